@@ -1,0 +1,171 @@
+#include "base/ProfileFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "base/Numbers.h"
+#include "base/TextCodec.h"
+
+namespace varnook {
+
+namespace {
+
+/// The section name of a "[name]" line, or nothing for other lines.
+std::optional<QString> sectionOf(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('['))) return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+struct KeyLine {
+    QString key;
+    QString value;
+};
+
+std::optional<KeyLine> keyOf(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) return std::nullopt;
+    KeyLine k{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+    // A value wrapped in matching quotes loses them, as the Windows functions do.
+    if (k.value.size() >= 2) {
+        const QChar q = k.value.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && k.value.back() == q)
+            k.value = k.value.mid(1, k.value.size() - 2);
+    }
+    return k;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+/// Lines of the first section of that name: its header line and one past its last line;
+/// header is -1 when there is no such section (later sections of the same name are ignored).
+struct SectionRange {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionRange sectionRange(const QStringList& lines, const QString& section) {
+    SectionRange r;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto s = sectionOf(lines[i])) {
+            if (r.header >= 0) { r.end = i; return r; }
+            if (same(*s, section)) r.header = i;
+        }
+    }
+    if (r.header >= 0) r.end = lines.size();
+    return r;
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
+
+ProfileFile::Lines ProfileFile::load() const {
+    Lines result;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return result;
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains("\r\n")) result.newline = QStringLiteral("\r\n");
+    QString text = decodeText(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.lines = text.split(QLatin1Char('\n'));
+    if (!result.lines.isEmpty() && result.lines.back().isEmpty()) result.lines.removeLast();
+    return result;
+}
+
+bool ProfileFile::save(const Lines& lines) const {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QString text;
+    for (const QString& line : lines.lines) text += line + lines.newline;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+std::optional<QString> ProfileFile::find(const QString& section, const QString& key) const {
+    const Lines l = load();
+    const SectionRange r = sectionRange(l.lines, section);
+    for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i)
+        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) return k->value;
+    return std::nullopt;
+}
+
+QString ProfileFile::readRaw(const QString& section, const QString& key,
+                             const QString& defaultText) const {
+    QString value = find(section, key).value_or(defaultText);
+    const qsizetype nul = value.indexOf(QChar(0));
+    if (nul >= 0) value.truncate(nul);
+    if (value.size() > kBufferSize - 1) value.truncate(kBufferSize - 1);
+    return value;
+}
+
+QString ProfileFile::read(const QString& section, const QString& key) const {
+    const QString value = readRaw(section, key, kEndMarker);
+    return value == kEndMarker ? QString() : value;
+}
+
+double ProfileFile::readNumber(const QString& section, const QString& key) const {
+    return leadingNumber(read(section, key));
+}
+
+bool ProfileFile::present(const QString& section, const QString& key) const {
+    return readRaw(section, key, kEndMarker) != kEndMarker;
+}
+
+bool ProfileFile::write(const QString& section, const QString& key, const QString& value) {
+    Lines l = load();
+    const QString newLine = key + QLatin1Char('=') + value;
+    const SectionRange r = sectionRange(l.lines, section);
+    if (r.header < 0) {
+        if (!l.lines.isEmpty() && !l.lines.back().trimmed().isEmpty()) l.lines.append(QString());
+        l.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        l.lines.append(newLine);
+        return save(l);
+    }
+    qsizetype lastKeyLine = r.header;  // new keys go after the section's last non-blank line
+    for (qsizetype i = r.header + 1; i < r.end; ++i) {
+        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) {
+            l.lines[i] = newLine;
+            return save(l);
+        }
+        if (!l.lines[i].trimmed().isEmpty()) lastKeyLine = i;
+    }
+    l.lines.insert(lastKeyLine + 1, newLine);
+    return save(l);
+}
+
+bool ProfileFile::writeNumber(const QString& section, const QString& key, double value) {
+    return write(section, key, settingsNumberText(value));
+}
+
+bool ProfileFile::removeKey(const QString& section, const QString& key) {
+    Lines l = load();
+    const SectionRange r = sectionRange(l.lines, section);
+    for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
+        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) {
+            l.lines.removeAt(i);
+            return save(l);
+        }
+    }
+    return true;
+}
+
+bool ProfileFile::removeSection(const QString& section) {
+    Lines l = load();
+    const SectionRange r = sectionRange(l.lines, section);
+    if (r.header < 0) return true;
+    l.lines.remove(r.header, r.end - r.header);
+    return save(l);
+}
+
+QStringList ProfileFile::keys(const QString& section) const {
+    const Lines l = load();
+    const SectionRange r = sectionRange(l.lines, section);
+    QStringList result;
+    for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i)
+        if (const auto k = keyOf(l.lines[i])) result.append(k->key);
+    return result;
+}
+
+}  // namespace varnook

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace varnook {
+
+/// A Windows profile (INI) file with the semantics shop settings files rely on: section and key
+/// names compare without regard to case, values are trimmed, reads go through an 80-character
+/// buffer, lines without "=" are ignored. A missing file reads as empty and is created by the
+/// first write; every write replaces the file atomically (temporary file and rename).
+class ProfileFile {
+public:
+    static constexpr int kBufferSize = 80;      ///< characters, including the terminating NUL
+    static inline const QString kEndMarker = QStringLiteral("END.-");
+
+    explicit ProfileFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    /// The profile read: the key's value cut to 79 characters, or defaultText when the key
+    /// (or its section, or the file) is absent. An empty value is present and reads as "".
+    QString readRaw(const QString& section, const QString& key, const QString& defaultText) const;
+
+    /// ReadSetting: an absent key, an empty value and a value of exactly "END.-" read as "".
+    QString read(const QString& section, const QString& key) const;
+
+    /// The numeric value of the leading number of read(); empty or non-numeric reads as 0.
+    double readNumber(const QString& section, const QString& key) const;
+
+    /// True when reading with the "END.-" default gives something else: enumerations stop at
+    /// the first key for which this is false.
+    bool present(const QString& section, const QString& key) const;
+
+    /// WriteSetting: creates the file, section or key as needed. Returns false when the file
+    /// could not be written (callers may ignore it, as the settings writers do).
+    bool write(const QString& section, const QString& key, const QString& value);
+
+    /// Writes a number with one leading space when it is not negative.
+    bool writeNumber(const QString& section, const QString& key, double value);
+
+    /// Removes one key; a missing key is not an error.
+    bool removeKey(const QString& section, const QString& key);
+
+    /// Removes a whole section with all its keys.
+    bool removeSection(const QString& section);
+
+    /// The key names of a section, in file order.
+    QStringList keys(const QString& section) const;
+
+private:
+    struct Lines {
+        QStringList lines;
+        QString newline = QStringLiteral("\n");
+    };
+    Lines load() const;
+    bool save(const Lines& lines) const;
+    std::optional<QString> find(const QString& section, const QString& key) const;
+
+    QString path_;
+};
+
+}  // namespace varnook

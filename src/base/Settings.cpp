@@ -1,0 +1,346 @@
+#include "base/Settings.h"
+
+#include "base/Numbers.h"
+
+namespace varnook {
+
+namespace {
+
+const QString kWindowPosition = QStringLiteral("WindowPosition");
+const QString kCommSpecs = QStringLiteral("CommSpecs");
+const QString kPreferences = QStringLiteral("Preferences");
+const QString kPdfPrinting = QStringLiteral("PDFPrinting");
+const QString kPreview = QStringLiteral("Preview");
+const QString kLabel = QStringLiteral("Label");
+const QString kFieldSets = QStringLiteral("FieldSets");
+const QString kMarlovex = QStringLiteral("Marlovex");
+const QString kMachineFields = QStringLiteral("MachineFields");
+const QString kPageLayout = QStringLiteral("PageLayout");
+const QString kPageLayoutDefault = QStringLiteral("PageLayoutDefault");
+
+QString onOff(bool on) { return on ? QStringLiteral(" 1") : QStringLiteral(" 0"); }
+
+/// A typed real field: empty stays empty, anything else is written as a number.
+QString realFieldText(const QString& typed) {
+    return typed.trimmed().isEmpty() ? QString() : settingsNumberText(leadingNumber(typed));
+}
+
+}  // namespace
+
+int Settings::number(const char* section, const char* key) const {
+    return roundHalfEven(file_.readNumber(QLatin1String(section), QLatin1String(key)));
+}
+
+QString Settings::text(const char* section, const char* key) const {
+    return file_.read(QLatin1String(section), QLatin1String(key));
+}
+
+// [WindowPosition]
+int Settings::mainTop() const { return number("WindowPosition", "MainTop"); }
+int Settings::mainLeft() const { return number("WindowPosition", "MainLeft"); }
+void Settings::setMainPosition(int top, int left) {
+    file_.writeNumber(kWindowPosition, QStringLiteral("MainTop"), top);
+    file_.writeNumber(kWindowPosition, QStringLiteral("MainLeft"), left);
+}
+int Settings::previewTop() const { return number("WindowPosition", "PreviewTop"); }
+int Settings::previewLeft() const { return number("WindowPosition", "PreviewLeft"); }
+int Settings::previewWidth() const { return number("WindowPosition", "PreviewWidth"); }
+int Settings::previewHeight() const { return number("WindowPosition", "PreviewHeight"); }
+void Settings::setPreviewPlace(int top, int left, int width, int height) {
+    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewTop"), top);
+    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewLeft"), left);
+    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewWidth"), width);
+    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewHeight"), height);
+}
+
+// [LabelSourcePaths]
+QString Settings::pxoutPrefix() const {
+    const QString prefix = text("LabelSourcePaths", "PXoutPrefix");
+    return prefix.isEmpty() ? QStringLiteral("PXout") : prefix;
+}
+
+// [CommSpecs]
+FeedSettings Settings::feed() const {
+    FeedSettings f;
+    f.fromSerialPort = number("CommSpecs", "CSVFromSerialPort") != 0;
+    f.fromFileScan = number("CommSpecs", "CSVFromFileScan") != 0;
+    f.fileScanPath = text("CommSpecs", "FileScanPath");
+    f.dataMethod = number("CommSpecs", "DataMethod");
+    f.dataFieldNumber = number("CommSpecs", "DataFieldNumber");
+    return f;
+}
+
+void Settings::setFeed(const FeedSettings& f) {
+    file_.write(kCommSpecs, QStringLiteral("CSVFromSerialPort"), onOff(f.fromSerialPort));
+    file_.write(kCommSpecs, QStringLiteral("CSVFromFileScan"), onOff(f.fromFileScan));
+    file_.write(kCommSpecs, QStringLiteral("FileScanPath"), f.fileScanPath);
+    file_.writeNumber(kCommSpecs, QStringLiteral("DataMethod"), f.dataMethod);
+    file_.writeNumber(kCommSpecs, QStringLiteral("DataFieldNumber"), f.dataFieldNumber);
+}
+
+PortSettings Settings::port() const {
+    PortSettings p;
+    p.port = number("CommSpecs", "Port");
+    if (p.port == 0) p.port = 1;
+    p.baudRate = text("CommSpecs", "BaudRate");
+    p.parity = text("CommSpecs", "Parity");
+    p.bits = text("CommSpecs", "Bits");
+    p.stopBits = text("CommSpecs", "StopBits");
+    p.handShake = number("CommSpecs", "HandShake");
+    return p;
+}
+
+void Settings::setPort(const PortSettings& p) {
+    file_.writeNumber(kCommSpecs, QStringLiteral("Port"), p.port);
+    file_.write(kCommSpecs, QStringLiteral("BaudRate"), p.baudRate);
+    file_.write(kCommSpecs, QStringLiteral("Parity"), p.parity);
+    file_.write(kCommSpecs, QStringLiteral("Bits"), p.bits);
+    file_.write(kCommSpecs, QStringLiteral("StopBits"), p.stopBits);
+    file_.writeNumber(kCommSpecs, QStringLiteral("HandShake"), p.handShake);
+}
+
+// [Preferences], [PDFPrinting], [Preview]
+Preferences Settings::preferences() const {
+    Preferences p;
+    p.drillSize = text("Preferences", "DrillSize");
+    if (leadingNumber(p.drillSize) < 10) p.drillSize = QStringLiteral("30");
+    p.drillFill = number("Preferences", "DrillFill") != 0;
+    p.header = number("Preferences", "Header") != 0;
+    p.suppressErrors = number("Preferences", "SuppressErrors") != 0;
+    p.ecl = text("Preferences", "ECL");
+    p.pdfDpi = text("PDFPrinting", "PDFDPI");
+    p.pdfScale = text("PDFPrinting", "PDFScale");
+    p.pdfPixShave = text("PDFPrinting", "PDFPixShave");
+    p.cupMode = number("Preferences", "CupMode");
+    if (p.cupMode < 0 || p.cupMode > 2) p.cupMode = 0;  // out of range: the default, "As Prg"
+    p.maxZoom = maxZoom();
+    p.minZoom = minZoom();
+    return p;
+}
+
+void Settings::setPreferences(const Preferences& p) {
+    file_.write(kPreferences, QStringLiteral("DrillSize"), realFieldText(p.drillSize));
+    file_.write(kPreferences, QStringLiteral("DrillFill"), onOff(p.drillFill));
+    file_.writeNumber(kPreview, QStringLiteral("MaxZoom"), p.maxZoom);
+    file_.writeNumber(kPreview, QStringLiteral("MinZoom"), p.minZoom);
+    file_.write(kPdfPrinting, QStringLiteral("PDFDPI"), realFieldText(p.pdfDpi));
+    file_.write(kPdfPrinting, QStringLiteral("PDFScale"), realFieldText(p.pdfScale));
+    file_.write(kPdfPrinting, QStringLiteral("PDFPixShave"), realFieldText(p.pdfPixShave));
+    file_.write(kPreferences, QStringLiteral("Header"), onOff(p.header));
+    file_.write(kPreferences, QStringLiteral("SuppressErrors"), onOff(p.suppressErrors));
+    file_.write(kPreferences, QStringLiteral("ECL"), realFieldText(p.ecl));
+    file_.writeNumber(kPreferences, QStringLiteral("CupMode"), p.cupMode);
+}
+
+double Settings::maxZoom() const { return file_.readNumber(kPreview, QStringLiteral("MaxZoom")); }
+double Settings::minZoom() const { return file_.readNumber(kPreview, QStringLiteral("MinZoom")); }
+
+// [Label]
+QString Settings::lastLabelLayoutPath() const { return text("Label", "LastLabelLayoutPath"); }
+QString Settings::lastLabelLayoutName() const { return text("Label", "LastLabelLayoutName"); }
+void Settings::setLastLabelLayout(const QString& folder, const QString& name) {
+    file_.write(kLabel, QStringLiteral("LastLabelLayoutName"), name);
+    file_.write(kLabel, QStringLiteral("LastLabelLayoutPath"), folder);
+}
+QString Settings::mirrorFlag() const { return text("Label", "MirrorFlag"); }
+
+// [FieldSets] and [Fields_...]
+QStringList Settings::fieldSetNames() const {
+    QStringList names;
+    for (int n = 0;; ++n) {
+        const QString name = file_.read(kFieldSets, QStringLiteral("Set%1").arg(n));
+        if (name.isEmpty()) break;
+        names.append(name);
+    }
+    return names;
+}
+
+void Settings::setFieldSetNames(const QStringList& names) {
+    for (int n = 0; !file_.read(kFieldSets, QStringLiteral("Set%1").arg(n)).isEmpty(); ++n)
+        file_.write(kFieldSets, QStringLiteral("Set%1").arg(n), QString());
+    for (int n = 0; n < names.size(); ++n)
+        file_.write(kFieldSets, QStringLiteral("Set%1").arg(n), names[n]);
+}
+
+QString Settings::fieldSetSection(const QString& setName) {
+    QString section = QStringLiteral("Fields ") + setName;
+    section.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return section;
+}
+
+FieldSetSettings Settings::fieldSet(const QString& setName) const {
+    const QString section = fieldSetSection(setName);
+    FieldSetSettings set;
+    for (int n = 1; file_.present(section, QStringLiteral("Fld%1").arg(n)); ++n)
+        set.fieldNames.append(file_.read(section, QStringLiteral("Fld%1").arg(n)));
+    for (int k = 1; k <= 21; ++k)
+        set.keyFields[k] = roundHalfEven(file_.readNumber(section, QStringLiteral("KFd%1").arg(k)));
+    return set;
+}
+
+void Settings::setFieldSet(const QString& setName, const FieldSetSettings& set) {
+    const QString section = fieldSetSection(setName);
+    file_.removeSection(section);
+    for (int n = 0; n < set.fieldNames.size(); ++n)
+        file_.write(section, QStringLiteral("Fld%1").arg(n + 1), set.fieldNames[n]);
+    for (int k = 1; k <= 21; ++k)
+        if (set.keyFields[k] > 0)
+            file_.writeNumber(section, QStringLiteral("KFd%1").arg(k), set.keyFields[k]);
+}
+
+void Settings::removeFieldSet(const QString& setName) {
+    file_.removeSection(fieldSetSection(setName));
+}
+
+// [Marlovex]
+CncFolderSettings Settings::cncFolders() const {
+    CncFolderSettings c;
+    const QString byName = text("Marlovex", "SelectMirrorByName");
+    c.selectMirrorByName = byName.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                           leadingNumber(byName) != 0;
+    c.mirrorCharName = text("Marlovex", "MirrorCharName");
+    c.mirrorCharCmt = text("Marlovex", "MirrorCharCmt");
+    c.mirrorStdCharName = text("Marlovex", "MirrorStdCharName");
+    c.mirrorStdCharCmt = text("Marlovex", "MirrorStdCharCmt");
+    for (int n = 1;; ++n) {
+        const QString key = QStringLiteral("Path%1").arg(n);
+        const QString path = file_.readRaw(kMarlovex, key, ProfileFile::kEndMarker);
+        if (path == ProfileFile::kEndMarker) break;
+        if (path.size() >= 2) c.paths.append(path);
+    }
+    c.index = file_.present(kMarlovex, QStringLiteral("INDEX")) ? number("Marlovex", "INDEX") : -1;
+    return c;
+}
+
+void Settings::setCncFolders(const CncFolderSettings& c) {
+    file_.write(kMarlovex, QStringLiteral("SelectMirrorByName"),
+                c.selectMirrorByName ? QStringLiteral("True") : QStringLiteral("False"));
+    file_.write(kMarlovex, QStringLiteral("MirrorCharName"), c.mirrorCharName);
+    file_.write(kMarlovex, QStringLiteral("MirrorCharCmt"), c.mirrorCharCmt);
+    file_.write(kMarlovex, QStringLiteral("MirrorStdCharName"), c.mirrorStdCharName);
+    file_.write(kMarlovex, QStringLiteral("MirrorStdCharCmt"), c.mirrorStdCharCmt);
+    for (int n = 1; file_.present(kMarlovex, QStringLiteral("Path%1").arg(n)); ++n)
+        file_.write(kMarlovex, QStringLiteral("Path%1").arg(n), QString());
+    for (int n = 0; n < c.paths.size(); ++n)
+        file_.write(kMarlovex, QStringLiteral("Path%1").arg(n + 1), c.paths[n]);
+    file_.write(kMarlovex, QStringLiteral("INDEX"), QString::number(c.index));
+}
+
+// [MachineFields]
+const QStringList& Settings::machineFieldCodes() {
+    static const QStringList codes = {
+        QStringLiteral("SFN"), QStringLiteral("SFM"), QStringLiteral("SFS"), QStringLiteral("SFA"),
+        QStringLiteral("SFT"), QStringLiteral("SFR"), QStringLiteral("BFN"), QStringLiteral("BFM"),
+        QStringLiteral("FFN"), QStringLiteral("FFM"), QStringLiteral("BFS"), QStringLiteral("BFA"),
+        QStringLiteral("BFT"), QStringLiteral("BFR"), QStringLiteral("FFS"), QStringLiteral("FFA"),
+        QStringLiteral("FFT"), QStringLiteral("FFR")};
+    return codes;
+}
+
+std::optional<QString> Settings::machineFieldCode(const QString& code) const {
+    const QString value =
+        file_.readRaw(kMachineFields, QStringLiteral("FieldCode_") + code, ProfileFile::kEndMarker);
+    if (value == ProfileFile::kEndMarker) return std::nullopt;
+    return value;
+}
+
+std::optional<int> Settings::machineFieldFlag(const QString& code) const {
+    const QString value =
+        file_.readRaw(kMachineFields, QStringLiteral("FieldFlag_") + code, ProfileFile::kEndMarker);
+    if (value == ProfileFile::kEndMarker) return std::nullopt;
+    return roundHalfEven(leadingNumber(value));
+}
+
+void Settings::setMachineField(const QString& code, const QString& letter, bool on) {
+    file_.write(kMachineFields, QStringLiteral("FieldCode_") + code, letter);
+    file_.write(kMachineFields, QStringLiteral("FieldFlag_") + code, onOff(on));
+}
+
+QString Settings::halfLimitX() const { return text("MachineFields", "HalfLimitX"); }
+QString Settings::halfLimitY() const { return text("MachineFields", "HalfLimitY"); }
+void Settings::setHalfLimits(const QString& x, const QString& y) {
+    file_.write(kMachineFields, QStringLiteral("HalfLimitX"), realFieldText(x));
+    file_.write(kMachineFields, QStringLiteral("HalfLimitY"), realFieldText(y));
+}
+
+// [PageLayout]
+namespace {
+struct PageKey {
+    const char* suffix;
+    QString PageLayoutEntry::*member;
+};
+const PageKey kPageKeys[] = {
+    {"_Name", &PageLayoutEntry::name},       {"_Width", &PageLayoutEntry::width},
+    {"_Height", &PageLayoutEntry::height},   {"_Top", &PageLayoutEntry::top},
+    {"_Left", &PageLayoutEntry::left},       {"_VSpace", &PageLayoutEntry::vSpace},
+    {"_HSpace", &PageLayoutEntry::hSpace},   {"_PageHeight", &PageLayoutEntry::pageHeight},
+    {"_PageWidth", &PageLayoutEntry::pageWidth}};
+}  // namespace
+
+std::vector<PageLayoutEntry> Settings::pageLayouts() const {
+    std::vector<PageLayoutEntry> layouts;
+    for (int n = 1; file_.present(kPageLayout, QStringLiteral("Page%1_Name").arg(n)); ++n) {
+        PageLayoutEntry e;
+        for (const PageKey& k : kPageKeys)
+            e.*k.member = file_.readRaw(kPageLayout,
+                                        QStringLiteral("Page%1").arg(n) + QLatin1String(k.suffix),
+                                        QString());
+        layouts.push_back(e);
+    }
+    return layouts;
+}
+
+void Settings::setPageLayout(int number, const PageLayoutEntry& e) {
+    for (const PageKey& k : kPageKeys)
+        file_.write(kPageLayout, QStringLiteral("Page%1").arg(number) + QLatin1String(k.suffix),
+                    e.*k.member);
+}
+
+// [PageLayoutDefault]
+namespace {
+struct DefaultKey {
+    const char* key;
+    QString PageLayoutDefault::*member;
+};
+const DefaultKey kDefaultKeys[] = {
+    {"PLoName", &PageLayoutDefault::name},         {"PLoLabWidth", &PageLayoutDefault::labWidth},
+    {"PLoLabHeight", &PageLayoutDefault::labHeight}, {"PLoTop", &PageLayoutDefault::top},
+    {"PLoLeft", &PageLayoutDefault::left},         {"PLoVSpace", &PageLayoutDefault::vSpace},
+    {"PLoHSpace", &PageLayoutDefault::hSpace},     {"PLoHeight", &PageLayoutDefault::height},
+    {"PLoWidth", &PageLayoutDefault::width},       {"LabPerPage", &PageLayoutDefault::labPerPage},
+    {"Shape1Top", &PageLayoutDefault::shape1Top},  {"Shape1Left", &PageLayoutDefault::shape1Left},
+    {"PageHeight", &PageLayoutDefault::pageHeight}, {"PageWidth", &PageLayoutDefault::pageWidth}};
+}  // namespace
+
+PageLayoutDefault Settings::pageLayoutDefault() const {
+    PageLayoutDefault page;
+    for (const DefaultKey& k : kDefaultKeys) page.*k.member = text("PageLayoutDefault", k.key);
+    return page;
+}
+
+void Settings::setPageLayoutDefault(const PageLayoutDefault& page) {
+    for (const DefaultKey& k : kDefaultKeys)
+        file_.write(kPageLayoutDefault, QLatin1String(k.key), page.*k.member);
+}
+
+// [LabelDialogBox], [DirDialogBox]: plain numbers without the leading space
+DialogPlace Settings::labelDialogPlace() const {
+    return {number("LabelDialogBox", "Top"), number("LabelDialogBox", "Left")};
+}
+void Settings::setLabelDialogPlace(const DialogPlace& place) {
+    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Top"), QString::number(place.top));
+    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Left"), QString::number(place.left));
+}
+DialogPlace Settings::dirDialogPlace() const {
+    return {number("DirDialogBox", "Top"), number("DirDialogBox", "Left")};
+}
+void Settings::setDirDialogPlace(const DialogPlace& place) {
+    file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("Top"), QString::number(place.top));
+    file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("Left"), QString::number(place.left));
+}
+QString Settings::dirDialogLastDir() const { return text("DirDialogBox", "LastDir"); }
+void Settings::setDirDialogLastDir(const QString& dir) {
+    file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("LastDir"), dir);
+}
+
+}  // namespace varnook

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "base/ProfileFile.h"
+
+namespace varnook {
+
+/// The preference values of the Preferences window, as the print jobs take them.
+struct Preferences {
+    QString drillSize = QStringLiteral("30");  ///< text of the hole size box; below 10 reads as 30
+    bool drillFill = false;                     ///< drill holes as hollow circles
+    bool header = false;                        ///< print a page header
+    bool suppressErrors = false;                ///< " Suppress F6 Errors"
+    QString ecl;                                ///< PDF417 error correction, as typed
+    QString pdfDpi, pdfScale, pdfPixShave;      ///< as typed
+    int cupMode = 0;                            ///< 0 "As Prg", 1 "Inch", 2 "MM"
+    double maxZoom = 0, minZoom = 0;            ///< [Preview]
+};
+
+/// The saw feed switches of [CommSpecs].
+struct FeedSettings {
+    bool fromSerialPort = false;
+    bool fromFileScan = false;
+    QString fileScanPath;
+    int dataMethod = 0;  ///< 1 complete record, 2 index by unique ID, 3 index by program name
+    int dataFieldNumber = 0;
+};
+
+/// The serial port keys of [CommSpecs].
+struct PortSettings {
+    int port = 1;
+    QString baudRate, parity, bits, stopBits;
+    int handShake = 0;
+};
+
+/// One named field set: field names by number (index 0 unused) and key fields 1..21.
+struct FieldSetSettings {
+    QStringList fieldNames;         ///< fieldNames[n - 1] is the name of data field n
+    std::array<int, 22> keyFields{};  ///< keyFields[k] = data field of key field k, 0 = none
+};
+
+/// [Marlovex]: the CNC program folders and mirror detection.
+struct CncFolderSettings {
+    bool selectMirrorByName = false;
+    QString mirrorCharName, mirrorCharCmt, mirrorStdCharName, mirrorStdCharCmt;
+    QStringList paths;
+    int index = -1;
+};
+
+/// One named page layout of [PageLayout] (inches as decimal text).
+struct PageLayoutEntry {
+    QString name, width, height, top, left, vSpace, hSpace, pageHeight, pageWidth;
+};
+
+/// [PageLayoutDefault]: the page of new labels.
+struct PageLayoutDefault {
+    QString name, labWidth, labHeight, top, left, vSpace, hSpace, height, width, labPerPage,
+        shape1Top, shape1Left, pageHeight, pageWidth;
+};
+
+/// Position of a dialog remembered as plain numbers ([LabelDialogBox], [DirDialogBox]).
+struct DialogPlace {
+    int top = 0;
+    int left = 0;
+};
+
+/// Named accessors for every section and key of QUORLB.INI, with the defaults that the
+/// program applies when a key is absent.
+class Settings {
+public:
+    static inline const QString kFileName = QStringLiteral("QUORLB.INI");
+
+    explicit Settings(ProfileFile& file) : file_(file) {}
+    ProfileFile& file() const { return file_; }
+
+    // [WindowPosition], twips
+    int mainTop() const;
+    int mainLeft() const;
+    void setMainPosition(int top, int left);
+    int previewTop() const;
+    int previewLeft() const;
+    int previewWidth() const;
+    int previewHeight() const;
+    void setPreviewPlace(int top, int left, int width, int height);
+
+    // [LabelSourcePaths]
+    QString pxoutPrefix() const;  ///< "PXout" when absent
+
+    // [CommSpecs]
+    FeedSettings feed() const;
+    void setFeed(const FeedSettings& feed);
+    PortSettings port() const;
+    void setPort(const PortSettings& port);
+
+    // [Preferences], [PDFPrinting], [Preview]
+    Preferences preferences() const;
+    /// Writes in the order of the Preferences window's OK.
+    void setPreferences(const Preferences& prefs);
+    double maxZoom() const;
+    double minZoom() const;
+
+    // [Label]
+    QString lastLabelLayoutPath() const;
+    QString lastLabelLayoutName() const;
+    void setLastLabelLayout(const QString& folder, const QString& name);
+    QString mirrorFlag() const;
+
+    // [FieldSets] and [Fields_...]
+    QStringList fieldSetNames() const;
+    void setFieldSetNames(const QStringList& names);
+    static QString fieldSetSection(const QString& setName);  ///< "My Set" -> "Fields_My_Set"
+    FieldSetSettings fieldSet(const QString& setName) const;
+    void setFieldSet(const QString& setName, const FieldSetSettings& set);
+    void removeFieldSet(const QString& setName);
+
+    // [Marlovex]
+    CncFolderSettings cncFolders() const;
+    void setCncFolders(const CncFolderSettings& folders);
+
+    // [MachineFields]
+    static const QStringList& machineFieldCodes();  ///< SFN, SFM, ... in storage order
+    /// The stored letter of a field, or nothing when the key is absent ("END.-").
+    std::optional<QString> machineFieldCode(const QString& code) const;
+    std::optional<int> machineFieldFlag(const QString& code) const;
+    void setMachineField(const QString& code, const QString& letter, bool on);
+    QString halfLimitX() const;
+    QString halfLimitY() const;
+    void setHalfLimits(const QString& x, const QString& y);
+
+    // [PageLayout]
+    std::vector<PageLayoutEntry> pageLayouts() const;
+    void setPageLayout(int number, const PageLayoutEntry& entry);
+
+    // [PageLayoutDefault]
+    PageLayoutDefault pageLayoutDefault() const;
+    void setPageLayoutDefault(const PageLayoutDefault& page);
+
+    // [LabelDialogBox], [DirDialogBox]
+    DialogPlace labelDialogPlace() const;
+    void setLabelDialogPlace(const DialogPlace& place);
+    DialogPlace dirDialogPlace() const;
+    void setDirDialogPlace(const DialogPlace& place);
+    QString dirDialogLastDir() const;
+    void setDirDialogLastDir(const QString& dir);
+
+private:
+    int number(const char* section, const char* key) const;
+    QString text(const char* section, const char* key) const;
+
+    ProfileFile& file_;
+};
+
+}  // namespace varnook

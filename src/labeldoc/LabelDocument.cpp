@@ -1,0 +1,178 @@
+#include "labeldoc/LabelDocument.h"
+
+#include <algorithm>
+
+#include "base/Numbers.h"
+#include "labeldoc/AttributeText.h"
+
+namespace varnook {
+
+void LabelDocument::setPageSize(int width, int height) {
+    pageWidth_ = width;
+    pageHeight_ = height;
+}
+
+int LabelDocument::objectIndex(const QString& name) const {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].name == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+const LabelObject* LabelDocument::object(const QString& name) const {
+    const int i = objectIndex(name);
+    return i == 0 ? nullptr : &objects_[i - 1];
+}
+
+LabelObject* LabelDocument::find(const QString& name) {
+    const int i = objectIndex(name);
+    return i == 0 ? nullptr : &objects_[i - 1];
+}
+
+bool LabelDocument::addObject(const LabelObject& object) {
+    if (object.name.isEmpty() || objectIndex(object.name) != 0) return false;
+    objects_.push_back(object);
+    return true;
+}
+
+bool LabelDocument::modifyObject(const LabelObject& changed, ObjectChange change) {
+    LabelObject* o = find(changed.name);
+    if (!o) return false;
+    o->kind = changed.kind;
+    o->x = changed.x;
+    o->y = changed.y;
+    o->width = changed.width;
+    o->height = changed.height;
+    if (change.data) {
+        o->data = changed.data;
+        o->tableFormat = changed.tableFormat;
+        o->pens = changed.pens;
+    }
+    if (change.attributes) o->attributes = changed.attributes;
+    return true;
+}
+
+bool LabelDocument::removeObject(const QString& name) {
+    const int i = objectIndex(name);
+    if (i == 0) return false;
+    objects_.erase(objects_.begin() + (i - 1));
+    selection_.removeAll(name);
+    return true;
+}
+
+void LabelDocument::clear() {
+    objects_.clear();
+    selection_.clear();
+}
+
+bool LabelDocument::setObjectX(const QString& name, int x) {
+    LabelObject* o = find(name);
+    return o ? (o->x = x, true) : false;
+}
+bool LabelDocument::setObjectY(const QString& name, int y) {
+    LabelObject* o = find(name);
+    return o ? (o->y = y, true) : false;
+}
+bool LabelDocument::setObjectW(const QString& name, int w) {
+    LabelObject* o = find(name);
+    return o ? (o->width = w, true) : false;
+}
+bool LabelDocument::setObjectH(const QString& name, int h) {
+    LabelObject* o = find(name);
+    return o ? (o->height = h, true) : false;
+}
+bool LabelDocument::setObjectData(const QString& name, const QString& data) {
+    LabelObject* o = find(name);
+    return o ? (o->data = data, true) : false;
+}
+bool LabelDocument::setObjectFormat(const QString& name, const QString& format) {
+    LabelObject* o = find(name);
+    return o ? (o->tableFormat = format, true) : false;
+}
+
+QString LabelDocument::nextFreeObjectName(const QString& code) const {
+    for (int n = 1;; ++n) {
+        const QString candidate = code + QString::number(n);
+        if (objectIndex(candidate) == 0) return candidate;
+    }
+}
+
+QString LabelDocument::attribString(const QString& name, const QString& key) const {
+    const LabelObject* o = object(name);
+    if (!o) return {};
+    if (const auto value = attributeValue(o->attributes, key)) return *value;
+    if (key.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0 && o->kind == kKindText) {
+        QString face = attributeValue(o->attributes, QStringLiteral("ObjectFontName")).value_or(QString());
+        face = face.trimmed();
+        if (face.size() >= 2 && face.startsWith(QLatin1Char('"')) && face.endsWith(QLatin1Char('"')))
+            face = face.mid(1, face.size() - 2);
+        return face;
+    }
+    return {};
+}
+
+double LabelDocument::attribValue(const QString& name, const QString& key) const {
+    return leadingNumber(attribString(name, key));
+}
+
+bool LabelDocument::setObjectAttrib(const QString& name, const QString& items) {
+    LabelObject* o = find(name);
+    if (!o) return false;
+    o->attributes = mergeAttributes(o->attributes, items);
+    return true;
+}
+
+QString LabelDocument::readLabelAttribute(const QString& name, const QString& key) const {
+    if (name.isEmpty() || key.isEmpty()) return {};
+    const LabelObject* o = object(name);
+    return o ? varnook::readLabelAttribute(o->attributes, key) : QString();
+}
+
+void LabelDocument::selectObject(const QString& name) {
+    if (name.isEmpty()) {
+        selection_.clear();
+        return;
+    }
+    if (objectIndex(name) != 0 && !selection_.contains(name)) selection_.append(name);
+}
+
+void LabelDocument::selectAll() {
+    selection_.clear();
+    for (const LabelObject& o : objects_) selection_.append(o.name);
+}
+
+void LabelDocument::removeAllMemObjects() { memObjects_.clear(); }
+
+bool LabelDocument::storeMemObject(const QString& name, const QString& tag) {
+    const LabelObject* o = object(name);
+    if (!o) return false;
+    memObjects_.push_back({tag, *o});
+    return true;
+}
+
+QString LabelDocument::memObjectName(int i) const {
+    if (i < 1 || i > memObjectCount()) return {};
+    return memObjects_[i - 1].object.name;
+}
+
+const LabelObject* LabelDocument::memObjectInfo(const QString& name) const {
+    for (const MemObject& m : memObjects_)
+        if (m.object.name == name) return &m.object;
+    return nullptr;
+}
+
+bool LabelDocument::loadMemObject(const QString& storedName, const QString& newName) {
+    const LabelObject* stored = memObjectInfo(storedName);
+    if (!stored) return false;
+    LabelObject copy = *stored;
+    copy.name = newName;
+    return addObject(copy);
+}
+
+QStringList stringToArray(const QString& text, const QString& separator) {
+    if (text.isEmpty()) return {};
+    return text.split(separator);
+}
+
+QString parseStr(const QString& text) { return text.section(QLatin1Char(','), 0, 0); }
+
+}  // namespace varnook

@@ -1,0 +1,79 @@
+#include "printing/surface/PageDocument.h"
+
+#include <QStringList>
+
+namespace varnook {
+
+PageDocument::PageDocument(QSizeF paperTwips) : paper_(paperTwips) {}
+
+void PageDocument::startDoc() {
+    pages_.clear();
+    pages_.emplace_back();
+    started_ = true;
+    finished_ = false;
+    aborted_ = false;
+    error_ = kSurfaceOk;
+}
+
+void PageDocument::newPage() {
+    if (!started_) startDoc();
+    pages_.emplace_back();
+}
+
+void PageDocument::endDoc() { finished_ = true; }
+
+void PageDocument::abortDoc() {
+    aborted_ = true;
+    finished_ = true;
+}
+
+Page& PageDocument::current() {
+    if (pages_.empty()) startDoc();
+    return pages_.back();
+}
+
+void PageDocument::printText(const QString& text) {
+    current().ops.push_back(TextOp{{currentX, currentY}, text, font, textColor, textAlign});
+}
+
+void PageDocument::drawFigure(Figure figure) {
+    current().ops.push_back(
+        FigureOp{figure, {x1, y1}, {x2, y2}, brushStyle, penColor, brushColor, penWidth});
+}
+
+QPolygonF PageDocument::parsePoints(const QString& points) {
+    QPolygonF polygon;
+    // Numbers are opened by a space or a minus sign: "-12-5" is two numbers.
+    QString spaced;
+    spaced.reserve(points.size() + 16);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool exponentSign = i > 0 && (points[i - 1] == QLatin1Char('e') ||
+                                            points[i - 1] == QLatin1Char('E'));
+        if (points[i] == QLatin1Char('-') && !exponentSign) spaced += QLatin1Char(' ');
+        spaced += points[i];
+    }
+    const QStringList words = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+        bool okX = false, okY = false;
+        const double x = words[i].toDouble(&okX);
+        const double y = words[i + 1].toDouble(&okY);
+        if (okX && okY) polygon.append(QPointF(x, y));
+    }
+    return polygon;
+}
+
+void PageDocument::drawPolyline(const QString& points) {
+    current().ops.push_back(PolylineOp{parsePoints(points), penColor, penWidth});
+}
+
+void PageDocument::fillPath(const QPainterPath& path, const QColor& color) {
+    current().ops.push_back(PathOp{path, color});
+}
+
+void PageDocument::drawPicture(std::shared_ptr<const QImage> picture) {
+    if (!picture) return;
+    current().ops.push_back(
+        PictureOp{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), std::move(picture)});
+}
+
+}  // namespace varnook

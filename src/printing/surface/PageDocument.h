@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <QPen>
+#include <QPolygonF>
+#include <QSizeF>
+
+#include "printing/surface/PrintSurface.h"
+
+namespace varnook {
+
+/// One drawing operation recorded on a page; every coordinate is twips on the page.
+struct TextOp {
+    QPointF position;
+    QString text;
+    SurfaceFont font;
+    QColor color;
+    TextAlign align = TextAlign::LeftTop;
+};
+struct FigureOp {
+    Figure figure = Figure::Line;
+    QPointF p1, p2;
+    BrushStyle brush = BrushStyle::Solid;
+    QColor penColor, brushColor;
+    double penWidth = 15;
+};
+struct PolylineOp {
+    QPolygonF points;
+    QColor color;
+    double penWidth = 15;
+};
+struct PathOp {
+    QPainterPath path;
+    QColor color;
+};
+struct PictureOp {
+    QRectF rect;
+    std::shared_ptr<const QImage> picture;
+};
+using PageOp = std::variant<TextOp, FigureOp, PolylineOp, PathOp, PictureOp>;
+
+/// One finished or growing page.
+struct Page {
+    std::vector<PageOp> ops;
+};
+
+/// A print surface that records each page's operations, so that pages can be replayed onto any
+/// paint device: the preview, a PDF, PNG images or a printer.
+class PageDocument : public PrintSurface {
+public:
+    /// Paper of letter size unless set.
+    explicit PageDocument(QSizeF paperTwips = QSizeF(12240, 15840));
+
+    QSizeF paperSize() const { return paper_; }
+    void setPaperSize(QSizeF twips) { paper_ = twips; }
+
+    void startDoc() override;
+    void newPage() override;
+    void endDoc() override;
+    void abortDoc() override;
+    int errorCode() const override { return error_; }
+
+    void printText(const QString& text) override;
+    void drawFigure(Figure figure) override;
+    void drawPolyline(const QString& points) override;
+    void fillPath(const QPainterPath& path, const QColor& color) override;
+    void drawPicture(std::shared_ptr<const QImage> picture) override;
+
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    const Page& page(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    bool started() const { return started_; }
+    bool finished() const { return finished_; }
+    bool aborted() const { return aborted_; }
+
+    /// Parses "x y x y ..." point pairs; a trailing odd number is ignored.
+    static QPolygonF parsePoints(const QString& points);
+
+private:
+    Page& current();
+
+    QSizeF paper_;
+    std::vector<Page> pages_;
+    bool started_ = false;
+    bool finished_ = false;
+    bool aborted_ = false;
+    int error_ = kSurfaceOk;
+};
+
+}  // namespace varnook

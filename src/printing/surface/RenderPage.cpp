@@ -1,0 +1,132 @@
+#include "printing/surface/RenderPage.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace varnook {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+QPen penOf(const QColor& color, double width) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+struct Replayer {
+    QPainter& p;
+
+    void operator()(const TextOp& op) const {
+        const QFont font = twipsFont(op.font);
+        p.setFont(font);
+        p.setPen(op.color);
+        const QFontMetricsF metrics(font, p.device());
+        const double width = metrics.horizontalAdvance(op.text);
+        double x = op.position.x();
+        if (op.align == TextAlign::RightTop) x -= width;
+        if (op.align == TextAlign::CenterTop) x -= width / 2;
+        p.drawText(QPointF(x, op.position.y() + metrics.ascent()), op.text);
+    }
+    void operator()(const FigureOp& op) const {
+        p.setPen(op.penWidth > 0 ? penOf(op.penColor, op.penWidth) : QPen(Qt::NoPen));
+        p.setBrush(op.brush == BrushStyle::Solid ? QBrush(op.brushColor) : QBrush(Qt::NoBrush));
+        const QRectF rect = QRectF(op.p1, op.p2).normalized();
+        switch (op.figure) {
+            case Figure::Line: p.drawLine(op.p1, op.p2); break;
+            case Figure::Rectangle: p.drawRect(rect); break;
+            case Figure::Ellipse: p.drawEllipse(rect); break;
+        }
+    }
+    void operator()(const PolylineOp& op) const {
+        p.setPen(penOf(op.color, op.penWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(op.points);
+    }
+    void operator()(const PathOp& op) const {
+        p.setPen(Qt::NoPen);
+        p.setBrush(op.color);
+        p.drawPath(op.path);
+    }
+    void operator()(const PictureOp& op) const {
+        if (op.picture && !op.picture->isNull()) p.drawImage(op.rect, *op.picture);
+    }
+};
+
+}  // namespace
+
+QFont twipsFont(const SurfaceFont& font) {
+    QFont f(font.family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * 20.0))));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void renderPage(const Page& page, QPainter& painter) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Replayer replay{painter};
+    for (const PageOp& op : page.ops) std::visit(replay, op);
+    painter.restore();
+}
+
+QImage renderPageImage(const PageDocument& document, int pageIndex, double dpi) {
+    const double scale = dpi / kTwipsPerInch;
+    const QSize size(static_cast<int>(std::lround(document.paperSize().width() * scale)),
+                     static_cast<int>(std::lround(document.paperSize().height() * scale)));
+    QImage image(size, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    renderPage(document.page(pageIndex), painter);
+    return image;
+}
+
+QString writePdf(const PageDocument& document, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Tallimo"));
+    writer.setResolution(static_cast<int>(kTwipsPerInch));
+    const QSizeF paper = document.paperSize() / 20.0;  // points
+    writer.setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        renderPage(document.page(i), painter);
+    }
+    if (!painter.end()) return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
+    return {};
+}
+
+QString writePngPages(const PageDocument& document, const QString& folder, double dpi) {
+    if (!QDir().mkpath(folder))
+        return QCoreApplication::translate("Output", "Cannot create the folder %1.").arg(folder);
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
+        if (!renderPageImage(document, i, dpi).save(path, "PNG"))
+            return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
+    }
+    return {};
+}
+
+}  // namespace varnook

@@ -1,0 +1,152 @@
+#include "shell/AppState.h"
+
+#include <QCoreApplication>
+
+#include "base/Paths.h"
+#include "labeldoc/LabelFile.h"
+
+namespace varnook {
+
+namespace {
+const QString kAlert = QStringLiteral("Alert!");
+}
+
+AppState::AppState(const QString& home, QObject* parent)
+    : QObject(parent),
+      home_(home),
+      profile_(std::make_unique<ProfileFile>(home + Settings::kFileName)),
+      settings_(std::make_unique<Settings>(*profile_)) {}
+
+AppState::~AppState() = default;
+
+void AppState::setPrinterListProvider(std::function<QStringList()> provider) {
+    printerList_ = std::move(provider);
+}
+
+QStringList AppState::printerNames() const { return printerList_ ? printerList_() : QStringList(); }
+
+PrinterCheck AppState::findLabelPrinter(const QString& name) const {
+    if (name.isEmpty()) return PrinterCheck::NoneSelected;
+    return printerNames().contains(name, Qt::CaseSensitive) ? PrinterCheck::Installed
+                                                             : PrinterCheck::NotInstalled;
+}
+
+void AppState::startUp() {
+    pxoutPrefix_ = settings_->pxoutPrefix();
+    feed_ = settings_->feed();
+    preferences_ = settings_->preferences();
+    labelFolder_ = settings_->lastLabelLayoutPath();
+    if (!labelFolder_.isEmpty() && !labelFolder_.endsWith(QLatin1Char('/')) &&
+        !labelFolder_.endsWith(QLatin1Char('\\')))
+        labelFolder_ += QLatin1Char('/');
+    const QString name = settings_->lastLabelLayoutName();
+    labelFileName_ = name;
+    if (!name.isEmpty()) loadLabelDocument(name);
+    pendingRecords_.clear();
+    emit preferencesChanged();
+    emit feedChanged();
+}
+
+void AppState::setPreferences(const Preferences& prefs) {
+    preferences_ = prefs;
+    emit preferencesChanged();
+}
+
+void AppState::setFeed(const FeedSettings& feed) {
+    feed_ = feed;
+    emit feedChanged();
+}
+
+int AppState::dataTypeCode() const { return varnook::dataTypeCode(labelSettings_.dataType); }
+
+void AppState::setLabelPrinter(const QString& printer) {
+    labelPrinter_ = printer;
+    emit labelPrinterChanged();
+}
+
+bool AppState::loadLabelDocument(const QString& fileName) {
+    if (fileName.isEmpty()) return false;
+    LabelFileResult file = readLabelFile(labelFolder_ + fileName);
+    if (!file.ok()) {
+        emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
+                      tr("The label layout could not be opened.\n\n%1").arg(file.error)});
+        return false;
+    }
+    label_ = std::move(file.document);
+    labelSettings_ = readLabelSettings(label_);
+    labelFileName_ = fileName;
+    labelLoaded_ = true;
+    labelPrinter_ = labelSettings_.printer;
+    if (findLabelPrinter(labelPrinter_) == PrinterCheck::NotInstalled) {
+        emit message({UserMessage::Kind::Warning, kAlert,
+                      QStringLiteral("The printer specified in this label is not on your system. "
+                                     "Select another printer.")});
+        labelPrinter_.clear();
+    }
+    applyFieldNames();
+    emit labelChanged();
+    emit labelPrinterChanged();
+    setLabelCount(labelCount_);  // labels per page may have changed
+    return true;
+}
+
+bool AppState::chooseLabel(const QString& path) {
+    const QString oldFolder = labelFolder_;
+    const QString oldName = labelFileName_;
+    const QString oldType = labelSettings_.dataType;
+    const QString oldPrinter = labelPrinter_;
+    const bool oldLoaded = labelLoaded_;
+
+    labelFolder_ = folderOf(path);
+    if (!loadLabelDocument(fileNameOf(path))) {
+        labelFolder_ = oldFolder;  // the previous label stays
+        labelFileName_ = oldName;
+        labelPrinter_ = oldPrinter;
+        labelLoaded_ = oldLoaded;
+        return false;
+    }
+    dataFileName_.clear();
+    emit dataFileChanged();
+    settings_->setLastLabelLayout(labelFolder_, labelFileName_);
+    if (labelFolder_ != oldFolder || labelFileName_ != oldName || labelSettings_.dataType != oldType)
+        clearDataTable();
+    return true;
+}
+
+void AppState::setDataFile(const QString& folder, const QString& name) {
+    dataFolder_ = folder;
+    dataFileName_ = name;
+    emit dataFileChanged();
+}
+
+void AppState::clearDataTable() {
+    partTable_.clear();
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::applyFieldNames() {
+    QStringList names;
+    std::vector<int> keys;
+    const QString lab = QString::fromLatin1(LabelDocument::kLabName);
+    const int fields = std::max(partTable_.fieldCount(), 1);
+    for (int k = 1; k <= fields || !label_.attribString(lab, QStringLiteral("Fld%1").arg(k)).isEmpty();
+         ++k)
+        names.append(label_.attribString(lab, QStringLiteral("Fld%1").arg(k)));
+    for (int n = 1; n <= kKeyFieldCount; ++n)
+        if (labelSettings_.keyFields[n] > 0) keys.push_back(labelSettings_.keyFields[n]);
+    partTable_.setFieldNames(names);
+    partTable_.setKeyFields(keys);
+    emit tableChanged();
+}
+
+void AppState::setLabelCount(int count) {
+    labelCount_ = count;
+    const int perPage = labelSettings_.labelsPerPage;
+    if (perPage > 0) pageCount_ = (count + perPage - 1) / perPage;
+    emit countsChanged();
+}
+
+void AppState::countSelectedRows() { setLabelCount(partTable_.countMarked()); }
+
+}  // namespace varnook

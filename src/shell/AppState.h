@@ -1,0 +1,136 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "base/ProfileFile.h"
+#include "base/Settings.h"
+#include "labeldoc/LabelDocument.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartTable.h"
+
+namespace varnook {
+
+/// A message for the user: the windows show it in a box, the command line prints it.
+struct UserMessage {
+    enum class Kind { Information, Warning, Error };
+    Kind kind = Kind::Warning;
+    QString title;
+    QString text;
+};
+
+/// Results of FindLabelPrinter.
+enum class PrinterCheck { Installed = 0, NoneSelected = 1, NotInstalled = 2 };
+
+/// Program-wide state: the settings file and preferences, the current label document and what
+/// it publishes, the part table, the label and page counts and the feed switches. Windows
+/// observe it through its signals; nothing reads a window to learn a value.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    /// home: the program home folder, holding QUORLB.INI.
+    explicit AppState(const QString& home, QObject* parent = nullptr);
+    ~AppState() override;
+
+    const QString& home() const { return home_; }
+    ProfileFile& profile() { return *profile_; }
+    Settings& settings() { return *settings_; }
+
+    /// The installed printers' names; by default the system's list.
+    void setPrinterListProvider(std::function<QStringList()> provider);
+    QStringList printerNames() const;
+    /// FindLabelPrinter: exact, case-sensitive comparison with the installed printers.
+    PrinterCheck findLabelPrinter(const QString& name) const;
+
+    // Start-up: reads the settings and opens the last label layout.
+    void startUp();
+
+    // Preferences and feed switches, as read at start and changed by their windows.
+    const Preferences& preferences() const { return preferences_; }
+    void setPreferences(const Preferences& prefs);
+    const FeedSettings& feed() const { return feed_; }
+    void setFeed(const FeedSettings& feed);
+    const QString& pxoutPrefix() const { return pxoutPrefix_; }
+
+    // The current label.
+    const QString& labelFolder() const { return labelFolder_; }
+    const QString& labelFileName() const { return labelFileName_; }
+    QString labelPath() const { return labelFolder_ + labelFileName_; }
+    bool hasLabel() const { return labelLoaded_; }
+    const LabelDocument& label() const { return label_; }
+    const LabelSettings& labelSettings() const { return labelSettings_; }
+    int dataTypeCode() const;
+    /// The printer shown for the label; cleared when it is not installed.
+    const QString& labelPrinter() const { return labelPrinter_; }
+    void setLabelPrinter(const QString& printer);
+
+    /// LoadLabelDocument: opens labelFolder + fileName. On success publishes its settings; a
+    /// file that cannot be read leaves the previous label loaded. Returns false on failure.
+    bool loadLabelDocument(const QString& fileName);
+    /// Browse Label after the dialog returned a path: loads it, remembers it in the settings and
+    /// empties the part table when the label changed. False when the file could not be read.
+    bool chooseLabel(const QString& path);
+
+    // The part data.
+    PartTable& partTable() { return partTable_; }
+    const PartTable& partTable() const { return partTable_; }
+    const QString& dataFolder() const { return dataFolder_; }
+    const QString& dataFileName() const { return dataFileName_; }
+    void setDataFile(const QString& folder, const QString& name);
+    /// ClearDataTable.
+    void clearDataTable();
+    /// Sets the column names and key-field columns from the current label.
+    void applyFieldNames();
+    QStringList& pendingRecords() { return pendingRecords_; }
+
+    // Counts.
+    int labelCount() const { return labelCount_; }
+    int pageCount() const { return pageCount_; }
+    /// Sets the label count; the page count follows when labels per page is above 0.
+    void setLabelCount(int count);
+    /// CountSelectedRows.
+    void countSelectedRows();
+
+signals:
+    void labelChanged();
+    void labelPrinterChanged();
+    void dataFileChanged();
+    void tableChanged();
+    void countsChanged();
+    void preferencesChanged();
+    void feedChanged();
+    void message(const varnook::UserMessage& message);
+
+private:
+    QString home_;
+    std::unique_ptr<ProfileFile> profile_;
+    std::unique_ptr<Settings> settings_;
+    std::function<QStringList()> printerList_;
+
+    Preferences preferences_;
+    FeedSettings feed_;
+    QString pxoutPrefix_ = QStringLiteral("PXout");
+
+    QString labelFolder_;
+    QString labelFileName_;
+    bool labelLoaded_ = false;
+    LabelDocument label_;
+    LabelSettings labelSettings_;
+    QString labelPrinter_;
+
+    PartTable partTable_;
+    QString dataFolder_;
+    QString dataFileName_;
+    QStringList pendingRecords_;
+
+    int labelCount_ = 0;
+    int pageCount_ = 0;
+};
+
+}  // namespace varnook
+
+Q_DECLARE_METATYPE(varnook::UserMessage)

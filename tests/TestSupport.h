@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace varnook::test {
+
+/// A fresh temporary folder used as the program home; path() ends with "/".
+class TempHome {
+public:
+    TempHome();
+    QString path() const;
+    QString file(const QString& name) const { return path() + name; }
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+/// The folder of the bundled example shop.
+QString examplesDir();
+
+/// Runs a program and returns its standard output; empty on failure.
+QByteArray runProgram(const QString& program, const QStringList& arguments);
+
+/// The text of a PDF file as pdftotext reads it.
+QString pdfText(const QString& pdfPath);
+
+}  // namespace varnook::test

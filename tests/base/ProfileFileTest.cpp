@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "TestSupport.h"
+#include "base/ProfileFile.h"
+#include "base/Settings.h"
+
+namespace varnook {
+namespace {
+
+using test::TempHome;
+
+TEST(ProfileFile, ReadsLikeTheWindowsProfileFunctions) {
+    TempHome home;
+    home.write("QUORLB.INI",
+               "[WindowPosition]\r\n"
+               "MainTop= 1200\r\n"
+               "junk line without equals\r\n"
+               "  mainleft =  300  \r\n"
+               "[Label]\r\n"
+               "LastLabelLayoutName=\r\n"
+               "MirrorFlag=END.-\r\n"
+               "Quoted=\"  spaced  \"\r\n"
+               "Long=" + QByteArray(100, 'x') + "\r\n"
+               "[label]\r\n"
+               "Second=ignored, only the first section of a name counts\r\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+
+    struct Case {
+        const char* section;
+        const char* key;
+        QString read;      // ReadSetting
+        QString raw;       // profile read with the "END.-" default
+    };
+    const Case cases[] = {
+        {"WindowPosition", "MainTop", "1200", "1200"},
+        {"windowposition", "MAINLEFT", "300", "300"},       // names without regard to case
+        {"WindowPosition", "Missing", "", "END.-"},        // absent key
+        {"Nowhere", "MainTop", "", "END.-"},               // absent section
+        {"Label", "LastLabelLayoutName", "", ""},          // empty value is present
+        {"Label", "MirrorFlag", "", "END.-"},              // exactly END.- reads as empty
+        {"Label", "Quoted", "  spaced  ", "  spaced  "},   // quotes removed, inside kept
+        {"Label", "Long", QString(79, 'x'), QString(79, 'x')},  // 80-character buffer
+        {"Label", "Second", "", "END.-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.read(c.section, c.key), c.read);
+        EXPECT_EQ(ini.readRaw(c.section, c.key, ProfileFile::kEndMarker), c.raw);
+    }
+    EXPECT_EQ(ini.readNumber("WindowPosition", "MainTop"), 1200);
+    EXPECT_EQ(ini.readNumber("Label", "LastLabelLayoutName"), 0);
+}
+
+TEST(ProfileFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
+    TempHome home;
+    ProfileFile ini(home.file("QUORLB.INI"));
+    EXPECT_EQ(ini.read("Label", "LastLabelLayoutName"), "");
+    EXPECT_FALSE(QFile::exists(ini.path()));
+    EXPECT_TRUE(ini.writeNumber("WindowPosition", "MainTop", 1200));
+    EXPECT_TRUE(ini.writeNumber("WindowPosition", "MainLeft", -15));
+    EXPECT_TRUE(ini.write("Label", "LastLabelLayoutName", "DOORS.LBL"));
+    EXPECT_EQ(home.read("QUORLB.INI"),
+              "[WindowPosition]\nMainTop= 1200\nMainLeft=-15\n\n[Label]\nLastLabelLayoutName=DOORS.LBL\n");
+}
+
+TEST(ProfileFile, WritesReplaceInPlaceAndKeepLineEndings) {
+    TempHome home;
+    home.write("QUORLB.INI", "; shop settings\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+    ini.write("a", "X", "10");   // existing key, other case
+    ini.write("A", "w", "4");    // new key goes after the section's last key
+    ini.write("C", "v", "5");    // new section at the end
+    EXPECT_EQ(home.read("QUORLB.INI"),
+              "; shop settings\r\n[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n\r\n[C]\r\nv=5\r\n");
+    ini.removeKey("A", "Y");
+    ini.removeSection("b");
+    EXPECT_EQ(home.read("QUORLB.INI"), "; shop settings\r\n[A]\r\nX=10\r\nw=4\r\n\r\n[C]\r\nv=5\r\n");
+    EXPECT_EQ(ini.keys("A"), QStringList({"X", "w"}));
+}
+
+TEST(ProfileFile, WritesReplaceTheFileWhole) {
+    TempHome home;
+    home.write("QUORLB.INI", "[A]\nx=1\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+    // A reader that opened the file before the write still sees the old file whole: the new
+    // file was written beside it and renamed over it, never rewritten in place.
+    QFile before(ini.path());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ini.write("A", "x", "2"));
+    EXPECT_EQ(before.readAll(), "[A]\nx=1\n");
+    EXPECT_EQ(home.read("QUORLB.INI"), "[A]\nx=2\n");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList({"QUORLB.INI"}));
+}
+
+TEST(Settings, NumberedKeyFamiliesAndNames) {
+    TempHome home;
+    home.write("QUORLB.INI",
+               "[FieldSets]\nSet0=A\nSet1=\nSet2=B\n"
+               "[Marlovex]\nPath1=/shop/cnc1\nPath2=x\nPath3=/shop/cnc2\nINDEX=1\n"
+               "SelectMirrorByName=1\n"
+               "[Preferences]\nDrillSize=5\nCupMode= 7\nHeader= 1\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+    Settings s(ini);
+    EXPECT_EQ(s.fieldSetNames(), QStringList({"A"}));
+    const CncFolderSettings cnc = s.cncFolders();
+    EXPECT_EQ(cnc.paths, QStringList({"/shop/cnc1", "/shop/cnc2"}));
+    EXPECT_EQ(cnc.index, 1);
+    EXPECT_TRUE(cnc.selectMirrorByName);
+    EXPECT_EQ(Settings::fieldSetSection("My Set"), "Fields_My_Set");
+
+    Preferences p = s.preferences();
+    EXPECT_EQ(p.drillSize, "30");  // below 10
+    EXPECT_TRUE(p.header);
+    EXPECT_EQ(p.cupMode, 0);       // out of range: "As Prg"
+    ini.write("Preferences", "DrillSize", " 12");
+    EXPECT_EQ(s.preferences().drillSize, "12");
+    ini.write("Marlovex", "SelectMirrorByName", "True");
+    EXPECT_TRUE(s.cncFolders().selectMirrorByName);
+    ini.write("Marlovex", "SelectMirrorByName", "False");
+    EXPECT_FALSE(s.cncFolders().selectMirrorByName);
+}
+
+TEST(Settings, WritersUseTheirValueForms) {
+    TempHome home;
+    ProfileFile ini(home.file("QUORLB.INI"));
+    Settings s(ini);
+    FieldSetSettings set;
+    set.fieldNames = {"Part", "Program", "Length"};
+    set.keyFields[1] = 2;
+    set.keyFields[2] = 3;
+    s.setFieldSet("My Set", set);
+    s.setFieldSetNames({"My Set", "Other"});
+    s.setLabelDialogPlace({1500, 2200});
+    Preferences p;
+    p.drillSize = "25";
+    p.maxZoom = 400;
+    p.cupMode = 2;
+    s.setPreferences(p);
+
+    EXPECT_EQ(ini.read("Fields_My_Set", "Fld2"), "Program");
+    EXPECT_EQ(ini.readRaw("Fields_My_Set", "KFd1", "END.-"), "2");
+    EXPECT_FALSE(ini.present("Fields_My_Set", "KFd3"));  // unassigned key fields are not written
+    const QByteArray text = home.read("QUORLB.INI");
+    EXPECT_TRUE(text.contains("KFd1= 2\n"));
+    EXPECT_TRUE(text.contains("Top=1500\nLeft=2200\n"));  // dialog places without the space
+    EXPECT_TRUE(text.contains("DrillSize= 25\nDrillFill= 0\n"));
+    EXPECT_TRUE(text.contains("CupMode= 2\n"));
+    EXPECT_EQ(s.fieldSetNames(), QStringList({"My Set", "Other"}));
+    const FieldSetSettings back = s.fieldSet("My Set");
+    EXPECT_EQ(back.fieldNames, set.fieldNames);
+    EXPECT_EQ(back.keyFields, set.keyFields);
+
+    s.setFieldSetNames({"Other"});
+    EXPECT_EQ(s.fieldSetNames(), QStringList({"Other"}));
+}
+
+TEST(Settings, MachineFieldsTellAbsentFromEmpty) {
+    TempHome home;
+    home.write("QUORLB.INI", "[MachineFields]\nFieldCode_SFN=A\nFieldFlag_SFN= 1\nFieldCode_SFS=\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+    Settings s(ini);
+    EXPECT_EQ(s.machineFieldCode("SFN"), QString("A"));
+    EXPECT_EQ(s.machineFieldFlag("SFN"), 1);
+    EXPECT_EQ(s.machineFieldCode("SFS"), QString(""));
+    EXPECT_FALSE(s.machineFieldCode("BFN").has_value());
+    EXPECT_EQ(Settings::machineFieldCodes().size(), 18);
+}
+
+}  // namespace
+}  // namespace varnook

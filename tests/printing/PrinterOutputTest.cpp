@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "TestSupport.h"
+#include "printing/printer/PrinterOutput.h"
+#include "printing/surface/PageDocument.h"
+
+namespace varnook {
+namespace {
+
+QString cupsOutput() { return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf"; }
+
+/// Waits until the queue has written a new output file.
+bool waitForOutput(const QDateTime& after) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        const QFileInfo info(cupsOutput());
+        if (info.exists() && info.size() > 0 && info.lastModified() >= after &&
+            test::runProgram("lpstat", {"-o", "Labels"}).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(PrinterOutput, TheTestQueueIsListed) {
+    EXPECT_TRUE(installedPrinterNames().contains("Labels"))
+        << installedPrinterNames().join(",").toStdString();
+}
+
+TEST(PrinterOutput, PrintsThroughARealQueue) {
+    PageDocument doc(QSizeF(12240, 15840));
+    doc.startDoc();
+    doc.currentX = 1440;
+    doc.currentY = 1440;
+    doc.printText("PRINTED THROUGH CUPS 4711");
+    doc.newPage();
+    doc.printText("SECOND PAGE");
+    doc.endDoc();
+    QFile::remove(cupsOutput());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_EQ(printDocument(doc, "Labels"), "");
+    ASSERT_TRUE(waitForOutput(before));
+    const QString text = test::pdfText(cupsOutput());
+    EXPECT_TRUE(text.contains("PRINTED THROUGH CUPS 4711")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SECOND PAGE"));
+}
+
+TEST(PrinterOutput, UnknownPrinterIsAnError) {
+    PageDocument doc;
+    doc.startDoc();
+    doc.endDoc();
+    EXPECT_NE(printDocument(doc, "No Such Printer"), "");
+}
+
+}  // namespace
+}  // namespace varnook

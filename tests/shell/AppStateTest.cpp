@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
+#include "shell/AppState.h"
+
+namespace varnook {
+namespace {
+
+/// A label file in the home with a given data type, labels per page and printer.
+void writeLabel(const test::TempHome& home, const QString& name, const QString& dataType,
+                int perPage, const QString& printer = {}) {
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    QString attributes = QStringLiteral("DataSet=%1;FieldSet=Doors;Fld1=Part;Fld2=Program;KFd1= 2;"
+                                        "LabPerPage=%2;")
+                             .arg(dataType)
+                             .arg(perPage);
+    if (!printer.isEmpty()) attributes += "Printer=" + printer + ";";
+    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, attributes});
+    ASSERT_EQ(writeLabelFile(doc, home.file(name)), "");
+}
+
+std::vector<QStringList> rows(int n) {
+    std::vector<QStringList> r;
+    for (int i = 0; i < n; ++i) r.push_back({QString("P%1").arg(i), "PRG"});
+    return r;
+}
+
+TEST(AppState, LabelCountsGivePageCounts) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 3);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels"}; });
+    app.settings().setLastLabelLayout(home.path(), "A.LBL");
+    app.startUp();
+    ASSERT_TRUE(app.hasLabel());
+
+    app.setLabelCount(7);
+    EXPECT_EQ(app.pageCount(), 3);
+    app.setLabelCount(0);
+    EXPECT_EQ(app.pageCount(), 0);
+    app.setLabelCount(3);
+    EXPECT_EQ(app.pageCount(), 1);
+
+    app.partTable().fill(rows(5), 2);
+    app.partTable().setMark(1, "0");
+    app.partTable().setMark(2, "abc");
+    app.countSelectedRows();
+    EXPECT_EQ(app.labelCount(), 3);
+}
+
+TEST(AppState, NoLabelsPerPageKeepsThePageCount) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    writeLabel(home, "Z.LBL", "Custom CSV", 0);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    app.setLabelCount(9);
+    EXPECT_EQ(app.pageCount(), 3);
+    ASSERT_TRUE(app.chooseLabel(home.file("Z.LBL")));
+    app.setLabelCount(20);
+    EXPECT_EQ(app.pageCount(), 3);
+}
+
+TEST(AppState, BrowseLabelKeepsTheTableOnlyForTheSameLabel) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    writeLabel(home, "B.LBL", "Custom CSV", 4);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    app.partTable().fill(rows(2), 2);
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    EXPECT_EQ(app.partTable().rowCount(), 2);
+    ASSERT_TRUE(app.chooseLabel(home.file("B.LBL")));
+    EXPECT_EQ(app.partTable().rowCount(), 0);
+    EXPECT_EQ(app.settings().lastLabelLayoutName(), "B.LBL");
+    EXPECT_EQ(app.settings().lastLabelLayoutPath(), home.path());
+}
+
+TEST(AppState, BadLabelFileKeepsThePreviousLabel) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "PXOut", 4);
+    home.write("BROKEN.LBL", "{\"format\": \"tallimo-label\", \"objects\": [");
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    QSignalSpy messages(&app, &AppState::message);
+    EXPECT_FALSE(app.chooseLabel(home.file("BROKEN.LBL")));
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_TRUE(m.text.contains("BROKEN.LBL"));
+    EXPECT_EQ(app.labelFileName(), "A.LBL");
+    EXPECT_EQ(app.dataTypeCode(), 5);
+    EXPECT_EQ(app.settings().lastLabelLayoutName(), "A.LBL");
+}
+
+TEST(AppState, PrinterChecks) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4, "Gone Printer");
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels"}; });
+    EXPECT_EQ(app.findLabelPrinter(""), PrinterCheck::NoneSelected);
+    EXPECT_EQ(app.findLabelPrinter("Labels"), PrinterCheck::Installed);
+    EXPECT_EQ(app.findLabelPrinter("labels"), PrinterCheck::NotInstalled);  // case-sensitive
+    QSignalSpy messages(&app, &AppState::message);
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_EQ(m.title, "Alert!");
+    EXPECT_EQ(m.text, "The printer specified in this label is not on your system. Select another printer.");
+    EXPECT_EQ(app.labelPrinter(), "");
+}
+
+}  // namespace
+}  // namespace varnook
