@@ -1,1 +1,70 @@
-int main() { return 0; }
+// Tallimo: part labels for panel and cabinet shops. The window, and the command line.
+#include <cstdio>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStyleFactory>
+
+#include "base/Paths.h"
+#include "shell/AppState.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/SingleInstance.h"
+
+using namespace varnook;
+
+namespace {
+
+int runWindow(QApplication& app, const QString& home) {
+    QDir().mkpath(home);
+    SingleInstance instance(home);
+    if (instance.anotherIsRunning()) return 0;  // the first copy comes to the front
+    instance.listen();
+
+    AppState state(home);
+    MainWindow window(state);
+    QObject::connect(&instance, &SingleInstance::activated, &window, [&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    window.startUp();
+    window.show();
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Answers that need no window are given before the window system is touched.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--version" || arg == "-v") {
+            std::printf("Tallimo %s\n", VARNOOK_VERSION);
+            return 0;
+        }
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallimo"));
+    QApplication::setApplicationVersion(QStringLiteral(VARNOOK_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Varnook"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tallimo prints part labels for panel and cabinet shops."));
+    parser.addHelpOption();
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Prints the program name and version."));
+    const QCommandLineOption homeOption(QStringLiteral("home"),
+                                        QStringLiteral("The program home: the folder of QUORLB.INI."),
+                                        QStringLiteral("DIR"));
+    parser.addOption(version);
+    parser.addOption(homeOption);
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    return runWindow(app, programHome(parser.value(homeOption)));
+}

@@ -1,6 +1,7 @@
 #include "shell/AppState.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "base/Paths.h"
 #include "labeldoc/LabelFile.h"
@@ -35,7 +36,10 @@ void AppState::startUp() {
     pxoutPrefix_ = settings_->pxoutPrefix();
     feed_ = settings_->feed();
     preferences_ = settings_->preferences();
+    // A relative folder is taken from the program home, so a home can travel with its labels.
     labelFolder_ = settings_->lastLabelLayoutPath();
+    if (!labelFolder_.isEmpty() && QDir::isRelativePath(labelFolder_))
+        labelFolder_ = QDir::cleanPath(home_ + labelFolder_);
     if (!labelFolder_.isEmpty() && !labelFolder_.endsWith(QLatin1Char('/')) &&
         !labelFolder_.endsWith(QLatin1Char('\\')))
         labelFolder_ += QLatin1Char('/');
@@ -131,8 +135,10 @@ void AppState::applyFieldNames() {
     const QString lab = QString::fromLatin1(LabelDocument::kLabName);
     const int fields = std::max(partTable_.fieldCount(), 1);
     for (int k = 1; k <= fields || !label_.attribString(lab, QStringLiteral("Fld%1").arg(k)).isEmpty();
-         ++k)
-        names.append(label_.attribString(lab, QStringLiteral("Fld%1").arg(k)));
+         ++k) {
+        const QString name = label_.attribString(lab, QStringLiteral("Fld%1").arg(k));
+        names.append(name == QLatin1String("`") ? QString() : name);  // "`": a field without a name
+    }
     for (int n = 1; n <= kKeyFieldCount; ++n)
         if (labelSettings_.keyFields[n] > 0) keys.push_back(labelSettings_.keyFields[n]);
     partTable_.setFieldNames(names);

@@ -1,5 +1,7 @@
 #include "printing/surface/RenderPage.h"
 
+#include "base/TwipsFont.h"
+
 #include <cmath>
 
 #include <QCoreApplication>
@@ -14,7 +16,6 @@ namespace varnook {
 
 namespace {
 
-constexpr double kTwipsPerInch = 1440.0;
 
 QPen penOf(const QColor& color, double width) {
     QPen pen(color, width);
@@ -65,13 +66,7 @@ struct Replayer {
 }  // namespace
 
 QFont twipsFont(const SurfaceFont& font) {
-    QFont f(font.family);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * 20.0))));
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    f.setUnderline(font.underline);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return twipsFont(font.family, font.size, font.bold, font.italic, font.underline);
 }
 
 void renderPage(const Page& page, QPainter& painter) {

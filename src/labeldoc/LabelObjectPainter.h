@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "labeldoc/LabelObject.h"
+
+class QPainter;
+
+namespace varnook {
+
+/// The text style an object's attribute text gives (font, size, weight, style, colour, alignment).
+struct TextStyle {
+    QString family = QStringLiteral("Arial");
+    double size = 10;  ///< points
+    bool bold = false, italic = false, underline = false;
+    QColor color = Qt::black;
+    int align = 0;  ///< 0 left, 1 centre, 2 right
+};
+
+/// Reads the style items of an attribute text ("ObjectFontName", "FontSize", "FontBold", ...).
+TextStyle textStyleOf(const QString& attributes);
+
+/// A colour kept as a Windows colour number (0x00BBGGRR).
+QColor colorFromWindows(long value);
+
+/// The QFont of a style for a painter whose units are twips.
+QFont twipsFont(const TextStyle& style);
+
+/// Draws one object as the designer shows it, onto a painter whose units are twips on the label.
+/// Relative picture paths are looked up in pictureFolder. The "Lab" object draws nothing.
+void paintDesignObject(QPainter& painter, const LabelObject& object, const QString& pictureFolder);
+
+/// The object code: the leading letters of an object's name ("TXT", "GEORECTANGLE").
+QString objectCode(const QString& name);
+
+}  // namespace varnook

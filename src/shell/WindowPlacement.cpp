@@ -1,0 +1,20 @@
+#include "shell/WindowPlacement.h"
+
+#include <algorithm>
+
+namespace varnook {
+
+QPoint clampWindowPlace(int top, int left, QSize screen) {
+    if (left > screen.width() - 1000) left = screen.width() - 2000;
+    if (top > screen.height() - 1000) top = screen.height() - 2000;
+    return QPoint(std::max(left, 0), std::max(top, 0));
+}
+
+QPoint mainWindowPlace(int top, int left, QSize screen, QSize window) {
+    const QPoint place = clampWindowPlace(top, left, screen);
+    if (place.x() > 0 && place.y() > 0) return place;
+    return QPoint(std::max((screen.width() - window.width()) / 2, 0),
+                  std::max((screen.height() - window.height()) / 2, 0));
+}
+
+}  // namespace varnook

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+namespace varnook {
+
+/// Where a window goes from a remembered place (all twips): a left beyond the screen width less
+/// 1000 becomes the width less 2000, a top beyond the height less 1000 the height less 2000,
+/// negative values 0.
+QPoint clampWindowPlace(int top, int left, QSize screen);
+
+/// The main window's place at start: as clampWindowPlace, but a remembered top or left of 0 or
+/// less (or none) centres the window both ways.
+QPoint mainWindowPlace(int top, int left, QSize screen, QSize window);
+
+}  // namespace varnook

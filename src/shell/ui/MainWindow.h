@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+#include "shell/AppState.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace varnook {
+
+class AboutDialog;
+class PartTableModel;
+class PreferencesDialog;
+
+/// The main window "Tallimo": the current label with its data type, field set, printer and page
+/// layout, the part data table, the label and page counts, and the Print and Preview buttons.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kStartWidth = 9390;   ///< twips
+    static constexpr int kStartHeight = 6150;
+    static constexpr int kMinWidth = 9390;
+    static constexpr int kMinHeight = 6165;
+
+    explicit MainWindow(AppState& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// The start-up sequence: splash, window place, settings, last label, feed strip.
+    void startUp();
+
+    /// Replaces the message boxes (tests record messages instead).
+    void setMessageHandler(std::function<void(const UserMessage&)> handler);
+    /// Replaces the "Ready To Print?" question; returns true for Yes.
+    void setQuestionHandler(std::function<bool(const QString& title, const QString& text)> handler);
+
+    /// Window size and place in twips.
+    QSize sizeTwips() const;
+    void resizeTwips(int width, int height);
+    int toPixels(double twips) const;
+    int toTwips(double pixels) const;
+
+    // Commands of the window, also reached from its buttons and menus.
+    void browseLabel();
+    void browseData();
+    void printLabels();
+    void previewLabels();
+    void setDataSpreadMaximized(bool on);
+
+signals:
+    /// Print passed its checks and the user said Yes: run the print job with an empty key.
+    void printRequested();
+    /// Preview passed its checks.
+    void previewRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrames();
+    void buildMenus();
+    void applyResizeRules();
+    void showLabel();
+    void showCounts();
+    void showFeed();
+    void applyDataTypeRules();
+    void showMessage(const UserMessage& message);
+    bool checkPrintable();
+    QFrame* frame(const char* name, int left, int top, int width, int height);
+    void place(QWidget* w, QWidget* parent, int left, int top, int width, int height);
+
+    AppState& app_;
+    double dpi_ = 96;
+    std::function<void(const UserMessage&)> messageHandler_;
+    std::function<bool(const QString&, const QString&)> questionHandler_;
+
+    // Frames and controls, named as the program knows them.
+    QFrame* frameSerIn_;
+    QLabel* fileScan_;
+    QLabel* serialScan_;
+    QLabel* lastIn_;
+    QLabel* errLab_;
+    QFrame* lsFrame_;
+    QLabel* labTpe_;
+    QLabel* labFldSet_;
+    QFrame* cfgFrame_;
+    QPushButton* cbLabLay_;
+    QLineEdit* cboLabLay_;
+    QPushButton* cbLabLayPath_[2];
+    QPushButton* cbLabFm_;
+    QLineEdit* cboLabFm_;
+    QPushButton* cbLabFmPath_;
+    QLabel* cntLabel_;
+    QLabel* numbOfParts_;
+    QFrame* prtFrame_;
+    QLabel* pageType_;
+    QLabel* labelPtr_;
+    QLabel* pageCount_;
+    QLabel* label6_;
+    QLabel* labelCount_;
+    QLabel* label7_;
+    QPushButton* cmdPV_;
+    QPushButton* cmdPrint_;
+    QCheckBox* pvColor_;
+    QFrame* dataFrame_;
+    QTableView* dataSpread_;
+    QLabel* dataLabel_;
+    PartTableModel* tableModel_;
+
+    QAction* mnuSelPrt_;
+    QAction* mnuMaxSpd_;
+    std::unique_ptr<AboutDialog> about_;
+    std::unique_ptr<PreferencesDialog> prefs_;
+};
+
+}  // namespace varnook

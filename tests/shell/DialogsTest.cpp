@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/ui/LabelView.h"
+#include "labeldoc/ui/OpenLabelDialog.h"
+#include "shell/AppState.h"
+#include "shell/ui/AboutDialog.h"
+#include "shell/ui/PreferencesDialog.h"
+#include "shell/ui/SingleInstance.h"
+
+namespace varnook {
+namespace {
+
+void writeLabel(const QString& path, const QString& dataType, const QString& fieldSet) {
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   QString("DataSet=%1;FieldSet=%2;").arg(dataType, fieldSet)});
+    doc.addObject({"TXT1", kKindText, 100, 100, 2000, 300, "Hello", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=12;Text=Hello"});
+    ASSERT_EQ(writeLabelFile(doc, path), "");
+}
+
+/// A folder with three labels: two Custom CSV and one PXOut, plus a broken one.
+struct LabelFolder {
+    LabelFolder() {
+        QDir().mkpath(home.file("labels"));
+        writeLabel(home.file("labels/ALPHA.LBL"), "Custom CSV", "Doors");
+        writeLabel(home.file("labels/beta.lbl"), "Custom CSV", "Drawers");
+        writeLabel(home.file("labels/SAW.LBL"), "PXOut", "Saw");
+        home.write("labels/BROKEN.LBL", "{ not json");
+        home.write("labels/notes.txt", "not a label");
+        QDir().mkpath(home.file("empty"));
+    }
+    QString text(const QDialog& d, const char* name) {
+        return d.findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    bool okEnabled(const QDialog& d) { return d.findChild<QPushButton*>("BtnOK")->isEnabled(); }
+
+    test::TempHome home;
+    ProfileFile ini{home.file("QUORLB.INI")};
+    Settings settings{ini};
+};
+
+TEST(OpenLabelDialog, PreselectsAndPreviewsTheCurrentLabel) {
+    LabelFolder f;
+    OpenLabelDialog dialog(f.settings, f.home.file("labels/BETA.LBL"), f.home.path());
+    QStringList names;
+    for (int i = 0; i < dialog.fileList()->count(); ++i) names << dialog.fileList()->item(i)->text();
+    EXPECT_EQ(names, QStringList({"ALPHA.LBL", "beta.lbl", "BROKEN.LBL", "SAW.LBL"}));
+    EXPECT_EQ(dialog.fileList()->currentItem()->text(), "beta.lbl");  // letter case ignored
+    EXPECT_EQ(f.text(dialog, "LblTpe"), "Custom CSV");
+    EXPECT_EQ(f.text(dialog, "LblFldSet"), "Drawers");
+    EXPECT_TRUE(f.okEnabled(dialog));
+    auto* view = dialog.findChild<LabelView*>("ViewPro1");
+    ASSERT_NE(view->document(), nullptr);
+    EXPECT_EQ(view->document()->objectCount(), 2);
+
+    // A broken file: no preview, no type, OK disabled, and the reason is shown.
+    dialog.fileList()->setCurrentRow(2);
+    EXPECT_FALSE(f.okEnabled(dialog));
+    EXPECT_EQ(f.text(dialog, "LblTpe"), "");
+    EXPECT_TRUE(f.text(dialog, "PreviewNote").contains("BROKEN.LBL"));
+
+    dialog.fileList()->setCurrentRow(3);
+    QTimer::singleShot(0, &dialog, [&] { QTest::mouseClick(dialog.findChild<QPushButton*>("BtnOK"), Qt::LeftButton); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.labelPath(), f.home.file("labels/SAW.LBL"));
+}
+
+TEST(OpenLabelDialog, RequestedDataTypeEnablesOkOnlyForThatType) {
+    LabelFolder f;
+    OpenLabelDialog dialog(f.settings, f.home.file("labels/SAW.LBL"), f.home.path(), "Custom CSV");
+    EXPECT_EQ(f.text(dialog, "LblTpe"), "PXOut");  // shown, but not choosable
+    EXPECT_FALSE(f.okEnabled(dialog));
+    dialog.fileList()->setCurrentRow(0);
+    EXPECT_TRUE(f.okEnabled(dialog));
+}
+
+TEST(OpenLabelDialog, FolderWithoutLabels) {
+    LabelFolder f;
+    OpenLabelDialog dialog(f.settings, f.home.file("empty/X.LBL"), f.home.path());
+    EXPECT_EQ(dialog.fileList()->count(), 0);
+    EXPECT_FALSE(f.okEnabled(dialog));
+    EXPECT_EQ(f.text(dialog, "LblTpe"), "");
+    // A folder with labels but none matching: the first is selected, nothing previewed.
+    OpenLabelDialog other(f.settings, f.home.file("labels/NOPE.LBL"), f.home.path());
+    EXPECT_EQ(other.fileList()->currentRow(), 0);
+    EXPECT_FALSE(f.okEnabled(other));
+}
+
+TEST(OpenLabelDialog, EscAndCloseBoxGiveNoPathAndRememberThePlace) {
+    LabelFolder f;
+    {
+        OpenLabelDialog dialog(f.settings, f.home.file("labels/ALPHA.LBL"), f.home.path());
+        QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.labelPath(), "");
+    }
+    {
+        OpenLabelDialog dialog(f.settings, f.home.file("labels/ALPHA.LBL"), f.home.path());
+        QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+        dialog.exec();
+        EXPECT_EQ(dialog.labelPath(), "");
+    }
+    EXPECT_TRUE(f.ini.present("LabelDialogBox", "Top"));
+    EXPECT_TRUE(f.ini.present("LabelDialogBox", "Left"));
+    EXPECT_FALSE(f.ini.readRaw("LabelDialogBox", "Top", "").startsWith(' '));
+}
+
+TEST(PreferencesDialog, OkWritesAndCancelDiscards) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[Preferences]\nDrillSize=5\nCupMode= 1\nHeader= 1\n[Preview]\nMaxZoom= 300\n");
+    AppState app(home.path());
+    app.startUp();
+    PreferencesDialog prefs(app);
+    prefs.show();
+    auto* size = prefs.findChild<QLineEdit*>("HoleSize");
+    EXPECT_EQ(size->text(), "30");  // below 10
+    EXPECT_TRUE(prefs.findChild<QCheckBox*>("Header")->isChecked());
+    EXPECT_TRUE(prefs.findChild<QRadioButton*>("OptCup1")->isChecked());
+    EXPECT_EQ(prefs.findChild<QLineEdit*>("MaxZoom")->text(), "300");
+
+    size->setText("45");
+    prefs.findChild<QCheckBox*>("DrillFill")->setChecked(true);
+    prefs.reject();
+    EXPECT_EQ(size->text(), "30");  // edits dropped
+    EXPECT_FALSE(prefs.findChild<QCheckBox*>("DrillFill")->isChecked());
+    EXPECT_EQ(app.profile().read("Preferences", "DrillSize"), "5");
+
+    size->setText("45");
+    prefs.findChild<QRadioButton*>("OptCup2")->setChecked(true);
+    prefs.findChild<QLineEdit*>("PDFDPI")->setText("1.5");
+    prefs.accept();
+    EXPECT_EQ(app.preferences().drillSize, "45");
+    EXPECT_EQ(app.preferences().cupMode, 2);
+    const QByteArray ini = home.read("QUORLB.INI");
+    EXPECT_TRUE(ini.contains("DrillSize= 45")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("CupMode= 2"));
+    EXPECT_TRUE(ini.contains("PDFDPI= 1.5"));
+    EXPECT_TRUE(ini.contains("MaxZoom= 300"));
+}
+
+TEST(AboutDialog, ShowsVersionsAndHidesOkAsSplash) {
+    AboutDialog about;
+    EXPECT_EQ(about.windowTitle(), "About Tallimo");
+    EXPECT_EQ(about.findChild<QLabel*>("VersionLabel")->text(), "Version " VARNOOK_VERSION);
+    EXPECT_TRUE(QRegularExpression(R"(^\w+ \d+\.\d\d$)")
+                    .match(about.findChild<QLabel*>("WinVerLabel")->text())
+                    .hasMatch());
+    about.setOkVisible(false);
+    about.show();
+    EXPECT_FALSE(about.findChild<QPushButton*>("BtnOK")->isVisible());
+}
+
+TEST(SingleInstance, SecondCopyRaisesTheFirst) {
+    test::TempHome home;
+    SingleInstance first(home.path());
+    SingleInstance second(home.path());
+    EXPECT_FALSE(second.anotherIsRunning());
+    ASSERT_TRUE(first.listen());
+    bool raised = false;
+    QObject::connect(&first, &SingleInstance::activated, [&] { raised = true; });
+    EXPECT_TRUE(second.anotherIsRunning());
+    for (int i = 0; i < 100 && !raised; ++i) QTest::qWait(10);
+    EXPECT_TRUE(raised);
+    test::TempHome otherHome;  // another program home is another program
+    EXPECT_FALSE(SingleInstance(otherHome.path()).anotherIsRunning());
+}
+
+}  // namespace
+}  // namespace varnook
