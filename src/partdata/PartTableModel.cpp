@@ -25,7 +25,7 @@ QVariant PartTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole && row == highlighted_) return QBrush(QColor(255, 255, 0));
     if (column == 0) {
         if (role == Qt::CheckStateRole)
-            return leadingNumber(table_.mark(row)) > 0 ? Qt::Checked : Qt::Unchecked;
+            return table_.isMarked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     switch (role) {
@@ -41,7 +41,7 @@ bool PartTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid()) return false;
     if (index.column() == 0 && role == Qt::CheckStateRole) {
         const bool on = value.toInt() == Qt::Checked;
-        table_.setMark(index.row(), on ? QStringLiteral("1") : QStringLiteral("0"));
+        table_.setMarked(index.row(), on);
         emit dataChanged(index, index, {Qt::CheckStateRole});
         emit marksChanged();
         return true;

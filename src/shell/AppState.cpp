@@ -146,6 +146,25 @@ void AppState::applyFieldNames() {
     emit tableChanged();
 }
 
+bool AppState::importPartList(PartListResult result) {
+    pendingRecords_.clear();
+    if (!result.error.isEmpty()) {
+        emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
+                      tr("The part list could not be loaded.\n\n%1").arg(result.error)});
+        applyFieldNames();
+        return false;
+    }
+    if (!result.information.isEmpty()) {
+        emit message({UserMessage::Kind::Information, QStringLiteral("Tallimo"), result.information});
+        applyFieldNames();
+        return false;
+    }
+    partTable_ = std::move(result.table);
+    applyFieldNames();
+    countSelectedRows();
+    return true;
+}
+
 void AppState::setLabelCount(int count) {
     labelCount_ = count;
     const int perPage = labelSettings_.labelsPerPage;

@@ -11,6 +11,7 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
+#include "partdata/PartListLoader.h"
 #include "partdata/PartTable.h"
 
 namespace varnook {
@@ -85,6 +86,10 @@ public:
     void clearDataTable();
     /// Sets the column names and key-field columns from the current label.
     void applyFieldNames();
+    /// ImportPartList with a loader's result: a loaded table replaces the current one and is
+    /// counted; an error or "No Labels in this file" is told and the table stays as it was.
+    /// Returns true when the table was replaced.
+    bool importPartList(PartListResult result);
     QStringList& pendingRecords() { return pendingRecords_; }
 
     // Counts.

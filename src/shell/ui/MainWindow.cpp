@@ -5,6 +5,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QItemSelectionModel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,9 +26,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "base/Paths.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
+#include "partdata/PartTableText.h"
+#include "printing/TablePrint.h"
 #include "printing/printer/PrinterOutput.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
@@ -88,7 +99,10 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
             [this] { labelPtr_->setText(app_.labelPrinter()); });
     connect(&app_, &AppState::countsChanged, this, &MainWindow::showCounts);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::showFeed);
-    connect(&app_, &AppState::tableChanged, tableModel_, &PartTableModel::reload);
+    connect(&app_, &AppState::tableChanged, this, [this] {
+        tableModel_->reload();
+        fitColumnWidths();
+    });
     connect(&app_, &AppState::dataFileChanged, this,
             [this] { cboLabFm_->setText(app_.dataFileName()); });
     connect(&app_, &AppState::message, this, &MainWindow::showMessage);
@@ -239,6 +253,18 @@ void MainWindow::buildFrames() {
     dataSpread_->horizontalHeader()->setHighlightSections(false);
     dataSpread_->setAlternatingRowColors(false);
     place(dataSpread_, dataFrame_, 120, 360, 5295, 2295);
+    dataSpread_->installEventFilter(this);
+    connect(dataSpread_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { cellClicked(index.column() + 1, index.row() + 1); });
+    connect(dataSpread_->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { rowHeadersSelected(); });
+    connect(dataSpread_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this] { rowHeaderDoubleClicked(); });
+    connect(dataSpread_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
+        if (section == 0) app_.countSelectedRows();
+    });
+    connect(dataSpread_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { tableModel_->setHighlightedRow(-1); });
     place(label("DataCaption", tr("Part List"), kCaptionStyle), dataFrame_, 120, 60, 2000, 280);
     dataLabel_ = label("DataLabel", {});
     place(dataLabel_, dataFrame_, 5535 - 1700, 60, 1600, 280);
@@ -257,8 +283,10 @@ void MainWindow::buildMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    later(action(file, "MnuSave", QStringLiteral("&Save")));
-    later(action(file, "MnuPDS", QStringLiteral("Print Data Spread")));
+    mnuSave_ = action(file, "MnuSave", QStringLiteral("&Save"));
+    connect(mnuSave_, &QAction::triggered, this, &MainWindow::saveTable);
+    mnuPDS_ = action(file, "MnuPDS", QStringLiteral("Print Data Spread"));
+    connect(mnuPDS_, &QAction::triggered, this, &MainWindow::printTable);
     file->addSeparator();
     mnuSelPrt_ = action(file, "MnuSelPrt", QStringLiteral("Select Printer for Labels"));
     later(mnuSelPrt_);
@@ -271,15 +299,24 @@ void MainWindow::buildMenus() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("MnuEdit"));
     QMenu* insert = edit->addMenu(QStringLiteral("Insert"));
-    later(action(insert, "MnuInsR", QStringLiteral("Row")));
-    later(action(insert, "MnuInsC", QStringLiteral("Col")));
+    mnuInsR_ = action(insert, "MnuInsR", QStringLiteral("Row"));
+    mnuInsC_ = action(insert, "MnuInsC", QStringLiteral("Col"));
     QMenu* remove = edit->addMenu(QStringLiteral("Delete"));
-    later(action(remove, "MnuDelR", QStringLiteral("Row")));
-    later(action(remove, "MnuDelC", QStringLiteral("Col")));
-    QMenu* sort = edit->addMenu(QStringLiteral("Sort by Column at Cursor"));
-    sort->setObjectName(QStringLiteral("MnuSort"));
-    later(action(sort, "MnuSortA", QStringLiteral("Ascending")));
-    later(action(sort, "MnuSortD", QStringLiteral("Descending")));
+    mnuDelR_ = action(remove, "MnuDelR", QStringLiteral("Row"));
+    mnuDelC_ = action(remove, "MnuDelC", QStringLiteral("Col"));
+    mnuSort_ = edit->addMenu(kSortCaption);
+    mnuSort_->setObjectName(QStringLiteral("MnuSort"));
+    mnuSortA_ = action(mnuSort_, "MnuSortA", QStringLiteral("Ascending"));
+    mnuSortD_ = action(mnuSort_, "MnuSortD", QStringLiteral("Descending"));
+    connect(mnuInsR_, &QAction::triggered, this, &MainWindow::insertRow);
+    connect(mnuInsC_, &QAction::triggered, this, &MainWindow::insertColumn);
+    connect(mnuDelR_, &QAction::triggered, this, &MainWindow::deleteRows);
+    connect(mnuDelC_, &QAction::triggered, this, &MainWindow::deleteColumns);
+    connect(mnuSortA_, &QAction::triggered, this, [this] { sortRows(false); });
+    connect(mnuSortD_, &QAction::triggered, this, [this] { sortRows(true); });
+    setEditEntriesEnabled(false);
+    mnuSortA_->setEnabled(false);
+    mnuSortD_->setEnabled(false);
     edit->addSeparator();
     mnuMaxSpd_ = action(edit, "MnuMaxSpd", QStringLiteral("Maximize Data Spread"));
     mnuMaxSpd_->setCheckable(true);
@@ -396,8 +433,204 @@ void MainWindow::browseLabel() {
 }
 
 void MainWindow::browseData() {
-    showMessage({UserMessage::Kind::Information, QStringLiteral("Tallimo"),
-                 tr("Loading part lists is not part of this version yet.")});
+    const int code = app_.dataTypeCode();
+    if (code == 2 || code == 3) {
+        showMessage({UserMessage::Kind::Information, QStringLiteral("Tallimo"),
+                     tr("The CNC program list window is not part of this version yet.")});
+        return;
+    }
+    if (code == 4 || code == 5) {
+        const QString prefix = app_.pxoutPrefix();
+        const QString filter = code == 4
+            ? QStringLiteral("Comma Delimited *.CSV (*.CSV *.csv);;Holzma Data File *.HOL (*.Hol *.HOL *.hol)")
+            : QStringLiteral("%1 (%1.*)").arg(prefix);
+        const QString path = QFileDialog::getOpenFileName(this, tr("Browse Data"), app_.dataFolder(), filter);
+        if (path.isEmpty()) return;  // Cancel: nothing changes
+        loadDataFile(path);
+        return;
+    }
+    showTableSize(true);
+    app_.applyFieldNames();
+    emit dataLoaded();
+}
+
+void MainWindow::loadDataFile(const QString& path) {
+    if (loading_) return;
+    loading_ = true;
+    app_.setDataFile(folderOf(path), fileNameOf(path));
+    tableModel_->setHighlightedRow(-1);
+    app_.pendingRecords().clear();
+    auto* watcher = new QFutureWatcher<PartListResult>(this);
+    auto* progress = new QProgressDialog(tr("Loading %1 ...").arg(fileNameOf(path)), QString(), 0, 0, this);
+    progress->setObjectName(QStringLiteral("LoadProgress"));
+    progress->setWindowTitle(QStringLiteral("Tallimo"));
+    progress->setMinimumDuration(400);  // only for files that take a moment
+    progress->setCancelButton(nullptr);
+    connect(watcher, &QFutureWatcher<PartListResult>::finished, this, [this, watcher, progress] {
+        progress->deleteLater();
+        watcher->deleteLater();
+        loading_ = false;
+        app_.importPartList(watcher->result());
+        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+        showTableSize(true);
+        emit dataLoaded();
+    });
+    watcher->setFuture(QtConcurrent::run(&loadPartList, path, app_.dataTypeCode()));
+}
+
+void MainWindow::fitColumnWidths() {
+    const std::vector<int> widths = app_.partTable().columnWidths();
+    const int charWidth = dataSpread_->fontMetrics().averageCharWidth();
+    auto* header = dataSpread_->horizontalHeader();
+    for (size_t c = 0; c < widths.size(); ++c)
+        header->resizeSection(static_cast<int>(c), std::clamp(widths[c], 2, 60) * charWidth + 12);
+}
+
+void MainWindow::showTableSize(bool on) {
+    const PartTable& t = app_.partTable();
+    dataLabel_->setText(on ? tableSizeText(t.rowCount(), t.fieldCount() + 1) : QString());
+}
+
+QPoint MainWindow::activeCell() const {
+    const QModelIndex current = dataSpread_->currentIndex();
+    if (!current.isValid()) return {};
+    return QPoint(current.column() + 1, current.row() + 1);
+}
+
+std::optional<MainWindow::Block> MainWindow::selectedBlock() const {
+    const QItemSelection selection = dataSpread_->selectionModel()->selection();
+    if (selection.isEmpty()) return std::nullopt;
+    Block b{INT_MAX, 0, INT_MAX, 0};
+    for (const QItemSelectionRange& range : selection) {
+        b.firstColumn = std::min(b.firstColumn, range.left() + 1);
+        b.lastColumn = std::max(b.lastColumn, range.right() + 1);
+        b.firstRow = std::min(b.firstRow, range.top() + 1);
+        b.lastRow = std::max(b.lastRow, range.bottom() + 1);
+    }
+    // A single cell is the active cell, not a block.
+    if (b.firstColumn == b.lastColumn && b.firstRow == b.lastRow) return std::nullopt;
+    return b;
+}
+
+void MainWindow::setEditEntriesEnabled(bool on) {
+    for (QAction* a : {mnuInsR_, mnuInsC_, mnuDelR_, mnuDelC_}) a->setEnabled(on);
+}
+
+void MainWindow::cellClicked(int column, int row) {
+    if (column == 1) app_.countSelectedRows();
+    if (column == 0) return;
+    sortColumn_ = column;
+    mnuSort_->setTitle(sortCaptionForCell(column, app_.partTable().fieldName(column - 1)));
+    mnuSortA_->setEnabled(true);
+    mnuSortD_->setEnabled(true);
+    setEditEntriesEnabled(true);
+}
+
+void MainWindow::rowHeadersSelected() {
+    if (!selectedBlock()) return;
+    mnuSort_->setTitle(sortCaptionForRows(mnuSortA_->isEnabled(), sortColumn_,
+                                          app_.partTable().fieldName(sortColumn_ - 1)));
+}
+
+void MainWindow::rowHeaderDoubleClicked() {
+    allMarked_ = !allMarked_;
+    app_.partTable().setAllMarked(allMarked_);
+    emit app_.tableChanged();
+    app_.countSelectedRows();
+}
+
+void MainWindow::insertRow() {
+    const QPoint cell = activeCell();
+    app_.partTable().insertRow(cell.y() > 0 ? cell.y() - 1 : app_.partTable().rowCount());
+    emit app_.tableChanged();
+    app_.countSelectedRows();
+    showTableSize(true);
+}
+
+void MainWindow::insertColumn() {
+    const QPoint cell = activeCell();
+    if (cell.x() <= 1) return;  // never before the print marks
+    app_.partTable().insertField(cell.x() - 1);
+    emit app_.tableChanged();
+    showTableSize(true);
+}
+
+void MainWindow::deleteRows() {
+    PartTable& table = app_.partTable();
+    if (const auto block = selectedBlock()) {
+        for (int r = block->lastRow; r >= block->firstRow; --r) table.removeRow(r - 1);
+        emit app_.tableChanged();
+        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+    } else if (const QPoint cell = activeCell(); cell.y() > 0) {
+        table.removeRow(cell.y() - 1);
+        emit app_.tableChanged();
+    }
+    app_.countSelectedRows();
+    showTableSize(true);
+}
+
+void MainWindow::deleteColumns() {
+    PartTable& table = app_.partTable();
+    if (const auto block = selectedBlock()) {
+        for (int c = block->lastColumn; c >= std::max(block->firstColumn, 2); --c) table.removeField(c - 1);
+        emit app_.tableChanged();
+        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+    } else if (const QPoint cell = activeCell(); cell.x() > 1) {
+        table.removeField(cell.x() - 1);
+        emit app_.tableChanged();
+    }
+    showTableSize(true);
+}
+
+void MainWindow::sortRows(bool descending) {
+    const int key = sortKeyColumn(mnuSort_->title());
+    if (key > 1) {
+        int first = 1, last = app_.partTable().rowCount();
+        if (const auto block = selectedBlock();
+            block && block->firstColumn <= 1 && block->lastColumn >= app_.partTable().fieldCount() + 1) {
+            first = block->firstRow;
+            last = block->lastRow;
+        }
+        app_.partTable().sortRows(first - 1, last - 1, key - 1, descending);
+        emit app_.tableChanged();
+    }
+    mnuSortA_->setEnabled(false);
+    mnuSortD_->setEnabled(false);
+    mnuSort_->setTitle(kSortCaption);
+}
+
+bool MainWindow::saveTableAs(const QString& path) {
+    if (fileNameOf(path).isEmpty()) return false;
+    if (QFileInfo::exists(path) &&
+        !questionHandler_(QStringLiteral("Querry"), path + QStringLiteral(" Exists.  Replace?")))
+        return false;
+    const QString error = savePartList(app_.partTable(), path);
+    if (!error.isEmpty()) {
+        showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::saveTable() {
+    QFileDialog dialog(this, tr("Save Part List"), app_.dataFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in the program's words
+    dialog.setNameFilters({QStringLiteral("Comma Delimited *.CSV (*.CSV *.csv)"),
+                           QStringLiteral("Holzma Data File *.HOL (*.Hol *.HOL *.hol)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    saveTableAs(dialog.selectedFiles().front());
+}
+
+void MainWindow::printTable() {
+    if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Data Spread"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName());
+    const QString error = printDocument(doc, printer.printerName(), 0, -1, app_.dataFileName());
+    if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
 
 bool MainWindow::checkPrintable() {
@@ -463,6 +696,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dataSpread_ && event->type() == QEvent::FocusIn) setEditEntriesEnabled(true);
+    if (watched == dataSpread_ && event->type() == QEvent::FocusOut) {
+        // Opening a menu takes the focus for a moment; that is not leaving the grid.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
+            setEditEntriesEnabled(false);
+            mnuSortA_->setEnabled(false);
+            mnuSortD_->setEnabled(false);
+        }
+    }
     if (watched == cbLabFm_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 &&

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QMainWindow>
 
 #include "shell/AppState.h"
 
 class QAction;
+class QMenu;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -54,11 +56,33 @@ public:
     void previewLabels();
     void setDataSpreadMaximized(bool on);
 
+    /// Loads a part list file of the label's data type off the UI thread; dataLoaded() follows.
+    void loadDataFile(const QString& path);
+    /// ShowTableSize.
+    void showTableSize(bool on);
+
+    // Grid editing (the Edit menu), on the active cell or the selected block.
+    void insertRow();
+    void insertColumn();
+    void deleteRows();
+    void deleteColumns();
+    void sortRows(bool descending);
+    /// Saves the table to a path (asks before replacing a file). False when nothing was saved.
+    bool saveTableAs(const QString& path);
+    void saveTable();
+    void printTable();
+
+    // The grid's reactions, in grid columns (1 = print mark).
+    void cellClicked(int column, int row);
+    void rowHeadersSelected();
+    void rowHeaderDoubleClicked();
 signals:
     /// Print passed its checks and the user said Yes: run the print job with an empty key.
     void printRequested();
     /// Preview passed its checks.
     void previewRequested();
+    /// A part list file finished loading (successfully or not).
+    void dataLoaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,6 +92,11 @@ protected:
 private:
     void buildFrames();
     void buildMenus();
+    void setEditEntriesEnabled(bool on);
+    void fitColumnWidths();
+    QPoint activeCell() const;           ///< grid column and row (from 1), 0 when none
+    struct Block { int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0; };
+    std::optional<Block> selectedBlock() const;
     void applyResizeRules();
     void showLabel();
     void showCounts();
@@ -117,6 +146,18 @@ private:
     PartTableModel* tableModel_;
 
     QAction* mnuSelPrt_;
+    QAction* mnuSave_;
+    QAction* mnuPDS_;
+    QAction* mnuInsR_;
+    QAction* mnuInsC_;
+    QAction* mnuDelR_;
+    QAction* mnuDelC_;
+    QMenu* mnuSort_;
+    QAction* mnuSortA_;
+    QAction* mnuSortD_;
+    int sortColumn_ = 0;      ///< grid column of the last clicked cell
+    bool allMarked_ = true;   ///< the value the row-header double-click flips
+    bool loading_ = false;
     QAction* mnuMaxSpd_;
     std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<PreferencesDialog> prefs_;

@@ -1,0 +1,275 @@
+#include "partdata/PartListLoader.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "base/Numbers.h"
+#include "base/TextCodec.h"
+
+namespace varnook {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("PartList", text); }
+
+/// Limits that keep a damaged optimizer file from asking for unbounded memory.
+constexpr qsizetype kMaxPieces = 2'000'000;
+
+}  // namespace
+
+QStringList splitCsvLine(QStringView line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field began with a quote
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(',')) {
+            fields.append(field);
+            field.clear();
+            wasQuoted = false;
+        } else if (c == QLatin1Char('"') && !wasQuoted && field.trimmed().isEmpty()) {
+            quoted = true;
+            wasQuoted = true;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.append(field);
+    return fields;
+}
+
+QStringList textLines(const QByteArray& bytes) {
+    QString text = decodeText(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+PartListResult parseCustomCsv(const QByteArray& bytes) {
+    PartListResult result;
+    const QStringList lines = textLines(bytes);
+    bool first = true;
+    for (const QString& line : lines) {
+        if (line.size() <= 3) continue;
+        const QStringList fields = splitCsvLine(line);
+        if (first) {
+            result.table.setFieldCount(static_cast<int>(fields.size()));
+            result.table.reserve(static_cast<int>(lines.size()));
+            first = false;
+        }
+        result.table.appendRow(fields);
+    }
+    return result;
+}
+
+namespace {
+
+/// The numeric value of a text rounded to a whole number.
+int wholeNumber(const QString& text) { return roundHalfEven(leadingNumber(text)); }
+
+/// True when a text is a number and nothing else (spaces around allowed).
+bool isNumber(const QString& text, double& value) {
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+struct Order {
+    int pieces = 0;
+    bool hasPieces = false;
+    int span = 0;
+    int firstPart = 0;
+};
+
+struct Part {
+    QString record;
+    int quantity = 0;
+    int labelSwitch = 0;
+};
+
+struct Cut {
+    int order = 0;
+    int size = 0;
+    int pattern = 0;
+    int line = 0;
+};
+
+}  // namespace
+
+PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
+    PartListResult result;
+    auto fail = [&](int line, const QString& what) {
+        result.error = line > 0 ? tr("%1, line %2: %3").arg(name).arg(line).arg(what)
+                                : tr("%1: %2").arg(name, what);
+        return result;
+    };
+
+    QString header;
+    QString inventory;
+    QStringList offcuts;
+    std::vector<Order> orders;  // by ORD1 and ORD3 counts
+    int ord1Count = 0;
+    int ord3Count = 0;
+    std::vector<Part> parts;
+    std::vector<Cut> cuts;
+    int pattern = 0;
+    int cutSize = 0;
+
+    const QStringList lines = textLines(bytes);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        const int lineNumber = n + 1;
+        const QString tag = line.left(4).toUpper();
+        const QString body = line.mid(4);
+        const QStringList fields = line.split(QLatin1Char(','));
+        auto value = [&](int k) { return k < fields.size() ? fields[k] : QString(); };
+        auto orderAt = [&](int index) -> Order& {
+            if (static_cast<int>(orders.size()) < index) orders.resize(static_cast<size_t>(index));
+            return orders[static_cast<size_t>(index - 1)];
+        };
+        if (tag == QLatin1String("HDR1") || tag == QLatin1String("HDR2") || tag == QLatin1String("HDR3")) {
+            header += body;
+        } else if (tag == QLatin1String("INV2")) {
+            inventory = QLatin1Char(',') + value(1).trimmed();
+        } else if (tag == QLatin1String("OFF1")) {
+            offcuts.append(body);
+        } else if (tag == QLatin1String("ORD1")) {
+            Order& o = orderAt(++ord1Count);
+            o.pieces = wholeNumber(value(2));
+            o.hasPieces = true;
+        } else if (tag == QLatin1String("ORD3")) {
+            Order& o = orderAt(++ord3Count);
+            o.span = wholeNumber(value(1));
+            o.firstPart = wholeNumber(value(2));
+        } else if (tag == QLatin1String("PRT1")) {
+            QStringList f = fields;
+            double second = 0;
+            if (f.size() < 3 || !isNumber(f[2], second))
+                return fail(lineNumber, tr("the second value of the part line (PRT1) is not a number."));
+            f[2] = plainNumberText(second + 1);
+            const QString joined = f.join(QLatin1Char(','));
+            Part part;
+            part.record = joined.mid(5);
+            part.quantity = wholeNumber(value(1));
+            part.labelSwitch = wholeNumber(value(5));
+            parts.push_back(part);
+        } else if (tag == QLatin1String("PRT2") || tag == QLatin1String("PRT3") ||
+                   tag == QLatin1String("PRT4") || tag == QLatin1String("PRT5")) {
+            if (parts.empty())
+                return fail(lineNumber, tr("a %1 line comes before any part line (PRT1).").arg(tag));
+            parts.back().record += body;
+        } else if (tag == QLatin1String("PAT1")) {
+            ++pattern;
+            cutSize = wholeNumber(value(3));
+        } else if (tag == QLatin1String("CUT1")) {
+            QString trimmed = line;
+            while (trimmed.endsWith(QLatin1Char(' '))) trimmed.chop(1);
+            const int order = wholeNumber(trimmed.right(3));
+            if (order != 0) cuts.push_back(Cut{order, cutSize, pattern, lineNumber});
+        }
+    }
+
+    // Piece sequences: three-digit part numbers, one per piece of each order.
+    const int partCount = static_cast<int>(parts.size());
+    std::vector<QString> sequences(static_cast<size_t>(ord3Count));
+    for (int i = 1; i <= ord3Count; ++i) {
+        const Order& o = orders[static_cast<size_t>(i - 1)];
+        if (!o.hasPieces) return fail(0, tr("order %1 has no piece count (ORD1 line).").arg(i));
+        if (o.firstPart < 1 || o.firstPart > partCount)
+            return fail(0, tr("order %1 starts at part %2, but the file has %3 parts.")
+                               .arg(i).arg(o.firstPart).arg(partCount));
+        if (o.pieces > kMaxPieces)
+            return fail(0, tr("order %1 asks for %2 pieces.").arg(i).arg(o.pieces));
+        QString& sequence = sequences[static_cast<size_t>(i - 1)];
+        int p = o.firstPart;
+        qsizetype count = 0;
+        do {
+            if (p > partCount) p = o.firstPart;
+            const int quantity = parts[static_cast<size_t>(p - 1)].quantity;
+            if (quantity <= 0)
+                return fail(0, tr("part %1 of order %2 has a quantity of %3.").arg(p).arg(i).arg(quantity));
+            if (count + quantity > kMaxPieces)
+                return fail(0, tr("order %1 asks for more than %2 pieces.").arg(i).arg(kMaxPieces));
+            const QString number = QStringLiteral("%1").arg(p % 1000, 3, 10, QLatin1Char('0'));
+            for (int q = 0; q < quantity; ++q) sequence += number;
+            count += quantity;
+            if (p - o.firstPart < o.span) ++p;
+        } while (count < o.pieces);
+    }
+
+    // One label record per piece of every cut, in cutting order.
+    std::vector<QStringList> records;
+    std::vector<qsizetype> readAt(static_cast<size_t>(ord3Count), 0);
+    for (const Cut& cut : cuts) {
+        if (cut.order > ord3Count)
+            return fail(cut.line, tr("the cut names order %1, but the file has %2 orders.")
+                                      .arg(cut.order).arg(ord3Count));
+        const QString& sequence = sequences[static_cast<size_t>(cut.order - 1)];
+        qsizetype& at = readAt[static_cast<size_t>(cut.order - 1)];
+        if (static_cast<qsizetype>(records.size()) + cut.size > kMaxPieces)
+            return fail(cut.line, tr("the file asks for more than %1 labels.").arg(kMaxPieces));
+        for (int piece = 0; piece < cut.size; ++piece) {
+            const int u = sequence.mid(at, 3).toInt();
+            if (at < sequence.size() - 3) at += 3;
+            if (u < 1 || u > partCount)
+                return fail(cut.line, tr("the cut reaches part %1, which is not in the file.").arg(u));
+            const Part& part = parts[static_cast<size_t>(u - 1)];
+            if (part.labelSwitch == 0) continue;
+            const QString offcut = u <= offcuts.size() ? offcuts[u - 1] : QStringLiteral(",*,*,*");
+            records.push_back(splitCsvLine(part.record + header + inventory + offcut +
+                                           QLatin1Char(',') + QString::number(cut.pattern)));
+        }
+    }
+    if (records.empty()) {
+        result.information = tr("No Labels in this file");
+        return result;
+    }
+    result.table.fill(records, static_cast<int>(records.front().size()));
+    return result;
+}
+
+PartListResult loadPartList(const QString& path, int dataTypeCode) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PartListResult result;
+        result.error = tr("Cannot open %1: %2.").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        PartListResult result;
+        result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
+        return result;
+    }
+    return dataTypeCode == 5 ? parsePxout(bytes, path) : parseCustomCsv(bytes);
+}
+
+}  // namespace varnook

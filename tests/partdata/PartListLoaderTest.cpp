@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "TestSupport.h"
+#include "partdata/PartListLoader.h"
+#include "partdata/PartTableText.h"
+
+namespace varnook {
+namespace {
+
+QStringList rowOf(const PartTable& t, int r) { return t.fields(r); }
+
+TEST(CustomCsv, FirstLineDecidesTheColumns) {
+    const PartListResult r = parseCustomCsv(
+        "A,B,C,D\r\n"
+        "1,2,3,4,5,6\r\n"        // extra fields dropped
+        "ab\r\n"                 // 3 characters or fewer: skipped
+        "x,yz\r\n"               // missing fields empty
+        "  O'Brien  ,\"a, b\",\"say \"\"hi\"\"\",\xC3\x89tag\n"  // trimmed, quotes, apostrophe, É
+        "last,line,no,newline");
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.table.fieldCount(), 4);
+    ASSERT_EQ(r.table.rowCount(), 5);
+    EXPECT_EQ(rowOf(r.table, 1), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(rowOf(r.table, 2), QStringList({"x", "yz", "", ""}));
+    EXPECT_EQ(rowOf(r.table, 3), QStringList({"O'Brien", "a, b", "say \"hi\"", QString::fromUtf8("Étag")}));
+    EXPECT_EQ(r.table.countMarked(), 5);
+}
+
+TEST(CustomCsv, EncodingsAndEmptyFiles) {
+    // Windows-1252 when the bytes are not UTF-8; a byte-order mark is dropped.
+    EXPECT_EQ(parseCustomCsv("Caf\xE9,1,2\n").table.field(0, 1), QString::fromUtf8("Café"));
+    EXPECT_EQ(parseCustomCsv("\xEF\xBB\xBFPart,1\n").table.field(0, 1), "Part");
+    const PartListResult empty = parseCustomCsv("ab\n\n,\n");
+    EXPECT_TRUE(empty.ok());
+    EXPECT_EQ(empty.table.rowCount(), 0);
+    EXPECT_EQ(empty.table.fieldCount(), 0);
+    const PartListResult missing = loadPartList("/nonexistent/parts.csv", 4);
+    EXPECT_TRUE(missing.error.contains("/nonexistent/parts.csv"));
+}
+
+TEST(Pxout, OneRecordPerPieceInCuttingOrder) {
+    QFile f(VARNOOK_TEST_DATA "/sample.pxout");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const PartListResult r = parsePxout(f.readAll(), "sample.pxout");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    // Order 1: first part 1 (quantity 2), span 0, 3 pieces -> 001 001 001 001.
+    // Order 2: first part 2, span 1, 4 pieces -> 002 003 003 003 (the span stops at part 3);
+    // part 2 has label switch 0. Cut 1: pattern 1, size 2 from order 1; cut 2: pattern 2,
+    // size 4 from order 2; a cut for order 0 is ignored.
+    ASSERT_EQ(r.table.rowCount(), 5);
+    const QStringList panelA = {"2", "1", "Panel A", "700", "1", "edge", "JOB42", "Kitchen",
+                                "2026-12-14", "BIRCH18", "300", "200", "A", "1"};
+    EXPECT_EQ(rowOf(r.table, 0), panelA);  // value 2 of PRT1 raised by one (0 -> 1)
+    EXPECT_EQ(rowOf(r.table, 1), panelA);
+    EXPECT_EQ(rowOf(r.table, 2).mid(0, 3), QStringList({"1", "10", "Panel C"}));
+    // Panel C has no PRT2 values, so its later fields sit one place earlier; no OFF1 line 3.
+    EXPECT_EQ(rowOf(r.table, 2).mid(8), QStringList({"BIRCH18", "*", "*", "*", "2", ""}));
+    EXPECT_EQ(rowOf(r.table, 3), rowOf(r.table, 2));
+    EXPECT_EQ(rowOf(r.table, 4), rowOf(r.table, 2));
+}
+
+TEST(Pxout, PieceSequenceOfTheWorkedExample) {
+    // Span 0, first part 5, piece count 3, part 5 of quantity 2: four entries of 005.
+    QByteArray file = "ORD1,1,3\nORD3,0,5\n";
+    for (int p = 1; p <= 5; ++p) file += QByteArray("PRT1,") + (p == 5 ? "2" : "1") + ",0,P" + QByteArray::number(p) + ",0,1\n";
+    file += "PAT1,1,1,6\nCUT1,001";  // six pieces: the last part of the sequence repeats; no newline
+    const PartListResult r = parsePxout(file, "x");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.table.rowCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.table.field(i, 3), "P5");
+}
+
+TEST(Pxout, BrokenFilesNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ORD1,1,1\nORD3,0,1\nPRT1,1,abc,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "line 3"},
+        {"ORD1,1,1\nORD3,0,4\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "starts at part 4"},
+        {"ORD1,1,1\nORD3,0,1\nPRT1,0,0,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "quantity of 0"},
+        {"ORD1,1,1\nORD3,0,1\nPRT1,-2,0,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "quantity of -2"},
+        {"ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,007\n", "order 7"},
+        {"ORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "no piece count"},
+        {"ORD1,1,99999999\nORD3,0,1\nPRT1,1,0,P,0,1\n", "pieces"},
+        {"PRT2,early\n", "before any part line"},
+    };
+    for (const Case& c : cases) {
+        const PartListResult r = parsePxout(c.text, "/shop/PXout.1");
+        EXPECT_FALSE(r.error.isEmpty()) << c.text;
+        EXPECT_TRUE(r.error.contains("/shop/PXout.1")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(c.says)) << r.error.toStdString();
+    }
+    const PartListResult noCuts = parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\n", "x");
+    EXPECT_EQ(noCuts.information, "No Labels in this file");
+    const PartListResult noSwitch = parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,0\nPAT1,1,1,3\nCUT1,001\n", "x");
+    EXPECT_EQ(noSwitch.information, "No Labels in this file");
+}
+
+TEST(PartTable, EditingRows) {
+    PartTable t;
+    t.fill({{"a", "1", "x"}, {"b", "2", "y"}, {"c", "3", "z"}}, 3);
+    t.insertRow(1);
+    EXPECT_EQ(t.rowCount(), 4);
+    EXPECT_EQ(t.fields(1), QStringList({"", "", ""}));
+    t.removeRow(1);
+    t.insertField(2);
+    EXPECT_EQ(t.fields(0), QStringList({"a", "", "1", "x"}));
+    t.insertField(5);  // at the end
+    EXPECT_EQ(t.fields(2), QStringList({"c", "", "3", "z", ""}));
+    t.removeField(5);
+    t.removeField(2);
+    t.removeField(1);
+    EXPECT_EQ(t.fields(1), QStringList({"2", "y"}));
+    t.setField(1, 2, "  new  ");
+    EXPECT_EQ(t.field(1, 2), "new");
+    EXPECT_EQ(t.field(9, 1), "");
+    EXPECT_EQ(t.field(0, 3), "");
+}
+
+TEST(PartTable, SortIsStableNumericAndCaseBlind) {
+    PartTable t;
+    t.fill({{"10", "b", "1"}, {"9", "B", "2"}, {"100", "a", "3"}, {"x", "A", "4"}, {"9", "c", "5"}}, 3);
+    t.sortRows(0, 4, 1, false);
+    QStringList order;
+    for (int r = 0; r < 5; ++r) order << t.field(r, 3);
+    EXPECT_EQ(order, QStringList({"2", "5", "1", "3", "4"}));  // 9, 9, 10, 100, then text
+    t.sortRows(0, 4, 2, true);
+    order.clear();
+    for (int r = 0; r < 5; ++r) order << t.field(r, 2);
+    EXPECT_EQ(order, QStringList({"c", "B", "b", "a", "A"}));  // equal keys keep their order
+    t.sortRows(1, 2, 3, false);  // a block of rows only
+    EXPECT_EQ(t.field(0, 2), "c");
+    EXPECT_EQ(t.field(3, 2), "a");
+}
+
+TEST(PartTableText, CaptionsAndSizes) {
+    EXPECT_EQ(tableSizeText(1, 1), " 1 Row    1 Col ");
+    EXPECT_EQ(tableSizeText(12, 9), " 12 Rows   9 Cols");
+    EXPECT_EQ(sortCaptionForCell(4, "Program"), "Sort by Column (3) at Cursor.  [Program]");
+    EXPECT_EQ(sortCaptionForRows(true, 4, "Program"), "Sort Selected by Column (3).  [Program]");
+    EXPECT_EQ(sortCaptionForRows(false, 4, "Program"), "First, Click on Column to Sort by Then Select Rows.");
+    EXPECT_EQ(sortKeyColumn("Sort by Column (3) at Cursor.  [Program]"), 4);
+    EXPECT_EQ(sortKeyColumn("Sort by Column (12345) at Cursor"), 124);
+    EXPECT_EQ(sortKeyColumn(kSortCaption), 1);
+}
+
+TEST(PartTableText, SavedListLoadsBack) {
+    test::TempHome home;
+    PartTable t;
+    t.setFieldNames({"Part", "Qty", "Code"});
+    t.fill({{"Door", "1", "ABC"}, {"Side panel", "12", "ABCDEFG"}}, 3);
+    t.setMarked(0, false);
+    ASSERT_EQ(savePartList(t, home.file("out.csv")), "");
+    // Widths: Part 11 ("Side panel" + 1), Qty 4 (name + 1), Code 8 ("ABCDEFG" + 1).
+    EXPECT_EQ(home.read("out.csv"), "Door       ,1   ,ABC     \r\nSide panel ,12  ,ABCDEFG \r\n");
+    const PartListResult back = loadPartList(home.file("out.csv"), 4);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.table.fields(0), t.fields(0));
+    EXPECT_EQ(back.table.fields(1), t.fields(1));
+    EXPECT_TRUE(back.table.isMarked(0));  // marks are not kept: every loaded row is marked
+}
+
+}  // namespace
+}  // namespace varnook
