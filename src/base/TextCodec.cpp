@@ -1,6 +1,9 @@
 #include "base/TextCodec.h"
 
 #include <array>
+#include <cstring>
+
+#include <QStringDecoder>
 
 namespace varnook {
 
@@ -19,6 +22,12 @@ bool isValidUtf8(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) { i += 8; continue; }
+        }
         const unsigned char c = s[i];
         if (c < 0x80) { ++i; continue; }
         int len = 0;
@@ -74,11 +83,12 @@ QByteArray encodeWindows1252(const QString& text) {
 }
 
 QString decodeText(const QByteArray& bytes) {
-    if (isValidUtf8(bytes)) {
-        if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-        return QString::fromUtf8(bytes);
-    }
-    return decodeWindows1252(bytes);
+    // One pass: decode as UTF-8 and fall back to Windows-1252 when the decoder met an error.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return decodeWindows1252(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
 }
 
 }  // namespace varnook

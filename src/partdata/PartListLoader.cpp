@@ -75,17 +75,38 @@ QStringList textLines(const QByteArray& bytes) {
 
 PartListResult parseCustomCsv(const QByteArray& bytes) {
     PartListResult result;
-    const QStringList lines = textLines(bytes);
+    PartTable& table = result.table;
+    // The file's bytes become the table's text pool: UTF-8 as it is, other files converted once.
+    QByteArray utf8 = isValidUtf8(bytes) ? bytes : decodeWindows1252(bytes).toUtf8();
+    qsizetype start = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    table.adoptPool(utf8);
+    const char* data = table.pool().constData();
+    const qsizetype n = table.pool().size();
     bool first = true;
-    for (const QString& line : lines) {
-        if (line.size() <= 3) continue;
-        const QStringList fields = splitCsvLine(line);
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && data[end] != '\n' && data[end] != '\r') ++end;
+        const qsizetype lineStart = start;
+        start = end + 1;
+        if (end < n && data[end] == '\r' && start < n && data[start] == '\n') ++start;
+        const QByteArrayView bytesOfLine(data + lineStart, end - lineStart);
+        const bool quoted = bytesOfLine.contains('"');
+        // Lines of 3 characters or fewer are skipped; count characters, not bytes.
+        if (bytesOfLine.size() <= 3 || (bytesOfLine.size() <= 12 && QString::fromUtf8(bytesOfLine).size() <= 3))
+            continue;
         if (first) {
-            result.table.setFieldCount(static_cast<int>(fields.size()));
-            result.table.reserve(static_cast<int>(lines.size()));
+            const int fields = quoted ? static_cast<int>(splitCsvLine(QString::fromUtf8(bytesOfLine)).size())
+                                      : static_cast<int>(bytesOfLine.count(',')) + 1;
+            table.setFieldCount(fields);
+            const qsizetype lines = std::count(data, data + n, '\n') + 1;
+            table.reserve(static_cast<int>(lines));
             first = false;
         }
-        result.table.appendRow(fields);
+        if (quoted)
+            table.appendRow(splitCsvLine(QString::fromUtf8(bytesOfLine)));  // data may move: read first
+        else
+            table.appendCsvLine(lineStart, end);
+        data = table.pool().constData();
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "partdata/PartTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "base/Numbers.h"
@@ -9,92 +10,104 @@ namespace varnook {
 
 namespace {
 
-/// The range of field k (from 1) inside a joined row text.
-QStringView fieldIn(const QString& text, int k) {
-    qsizetype start = 0;
-    for (int i = 1; i < k; ++i) {
-        start = text.indexOf(QChar(0x1F), start);
-        if (start < 0) return {};
-        ++start;
-    }
-    qsizetype end = text.indexOf(QChar(0x1F), start);
-    if (end < 0) end = text.size();
-    return QStringView(text).mid(start, end - start);
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-/// The text position where field k starts (k may be one past the last field).
-qsizetype fieldStart(const QString& text, int k) {
-    qsizetype start = 0;
-    for (int i = 1; i < k; ++i) {
-        start = text.indexOf(QChar(0x1F), start);
-        if (start < 0) return text.size();
-        ++start;
-    }
-    return start;
-}
-
-bool numberOf(QStringView text, double& value) {
+bool numberOf(const QString& text, double& value) {
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
     return ok;
 }
 
+/// Characters in UTF-8 bytes (continuation bytes do not count).
+int characters(const char* data, quint32 length) {
+    int n = 0;
+    for (quint32 i = 0; i < length; ++i) n += (static_cast<unsigned char>(data[i]) & 0xC0) != 0x80;
+    return n;
+}
+
 }  // namespace
 
-int compareCells(QStringView a, QStringView b) {
+int compareCells(const QString& a, const QString& b) {
     double x = 0, y = 0;
     if (numberOf(a, x) && numberOf(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
     return a.compare(b, Qt::CaseInsensitive);
 }
 
-QString PartTable::joinFields(const QStringList& fields, int count) {
-    QString text;
-    for (int k = 0; k < count; ++k) {
-        if (k > 0) text += kSeparator;
-        if (k < fields.size()) {
-            QString f = fields[k].trimmed();
-            f.replace(kSeparator, QLatin1Char(' '));
-            text += f;
-        }
-    }
-    text.squeeze();
-    return text;
-}
-
 void PartTable::fill(const std::vector<QStringList>& records, int fieldCount) {
-    rows_.clear();
-    fieldCount_ = std::max(0, fieldCount);
-    rows_.reserve(records.size());
+    clear();
+    setFieldCount(fieldCount);
     for (const QStringList& record : records) appendRow(record);
 }
 
-void PartTable::appendRow(const QStringList& fields) {
-    rows_.push_back(Row{joinFields(fields, fieldCount_), true});
+void PartTable::clear() {
+    pool_.clear();
+    cells_.clear();
+    cells_.shrink_to_fit();
+    marks_.clear();
+    marks_.shrink_to_fit();
+    fieldCount_ = 0;
 }
 
 void PartTable::setFieldCount(int fieldCount) { fieldCount_ = std::max(0, fieldCount); }
 
-void PartTable::clear() {
-    rows_.clear();
-    rows_.shrink_to_fit();
-    fieldCount_ = 0;
+void PartTable::reserve(int rows) {
+    cells_.reserve(static_cast<size_t>(rows) * static_cast<size_t>(fieldCount_));
+    marks_.reserve(static_cast<size_t>(rows));
 }
 
-QStringView PartTable::fieldView(int row, int k) const {
-    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return {};
-    return fieldIn(rows_[static_cast<size_t>(row)].text, k);
+void PartTable::adoptPool(QByteArray utf8) { pool_ = std::move(utf8); }
+
+PartTable::Cell PartTable::store(const QString& text) {
+    const QByteArray bytes = text.trimmed().toUtf8();
+    Cell cell{static_cast<quint32>(pool_.size()), static_cast<quint32>(bytes.size())};
+    pool_.append(bytes);
+    return cell;
 }
 
-QString PartTable::field(int row, int k) const { return fieldView(row, k).toString(); }
+void PartTable::appendRow(const QStringList& fields) {
+    for (int k = 0; k < fieldCount_; ++k)
+        cells_.push_back(k < fields.size() ? store(fields[k]) : Cell{});
+    marks_.push_back(1);
+}
+
+void PartTable::appendCsvLine(qsizetype lineStart, qsizetype lineEnd) {
+    const char* data = pool_.constData();
+    qsizetype start = lineStart;
+    int field = 0;
+    while (field < fieldCount_) {
+        const void* comma = std::memchr(data + start, ',', static_cast<size_t>(lineEnd - start));
+        const qsizetype end = comma ? static_cast<const char*>(comma) - data : lineEnd;
+        qsizetype a = start, b = end;
+        while (a < b && isBlank(data[a])) ++a;
+        while (b > a && isBlank(data[b - 1])) --b;
+        cells_.push_back(Cell{static_cast<quint32>(a), static_cast<quint32>(b - a)});
+        ++field;
+        if (!comma) break;
+        start = end + 1;
+    }
+    for (; field < fieldCount_; ++field) cells_.push_back(Cell{});
+    marks_.push_back(1);
+}
+
+const PartTable::Cell* PartTable::cellAt(int row, int k) const {
+    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return nullptr;
+    return &cells_[static_cast<size_t>(row) * static_cast<size_t>(fieldCount_) + static_cast<size_t>(k - 1)];
+}
+
+QString PartTable::field(int row, int k) const {
+    const Cell* c = cellAt(row, k);
+    return c ? QString::fromUtf8(pool_.constData() + c->start, c->length) : QString();
+}
+
+int PartTable::fieldLength(int row, int k) const {
+    const Cell* c = cellAt(row, k);
+    return c ? characters(pool_.constData() + c->start, c->length) : 0;
+}
 
 void PartTable::setField(int row, int k, const QString& text) {
-    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return;
-    QString& t = rows_[static_cast<size_t>(row)].text;
-    const qsizetype start = fieldStart(t, k);
-    const qsizetype length = fieldIn(t, k).size();
-    QString value = text.trimmed();
-    value.replace(kSeparator, QLatin1Char(' '));
-    t.replace(start, length, value);
+    if (!cellAt(row, k)) return;
+    const Cell cell = store(text);  // the old text stays in the pool unused
+    cells_[static_cast<size_t>(row) * static_cast<size_t>(fieldCount_) + static_cast<size_t>(k - 1)] = cell;
 }
 
 QStringList PartTable::fields(int row) const {
@@ -109,22 +122,19 @@ QString PartTable::mark(int row) const {
 }
 
 bool PartTable::isMarked(int row) const {
-    return row >= 0 && row < rowCount() && rows_[static_cast<size_t>(row)].marked;
+    return row >= 0 && row < rowCount() && marks_[static_cast<size_t>(row)] != 0;
 }
 
 void PartTable::setMarked(int row, bool marked) {
-    if (row >= 0 && row < rowCount()) rows_[static_cast<size_t>(row)].marked = marked;
+    if (row >= 0 && row < rowCount()) marks_[static_cast<size_t>(row)] = marked ? 1 : 0;
 }
 
 void PartTable::setMark(int row, const QString& mark) { setMarked(row, leadingNumber(mark) > 0); }
 
-void PartTable::setAllMarked(bool marked) {
-    for (Row& row : rows_) row.marked = marked;
-}
+void PartTable::setAllMarked(bool marked) { std::fill(marks_.begin(), marks_.end(), marked ? 1 : 0); }
 
 int PartTable::countMarked() const {
-    return static_cast<int>(
-        std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.marked; }));
+    return static_cast<int>(std::count(marks_.begin(), marks_.end(), 1));
 }
 
 QString PartTable::fieldName(int k) const {
@@ -141,35 +151,40 @@ void PartTable::setKeyFields(const std::vector<int>& fieldNumbers) { keyFields_ 
 
 void PartTable::insertRow(int row) {
     row = std::clamp(row, 0, rowCount());
-    rows_.insert(rows_.begin() + row, Row{QString(std::max(fieldCount_ - 1, 0), kSeparator), true});
+    cells_.insert(cells_.begin() + static_cast<ptrdiff_t>(row) * fieldCount_, static_cast<size_t>(fieldCount_), Cell{});
+    marks_.insert(marks_.begin() + row, 1);
 }
 
 void PartTable::removeRow(int row) {
-    if (row >= 0 && row < rowCount()) rows_.erase(rows_.begin() + row);
+    if (row < 0 || row >= rowCount()) return;
+    const auto first = cells_.begin() + static_cast<ptrdiff_t>(row) * fieldCount_;
+    cells_.erase(first, first + fieldCount_);
+    marks_.erase(marks_.begin() + row);
 }
 
 void PartTable::insertField(int k) {
     k = std::clamp(k, 1, fieldCount_ + 1);
-    for (Row& row : rows_) {
-        if (fieldCount_ == 0) continue;  // one empty field: the empty text
-        if (k > fieldCount_)
-            row.text += kSeparator;
-        else
-            row.text.insert(fieldStart(row.text, k), kSeparator);
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<size_t>(rowCount()) * static_cast<size_t>(fieldCount_ + 1));
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto row = cells_.begin() + static_cast<ptrdiff_t>(r) * fieldCount_;
+        cells.insert(cells.end(), row, row + (k - 1));
+        cells.push_back(Cell{});
+        cells.insert(cells.end(), row + (k - 1), row + fieldCount_);
     }
+    cells_ = std::move(cells);
     if (k - 1 <= fieldNames_.size()) fieldNames_.insert(k - 1, QString());
     ++fieldCount_;
 }
 
 void PartTable::removeField(int k) {
     if (k < 1 || k > fieldCount_) return;
-    for (Row& row : rows_) {
-        const qsizetype start = fieldStart(row.text, k);
-        const qsizetype length = fieldIn(row.text, k).size();
-        if (fieldCount_ == 1) row.text.clear();
-        else if (k < fieldCount_) row.text.remove(start, length + 1);   // with its separator
-        else row.text.remove(start - 1, length + 1);                    // the separator before
-    }
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<size_t>(rowCount()) * static_cast<size_t>(fieldCount_ - 1));
+    for (int r = 0; r < rowCount(); ++r)
+        for (int f = 1; f <= fieldCount_; ++f)
+            if (f != k) cells.push_back(cells_[static_cast<size_t>(r) * fieldCount_ + (f - 1)]);
+    cells_ = std::move(cells);
     if (k - 1 < fieldNames_.size()) fieldNames_.removeAt(k - 1);
     --fieldCount_;
 }
@@ -182,54 +197,51 @@ void PartTable::sortRows(int first, int last, int k, bool descending) {
     struct Key {
         bool numeric;
         double number;
-        QStringView text;
-        size_t index;
+        QString text;
+        int row;
     };
     std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(last - first + 1));
     for (int r = first; r <= last; ++r) {
-        Key key{false, 0, fieldView(r, k).trimmed(), static_cast<size_t>(r)};
+        Key key{false, 0, field(r, k), r};
         key.numeric = numberOf(key.text, key.number);
-        keys.push_back(key);
+        if (!key.numeric) key.text = key.text.toCaseFolded();
+        keys.push_back(std::move(key));
     }
     auto less = [descending](const Key& a, const Key& b) {
         int c = 0;
         if (a.numeric && b.numeric) c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-        else c = a.text.compare(b.text, Qt::CaseInsensitive);
+        else c = a.text.compare(b.text);
         return descending ? c > 0 : c < 0;
     };
     std::stable_sort(keys.begin(), keys.end(), less);
-    std::vector<Row> sorted;
-    sorted.reserve(keys.size());
-    for (const Key& key : keys) sorted.push_back(std::move(rows_[key.index]));
-    std::move(sorted.begin(), sorted.end(), rows_.begin() + first);
+    std::vector<Cell> cells;
+    std::vector<char> marks;
+    cells.reserve(keys.size() * static_cast<size_t>(fieldCount_));
+    for (const Key& key : keys) {
+        const auto row = cells_.begin() + static_cast<ptrdiff_t>(key.row) * fieldCount_;
+        cells.insert(cells.end(), row, row + fieldCount_);
+        marks.push_back(marks_[static_cast<size_t>(key.row)]);
+    }
+    std::copy(cells.begin(), cells.end(), cells_.begin() + static_cast<ptrdiff_t>(first) * fieldCount_);
+    std::copy(marks.begin(), marks.end(), marks_.begin() + first);
 }
 
 std::vector<int> PartTable::columnWidths() const {
     std::vector<int> widths(static_cast<size_t>(fieldCount_) + 1, 0);
     widths[0] = 2;
     for (int k = 1; k <= fieldCount_; ++k) widths[k] = static_cast<int>(fieldName(k).size()) + 1;
-    for (const Row& row : rows_) {
-        int k = 1;
-        qsizetype start = 0;
-        const QString& t = row.text;
-        while (k <= fieldCount_) {
-            qsizetype end = t.indexOf(kSeparator, start);
-            if (end < 0) end = t.size();
-            const int length = static_cast<int>(end - start);
-            if (widths[k] < length) widths[k] = length + 1;
-            start = end + 1;
-            ++k;
-            if (end >= t.size()) break;
-        }
+    const char* data = pool_.constData();
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const size_t k = i % static_cast<size_t>(fieldCount_) + 1;
+        const int length = characters(data + cells_[i].start, cells_[i].length);
+        if (widths[k] < length) widths[k] = length + 1;
     }
     return widths;
 }
 
 size_t PartTable::memoryBytes() const {
-    size_t bytes = rows_.capacity() * sizeof(Row);
-    for (const Row& row : rows_) bytes += static_cast<size_t>(row.text.capacity()) * 2 + 32;
-    return bytes;
+    return static_cast<size_t>(pool_.capacity()) + cells_.capacity() * sizeof(Cell) + marks_.capacity();
 }
 
 }  // namespace varnook

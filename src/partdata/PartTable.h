@@ -2,34 +2,46 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace varnook {
 
 /// The part data table: one row per part record, each with a print mark and its data fields
-/// numbered from 1, plus a field name per field. Rows keep their fields in one string each, so a
-/// shop list of 100,000 parts takes little more memory than its file.
+/// numbered from 1, plus a field name per field. The texts live in one UTF-8 pool (a loaded
+/// file's own bytes when it is UTF-8), with a start and length per cell, so a shop list of
+/// 100,000 parts loads fast and takes little more memory than its file.
 class PartTable {
 public:
-    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int rowCount() const { return static_cast<int>(marks_.size()); }
     /// Number of data fields per row (the grid shows one more column, the print mark).
     int fieldCount() const { return fieldCount_; }
 
     /// Replaces the contents: every record gets fieldCount fields (missing ones empty, extra ones
     /// dropped), each trimmed, and the print mark set.
     void fill(const std::vector<QStringList>& records, int fieldCount);
-    /// Adds one record at the end (same rules as fill); used by loaders that build row by row.
-    void appendRow(const QStringList& fields);
-    void reserve(int rows) { rows_.reserve(static_cast<size_t>(rows)); }
-    void setFieldCount(int fieldCount);
     void clear();
+
+    // Building row by row (the loaders).
+    void setFieldCount(int fieldCount);
+    void reserve(int rows);
+    /// Adds one record (same rules as fill).
+    void appendRow(const QStringList& fields);
+    /// Adds a row from a comma-separated UTF-8 line without quotes, taking the pool as it is:
+    /// line must lie inside pool(), set with adoptPool. Fields trimmed, missing ones empty,
+    /// extra ones dropped.
+    void appendCsvLine(qsizetype lineStart, qsizetype lineEnd);
+    /// Takes a buffer of UTF-8 text as the pool (the rows added next point into it).
+    void adoptPool(QByteArray utf8);
+    const QByteArray& pool() const { return pool_; }
 
     /// Field k (from 1) of row r (from 0); empty outside the table.
     QString field(int row, int k) const;
-    QStringView fieldView(int row, int k) const;
     void setField(int row, int k, const QString& text);
     QStringList fields(int row) const;
+    /// The length of a field in characters.
+    int fieldLength(int row, int k) const;
 
     /// The print mark as text: "1" print, "0" skip.
     QString mark(int row) const;
@@ -64,20 +76,22 @@ public:
     size_t memoryBytes() const;
 
 private:
-    static constexpr QChar kSeparator = QChar(0x1F);
-    struct Row {
-        QString text;  ///< fields joined with kSeparator
-        bool marked = true;
+    struct Cell {
+        quint32 start = 0;
+        quint32 length = 0;
     };
-    static QString joinFields(const QStringList& fields, int count);
+    const Cell* cellAt(int row, int k) const;
+    Cell store(const QString& text);  ///< trimmed text appended to the pool
 
-    std::vector<Row> rows_;
+    QByteArray pool_;
+    std::vector<Cell> cells_;   ///< rowCount() x fieldCount_
+    std::vector<char> marks_;   ///< 1 print, 0 skip
     int fieldCount_ = 0;
     QStringList fieldNames_;
     std::vector<int> keyFields_;
 };
 
 /// Sorting order of two cells: numbers as numbers when both are numeric, else text ignoring case.
-int compareCells(QStringView a, QStringView b);
+int compareCells(const QString& a, const QString& b);
 
 }  // namespace varnook

@@ -42,7 +42,7 @@ QString savePartList(const PartTable& table, const QString& path) {
         for (int k = 1; k <= table.fieldCount(); ++k) {
             if (k > 1) line += QLatin1Char(',');
             const int width = widths[static_cast<size_t>(k)];
-            const QStringView text = table.fieldView(r, k).trimmed();
+            const QString text = table.field(r, k).trimmed();
             line += text.left(width);
             if (text.size() < width) line += QString(width - text.size(), QLatin1Char(' '));
         }

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
+#include "partdata/PartTableModel.h"
+#include "shell/AppState.h"
+#include "shell/ui/MainWindow.h"
+
+namespace varnook {
+namespace {
+
+/// The window on the example label with the example part list loaded through the window.
+struct Loaded {
+    Loaded() {
+        QDir().mkpath(home.file("labels"));
+        QFile::copy(test::examplesDir() + "labels/CABINET PARTS.LBL", home.file("labels/CAB.LBL"));
+        home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=CAB.LBL\n");
+        app = std::make_unique<AppState>(home.path());
+        window = std::make_unique<MainWindow>(*app);
+        window->setMessageHandler([this](const UserMessage& m) { messages.append(m.text); });
+        window->setQuestionHandler([this](const QString&, const QString& text) {
+            questions.append(text);
+            return answer;
+        });
+        window->startUp();
+        window->show();
+        load(test::examplesDir() + "parts/kitchen.csv");
+        grid = window->findChild<QTableView*>("DataSpread");
+    }
+    void load(const QString& path) {
+        QSignalSpy loaded(window.get(), &MainWindow::dataLoaded);
+        window->loadDataFile(path);
+        EXPECT_TRUE(loaded.wait(10000));
+    }
+    QString text(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+    QString sortCaption() const { return window->findChild<QMenu*>("MnuSort")->title(); }
+    void select(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+        grid->setCurrentIndex(grid->model()->index(firstRow - 1, firstColumn - 1));
+        grid->selectionModel()->select(
+            QItemSelection(grid->model()->index(firstRow - 1, firstColumn - 1),
+                           grid->model()->index(lastRow - 1, lastColumn - 1)),
+            QItemSelectionModel::ClearAndSelect);
+    }
+
+    test::TempHome home;
+    std::unique_ptr<AppState> app;
+    std::unique_ptr<MainWindow> window;
+    QTableView* grid = nullptr;
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+};
+
+TEST(PartGrid, LoadsTheExamplePartList) {
+    Loaded s;
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join("|").toStdString();
+    EXPECT_EQ(s.window->findChild<QLineEdit*>("CBOLabFm")->text(), "kitchen.csv");
+    EXPECT_EQ(s.app->partTable().rowCount(), 22);
+    EXPECT_EQ(s.text("LabelCount"), "22");
+    EXPECT_EQ(s.text("PageCount"), "2");
+    EXPECT_EQ(s.text("DataLabel"), " 22 Rows   9 Cols");
+    auto* model = s.grid->model();
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Program");
+    // Key fields 3, 4, 5, 6 and 8 are blue; others are not.
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    EXPECT_FALSE(model->data(model->index(0, 1), Qt::ForegroundRole).isValid());
+}
+
+TEST(PartGrid, ClicksSetTheSortCaptionAndDoubleClicksFlipTheMarks) {
+    Loaded s;
+    EXPECT_FALSE(s.action("MnuSortA")->isEnabled());
+    s.window->cellClicked(4, 1);
+    EXPECT_EQ(s.sortCaption(), "Sort by Column (3) at Cursor.  [Program]");
+    EXPECT_TRUE(s.action("MnuSortA")->isEnabled());
+    EXPECT_TRUE(s.action("MnuInsR")->isEnabled());
+    s.select(2, 4, 1, 9);
+    s.window->rowHeadersSelected();
+    EXPECT_EQ(s.sortCaption(), "Sort Selected by Column (3).  [Program]");
+
+    s.window->rowHeaderDoubleClicked();
+    EXPECT_EQ(s.text("LabelCount"), "0");
+    EXPECT_EQ(s.text("PageCount"), "0");
+    s.window->rowHeaderDoubleClicked();
+    EXPECT_EQ(s.text("LabelCount"), "22");
+}
+
+TEST(PartGrid, SortingAllRowsThenABlock) {
+    Loaded s;
+    s.window->cellClicked(5, 1);  // Length
+    s.grid->selectionModel()->clear();
+    s.window->sortRows(false);
+    EXPECT_EQ(s.app->partTable().field(0, 4), "360");
+    EXPECT_EQ(s.app->partTable().field(21, 4), "2100");  // numbers as numbers
+    EXPECT_FALSE(s.action("MnuSortA")->isEnabled());      // once, until the next click
+    EXPECT_EQ(s.sortCaption(), "Sort by Column at Cursor");
+
+    const QStringList before = s.app->partTable().fields(0);
+    s.window->cellClicked(2, 1);  // Part
+    s.select(5, 9, 1, 9);
+    s.window->rowHeadersSelected();
+    s.window->sortRows(true);
+    EXPECT_EQ(s.app->partTable().fields(0), before);  // outside the block: unchanged
+    for (int r = 4; r < 8; ++r)
+        EXPECT_GE(s.app->partTable().field(r, 1).compare(s.app->partTable().field(r + 1, 1), Qt::CaseInsensitive), 0);
+}
+
+TEST(PartGrid, DeletingAndInsertingRowsAndColumns) {
+    Loaded s;
+    // Columns 1 to 3 selected: 2 and 3 go, the print marks stay.
+    s.select(1, 22, 1, 3);
+    s.window->deleteColumns();
+    EXPECT_EQ(s.app->partTable().fieldCount(), 6);
+    EXPECT_EQ(s.app->partTable().field(0, 1), "B600DL");
+    EXPECT_EQ(s.text("LabelCount"), "22");
+    // The active cell in column 1: Insert Col and Delete Col do nothing.
+    s.grid->selectionModel()->clear();
+    s.grid->setCurrentIndex(s.grid->model()->index(0, 0));
+    s.window->insertColumn();
+    s.window->deleteColumns();
+    EXPECT_EQ(s.app->partTable().fieldCount(), 6);
+    // Rows.
+    s.grid->setCurrentIndex(s.grid->model()->index(1, 2));
+    s.window->insertRow();
+    EXPECT_EQ(s.app->partTable().rowCount(), 23);
+    EXPECT_EQ(s.app->partTable().field(1, 1), "");
+    EXPECT_EQ(s.text("DataLabel"), " 23 Rows   7 Cols");
+    s.select(1, 3, 1, 7);
+    s.window->deleteRows();
+    EXPECT_EQ(s.app->partTable().rowCount(), 20);
+    EXPECT_EQ(s.text("LabelCount"), "20");
+}
+
+TEST(PartGrid, SavingAsksBeforeReplacing) {
+    Loaded s;
+    const QString path = s.home.file("saved.csv");
+    ASSERT_TRUE(s.window->saveTableAs(path));
+    const QByteArray saved = s.home.read("saved.csv");
+    // Each column as wide as its longest text or name, plus one.
+    EXPECT_TRUE(saved.startsWith("Door left    ,Base B600   ,B600DL  ,715    ,596   ,19    ,White melamine ,L1 W1  \r\n"))
+        << saved.left(100).toStdString();
+    s.answer = false;
+    s.home.write("saved.csv", "keep me");
+    EXPECT_FALSE(s.window->saveTableAs(path));
+    EXPECT_EQ(s.questions.last(), path + " Exists.  Replace?");
+    EXPECT_EQ(s.home.read("saved.csv"), "keep me");
+}
+
+TEST(PartGrid, BadFilesKeepTheTable) {
+    Loaded s;
+    s.home.write("PXout.bad", "ORD1,1,1\nORD3,0,1\nPRT1,1,zz,P,0,1\n");
+    s.app->chooseLabel(s.home.file("labels/CAB.LBL"));  // same label: table kept
+    s.load(s.home.file("missing.csv"));
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains("missing.csv"));
+    EXPECT_EQ(s.app->partTable().rowCount(), 22);
+}
+
+}  // namespace
+}  // namespace varnook
