@@ -15,8 +15,10 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("PartList", text); }
 
-/// Limits that keep a damaged optimizer file from asking for unbounded memory.
-constexpr qsizetype kMaxPieces = 2'000'000;
+/// A limit that keeps a damaged optimizer file from asking for unbounded memory: pieces over all
+/// orders, and labels over all cuts (a saw cuts a few thousand pieces a day).
+constexpr qsizetype kMaxPieces = 1'000'000;
+constexpr qsizetype kMaxLabels = 200'000;
 
 }  // namespace
 
@@ -221,6 +223,7 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
     // Piece sequences: three-digit part numbers, one per piece of each order.
     const int partCount = static_cast<int>(parts.size());
     std::vector<QString> sequences(static_cast<size_t>(ord3Count));
+    qsizetype allPieces = 0;
     for (int i = 1; i <= ord3Count; ++i) {
         const Order& o = orders[static_cast<size_t>(i - 1)];
         if (!o.hasPieces) return fail(0, tr("order %1 has no piece count (ORD1 line).").arg(i));
@@ -237,8 +240,9 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             const int quantity = parts[static_cast<size_t>(p - 1)].quantity;
             if (quantity <= 0)
                 return fail(0, tr("part %1 of order %2 has a quantity of %3.").arg(p).arg(i).arg(quantity));
-            if (count + quantity > kMaxPieces)
-                return fail(0, tr("order %1 asks for more than %2 pieces.").arg(i).arg(kMaxPieces));
+            if (allPieces + quantity > kMaxPieces)
+                return fail(0, tr("the orders ask for more than %1 pieces.").arg(kMaxPieces));
+            allPieces += quantity;
             const QString number = QStringLiteral("%1").arg(p % 1000, 3, 10, QLatin1Char('0'));
             for (int q = 0; q < quantity; ++q) sequence += number;
             count += quantity;
@@ -247,16 +251,16 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
     }
 
     // One label record per piece of every cut, in cutting order.
-    std::vector<QStringList> records;
+    PartTable& table = result.table;
     std::vector<qsizetype> readAt(static_cast<size_t>(ord3Count), 0);
     for (const Cut& cut : cuts) {
-        if (cut.order > ord3Count)
+        if (cut.order < 1 || cut.order > ord3Count)
             return fail(cut.line, tr("the cut names order %1, but the file has %2 orders.")
                                       .arg(cut.order).arg(ord3Count));
         const QString& sequence = sequences[static_cast<size_t>(cut.order - 1)];
         qsizetype& at = readAt[static_cast<size_t>(cut.order - 1)];
-        if (static_cast<qsizetype>(records.size()) + cut.size > kMaxPieces)
-            return fail(cut.line, tr("the file asks for more than %1 labels.").arg(kMaxPieces));
+        if (static_cast<qsizetype>(table.rowCount()) + cut.size > kMaxLabels)
+            return fail(cut.line, tr("the file asks for more than %1 labels.").arg(kMaxLabels));
         for (int piece = 0; piece < cut.size; ++piece) {
             const int u = sequence.mid(at, 3).toInt();
             if (at < sequence.size() - 3) at += 3;
@@ -265,15 +269,13 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             const Part& part = parts[static_cast<size_t>(u - 1)];
             if (part.labelSwitch == 0) continue;
             const QString offcut = u <= offcuts.size() ? offcuts[u - 1] : QStringLiteral(",*,*,*");
-            records.push_back(splitCsvLine(part.record + header + inventory + offcut +
-                                           QLatin1Char(',') + QString::number(cut.pattern)));
+            const QStringList record = splitCsvLine(part.record + header + inventory + offcut +
+                                                    QLatin1Char(',') + QString::number(cut.pattern));
+            if (table.rowCount() == 0) table.setFieldCount(static_cast<int>(record.size()));
+            table.appendRow(record);
         }
     }
-    if (records.empty()) {
-        result.information = tr("No Labels in this file");
-        return result;
-    }
-    result.table.fill(records, static_cast<int>(records.front().size()));
+    if (table.rowCount() == 0) result.information = tr("No Labels in this file");
     return result;
 }
 

@@ -86,6 +86,7 @@ TEST(Pxout, BrokenFilesNameTheirLine) {
         {"ORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,001\n", "no piece count"},
         {"ORD1,1,99999999\nORD3,0,1\nPRT1,1,0,P,0,1\n", "pieces"},
         {"PRT2,early\n", "before any part line"},
+        {"ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,-01\n", "order -1"},
     };
     for (const Case& c : cases) {
         const PartListResult r = parsePxout(c.text, "/shop/PXout.1");
@@ -97,6 +98,17 @@ TEST(Pxout, BrokenFilesNameTheirLine) {
     EXPECT_EQ(noCuts.information, "No Labels in this file");
     const PartListResult noSwitch = parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,0\nPAT1,1,1,3\nCUT1,001\n", "x");
     EXPECT_EQ(noSwitch.information, "No Labels in this file");
+}
+
+TEST(Pxout, InputsFoundByFuzzingAreRefusedCleanly) {
+    for (const char* name : {"pxout-negative-order"}) {
+        QFile f(QString(VARNOOK_TEST_DATA "/fuzz-found/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = f.readAll();
+        const PartListResult r = parsePxout(bytes, name);
+        EXPECT_FALSE(r.ok()) << name;
+        parseCustomCsv(bytes);
+    }
 }
 
 TEST(PartTable, EditingRows) {

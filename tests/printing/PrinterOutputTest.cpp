@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "TestSupport.h"
+#include "printing/TablePrint.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/PageDocument.h"
 
@@ -49,6 +50,25 @@ TEST(PrinterOutput, PrintsThroughARealQueue) {
     const QString text = test::pdfText(cupsOutput());
     EXPECT_TRUE(text.contains("PRINTED THROUGH CUPS 4711")) << text.toStdString();
     EXPECT_TRUE(text.contains("SECOND PAGE"));
+}
+
+TEST(PrinterOutput, PrintsThePartTableAsAList) {
+    PartTable table;
+    table.setFieldNames({"Part", "Program"});
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 120; ++i) rows.push_back({QString("Panel %1").arg(i), QString("PRG%1").arg(i)});
+    table.fill(rows, 2);
+    const PageDocument doc = partTableDocument(table, "kitchen.csv");
+    ASSERT_EQ(doc.pageCount(), 3);  // 120 rows do not fit on two letter pages
+    QFile::remove(cupsOutput());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_EQ(printDocument(doc, "Labels"), "");
+    ASSERT_TRUE(waitForOutput(before));
+    const QString text = test::pdfText(cupsOutput());
+    EXPECT_TRUE(text.contains("kitchen.csv")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("Page 3"));
+    EXPECT_TRUE(text.contains("Panel 120"));
+    EXPECT_TRUE(text.contains("PRG57"));
 }
 
 TEST(PrinterOutput, UnknownPrinterIsAnError) {

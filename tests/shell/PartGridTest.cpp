@@ -167,5 +167,25 @@ TEST(PartGrid, BadFilesKeepTheTable) {
     EXPECT_EQ(s.app->partTable().rowCount(), 22);
 }
 
+TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
+    Loaded s;
+    QFile::copy(test::examplesDir() + "labels/SAW PIECES.LBL", s.home.file("labels/SAW.LBL"));
+    ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
+    EXPECT_EQ(s.app->partTable().rowCount(), 0);  // another label empties the table
+    s.load(test::examplesDir() + "parts/PXout.001");
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join("|").toStdString();
+    const PartTable& t = s.app->partTable();
+    ASSERT_EQ(t.rowCount(), 7);  // the strips have no labels
+    EXPECT_EQ(t.fieldCount(), 16);
+    EXPECT_EQ(t.fields(0), QStringList({"2", "1", "B600SL", "720", "1", "560", "White melamine 18", "Meyer",
+                                        "Base B600", "JOB 2026-118", "2026-12-14", "WM18-2800x2070", "812",
+                                        "430", "R1", "1"}));
+    EXPECT_EQ(t.field(2, 3), "B600SR");
+    EXPECT_EQ(t.field(6, 3), "W400SH");
+    EXPECT_EQ(t.fields(6).mid(12), QStringList({"*", "*", "*", "2"}));
+    EXPECT_EQ(s.text("LabelCount"), "7");
+    EXPECT_EQ(s.grid->model()->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Offcut Code");
+}
+
 }  // namespace
 }  // namespace varnook
