@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "base/Numbers.h"
 #include "labeldoc/LabelFile.h"
 #include "shell/AppState.h"
@@ -22,46 +23,16 @@
 namespace varnook {
 namespace {
 
-/// A fresh home with the example label, a window started on it, and the messages it showed.
-struct Started {
-    explicit Started(const QByteArray& ini = {}, const QString& labelAttributes = {}) {
-        LabelFileResult label = readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        EXPECT_TRUE(label.ok());
-        if (!labelAttributes.isEmpty()) label.document.setObjectAttrib("Lab", labelAttributes);
-        QDir().mkpath(home.file("labels"));
-        EXPECT_EQ(writeLabelFile(label.document, home.file("labels/DOOR.LBL")), "");
-        home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=DOOR.LBL\n" + ini);
-        app = std::make_unique<AppState>(home.path());
-        window = std::make_unique<MainWindow>(*app);
-        window->setMessageHandler([this](const UserMessage& m) { messages.append(m.text); });
-        window->setQuestionHandler([this](const QString&, const QString& text) {
-            questions.append(text);
-            return answer;
-        });
-        window->startUp();
-        window->show();
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text(const char* name) const { return find<QLabel>(name)->text(); }
-    void mark(int rows, int perLabel = 1) {
+/// The started window with a helper that fills the table with marked rows.
+struct Started : test::StartedWindow {
+    using StartedWindow::StartedWindow;
+    void mark(int rows) {
         std::vector<QStringList> records;
         for (int i = 0; i < rows; ++i) records.push_back({"Part", "Cab", QString("P%1").arg(i)});
         app->partTable().fill(records, 3);
         emit app->tableChanged();
         app->countSelectedRows();
     }
-
-    test::TempHome home;
-    std::unique_ptr<AppState> app;
-    std::unique_ptr<MainWindow> window;
-    QStringList messages;
-    QStringList questions;
-    bool answer = false;
 };
 
 TEST(MainWindow, StartsWithTheLastLabel) {

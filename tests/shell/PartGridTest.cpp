@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "labeldoc/LabelFile.h"
 #include "partdata/PartTableModel.h"
 #include "shell/AppState.h"
@@ -21,20 +22,9 @@ namespace varnook {
 namespace {
 
 /// The window on the example label with the example part list loaded through the window.
-struct Loaded {
+struct Loaded : test::StartedWindow {
     Loaded() {
-        QDir().mkpath(home.file("labels"));
-        QFile::copy(test::examplesDir() + "labels/CABINET PARTS.LBL", home.file("labels/CAB.LBL"));
-        home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=CAB.LBL\n");
-        app = std::make_unique<AppState>(home.path());
-        window = std::make_unique<MainWindow>(*app);
-        window->setMessageHandler([this](const UserMessage& m) { messages.append(m.text); });
-        window->setQuestionHandler([this](const QString&, const QString& text) {
-            questions.append(text);
-            return answer;
-        });
-        window->startUp();
-        window->show();
+        answer = true;
         load(test::examplesDir() + "parts/kitchen.csv");
         grid = window->findChild<QTableView*>("DataSpread");
     }
@@ -43,7 +33,6 @@ struct Loaded {
         window->loadDataFile(path);
         EXPECT_TRUE(loaded.wait(10000));
     }
-    QString text(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
     QString sortCaption() const { return window->findChild<QMenu*>("MnuSort")->title(); }
     void select(int firstRow, int lastRow, int firstColumn, int lastColumn) {
@@ -54,13 +43,7 @@ struct Loaded {
             QItemSelectionModel::ClearAndSelect);
     }
 
-    test::TempHome home;
-    std::unique_ptr<AppState> app;
-    std::unique_ptr<MainWindow> window;
     QTableView* grid = nullptr;
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
 };
 
 TEST(PartGrid, LoadsTheExamplePartList) {
@@ -160,7 +143,7 @@ TEST(PartGrid, SavingAsksBeforeReplacing) {
 TEST(PartGrid, BadFilesKeepTheTable) {
     Loaded s;
     s.home.write("PXout.bad", "ORD1,1,1\nORD3,0,1\nPRT1,1,zz,P,0,1\n");
-    s.app->chooseLabel(s.home.file("labels/CAB.LBL"));  // same label: table kept
+    s.app->chooseLabel(s.home.file("labels/DOOR.LBL"));  // same label: table kept
     s.load(s.home.file("missing.csv"));
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages[0].contains("missing.csv"));
