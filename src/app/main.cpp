@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStyleFactory>
 
+#include "app/PrintCommand.h"
 #include "base/Paths.h"
 #include "shell/AppState.h"
 #include "shell/ui/MainWindow.h"
@@ -45,6 +46,16 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // Commands that run without a window.
+    if (argc > 1 && QByteArray(argv[1]) == "print") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Tallimo"));
+        QStringList arguments = QApplication::arguments();
+        arguments.removeAt(1);
+        return runPrintCommand(arguments);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallimo"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOOK_VERSION));

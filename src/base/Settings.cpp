@@ -251,16 +251,16 @@ std::optional<int> Settings::machineFieldFlag(const QString& code) const {
     return roundHalfEven(leadingNumber(value));
 }
 
-void Settings::setMachineField(const QString& code, const QString& letter, bool on) {
+void Settings::setMachineField(const QString& code, const QString& letter, int flag) {
     file_.write(kMachineFields, QStringLiteral("FieldCode_") + code, letter);
-    file_.write(kMachineFields, QStringLiteral("FieldFlag_") + code, onOff(on));
+    file_.writeNumber(kMachineFields, QStringLiteral("FieldFlag_") + code, flag);
 }
 
 QString Settings::halfLimitX() const { return text("MachineFields", "HalfLimitX"); }
 QString Settings::halfLimitY() const { return text("MachineFields", "HalfLimitY"); }
 void Settings::setHalfLimits(const QString& x, const QString& y) {
-    file_.write(kMachineFields, QStringLiteral("HalfLimitX"), realFieldText(x));
-    file_.write(kMachineFields, QStringLiteral("HalfLimitY"), realFieldText(y));
+    file_.write(kMachineFields, QStringLiteral("HalfLimitX"), x);
+    file_.write(kMachineFields, QStringLiteral("HalfLimitY"), y);
 }
 
 // [PageLayout]

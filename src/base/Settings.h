@@ -127,9 +127,10 @@ public:
     /// The stored letter of a field, or nothing when the key is absent ("END.-").
     std::optional<QString> machineFieldCode(const QString& code) const;
     std::optional<int> machineFieldFlag(const QString& code) const;
-    void setMachineField(const QString& code, const QString& letter, bool on);
+    void setMachineField(const QString& code, const QString& letter, int flag);
     QString halfLimitX() const;
     QString halfLimitY() const;
+    /// The half limit texts as typed.
     void setHalfLimits(const QString& x, const QString& y);
 
     // [PageLayout]

@@ -94,21 +94,21 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     return true;
 }
 
+bool AppState::openLabel(const QString& path) {
+    const QString oldFolder = labelFolder_;
+    labelFolder_ = folderOf(path);
+    if (!loadLabelDocument(fileNameOf(path))) {
+        labelFolder_ = oldFolder;  // the previous label stays
+        return false;
+    }
+    return true;
+}
+
 bool AppState::chooseLabel(const QString& path) {
     const QString oldFolder = labelFolder_;
     const QString oldName = labelFileName_;
     const QString oldType = labelSettings_.dataType;
-    const QString oldPrinter = labelPrinter_;
-    const bool oldLoaded = labelLoaded_;
-
-    labelFolder_ = folderOf(path);
-    if (!loadLabelDocument(fileNameOf(path))) {
-        labelFolder_ = oldFolder;  // the previous label stays
-        labelFileName_ = oldName;
-        labelPrinter_ = oldPrinter;
-        labelLoaded_ = oldLoaded;
-        return false;
-    }
+    if (!openLabel(path)) return false;
     dataFileName_.clear();
     emit dataFileChanged();
     settings_->setLastLabelLayout(labelFolder_, labelFileName_);
@@ -163,6 +163,48 @@ bool AppState::importPartList(PartListResult result) {
     applyFieldNames();
     countSelectedRows();
     return true;
+}
+
+const MachineFieldSetup& AppState::machineFields() {
+    if (!machineFields_) machineFields_ = MachineFieldSetup::load(*settings_);
+    return *machineFields_;
+}
+
+void AppState::setMachineFields(const MachineFieldSetup& setup) { machineFields_ = setup; }
+
+QString AppState::cncFolder() const {
+    if (!cncFolder_.isEmpty()) return cncFolder_;
+    const CncFolderSettings folders = settings_->cncFolders();
+    if (folders.index >= 0 && folders.index < folders.paths.size()) return folders.paths[folders.index];
+    return {};
+}
+
+PrintJobInput AppState::printJobInput(const QString& key) {
+    PrintJobInput in;
+    in.label = label_;
+    in.labelSettings = labelSettings_;
+    in.table = std::make_shared<const PartTable>(partTable_);
+    in.key = key;
+    in.dataMethod = feed_.dataMethod;
+    in.mirrorFlag = settings_->mirrorFlag();
+    in.machineFields = machineFields();
+    in.folderListMode = folderListMode_;
+    in.cncFolder = cncFolder();
+    in.preferences = preferences_;
+    in.labelName = labelFileName_;
+    in.dataName = dataFileName_;
+    in.pictureFolder = labelFolder_;
+    in.sawFeedRunning = feed_.fromSerialPort || feed_.fromFileScan;
+    return in;
+}
+
+void AppState::finishPrintJob(const PrintJobResult& result, const QString& key) {
+    if (!result.highlightedRows.empty()) {
+        highlightedRow_ = result.highlightedRows.back();
+        emit highlightChanged(highlightedRow_);
+    }
+    if (!key.isEmpty() && result.produced) countSelectedRows();  // the feed's "1" is given back
+    if (key.isEmpty()) countSelectedRows();
 }
 
 void AppState::setLabelCount(int count) {

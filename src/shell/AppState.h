@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include "base/ProfileFile.h"
+#include "cnc/MachineFields.h"
+#include "printing/PrintJob.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
@@ -72,6 +74,9 @@ public:
     /// LoadLabelDocument: opens labelFolder + fileName. On success publishes its settings; a
     /// file that cannot be read leaves the previous label loaded. Returns false on failure.
     bool loadLabelDocument(const QString& fileName);
+    /// Opens a label file as the current label without remembering it. False when the file could
+    /// not be read; the previous label then stays.
+    bool openLabel(const QString& path);
     /// Browse Label after the dialog returned a path: loads it, remembers it in the settings and
     /// empties the part table when the label changed. False when the file could not be read.
     bool chooseLabel(const QString& path);
@@ -92,6 +97,21 @@ public:
     bool importPartList(PartListResult result);
     QStringList& pendingRecords() { return pendingRecords_; }
 
+    // Printing.
+    /// The machine fields, read from the settings the first time they are needed in a run.
+    const MachineFieldSetup& machineFields();
+    void setMachineFields(const MachineFieldSetup& setup);
+    bool folderListMode() const { return folderListMode_; }
+    void setFolderListMode(bool on) { folderListMode_ = on; }
+    /// The CNC program folder: the one selected in [Marlovex] unless set.
+    QString cncFolder() const;
+    void setCncFolder(const QString& folder) { cncFolder_ = folder; }
+    /// A snapshot of everything a print job reads.
+    PrintJobInput printJobInput(const QString& key = {});
+    /// Takes back what a finished job leaves: the highlighted row and the label count.
+    void finishPrintJob(const PrintJobResult& result, const QString& key);
+    int highlightedRow() const { return highlightedRow_; }
+
     // Counts.
     int labelCount() const { return labelCount_; }
     int pageCount() const { return pageCount_; }
@@ -106,6 +126,7 @@ signals:
     void dataFileChanged();
     void tableChanged();
     void countsChanged();
+    void highlightChanged(int row);
     void preferencesChanged();
     void feedChanged();
     void message(const varnook::UserMessage& message);
@@ -134,6 +155,11 @@ private:
 
     int labelCount_ = 0;
     int pageCount_ = 0;
+
+    std::optional<MachineFieldSetup> machineFields_;
+    bool folderListMode_ = false;
+    QString cncFolder_;
+    int highlightedRow_ = -1;
 };
 
 }  // namespace varnook

@@ -56,7 +56,7 @@ public:
     explicit PageDocument(QSizeF paperTwips = QSizeF(12240, 15840));
 
     QSizeF paperSize() const { return paper_; }
-    void setPaperSize(QSizeF twips) { paper_ = twips; }
+    void setPaperSize(QSizeF twips) override { paper_ = twips; }
 
     void startDoc() override;
     void newPage() override;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 namespace varnook {
@@ -47,6 +48,9 @@ public:
     /// On: the document is kept for display; off: it goes to the printer when it ends.
     bool preview() const { return preview_; }
     void setPreview(bool on) { preview_ = on; }
+
+    /// The paper of the next document, in twips.
+    virtual void setPaperSize(QSizeF twips) = 0;
 
     // Document actions.
     virtual void startDoc() = 0;

@@ -1,0 +1,102 @@
+#include "app/PrintCommand.h"
+
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include "base/Paths.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartListLoader.h"
+#include "printing/PrintJob.h"
+#include "printing/printer/PrinterOutput.h"
+#include "printing/surface/PageDocument.h"
+#include "printing/surface/RenderPage.h"
+#include "shell/AppState.h"
+
+namespace varnook {
+
+namespace {
+
+void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
+int usage(const QString& why) {
+    say(QStringLiteral("varnook print: %1").arg(why));
+    say(QStringLiteral("usage: varnook print --label FILE.LBL [--data FILE] [--home DIR] [--key KEY] "
+                       "[--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)"));
+    return 2;
+}
+
+}  // namespace
+
+int runPrintCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption label(QStringLiteral("label"), QStringLiteral("The label layout."), QStringLiteral("FILE"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The part list."), QStringLiteral("FILE"));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program home."), QStringLiteral("DIR"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Print the row of this key."), QStringLiteral("KEY"));
+    const QCommandLineOption cnc(QStringLiteral("cnc-folder"), QStringLiteral("The CNC program folder."), QStringLiteral("DIR"));
+    const QCommandLineOption folderList(QStringLiteral("folder-list"), QStringLiteral("Programs lie directly in the CNC folder."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Write a PDF."), QStringLiteral("OUT"));
+    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write PNG pages."), QStringLiteral("DIR"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("PNG resolution."), QStringLiteral("N"), QStringLiteral("300"));
+    const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Print on a printer."), QStringLiteral("NAME"));
+    parser.addOptions({label, data, home, key, cnc, folderList, pdf, png, dpi, printer});
+    if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    if (!parser.isSet(label)) return usage(QStringLiteral("--label is required"));
+    const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(png)) + int(parser.isSet(printer));
+    if (outputs != 1) return usage(QStringLiteral("choose one of --pdf, --png and --printer"));
+    bool dpiOk = false;
+    const double resolution = parser.value(dpi).toDouble(&dpiOk);
+    if (!dpiOk || resolution < 10 || resolution > 2400) return usage(QStringLiteral("--dpi must be a number from 10 to 2400"));
+
+    AppState app(programHome(parser.value(home)));
+    app.setPrinterListProvider(&installedPrinterNames);
+    bool failed = false;
+    QObject::connect(&app, &AppState::message, [&](const UserMessage& m) {
+        say(m.text);
+        if (m.kind == UserMessage::Kind::Error) failed = true;
+    });
+    app.startUp();  // settings only; the label comes from --label
+    if (!app.openLabel(QFileInfo(parser.value(label)).absoluteFilePath()) || failed) return 2;
+
+    if (parser.isSet(data)) {
+        PartListResult list = loadPartList(parser.value(data), app.dataTypeCode());
+        if (!list.error.isEmpty()) {
+            say(list.error);
+            return 2;
+        }
+        if (!list.information.isEmpty()) {
+            say(list.information);
+            return 1;
+        }
+        app.setDataFile(folderOf(QFileInfo(parser.value(data)).absoluteFilePath()), fileNameOf(parser.value(data)));
+        app.importPartList(std::move(list));
+        app.partTable().setAllMarked(true);
+    }
+    if (parser.isSet(cnc)) app.setCncFolder(parser.value(cnc));
+    app.setFolderListMode(parser.isSet(folderList));
+
+    PrintJobInput input = app.printJobInput(parser.value(key));
+    PageDocument document;
+    document.setPreview(!parser.isSet(printer));
+    const PrintJobResult result = runPrintJob(input, document);
+    if (!result.failure.isEmpty()) say(result.failure);
+    for (const QString& line : result.errors)
+        if (line != kNoErrorsReported) say(line);
+    if (!result.produced || document.pageCount() == 0) return 1;
+
+    QString error;
+    if (parser.isSet(pdf)) error = writePdf(document, parser.value(pdf));
+    else if (parser.isSet(png)) error = writePngPages(document, parser.value(png), resolution);
+    else error = printDocument(document, parser.value(printer), 0, -1, input.labelName);
+    if (!error.isEmpty()) {
+        say(error);
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace varnook

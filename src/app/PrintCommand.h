@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+namespace varnook {
+
+/// `varnook print`: runs a print job without a window and writes a PDF, PNG pages or prints to a
+/// named printer. Returns the exit status: 0 a document was produced, 1 none, 2 usage errors or
+/// unreadable files.
+int runPrintCommand(const QStringList& arguments);
+
+}  // namespace varnook

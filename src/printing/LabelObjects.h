@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "labeldoc/LabelDocument.h"
+#include "printing/PrintRecords.h"
+#include "printing/surface/PrintSurface.h"
+
+namespace varnook {
+
+/// What an object routine needs besides the object: the surface, the label's record and values.
+struct LabelObjectContext {
+    PrintSurface& surface;
+    const LabelDocument& label;
+    const PrintRecord& record;
+    const LabelValues& values;
+    int fieldCount = 0;          ///< data fields of the table
+    QDateTime now;
+    QStringList& errors;         ///< the print error list
+};
+
+/// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
+/// the object's top relative to the label. Codes whose objects are not drawn yet draw nothing.
+void drawLabelObject(const LabelObject& object, double x, double y, LabelObjectContext& context);
+
+/// The text a data field object prints: the field cut from the right until it is narrower than
+/// the object less 50 twips, measured in the object's font, size and weight.
+QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width);
+
+}  // namespace varnook

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "base/Settings.h"
+#include "cnc/MachineFields.h"
+#include "labeldoc/LabelDocument.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartTable.h"
+#include "printing/PrintRecords.h"
+#include "printing/surface/PrintSurface.h"
+
+namespace varnook {
+
+/// Everything a print job reads, copied when the job starts, so the job can run on its own
+/// thread while the user goes on working.
+struct PrintJobInput {
+    LabelDocument label;
+    LabelSettings labelSettings;
+    std::shared_ptr<const PartTable> table;
+    QString key;                 ///< selection key; empty prints every marked row
+    int dataMethod = 0;
+    QString mirrorFlag;
+    MachineFieldSetup machineFields;
+    bool folderListMode = false;
+    QString cncFolder;
+    Preferences preferences;
+    QString labelName;           ///< for the page header
+    QString dataName;
+    QString pictureFolder;
+    QDateTime now = QDateTime::currentDateTime();
+    bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
+};
+
+/// What a job leaves behind besides its pages.
+struct PrintJobResult {
+    bool produced = false;       ///< a document was made (it may have been aborted)
+    bool aborted = false;
+    int labels = 0;
+    int pages = 0;
+    QStringList errors;          ///< the print error list, as the preview shows it
+    QString errorCaption;        ///< "Error List" or "Error List    -    2 Errors Reported"
+    QString failure;             ///< the job's own error ("No Label Data Found"), for a message box
+    std::vector<int> highlightedRows;  ///< rows matching a selection key, in order
+    bool recountLabels = true;   ///< keyed jobs give the label count back afterwards
+};
+
+/// Callbacks of a running job. They run on the job's thread.
+struct PrintJobProgress {
+    std::function<void(int label, int labels, const QString& program)> label;
+    std::function<void(int pageIndex)> pageFinished;
+};
+
+inline const QString kNoErrorsReported = QStringLiteral(" * No Errors Reported *");
+
+/// RunPrintJob: gathers the records, walks pages and label places, draws every object of the
+/// label for every record onto the surface, and ends or aborts the document. abortFlag: 0 runs,
+/// -1 stops the job between labels.
+PrintJobResult runPrintJob(const PrintJobInput& input, PrintSurface& surface,
+                           const std::atomic<int>* abortFlag = nullptr,
+                           const PrintJobProgress& progress = {});
+
+/// The paper of a label's sheet (twips); letter when the label names no sheet size.
+QSizeF sheetSize(const PageLayoutValues& page);
+
+/// The label's origin on the page for a place of the position table (twips).
+QPointF labelOrigin(const LabelPosition& position, const PageLayoutValues& page);
+
+/// The page header text.
+QString pageHeaderText(const QString& labelName, const QString& dataName, const QDateTime& now,
+                       int page, int pages);
+
+/// The error list caption for a number of errors.
+QString errorListCaption(int errors);
+
+}  // namespace varnook

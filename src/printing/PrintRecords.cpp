@@ -1,0 +1,135 @@
+#include "printing/PrintRecords.h"
+
+#include "base/Numbers.h"
+#include "cnc/ExpressionEvaluator.h"
+
+namespace varnook {
+
+float numericFieldValue(const QString& text) {
+    const QString trimmed = text.trimmed();
+    QString expression;
+    bool spaceTaken = false;
+    for (const QChar c : trimmed) {
+        const char16_t u = c.unicode();
+        if (u >= 42 && u <= 57) {
+            expression += c;
+            spaceTaken = false;
+        } else if (c == QLatin1Char(' ') && !spaceTaken) {
+            expression += QLatin1Char('+');
+            spaceTaken = true;
+        }
+    }
+    return static_cast<float>(evaluateExpressionValue(expression));
+}
+
+QString shortNumberText(double value) {
+    QString text = plainNumberText(value);
+    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
+    return text;
+}
+
+namespace {
+
+bool isBlank(const QString& text) {
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QChar(0)) return false;
+    return true;
+}
+
+/// The program name field: "R~1234" names program 1234, mirrored.
+void readProgramName(const QString& text, QString& program, int& mirror) {
+    if (isBlank(text)) return;
+    const qsizetype tilde = text.indexOf(QLatin1Char('~'));
+    if (tilde == 0 || tilde == 1) {
+        program = text.mid(tilde + 1);
+        const QChar first = text[0];
+        const bool prefix = first == QLatin1Char('~') || first == QLatin1Char('R') ||
+                            first == QLatin1Char('M') || first == QLatin1Char('A');
+        if (mirror == 0) mirror = program.trimmed().isEmpty() ? 2 : (prefix ? -1 : 0);
+    } else {
+        program = text;
+    }
+}
+
+/// The mirror field: "ON", "YES", "1", or beginning with "M" or "R", or holding the mirror flag.
+void readMirror(const QString& text, const QString& mirrorFlag, int& mirror) {
+    const QString t = text.trimmed().toUpper();
+    mirror = (t == QLatin1String("ON") || t == QLatin1String("YES") || t == QLatin1String("1") ||
+              t.startsWith(QLatin1Char('M')) || t.startsWith(QLatin1Char('R')))
+                 ? -1
+                 : 0;
+    if (!mirrorFlag.isEmpty() && t.contains(mirrorFlag)) mirror = -1;
+}
+
+int roundTo16Bits(double value) {
+    return std::clamp(roundHalfEven(value), -32768, 32767);
+}
+
+}  // namespace
+
+std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {
+    std::vector<PrintRecord> records;
+    const PartTable& table = *in.table;
+    const auto& kf = in.keyFields;
+    const QString mirrorFlag = in.mirrorFlag.toUpper();
+    MachineFieldSetup noFields;
+    MachineFieldCoder coder(in.machineFields ? *in.machineFields : noFields);
+    const int indexField = in.dataMethod == 2 ? kf[19] : in.dataMethod == 3 ? kf[1] : 0;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (!in.key.isEmpty()) {
+            const QString rowKey = indexField > 0 ? table.field(r, indexField).trimmed() : QString();
+            if (rowKey != in.key) continue;
+            if (matchedRows) matchedRows->push_back(r);
+        }
+        if (!table.isMarked(r)) continue;
+        PrintRecord rec;
+        rec.row = r;
+        rec.fields = table.fields(r);
+        for (int k = 1; k <= rec.fields.size(); ++k) {
+            const QString& text = rec.fields[k - 1];
+            if (k == kf[1]) readProgramName(text, rec.topProgram, rec.topMirror);
+            if (k == kf[2]) rec.length = numericFieldValue(text);
+            if (k == kf[3]) rec.width = numericFieldValue(text);
+            if (k == kf[4]) rec.thickness = numericFieldValue(text);
+            if (k == kf[5]) rec.edging = text.toUpper().replace(QLatin1Char('Y'), QLatin1Char('1')).replace(QLatin1Char('N'), QLatin1Char('0'));
+            if (k == kf[6]) readMirror(text, mirrorFlag, rec.topMirror);
+            if (k == kf[7]) rec.exclusion = roundTo16Bits(numericFieldValue(text));
+            if (k == kf[8]) rec.listName = text;
+            for (int v = 0; v < 8; ++v)
+                if (k == kf[9 + v]) rec.variables[static_cast<size_t>(v)] = text;
+            if (k == kf[17]) readProgramName(text, rec.face6Program, rec.face6Mirror);
+            if (k == kf[18]) readMirror(text, mirrorFlag, rec.face6Mirror);
+            if (k == kf[20]) rec.graphicName = text;
+            if (k == kf[21]) rec.face6GraphicName = text;
+        }
+        rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder.code(rec.topMirror, rec.width, rec.length);
+        rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder.code(rec.face6Mirror, rec.width, rec.length);
+        records.push_back(std::move(rec));
+    }
+    return records;
+}
+
+LabelValues labelValuesOf(const PrintRecord& r, bool folderListMode) {
+    LabelValues v;
+    v.topProgram = r.topProgram.trimmed();
+    if (v.topProgram.isEmpty()) v.topProgram = QStringLiteral(" ");
+    v.face6Program = r.face6Program.trimmed();
+    if (v.face6Program.isEmpty()) v.face6Program = QStringLiteral(" ");
+    v.graphicName = r.graphicName.trimmed();
+    v.face6GraphicName = r.face6GraphicName.trimmed();
+    v.fieldCode = folderListMode ? QLatin1Char(' ') + r.topFieldCode.left(3)
+                                 : r.topFieldCode.left(3) + (r.topFieldCode.size() > 4 ? QStringLiteral("O1") : QStringLiteral("O0"));
+    v.face6FieldCode = r.face6FieldCode.left(3);
+    v.topMirrored = r.topFieldCode.endsWith(QLatin1Char('M'));
+    v.face6Mirrored = r.face6FieldCode.endsWith(QLatin1Char('M'));
+    v.topSideLetter = v.topMirrored ? QStringLiteral("W") : QStringLiteral("P");
+    v.face6SideLetter = v.face6Mirrored ? QStringLiteral("W") : QStringLiteral("P");
+    v.lengthText = shortNumberText(r.length);
+    v.widthText = shortNumberText(r.width);
+    v.thicknessText = shortNumberText(r.thickness);
+    v.exclusionText = QString::number(r.exclusion);
+    return v;
+}
+
+}  // namespace varnook

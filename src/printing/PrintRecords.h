@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "cnc/MachineFields.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartTable.h"
+
+namespace varnook {
+
+/// NumericFieldValue: keeps the characters of numbers and operators ("*+,-./" and digits), turns
+/// the first space after each kept character into "+", drops everything else, and evaluates the
+/// result ("12 3/4" -> 12.75, "1 2 3" -> 6, "12 in 5" -> 17).
+float numericFieldValue(const QString& text);
+
+/// A number in its shortest decimal form without a zero before the point (0.75 -> ".75").
+QString shortNumberText(double value);
+
+/// One printable row with what the label's key fields derive from it.
+struct PrintRecord {
+    int row = 0;             ///< table row (from 0)
+    QStringList fields;      ///< field texts, trimmed; fields[k - 1] is field k
+    QString topProgram;      ///< key field 1, after a "~" prefix
+    QString face6Program;    ///< key field 17
+    int topMirror = 0;       ///< 0 normal, -1 mirrored, 2 no program
+    int face6Mirror = 0;
+    float length = 0, width = 0, thickness = 0;
+    QString edging;
+    int exclusion = 0;
+    QString listName;
+    std::array<QString, 8> variables;  ///< A to G, then I
+    QString graphicName, face6GraphicName;
+    QString topFieldCode;    ///< machine field code of the top program ("***": no program)
+    QString face6FieldCode;
+};
+
+/// Where the records come from and how they are read.
+struct GatherInput {
+    const PartTable* table = nullptr;
+    std::array<int, kKeyFieldCount + 1> keyFields{};
+    QString key;             ///< selection key; empty prints every marked row
+    int dataMethod = 0;      ///< 2 index by unique ID, 3 index by program name
+    QString mirrorFlag;      ///< [Label] MirrorFlag, upper-cased by the gatherer
+    const MachineFieldSetup* machineFields = nullptr;
+};
+
+/// Gathers one record per printable row. Rows that match a selection key are listed in
+/// matchedRows (each is highlighted in turn), whether marked or not.
+std::vector<PrintRecord> gatherPrintRecords(const GatherInput& input, std::vector<int>* matchedRows = nullptr);
+
+/// The values each label shows, from its record.
+struct LabelValues {
+    QString topProgram;      ///< a single space when empty
+    QString face6Program;
+    QString graphicName, face6GraphicName;
+    QString fieldCode;       ///< 3 letters + "O1"/"O0"; folder-list mode: space + 3 letters
+    QString face6FieldCode;
+    bool topMirrored = false, face6Mirrored = false;
+    QString topSideLetter, face6SideLetter;  ///< "W" mirrored, "P" not
+    QString lengthText, widthText, thicknessText, exclusionText;
+};
+LabelValues labelValuesOf(const PrintRecord& record, bool folderListMode);
+
+}  // namespace varnook
