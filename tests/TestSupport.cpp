@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 namespace varnook::test {
 
@@ -34,6 +36,21 @@ QByteArray runProgram(const QString& program, const QStringList& arguments) {
 QString pdfText(const QString& pdfPath) {
     return QString::fromUtf8(runProgram(QStringLiteral("pdftotext"),
                                         {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}));
+}
+
+QString cupsOutput() { return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf"; }
+
+void clearCupsOutput() { QFile::remove(cupsOutput()); }
+
+bool waitForCupsOutput() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        const QFileInfo info(cupsOutput());
+        if (info.exists() && info.size() > 0 && runProgram("lpstat", {"-o", "Labels"}).isEmpty()) return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 }  // namespace varnook::test

@@ -30,6 +30,13 @@ QByteArray runProgram(const QString& program, const QStringList& arguments);
 /// The text of a PDF file as pdftotext reads it.
 QString pdfText(const QString& pdfPath);
 
+/// Where the test run's CUPS queue "Labels" writes its jobs.
+QString cupsOutput();
+/// Removes the queue's last output; call before printing.
+void clearCupsOutput();
+/// Waits until the queue has written its output and has no job left.
+bool waitForCupsOutput();
+
 }  // namespace varnook::test
 
 /// Readable QString values in test failure messages.

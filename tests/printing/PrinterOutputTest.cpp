@@ -13,22 +13,6 @@
 namespace varnook {
 namespace {
 
-QString cupsOutput() { return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf"; }
-
-/// Waits until the queue has written a new output file.
-bool waitForOutput(const QDateTime& after) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000) {
-        const QFileInfo info(cupsOutput());
-        if (info.exists() && info.size() > 0 && info.lastModified() >= after &&
-            test::runProgram("lpstat", {"-o", "Labels"}).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 TEST(PrinterOutput, TheTestQueueIsListed) {
     EXPECT_TRUE(installedPrinterNames().contains("Labels"))
         << installedPrinterNames().join(",").toStdString();
@@ -43,11 +27,10 @@ TEST(PrinterOutput, PrintsThroughARealQueue) {
     doc.newPage();
     doc.printText("SECOND PAGE");
     doc.endDoc();
-    QFile::remove(cupsOutput());
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    test::clearCupsOutput();
     ASSERT_EQ(printDocument(doc, "Labels"), "");
-    ASSERT_TRUE(waitForOutput(before));
-    const QString text = test::pdfText(cupsOutput());
+    ASSERT_TRUE(test::waitForCupsOutput());
+    const QString text = test::pdfText(test::cupsOutput());
     EXPECT_TRUE(text.contains("PRINTED THROUGH CUPS 4711")) << text.toStdString();
     EXPECT_TRUE(text.contains("SECOND PAGE"));
 }
@@ -60,11 +43,10 @@ TEST(PrinterOutput, PrintsThePartTableAsAList) {
     table.fill(rows, 2);
     const PageDocument doc = partTableDocument(table, "kitchen.csv");
     ASSERT_EQ(doc.pageCount(), 3);  // 120 rows do not fit on two letter pages
-    QFile::remove(cupsOutput());
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    test::clearCupsOutput();
     ASSERT_EQ(printDocument(doc, "Labels"), "");
-    ASSERT_TRUE(waitForOutput(before));
-    const QString text = test::pdfText(cupsOutput());
+    ASSERT_TRUE(test::waitForCupsOutput());
+    const QString text = test::pdfText(test::cupsOutput());
     EXPECT_TRUE(text.contains("kitchen.csv")) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains("Page 3"));
     EXPECT_TRUE(text.contains("Panel 120"));

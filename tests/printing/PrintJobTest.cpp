@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QProcess>
+
+#include "TestSupport.h"
+#include "base/TwipsFont.h"
+#include "labeldoc/LabelFile.h"
+#include "printing/LabelObjects.h"
+#include "printing/PrintJob.h"
+#include "printing/ProgramFiles.h"
+#include "printing/surface/PageDocument.h"
+
+namespace varnook {
+namespace {
+
+TEST(NumericFieldValue, KeepsNumbersAndOperators) {
+    const std::pair<const char*, float> cases[] = {
+        {"12 3/4", 12.75f}, {"1 2 3", 6.0f}, {"12 in 5", 17.0f}, {"", 0.0f},
+        {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f}, {"2*3", 6.0f}};
+    for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(numericFieldValue(text), value) << text;
+    EXPECT_EQ(shortNumberText(0.75), ".75");
+    EXPECT_EQ(shortNumberText(-0.5), "-.5");
+    EXPECT_EQ(shortNumberText(600), "600");
+}
+
+/// Gathers one record from one row with the program field in 1 and the mirror field in 2; an
+/// empty mirror text leaves the label without a mirror key field.
+PrintRecord gatherOne(const QString& program, const QString& mirror, const QString& mirrorFlag = {},
+                      bool mirrorFirst = false) {
+    PartTable table;
+    table.fill({mirrorFirst ? QStringList{mirror, program, "100", "50"} : QStringList{program, mirror, "100", "50"}}, 4);
+    GatherInput in;
+    in.table = &table;
+    in.keyFields[1] = mirrorFirst ? 2 : 1;
+    in.keyFields[6] = mirror.isEmpty() ? 0 : (mirrorFirst ? 1 : 2);
+    in.keyFields[2] = 3;
+    in.keyFields[3] = 4;
+    in.mirrorFlag = mirrorFlag;
+    const auto records = gatherPrintRecords(in);
+    EXPECT_EQ(records.size(), 1u);
+    return records.empty() ? PrintRecord{} : records.front();
+}
+
+TEST(PrintRecords, ProgramNamesAndMirrorStates) {
+    struct Case {
+        const char* program;
+        const char* mirror;
+        const char* name;
+        int state;
+    };
+    const Case cases[] = {
+        {"R~1234", "", "1234", -1}, {"X~1234", "", "1234", 0},    {"~", "", "", 2},
+        {"~5678", "", "5678", -1},  {"PLAIN", "", "PLAIN", 0},    {"PLAIN", "yes", "PLAIN", -1},
+        {"PLAIN", "On", "PLAIN", -1}, {"PLAIN", "1", "PLAIN", -1}, {"PLAIN", "Mirror", "PLAIN", -1},
+        {"PLAIN", "R", "PLAIN", -1}, {"PLAIN", "2", "PLAIN", 0},  {"R~1234", "no", "1234", 0},  // later field wins
+    };
+    for (const Case& c : cases) {
+        const PrintRecord r = gatherOne(c.program, c.mirror);
+        EXPECT_EQ(r.topProgram, c.name) << c.program << " " << c.mirror;
+        EXPECT_EQ(r.topMirror, c.state) << c.program << " " << c.mirror;
+    }
+    EXPECT_EQ(gatherOne("PLAIN", "left hand LH", "lh").topMirror, -1);  // the MirrorFlag text
+    EXPECT_EQ(gatherOne("~", "").topFieldCode, "***");
+    // A mirror field before the program field stays in force; the prefix only sets a state
+    // that is still 0.
+    EXPECT_EQ(gatherOne("X~1234", "yes", {}, true).topMirror, -1);
+    EXPECT_EQ(gatherOne("R~1234", "no", {}, true).topMirror, -1);
+}
+
+TEST(MachineFieldCoder, InchesAgainstMillimetres) {
+    MachineFieldSetup setup;
+    setup.halfLimitX = "600";
+    setup.halfLimitY = "800";
+    for (int i = 0; i < kMachineFieldCount; ++i) {
+        setup.entries[static_cast<size_t>(i)].code = machineFieldName(i).right(1) + QString::number(i);
+        setup.entries[static_cast<size_t>(i)].flag = 1;
+    }
+    setup.entries[FFS].code = "FRONT";  // longer codes are marked O1
+    MachineFieldCoder coder(setup);
+    // 50 x 100 is in inches: limits 31.496 wide and 23.622 long, so nothing fits: SFN.
+    EXPECT_EQ(coder.code(0, 50, 100), "N0 S");
+    EXPECT_EQ(coder.code(0, 20, 10), "T16S");      // alternation on now: FFT first (both fit)
+    EXPECT_EQ(coder.code(0, 20, 10), "FROO1S");    // off again: FFS, a five-letter code
+    // 50 x 150 is millimetres: 800 and 600; both fit.
+    EXPECT_EQ(coder.code(-1, 50, 150), "R17M");    // alternation on: FFR
+    EXPECT_EQ(coder.code(-1, 900, 700), "M1 M");   // nothing fits: the fall-back SFM
+
+    MachineFieldSetup none;  // no zone enabled: always the fall-backs
+    none.entries[SFN].code = "A";
+    none.entries[SFM].code = "B";
+    MachineFieldCoder plain(none);
+    EXPECT_EQ(plain.code(0, 10, 10), "A  S");
+    EXPECT_EQ(plain.code(-1, 10, 10), "B  M");
+}
+
+TEST(MachineFieldSetup, StoredAndLoaded) {
+    test::TempHome home;
+    ProfileFile ini(home.file("QUORLB.INI"));
+    Settings settings(ini);
+    MachineFieldSetup setup;
+    setup.entries[SFS] = {"ab", 0};
+    setup.entries[FFA] = {"front", 1};
+    setup.halfLimitX = "600 mm";
+    setup.save(settings);
+    EXPECT_EQ(ini.read("MachineFields", "FieldCode_SFS"), "AB");       // upper-cased
+    EXPECT_EQ(ini.readRaw("MachineFields", "FieldFlag_SFS", ""), "0");
+    EXPECT_TRUE(home.read("QUORLB.INI").contains("FieldFlag_SFS= 0"));
+    EXPECT_TRUE(home.read("QUORLB.INI").contains("FieldFlag_SFN= 1"));
+    EXPECT_EQ(ini.read("MachineFields", "HalfLimitX"), "600 mm");     // as typed
+    const MachineFieldSetup back = MachineFieldSetup::load(settings);
+    EXPECT_EQ(back.entries[FFA].code, "FRONT");
+    EXPECT_TRUE(back.enabled(FFA));
+    EXPECT_FALSE(back.enabled(SFS));
+    // An absent key keeps the value of the entry before it.
+    ini.removeKey("MachineFields", "FieldCode_SFA");
+    EXPECT_EQ(MachineFieldSetup::load(settings).entries[SFA].code, "AB");
+}
+
+TEST(ProgramFiles, PathsStayInsideTheFolder) {
+    EXPECT_EQ(programFilePath("/cnc", "PANELSIDE12", false), "/cnc/SRG/P/ANELSIDE.12");
+    EXPECT_EQ(programFilePath("/cnc/", "PANEL", false), "/cnc/SRG/P/ANEL");
+    EXPECT_EQ(programFilePath("/cnc", "X", false), "/cnc/SRG/00/X");
+    EXPECT_EQ(programFilePath("/cnc", "PART.TCN", true), "/cnc/PART.TCN");
+    EXPECT_EQ(programFilePath("/cnc", "", false), "");
+    for (const char* bad : {"../etc/passwd", "/etc/passwd", "A/B", "..", "C:\\x"}) {
+        bool refused = false;
+        EXPECT_EQ(programFilePath("/cnc", bad, true, &refused), "") << bad;
+        EXPECT_TRUE(refused) << bad;
+    }
+    test::TempHome home;
+    home.write("srg/p/anelside.12", "G0 X0\n");
+    EXPECT_EQ(readProgramFile(home.path(), "PANELSIDE12", false), "G0 X0\n");  // letter case ignored
+    EXPECT_EQ(readProgramFile(home.path(), "MISSING", false), "");
+}
+
+/// A label with one text, one data field, one date, a shape above the label and a text above it.
+LabelDocument jobLabel(int perPage) {
+    LabelDocument doc;
+    doc.setPageSize(2880, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   QString("DataSet=Custom CSV;KFd1= 2;LabPerPage=%1;PLoLabWidth=2;PLoLabHeight=1;"
+                           "PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;").arg(perPage)});
+    doc.addObject({"TXT1", kKindText, 100, 100, 1000, 250, "Fixed", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;Text=Fixed"});
+    doc.addObject({"DAT1", kKindText, 100, 400, 1500, 250, "Part", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 1;Text=Part"});
+    doc.addObject({"DAT2", kKindText, 100, 700, 1500, 250, "Nothing", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FldNumb= 9;Text=Nothing"});
+    doc.addObject({"DTE1", kKindText, 1500, 100, 1000, 250, "MM/DD/YY", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=8;Text=MM/DD/YY"});
+    doc.addObject({"TXT2", kKindText, 100, -300, 1000, 250, "Hidden", {}, {},
+                   "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=Hidden"});
+    doc.addObject({"GEOHLINE1", kKindLine, 100, -300, 1000, 0, {}, {}, {}, {}});
+    doc.addObject({"GEORECTANGLE1", kKindRectangle, 50, 50, 2700, 1300, {}, {}, {}, {}});
+    return doc;
+}
+
+PrintJobInput jobInput(int rows, int perPage) {
+    PrintJobInput in;
+    in.label = jobLabel(perPage);
+    in.labelSettings = readLabelSettings(in.label);
+    auto table = std::make_shared<PartTable>();
+    std::vector<QStringList> records;
+    for (int i = 1; i <= rows; ++i) records.push_back({QString("Part %1").arg(i), QString("PRG%1").arg(i)});
+    table->fill(records, 2);
+    in.table = table;
+    in.now = QDateTime(QDate(2026, 3, 14), QTime(9, 41, 7));
+    in.labelName = "SHELF.LBL";
+    in.dataName = "PARTS.CSV";
+    return in;
+}
+
+QStringList texts(const Page& page) {
+    QStringList list;
+    for (const PageOp& op : page.ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) list << t->text;
+    return list;
+}
+
+TEST(PrintJob, PagesOfFourFourAndTwo) {
+    PageDocument doc;
+    const PrintJobResult r = runPrintJob(jobInput(10, 4), doc);
+    ASSERT_TRUE(r.produced);
+    EXPECT_EQ(r.labels, 10);
+    EXPECT_EQ(doc.pageCount(), 3);
+    EXPECT_EQ(texts(doc.page(0)).count("Fixed"), 4);
+    EXPECT_EQ(texts(doc.page(2)).count("Fixed"), 2);
+    EXPECT_TRUE(texts(doc.page(2)).contains("Part 10"));
+    EXPECT_FALSE(texts(doc.page(0)).contains("Hidden"));      // above the label
+    EXPECT_TRUE(texts(doc.page(0)).contains("03-14-2026"));
+    EXPECT_FALSE(texts(doc.page(0)).contains("Nothing"));     // field 9 of 2: nothing
+    EXPECT_EQ(r.errors, QStringList({" * No Errors Reported *"}));
+    EXPECT_EQ(r.errorCaption, "Error List");
+    // Shapes above the label are drawn; 2 shapes per label.
+    int figures = 0;
+    for (const PageOp& op : doc.page(0).ops) figures += std::holds_alternative<FigureOp>(op);
+    EXPECT_EQ(figures, 8);
+    EXPECT_EQ(doc.paperSize(), QSizeF(12240, 15840));
+}
+
+TEST(PrintJob, LabelsLandOnTheirSheetPlaces) {
+    PageDocument doc;
+    runPrintJob(jobInput(12, 12), doc);
+    // First label at the margins (0.25, 0.5 inch); the column holds 10; the 11th starts column 2.
+    const auto& first = std::get<TextOp>(doc.page(0).ops[0]);
+    EXPECT_EQ(first.position, QPointF(360 + 100, 720 + 100));
+    int seen = 0;
+    for (const PageOp& op : doc.page(0).ops) {
+        const auto* t = std::get_if<TextOp>(&op);
+        if (!t || t->text != "Fixed") continue;
+        if (seen == 1) EXPECT_EQ(t->position, QPointF(460, 720 + 1440 + 100));
+        if (seen == 10) EXPECT_EQ(t->position, QPointF(360 + 2880 + 100, 820));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 12);
+}
+
+TEST(PrintJob, HeaderKeysAndErrors) {
+    PageDocument doc;
+    PrintJobInput in = jobInput(3, 2);
+    in.preferences.header = true;
+    runPrintJob(in, doc);
+    EXPECT_TRUE(texts(doc.page(1)).contains("SHELF.LBL   PARTS.CSV  03-14-2026  09:41  Page 2 of 2"));
+
+    // A selection key prints the first matching marked row and reports every match.
+    PrintJobInput keyed = jobInput(5, 4);
+    auto table = std::make_shared<PartTable>(*keyed.table);
+    table->setField(3, 2, "PRG2");
+    table->setMarked(1, false);
+    keyed.table = table;
+    keyed.key = "PRG2";
+    keyed.dataMethod = 3;
+    PageDocument one;
+    const PrintJobResult r = runPrintJob(keyed, one);
+    EXPECT_EQ(r.labels, 1);
+    EXPECT_EQ(r.highlightedRows, std::vector<int>({1, 3}));
+    EXPECT_EQ(texts(one.page(0)).count("Fixed"), 1);
+    EXPECT_TRUE(texts(one.page(0)).contains("Part 4"));  // row 2 is not marked
+
+    PrintJobInput none = jobInput(3, 2);
+    auto unmarked = std::make_shared<PartTable>(*none.table);
+    unmarked->setAllMarked(false);
+    none.table = unmarked;
+    PageDocument nothing;
+    const PrintJobResult n = runPrintJob(none, nothing);
+    EXPECT_FALSE(n.produced);
+    EXPECT_EQ(n.failure, "No Label Data Found");
+    none.sawFeedRunning = true;
+    EXPECT_EQ(runPrintJob(none, nothing).failure, "LABEL DATA MISSING");
+    none.table = std::make_shared<PartTable>();
+    EXPECT_EQ(runPrintJob(none, nothing).errors.front(), "No Data");
+
+    EXPECT_EQ(errorListCaption(1), "Error List    -    1 Error Reported");
+    EXPECT_EQ(errorListCaption(3), "Error List    -    3 Errors Reported");
+}
+
+TEST(PrintJob, AbortStopsBetweenLabels) {
+    PageDocument doc;
+    std::atomic<int> abort{0};
+    PrintJobProgress progress;
+    progress.label = [&](int label, int, const QString&) {
+        if (label == 3) abort = -1;
+    };
+    const PrintJobResult r = runPrintJob(jobInput(40, 4), doc, &abort, progress);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_TRUE(doc.aborted());
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(texts(doc.page(0)).count("Fixed"), 3);
+}
+
+TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {
+    const QFontMetricsF metrics(twipsFont("Arial", 10, false, false, false));
+    const QString text = "A rather long part name for a small box";
+    const double width = metrics.horizontalAdvance("A rather long") + 50 + 1;
+    const QString fitted = fitFieldText(text, "Arial", 10, false, width);
+    EXPECT_EQ(fitted, "A rather long");
+    EXPECT_LT(metrics.horizontalAdvance(fitted), width - 50);
+    EXPECT_EQ(fitFieldText(text, "Arial", 10, false, 10), "");
+    // Bold is wider: it fits fewer characters.
+    EXPECT_LT(fitFieldText(text, "Arial", 10, true, width).size(), fitted.size());
+}
+
+TEST(PrintCommand, ExitCodesAndOutputs) {
+    test::TempHome home;
+    const QString varnook = QStringLiteral(VARNOOK_BINARY);
+    const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
+    const QString data = test::examplesDir() + "parts/kitchen.csv";
+    auto run = [&](const QStringList& args, QString* err = nullptr) {
+        QProcess p;
+        p.start(varnook, QStringList{"print", "--home", home.path()} + args);
+        p.waitForFinished(60000);
+        if (err) *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    EXPECT_EQ(run({"--label", label, "--data", data, "--pdf", home.file("out.pdf")}), 0);
+    const QString text = test::pdfText(home.file("out.pdf"));
+    EXPECT_TRUE(text.contains("Drawer front"));
+    EXPECT_EQ(text.count('\f'), 2);
+    EXPECT_EQ(run({"--label", label, "--data", data, "--png", home.file("png"), "--dpi", "100"}), 0);
+    EXPECT_TRUE(QFile::exists(home.file("png/page-0002.png")));
+    QString err;
+    EXPECT_EQ(run({"--label", label, "--pdf", home.file("none.pdf")}, &err), 1);  // no data
+    EXPECT_TRUE(err.contains("No Data")) << err.toStdString();
+    EXPECT_EQ(run({"--label", label, "--data", data}, &err), 2);                   // no output
+    EXPECT_EQ(run({"--label", home.file("missing.lbl"), "--pdf", home.file("x.pdf")}, &err), 2);
+    EXPECT_TRUE(err.contains("missing.lbl"));
+    EXPECT_EQ(run({"--label", label, "--data", home.file("missing.csv"), "--pdf", home.file("x.pdf")}), 2);
+    EXPECT_EQ(run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}), 1);  // no data method
+    home.write("QUORLB.INI", "[CommSpecs]\nDataMethod= 3\n");
+    EXPECT_EQ(run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}), 0);
+    EXPECT_TRUE(test::pdfText(home.file("k.pdf")).contains("Door right"));
+    // A real printer: the test run's CUPS queue.
+    EXPECT_EQ(run({"--label", label, "--data", data, "--printer", "No Such Printer"}), 2);
+    test::clearCupsOutput();
+    EXPECT_EQ(run({"--label", label, "--data", data, "--printer", "Labels"}), 0);
+    ASSERT_TRUE(test::waitForCupsOutput());
+    EXPECT_TRUE(test::pdfText(test::cupsOutput()).contains("B600DL"));
+}
+
+}  // namespace
+}  // namespace varnook
