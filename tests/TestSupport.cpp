@@ -40,7 +40,13 @@ QString pdfText(const QString& pdfPath) {
 
 QString cupsOutput() { return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf"; }
 
-void clearCupsOutput() { QFile::remove(cupsOutput()); }
+void clearCupsOutput() {
+    // Let jobs of earlier tests land first, so the next output is the caller's.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && !runProgram("lpstat", {"-o", "Labels"}).isEmpty()) QThread::msleep(100);
+    QFile::remove(cupsOutput());
+}
 
 bool waitForCupsOutput() {
     QElapsedTimer timer;

@@ -81,3 +81,5 @@ QString pageHeaderText(const QString& labelName, const QString& dataName, const 
 QString errorListCaption(int errors);
 
 }  // namespace varnook
+
+Q_DECLARE_METATYPE(varnook::PrintJobResult)

@@ -31,6 +31,9 @@ struct StartedWindow {
         });
         window->startUp();
         window->show();
+        // Print and Preview stop at their checks here; the jobs are tested on their own.
+        QObject::disconnect(window.get(), &MainWindow::printRequested, window.get(), nullptr);
+        QObject::disconnect(window.get(), &MainWindow::previewRequested, window.get(), nullptr);
     }
     template <typename T>
     T* find(const char* name) const {

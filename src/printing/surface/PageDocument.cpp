@@ -8,7 +8,7 @@ PageDocument::PageDocument(QSizeF paperTwips) : paper_(paperTwips) {}
 
 void PageDocument::startDoc() {
     pages_.clear();
-    pages_.emplace_back();
+    pages_.push_back(std::make_shared<Page>());
     started_ = true;
     finished_ = false;
     aborted_ = false;
@@ -17,7 +17,12 @@ void PageDocument::startDoc() {
 
 void PageDocument::newPage() {
     if (!started_) startDoc();
-    pages_.emplace_back();
+    pages_.push_back(std::make_shared<Page>());
+}
+
+void PageDocument::appendPage(std::shared_ptr<const Page> page) {
+    started_ = true;
+    pages_.push_back(std::const_pointer_cast<Page>(std::move(page)));
 }
 
 void PageDocument::endDoc() { finished_ = true; }
@@ -29,7 +34,7 @@ void PageDocument::abortDoc() {
 
 Page& PageDocument::current() {
     if (pages_.empty()) startDoc();
-    return pages_.back();
+    return *pages_.back();
 }
 
 void PageDocument::printText(const QString& text) {

@@ -71,7 +71,11 @@ public:
     void drawPicture(std::shared_ptr<const QImage> picture) override;
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
-    const Page& page(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    const Page& page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
+    /// A page to keep beyond the document: finished pages are never changed again.
+    std::shared_ptr<const Page> sharedPage(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    /// Adds a finished page (a preview gathers a running job's pages this way).
+    void appendPage(std::shared_ptr<const Page> page);
     bool started() const { return started_; }
     bool finished() const { return finished_; }
     bool aborted() const { return aborted_; }
@@ -83,7 +87,7 @@ private:
     Page& current();
 
     QSizeF paper_;
-    std::vector<Page> pages_;
+    std::vector<std::shared_ptr<Page>> pages_;
     bool started_ = false;
     bool finished_ = false;
     bool aborted_ = false;

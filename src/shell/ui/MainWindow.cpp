@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -31,7 +32,9 @@
 #include "labeldoc/ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
+#include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
+#include "printing/ui/PreviewWindow.h"
 #include "printing/printer/PrinterOutput.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
@@ -107,6 +110,13 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
             [this] { cboLabFm_->setText(app_.dataFileName()); });
     connect(&app_, &AppState::message, this, &MainWindow::showMessage);
     connect(tableModel_, &PartTableModel::marksChanged, &app_, &AppState::countSelectedRows);
+    connect(&app_, &AppState::highlightChanged, this, [this](int row) {
+        tableModel_->setHighlightedRow(row);
+        if (row >= 0) dataSpread_->scrollTo(tableModel_->index(row, 0));
+    });
+    printRunner_ = new PrintJobRunner(this);
+    connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
+    connect(this, &MainWindow::previewRequested, this, &MainWindow::openPreview);
     showCounts();
 }
 
@@ -633,7 +643,7 @@ void MainWindow::printTable() {
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
 
-bool MainWindow::checkPrintable() {
+bool MainWindow::checkLabelPrinter() {
     switch (app_.findLabelPrinter(app_.labelPrinter())) {
         case PrinterCheck::NoneSelected:
             showMessage({UserMessage::Kind::Warning, kAlert,
@@ -647,6 +657,11 @@ bool MainWindow::checkPrintable() {
             return false;
         case PrinterCheck::Installed: break;
     }
+    return true;
+}
+
+bool MainWindow::checkPrintable() {
+    if (!checkLabelPrinter()) return false;
     if (app_.labelCount() == 0) {
         showMessage({UserMessage::Kind::Information, QStringLiteral("Tallimo"),
                      QStringLiteral("No Labels Selected.")});
@@ -665,6 +680,54 @@ void MainWindow::printLabels() {
 void MainWindow::previewLabels() {
     if (!checkPrintable()) return;
     emit previewRequested();
+}
+
+void MainWindow::runPrint() {
+    if (printRunner_->running()) return;  // one job at a time
+    QProgressDialog progress(tr("Printing labels ..."), QStringLiteral("Abort"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("PrintProgress"));
+    progress.setWindowTitle(QStringLiteral("Print"));
+    progress.setMinimumDuration(300);
+    connect(&progress, &QProgressDialog::canceled, printRunner_, &PrintJobRunner::abort);
+    connect(printRunner_, &PrintJobRunner::progress, &progress, [&progress](int label, int labels, const QString&) {
+        progress.setMaximum(labels);
+        progress.setValue(label);
+    });
+    QEventLoop loop;
+    connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
+    printRunner_->start(app_.printJobInput());
+    if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
+    progress.reset();
+    const PrintJobResult& result = printRunner_->result();
+    app_.finishPrintJob(result, QString());
+    if (!result.failure.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
+        return;
+    }
+    if (!result.produced || result.aborted) return;
+    const QString error = printDocument(printRunner_->document(), app_.labelPrinter(), 0, -1, app_.labelFileName());
+    if (!error.isEmpty()) {
+        showMessage({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error});
+        return;
+    }
+    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
+                     result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
+}
+
+void MainWindow::openPreview() {
+    PreviewWindow preview(app_.settings(), this);
+    preview_ = &preview;
+    preview.setPrinterCheck([this] { return checkLabelPrinter(); });
+    preview.setMessageHandler([this](const QString& title, const QString& text) {
+        showMessage({UserMessage::Kind::Warning, title, text});
+    });
+    PrintJobResult last;
+    connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
+    preview.startJob(app_.printJobInput(), app_.labelPrinter());
+    preview.exec();
+    preview_ = nullptr;
+    app_.finishPrintJob(last, QString());
 }
 
 void MainWindow::setDataSpreadMaximized(bool on) {

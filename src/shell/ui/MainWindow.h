@@ -56,6 +56,13 @@ public:
     void previewLabels();
     void setDataSpreadMaximized(bool on);
 
+    /// Runs the print job for the label's printer and prints what it produced (after Print).
+    void runPrint();
+    /// Opens the print preview, which runs the job (after Preview).
+    void openPreview();
+    /// The preview window while it is open.
+    class PreviewWindow* previewWindow() const { return preview_; }
+
     /// Loads a part list file of the label's data type off the UI thread; dataLoaded() follows.
     void loadDataFile(const QString& path);
     /// ShowTableSize.
@@ -161,6 +168,9 @@ private:
     QAction* mnuMaxSpd_;
     std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<PreferencesDialog> prefs_;
+    class PreviewWindow* preview_ = nullptr;
+    class PrintJobRunner* printRunner_ = nullptr;
+    bool checkLabelPrinter();
 };
 
 }  // namespace varnook

@@ -1,0 +1,88 @@
+#include "printing/PrintJobRunner.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace varnook {
+
+PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {}
+
+PrintJobRunner::~PrintJobRunner() {
+    abort();
+    if (running_) future_.waitForFinished();
+}
+
+PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
+    auto document = std::make_shared<PageDocument>();
+    PrintJobProgress hooks;
+    hooks.pageFinished = [document, job, this](int index) {
+        // The page is final: hand it to the UI thread.
+        std::shared_ptr<const Page> page = document->sharedPage(index);
+        const QSizeF paper = document->paperSize();
+        QMetaObject::invokeMethod(this, [this, page, paper, index, job] {
+            if (job != job_ || !running_ || index != pages_.pageCount()) return;
+            if (index == 0) pages_.setPaperSize(paper);
+            pages_.appendPage(page);
+            emit pageReady(index);
+        }, Qt::QueuedConnection);
+    };
+    hooks.label = [this, job](int label, int labels, const QString& program) {
+        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
+            if (job == job_ && running_) emit progress(label, labels, program);
+        }, Qt::QueuedConnection);
+    };
+    PrintJobResult result = runPrintJob(input, *document, &abort_, hooks);
+    finalDocument_ = document;
+    return result;
+}
+
+bool PrintJobRunner::start(PrintJobInput input) {
+    if (running_) return false;
+    running_ = true;
+    abort_.store(0);
+    const int job = ++job_;
+    pages_ = PageDocument();
+    result_ = PrintJobResult();
+    finalDocument_.reset();
+    future_ = QtConcurrent::run([this, job, in = std::move(input)] { return run(in, job); });
+    auto* watcher = new QFutureWatcher<PrintJobResult>(this);
+    connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishJob();
+    });
+    watcher->setFuture(future_);
+    return true;
+}
+
+void PrintJobRunner::finishJob() {
+    if (!running_) return;
+    result_ = future_.result();
+    // Every page, also those whose hand-over is still on its way.
+    if (finalDocument_) {
+        const PageDocument& all = *finalDocument_;
+        if (pages_.pageCount() == 0) pages_.setPaperSize(all.paperSize());
+        for (int i = pages_.pageCount(); i < all.pageCount(); ++i) {
+            pages_.appendPage(all.sharedPage(i));
+            emit pageReady(i);
+        }
+        if (all.aborted()) pages_.abortDoc(); else if (all.finished()) pages_.endDoc();
+    }
+    finalDocument_.reset();
+    running_ = false;
+    emit finished();
+}
+
+PrintJobResult PrintJobRunner::runNow(PrintJobInput input) {
+    if (!start(std::move(input))) return {};
+    wait();
+    return result_;
+}
+
+void PrintJobRunner::wait() {
+    if (!running_) return;
+    future_.waitForFinished();
+    finishJob();
+}
+
+}  // namespace varnook

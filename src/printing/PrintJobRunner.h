@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <QFuture>
+#include <QObject>
+
+#include "printing/PrintJob.h"
+#include "printing/surface/PageDocument.h"
+
+namespace varnook {
+
+/// Runs print jobs on a worker thread, one at a time. Finished pages are handed over as soon as
+/// they are done (pageReady), so a preview shows the first page while the job goes on.
+class PrintJobRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintJobRunner(QObject* parent = nullptr);
+    ~PrintJobRunner() override;
+
+    /// Starts a job; false when one is running already.
+    bool start(PrintJobInput input);
+    /// Runs a job on the calling thread and returns when it is done.
+    PrintJobResult runNow(PrintJobInput input);
+    bool running() const { return running_; }
+    /// Asks the running job to stop after the label it is drawing.
+    void abort() { abort_.store(-1); }
+    /// Waits for the running job to end.
+    void wait();
+
+    /// The pages finished so far, with the job's paper (read on the UI thread).
+    const PageDocument& document() const { return pages_; }
+    const PrintJobResult& result() const { return result_; }
+
+signals:
+    void pageReady(int index);
+    void progress(int label, int labels, const QString& program);
+    void finished();
+
+private:
+    PrintJobResult run(const PrintJobInput& input, int job);
+    void finishJob();
+
+    std::atomic<int> abort_{0};
+    bool running_ = false;
+    int job_ = 0;
+    std::shared_ptr<PageDocument> finalDocument_;  // written by the worker, read after it ended
+    QFuture<PrintJobResult> future_;
+    PageDocument pages_;  // UI thread
+    PrintJobResult result_;
+};
+
+}  // namespace varnook

@@ -1,0 +1,300 @@
+#include "printing/ui/PreviewWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "base/Settings.h"
+#include "base/TwipsFont.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/printer/PrinterOutput.h"
+#include "printing/surface/RenderPage.h"
+#include "shell/WindowPlacement.h"
+
+namespace varnook {
+
+/// One sheet on screen: white paper with a shadow, drawn by the same renderer as every output.
+class PageView : public QWidget {
+public:
+    void setPage(std::shared_ptr<const Page> page, QSizeF paper, double scale) {
+        page_ = std::move(page);
+        paper_ = paper;
+        scale_ = scale;
+        setFixedSize(QSize(int(paper.width() * scale) + 24, int(paper.height() * scale) + 24));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(128, 128, 128));
+        if (!page_) return;
+        const QRectF sheet(8, 8, paper_.width() * scale_, paper_.height() * scale_);
+        p.fillRect(sheet.translated(5, 5), QColor(60, 60, 60));
+        p.fillRect(sheet, Qt::white);
+        p.translate(sheet.topLeft());
+        p.scale(scale_, scale_);
+        p.setClipRect(QRectF(QPointF(0, 0), paper_));
+        renderPage(*page_, p);
+    }
+
+private:
+    std::shared_ptr<const Page> page_;
+    QSizeF paper_;
+    double scale_ = 1;
+};
+
+namespace {
+constexpr int kDesignWidth = 9315;   // twips
+constexpr int kDesignHeight = 7635;
+}  // namespace
+
+PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings), runner_(new PrintJobRunner(this)) {
+    setObjectName(QStringLiteral("PPV"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    messageHandler_ = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text);
+    };
+
+    page_ = new PageView;
+    page_->setObjectName(QStringLiteral("VP"));
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(page_);
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+
+    frameError_ = new QGroupBox(QStringLiteral("Error List"));
+    frameError_->setObjectName(QStringLiteral("FrameError"));
+    errList_ = new QListWidget;
+    errList_->setObjectName(QStringLiteral("ErrList"));
+    auto* errorLayout = new QVBoxLayout(frameError_);
+    errorLayout->addWidget(errList_);
+    frameError_->setMaximumHeight(140);
+
+    auto button = [](const char* name, const QString& text) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    printAll_ = button("CmdPrint", QStringLiteral("Print All Pages"));
+    printCurrent_ = button("CmdPrintCur", QStringLiteral("Print Current Page"));
+    copyPage_ = button("Command1", QStringLiteral("Page To Clipboard"));
+    stat_ = new QLabel;
+    stat_->setObjectName(QStringLiteral("Stat"));
+    stat_->setWordWrap(true);
+    stat_->setAlignment(Qt::AlignCenter);
+
+    progFrame_ = new QWidget;
+    progFrame_->setObjectName(QStringLiteral("ProgFrame"));
+    progBar_ = new QProgressBar;
+    progBar_->setObjectName(QStringLiteral("ProgBar"));
+    progName_ = new QLabel;
+    progName_->setObjectName(QStringLiteral("ProgName"));
+    abort_ = button("ProgAbortBtn", QStringLiteral("Abort"));
+    auto* progLayout = new QVBoxLayout(progFrame_);
+    progLayout->setContentsMargins(0, 0, 0, 0);
+    progLayout->addWidget(progName_);
+    progLayout->addWidget(progBar_);
+    progLayout->addWidget(abort_);
+    progFrame_->hide();
+
+    pageScroll_ = new QScrollBar(Qt::Horizontal);
+    pageScroll_->setObjectName(QStringLiteral("PageScroll"));
+    pageScroll_->setRange(1, 1);
+    pageNo_ = new QLabel(QStringLiteral(" 1"));
+    pageNo_->setObjectName(QStringLiteral("PageNo"));
+    zoomScroll_ = new QScrollBar(Qt::Vertical);
+    zoomScroll_->setObjectName(QStringLiteral("ZoomScroll"));
+    zoomScroll_->setInvertedAppearance(true);  // the top is the largest zoom
+    zoomScroll_->setMinimumHeight(120);
+    zoomPercent_ = new QLabel;
+    zoomPercent_->setObjectName(QStringLiteral("ZoomPercent"));
+
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(new QLabel(tr("Zoom")));
+    zoomRow->addWidget(zoomScroll_);
+    zoomRow->addWidget(zoomPercent_);
+    auto* pageRow = new QHBoxLayout;
+    pageRow->addWidget(new QLabel(tr("Page")));
+    pageRow->addWidget(pageNo_);
+
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("StatFrame"));
+    side->setFixedWidth(170);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->addWidget(printAll_);
+    sideLayout->addWidget(printCurrent_);
+    sideLayout->addWidget(copyPage_);
+    sideLayout->addSpacing(8);
+    sideLayout->addWidget(new QLabel(tr("Printer")));
+    sideLayout->addWidget(stat_);
+    sideLayout->addSpacing(8);
+    sideLayout->addLayout(pageRow);
+    sideLayout->addWidget(pageScroll_);
+    sideLayout->addLayout(zoomRow);
+    sideLayout->addStretch();
+    sideLayout->addWidget(progFrame_);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(scroll_, 1);
+    left->addWidget(frameError_);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(side);
+
+    connect(abort_, &QPushButton::clicked, runner_, &PrintJobRunner::abort);
+    connect(pageScroll_, &QScrollBar::valueChanged, this, [this](int v) { showPage(v); });
+    connect(zoomScroll_, &QScrollBar::valueChanged, this, [this](int v) { setZoom(v); });
+    connect(printAll_, &QPushButton::clicked, this, [this] { printPages(-1); });
+    connect(printCurrent_, &QPushButton::clicked, this, [this] { printPages(currentPage()); });
+    connect(copyPage_, &QPushButton::clicked, this, &PreviewWindow::copyPageToClipboard);
+    connect(runner_, &PrintJobRunner::pageReady, this, &PreviewWindow::pageReady);
+    connect(runner_, &PrintJobRunner::progress, this, [this](int label, int labels, const QString& program) {
+        progBar_->setMaximum(labels);
+        progBar_->setValue(label);
+        progName_->setText(program);
+    });
+    connect(runner_, &PrintJobRunner::finished, this, &PreviewWindow::finished);
+
+    // Zoom limits: a largest zoom below 50 becomes 100, a smallest below 10 becomes 10.
+    maxZoom_ = static_cast<int>(settings_.maxZoom());
+    minZoom_ = static_cast<int>(settings_.minZoom());
+    if (maxZoom_ < 50) maxZoom_ = 100;
+    if (minZoom_ < 10) minZoom_ = 10;
+    if (minZoom_ > maxZoom_) minZoom_ = maxZoom_;
+    zoomScroll_->setRange(minZoom_, maxZoom_);
+    zoomScroll_->setPageStep(std::max(1, (maxZoom_ - minZoom_) / 10));
+    placeWindow();
+    setZoom(std::clamp(75, minZoom_, maxZoom_));
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::placeWindow() {
+    const QScreen* s = screen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize screenTw(pixelsToTwips(area.width(), dpi), pixelsToTwips(area.height(), dpi));
+    int width = std::min(settings_.previewWidth(), screenTw.width());
+    int height = std::min(settings_.previewHeight(), screenTw.height());
+    if (width <= 0 || height <= 0) {
+        resize(twipsToPixels(kDesignWidth, dpi), twipsToPixels(kDesignHeight, dpi));
+        move(area.center() - QPoint(this->width() / 2, this->height() / 2));
+        return;
+    }
+    const QPoint at = clampWindowPlace(settings_.previewTop(), settings_.previewLeft(), screenTw);
+    resize(twipsToPixels(width, dpi), twipsToPixels(height, dpi));
+    move(area.x() + twipsToPixels(at.x(), dpi), area.y() + twipsToPixels(at.y(), dpi));
+}
+
+void PreviewWindow::rememberPlace() {
+    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    settings_.setPreviewPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
+                              pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
+}
+
+void PreviewWindow::startJob(PrintJobInput input, const QString& printerName) {
+    printer_ = printerName;
+    stat_->setText(printerName);
+    errList_->clear();
+    frameError_->setTitle(QStringLiteral("Error List"));
+    progBar_->setValue(0);
+    progName_->setText(QStringLiteral(" Loading Data"));
+    progFrame_->show();
+    printAll_->setEnabled(false);
+    printCurrent_->setEnabled(false);
+    copyPage_->setEnabled(false);
+    setWindowTitle(QStringLiteral("Print Preview "));
+    runner_->start(std::move(input));
+}
+
+void PreviewWindow::pageReady(int index) {
+    const int pages = runner_->document().pageCount();
+    pageScroll_->setMaximum(std::max(pages, 1));
+    pageScroll_->setPageStep(std::max(1, pages / 10));
+    setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
+    if (index == 0) showPage(1);
+    copyPage_->setEnabled(true);
+}
+
+void PreviewWindow::finished() {
+    const PrintJobResult& result = runner_->result();
+    progFrame_->hide();
+    errList_->clear();
+    errList_->addItems(result.errors);
+    frameError_->setTitle(result.errorCaption);
+    const int pages = runner_->document().pageCount();
+    setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
+    printAll_->setEnabled(pages > 0 && !result.aborted);
+    printCurrent_->setEnabled(pages > 0 && !result.aborted);
+    if (!result.failure.isEmpty()) message(QStringLiteral("Label Print"), result.failure);
+    emit jobFinished(result);
+}
+
+int PreviewWindow::currentPage() const { return pageScroll_->value(); }
+
+void PreviewWindow::showPage(int page) {
+    const PageDocument& doc = runner_->document();
+    pageNo_->setText(QStringLiteral(" %1").arg(page));
+    if (pageScroll_->value() != page) pageScroll_->setValue(page);
+    if (page < 1 || page > doc.pageCount()) return;
+    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    page_->setPage(doc.sharedPage(page - 1), doc.paperSize(), zoom_ / 100.0 * dpi / kTwipsPerInch);
+}
+
+void PreviewWindow::setZoom(double percent) {
+    zoom_ = std::clamp(percent, double(minZoom_), double(maxZoom_));
+    if (zoomScroll_->value() != int(zoom_)) zoomScroll_->setValue(int(zoom_));
+    zoomPercent_->setText(QStringLiteral("%1%").arg(int(zoom_)));
+    showPage(currentPage());
+}
+
+void PreviewWindow::message(const QString& title, const QString& text) {
+    if (messageHandler_) messageHandler_(title, text);
+}
+
+void PreviewWindow::printPages(int page) {
+    if (printerCheck_ && !printerCheck_()) return;
+    const PageDocument& doc = runner_->document();
+    const QString error = page < 1 ? printDocument(doc, printer_)
+                                   : printDocument(doc, printer_, page - 1, page - 1);
+    if (!error.isEmpty()) message(QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
+}
+
+void PreviewWindow::copyPageToClipboard() {
+    const PageDocument& doc = runner_->document();
+    const int page = currentPage();
+    if (page < 1 || page > doc.pageCount()) return;
+    QApplication::clipboard()->setImage(renderPageImage(doc, page - 1, 150));
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    runner_->abort();
+    runner_->wait();
+    rememberPlace();
+    QDialog::closeEvent(event);
+}
+
+void PreviewWindow::reject() {
+    runner_->abort();
+    runner_->wait();
+    rememberPlace();
+    QDialog::reject();
+}
+
+}  // namespace varnook

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+#include "printing/PrintJob.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QScrollBar;
+
+namespace varnook {
+
+class PrintJobRunner;
+class Settings;
+class PageView;
+
+/// "Print Preview": runs a print job and shows its sheets as they are built, with paging, zoom,
+/// the job's error list and an Abort button; prints all pages or the one shown, or copies it.
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    PreviewWindow(Settings& settings, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    /// Starts the job; the window shows each page as it is finished.
+    void startJob(PrintJobInput input, const QString& printerName);
+    /// The printer check of the print buttons: returns an error text for the user, or empty.
+    void setPrinterCheck(std::function<bool()> check) { printerCheck_ = std::move(check); }
+    /// Replaces the message boxes (tests).
+    void setMessageHandler(std::function<void(const QString& title, const QString& text)> handler) {
+        messageHandler_ = std::move(handler);
+    }
+
+    PrintJobRunner& runner() { return *runner_; }
+    int currentPage() const;  ///< from 1
+    void showPage(int page);
+    double zoom() const { return zoom_; }
+    void setZoom(double percent);
+    /// Prints all pages (-1) or one page (from 1) on the job's printer.
+    void printPages(int page);
+    void copyPageToClipboard();
+
+signals:
+    void jobFinished(const varnook::PrintJobResult& result);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void pageReady(int index);
+    void finished();
+    void placeWindow();
+    void rememberPlace();
+    void message(const QString& title, const QString& text);
+
+    Settings& settings_;
+    PrintJobRunner* runner_;
+    QString printer_;
+    std::function<bool()> printerCheck_;
+    std::function<void(const QString&, const QString&)> messageHandler_;
+    int minZoom_ = 10;
+    int maxZoom_ = 100;
+    double zoom_ = 100;
+
+    QScrollArea* scroll_;
+    PageView* page_;
+    QGroupBox* frameError_;
+    QListWidget* errList_;
+    QLabel* stat_;
+    QWidget* progFrame_;
+    QProgressBar* progBar_;
+    QLabel* progName_;
+    QPushButton* abort_;
+    QScrollBar* pageScroll_;
+    QLabel* pageNo_;
+    QScrollBar* zoomScroll_;
+    QLabel* zoomPercent_;
+    QPushButton* printAll_;
+    QPushButton* printCurrent_;
+    QPushButton* copyPage_;
+};
+
+}  // namespace varnook
