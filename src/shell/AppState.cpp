@@ -68,6 +68,21 @@ void AppState::setLabelPrinter(const QString& printer) {
     emit labelPrinterChanged();
 }
 
+bool AppState::setLabelPrinterAndSave(const QString& printer) {
+    if (!labelLoaded_) return false;
+    LabelDocument changed = label_;
+    changed.setObjectAttrib(QString::fromLatin1(LabelDocument::kLabName), QStringLiteral("Printer=") + printer);
+    const QString error = writeLabelFile(changed, labelPath());
+    if (!error.isEmpty()) {
+        emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
+        return false;
+    }
+    label_ = std::move(changed);
+    labelSettings_.printer = printer;
+    setLabelPrinter(printer);
+    return true;
+}
+
 bool AppState::loadLabelDocument(const QString& fileName) {
     if (fileName.isEmpty()) return false;
     LabelFileResult file = readLabelFile(labelFolder_ + fileName);

@@ -70,6 +70,9 @@ public:
     /// The printer shown for the label; cleared when it is not installed.
     const QString& labelPrinter() const { return labelPrinter_; }
     void setLabelPrinter(const QString& printer);
+    /// The printer selection's OK: stores "Printer=" in the label and saves the label file at
+    /// once. False (with a message) when the file could not be written.
+    bool setLabelPrinterAndSave(const QString& printer);
 
     /// LoadLabelDocument: opens labelFolder + fileName. On success publishes its settings; a
     /// file that cannot be read leaves the previous label loaded. Returns false on failure.

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -19,6 +20,8 @@
 #include "shell/AppState.h"
 #include "shell/ui/AboutDialog.h"
 #include "shell/ui/PreferencesDialog.h"
+#include "cnc/ui/MachineFieldsDialog.h"
+#include "shell/ui/PrinterSelectDialog.h"
 #include "shell/ui/SingleInstance.h"
 
 namespace varnook {
@@ -152,6 +155,55 @@ TEST(PreferencesDialog, OkWritesAndCancelDiscards) {
     EXPECT_TRUE(ini.contains("CupMode= 2"));
     EXPECT_TRUE(ini.contains("PDFDPI= 1.5"));
     EXPECT_TRUE(ini.contains("MaxZoom= 300"));
+}
+
+TEST(PrinterSelectDialog, OkSavesTheLabelCancelDoesNot) {
+    LabelFolder f;
+    AppState app(f.home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels", "Office"}; });
+    ASSERT_TRUE(app.chooseLabel(f.home.file("labels/ALPHA.LBL")));
+    const QByteArray before = f.home.read("labels/ALPHA.LBL");
+    {
+        PrinterSelectDialog dialog(app);
+        EXPECT_EQ(dialog.printerList()->count(), 2);
+        dialog.printerList()->setCurrentRow(1);
+        dialog.reject();
+    }
+    EXPECT_EQ(f.home.read("labels/ALPHA.LBL"), before);
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(1);
+        dialog.accept();
+    }
+    EXPECT_EQ(app.labelPrinter(), "Office");
+    EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "Office");
+}
+
+TEST(MachineFieldsDialog, TabsSetAllAndValues) {
+    MachineFieldSetup setup;
+    setup.entries[SFS] = {"s1", 1};
+    setup.entries[BFA] = {"xy", 2};
+    setup.halfLimitX = "600";
+    MachineFieldsDialog dialog(setup);
+    dialog.show();
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("FFS")->maxLength(), 5);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("SFS")->maxLength(), 3);
+    EXPECT_EQ(dialog.findChild<QCheckBox*>("SFNcb"), nullptr);  // always enabled
+    dialog.setAllOnTab(true);  // tab 0 only
+    MachineFieldSetup v = dialog.values();
+    EXPECT_EQ(v.entries[SFT].flag, 1);
+    EXPECT_EQ(v.entries[BFS].flag, 0);
+    EXPECT_EQ(v.entries[BFA].flag, 2);  // greyed stays greyed
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.setAllOnTab(false);
+    v = dialog.values();
+    EXPECT_EQ(v.entries[BFA].flag, 0);
+    EXPECT_EQ(v.entries[SFT].flag, 1);
+    EXPECT_EQ(v.entries[SFS].code, "s1");  // as typed; upper-cased only when stored
+    dialog.tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("BtnSA")->isVisible());
+    EXPECT_EQ(v.halfLimitX, "600");
 }
 
 TEST(AboutDialog, ShowsVersionsAndHidesOkAsSplash) {

@@ -32,6 +32,7 @@
 #include "labeldoc/ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
+#include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
 #include "printing/ui/PreviewWindow.h"
@@ -39,6 +40,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
 #include "shell/ui/PreferencesDialog.h"
+#include "shell/ui/PrinterSelectDialog.h"
 
 namespace varnook {
 
@@ -299,7 +301,11 @@ void MainWindow::buildMenus() {
     connect(mnuPDS_, &QAction::triggered, this, &MainWindow::printTable);
     file->addSeparator();
     mnuSelPrt_ = action(file, "MnuSelPrt", QStringLiteral("Select Printer for Labels"));
-    later(mnuSelPrt_);
+    mnuSelPrt_->setEnabled(false);  // until a label is loaded
+    connect(mnuSelPrt_, &QAction::triggered, this, [this] {
+        PrinterSelectDialog dialog(app_, this);
+        dialog.exec();
+    });
     connect(action(file, "Prt", QStringLiteral("&Print Labels")), &QAction::triggered, this,
             &MainWindow::printLabels);
     action(file, "PrnSet", QStringLiteral("P&rinter Setup"))->setVisible(false);
@@ -338,7 +344,8 @@ void MainWindow::buildMenus() {
         if (!prefs_) prefs_ = std::make_unique<PreferencesDialog>(app_, this);
         prefs_->exec();
     });
-    later(action(setup, "MacFld", QStringLiteral("&Machine Fields")));
+    connect(action(setup, "MacFld", QStringLiteral("&Machine Fields")), &QAction::triggered, this,
+            &MainWindow::editMachineFields);
     later(action(setup, "MnuComm", QStringLiteral("&Serial Port")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -399,7 +406,7 @@ void MainWindow::showLabel() {
     pageType_->setText(s.page.name);
     cboLabLay_->setText(app_.labelFileName());
     applyDataTypeRules();
-    // Selecting the label's printer needs the printer selection window, which comes later.
+    mnuSelPrt_->setEnabled(true);
 }
 
 void MainWindow::applyDataTypeRules() {
@@ -680,6 +687,14 @@ void MainWindow::printLabels() {
 void MainWindow::previewLabels() {
     if (!checkPrintable()) return;
     emit previewRequested();
+}
+
+void MainWindow::editMachineFields() {
+    MachineFieldsDialog dialog(app_.machineFields(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const MachineFieldSetup setup = dialog.values();
+    setup.save(app_.settings());
+    app_.setMachineFields(setup);  // as typed, for the rest of the run
 }
 
 void MainWindow::runPrint() {

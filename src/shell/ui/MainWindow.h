@@ -56,6 +56,8 @@ public:
     void previewLabels();
     void setDataSpreadMaximized(bool on);
 
+    /// Setup ▸ Machine Fields.
+    void editMachineFields();
     /// Runs the print job for the label's printer and prints what it produced (after Print).
     void runPrint();
     /// Opens the print preview, which runs the job (after Preview).
