@@ -98,5 +98,21 @@ TEST(MainWindowPrinting, PrintSendsTheLabelsToTheLabelPrinter) {
     EXPECT_EQ(s.text("LabelCount"), "22");
 }
 
+TEST(MainWindowPrinting, FeedErrorsGoToTheFeedLine) {
+    test::StartedWindow s("[CommSpecs]\nCSVFromFileScan= 1\n", "Printer=Labels");
+    EXPECT_TRUE(s.find<QWidget>("FrameSerIn")->isVisible());
+    EXPECT_TRUE(s.find<QLabel>("FileScan")->isVisible());
+    EXPECT_FALSE(s.find<QLabel>("SerialScan")->isVisible());
+    // A job without printable rows during the feed: the error line, no box.
+    s.app->partTable().fill({{"Part", "PRG"}}, 2);
+    s.app->partTable().setAllMarked(false);
+    s.window->runPrint();
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join("|").toStdString();
+    EXPECT_EQ(s.text("ErrLab"), " * LABEL DATA MISSING");
+    s.window->addSawFeedError("LABEL DATA MISSING");  // once only
+    s.window->addSawFeedError("Print Error: Can't Access Printer");
+    EXPECT_EQ(s.text("ErrLab"), " * LABEL DATA MISSING * Print Error: Can't Access Printer");
+}
+
 }  // namespace
 }  // namespace varnook

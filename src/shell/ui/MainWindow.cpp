@@ -716,13 +716,13 @@ void MainWindow::runPrint() {
     const PrintJobResult& result = printRunner_->result();
     app_.finishPrintJob(result, QString());
     if (!result.failure.isEmpty()) {
-        showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
+        reportJobError({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
         return;
     }
     if (!result.produced || result.aborted) return;
     const QString error = printDocument(printRunner_->document(), app_.labelPrinter(), 0, -1, app_.labelFileName());
     if (!error.isEmpty()) {
-        showMessage({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error});
+        reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error});
         return;
     }
     if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
@@ -730,12 +730,23 @@ void MainWindow::runPrint() {
                      result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
 }
 
+void MainWindow::addSawFeedError(const QString& text) {
+    if (!frameSerIn_->isVisible() || errLab_->text().contains(text)) return;
+    errLab_->setText(errLab_->text() + QStringLiteral(" * ") + text);
+}
+
+void MainWindow::reportJobError(const UserMessage& message) {
+    // While the saw feed runs unattended, errors go to the feed's error line, not into boxes.
+    if (frameSerIn_->isVisible()) addSawFeedError(message.text);
+    else showMessage(message);
+}
+
 void MainWindow::openPreview() {
     PreviewWindow preview(app_.settings(), this);
     preview_ = &preview;
     preview.setPrinterCheck([this] { return checkLabelPrinter(); });
     preview.setMessageHandler([this](const QString& title, const QString& text) {
-        showMessage({UserMessage::Kind::Warning, title, text});
+        reportJobError({UserMessage::Kind::Warning, title, text});
     });
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });

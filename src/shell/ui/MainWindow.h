@@ -56,6 +56,9 @@ public:
     void previewLabels();
     void setDataSpreadMaximized(bool on);
 
+    /// AddSawFeedError: while the saw-feed strip shows, a text not there yet is added to its
+    /// error line.
+    void addSawFeedError(const QString& text);
     /// Setup ▸ Machine Fields.
     void editMachineFields();
     /// Runs the print job for the label's printer and prints what it produced (after Print).
@@ -173,6 +176,7 @@ private:
     class PreviewWindow* preview_ = nullptr;
     class PrintJobRunner* printRunner_ = nullptr;
     bool checkLabelPrinter();
+    void reportJobError(const UserMessage& message);
 };
 
 }  // namespace varnook
