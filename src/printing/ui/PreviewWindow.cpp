@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "base/Settings.h"
 #include "base/TwipsFont.h"
 #include "printing/PrintJobRunner.h"
@@ -120,7 +122,7 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     zoomScroll_ = new QScrollBar(Qt::Vertical);
     zoomScroll_->setObjectName(QStringLiteral("ZoomScroll"));
     zoomScroll_->setInvertedAppearance(true);  // the top is the largest zoom
-    zoomScroll_->setMinimumHeight(120);
+    zoomScroll_->setMinimumHeight(160);
     zoomPercent_ = new QLabel;
     zoomPercent_->setObjectName(QStringLiteral("ZoomPercent"));
 
@@ -228,7 +230,14 @@ void PreviewWindow::pageReady(int index) {
     pageScroll_->setMaximum(std::max(pages, 1));
     pageScroll_->setPageStep(std::max(1, pages / 10));
     setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
-    if (index == 0) showPage(1);
+    if (index == 0) {
+        // Start with the whole sheet width in view, within the zoom limits.
+        const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+        const double paper = runner_->document().paperSize().width() * dpi / kTwipsPerInch;
+        const double fit = (scroll_->viewport()->width() - 30) / std::max(paper, 1.0) * 100.0;
+        setZoom(std::floor(fit));
+        showPage(1);
+    }
     copyPage_->setEnabled(true);
 }
 
