@@ -56,10 +56,10 @@ int runPrintCommand(const QStringList& arguments) {
     app.setPrinterListProvider(&installedPrinterNames);
     bool failed = false;
     QObject::connect(&app, &AppState::message, [&](const UserMessage& m) {
-        say(m.text);
+        say(m.text.simplified());
         if (m.kind == UserMessage::Kind::Error) failed = true;
     });
-    app.startUp();  // settings only; the label comes from --label
+    app.loadSettings();  // the label comes from --label
     if (!app.openLabel(QFileInfo(parser.value(label)).absoluteFilePath()) || failed) return 2;
 
     if (parser.isSet(data)) {

@@ -5,6 +5,7 @@
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelObjectPainter.h"
+#include "printing/Barcodes.h"
 
 namespace varnook {
 
@@ -31,6 +32,94 @@ void printTextAt(PrintSurface& s, const QString& family, double size, const Text
     s.currentX = style.align == 1 ? x + o.width / 2.0 : style.align == 2 ? x + o.width : x;
     s.currentY = y;
     s.printText(text);
+}
+
+}  // namespace
+
+std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
+                                            bool face6, const PrintRecord& r, const LabelValues& v) {
+    const auto at = [](const QString& text, int i) { return i < text.size() ? text[i] : QChar(); };
+    if (at(tpe, 1) != QLatin1Char('1')) return std::nullopt;
+    const QString program = face6 ? v.face6Program : v.topProgram;
+    if (at(tpe, 2) == QLatin1Char('1')) {
+        QString content = QLatin1Char('%') + tpe.left(1) + lim.right(1);
+        switch (at(tpe, 0).unicode()) {
+            case '1': {
+                content += program;
+                const QString code = face6 ? v.face6FieldCode : v.fieldCode;
+                if (at(itm, 1) == QLatin1Char('1')) {
+                    const qsizetype space = code.indexOf(QLatin1Char(' '));
+                    content += QLatin1Char(' ') + (space < 0 ? QString() : code.left(space).trimmed());
+                } else if (at(itm, 1) == QLatin1Char('2')) {
+                    content += QLatin1Char(' ') + (face6 ? v.face6SideLetter : v.topSideLetter);
+                }
+                if (at(itm, 2) == QLatin1Char('1')) content += QLatin1Char(' ') + v.exclusionText;
+                break;
+            }
+            case '2': content += v.lengthText + QLatin1Char(' ') + v.widthText + QLatin1Char(' ') + v.thicknessText; break;
+            case '3': content += QStringList(r.variables.begin(), r.variables.begin() + 4).join(QLatin1Char(' ')); break;
+            case '4': content += QStringList(r.variables.begin() + 4, r.variables.end()).join(QLatin1Char(' ')); break;
+            default: break;
+        }
+        return content;
+    }
+    if (at(tpe, 2) == QLatin1Char('2') && !face6) {
+        const QString name = program.section(QLatin1Char('.'), 0, 0).leftJustified(8, QLatin1Char(' '), true);
+        return name + QStringLiteral("1$A") + v.lengthText + QStringLiteral(" B") + v.widthText;
+    }
+    return QStringLiteral("%00") + r.listName;
+}
+
+namespace {
+
+/// A short note printed in an object's place: Arial 5, two lines 120 twips apart.
+void printNote(PrintSurface& s, double x, double y, const QString& first, const QString& second = {}) {
+    s.font = SurfaceFont{QStringLiteral("Arial"), 5};
+    s.textAlign = TextAlign::LeftTop;
+    s.currentX = x;
+    s.currentY = y;
+    s.printText(first);
+    if (second.isEmpty()) return;
+    s.currentY = y + 120;
+    s.printText(second);
+}
+
+void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
+    const bool face6 = o.name.left(3).toUpper() == QLatin1String("BA6");
+    const QString tpe = c.label.attribString(o.name, QStringLiteral("Tpe")).trimmed();
+    const bool named = face6 ? !c.values.face6Program.trimmed().isEmpty()
+                             : !c.values.topProgram.trimmed().isEmpty() || !c.record.listName.trimmed().isEmpty();
+    if (!named) {
+        if (face6) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode. (Bottom)"));
+        else if (tpe.mid(2, 1) == QLatin1String("1")) {
+            if (!c.suppressFace6Errors) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode."));
+        } else {
+            c.errors.append(QStringLiteral("No List Name in Data file for Barcode."));
+        }
+        return;
+    }
+    if (o.y < -99) return;
+    const std::optional<QString> content = linearBarcodeContent(
+        tpe, c.label.attribString(o.name, QStringLiteral("Itm")).trimmed(),
+        c.label.attribString(o.name, QStringLiteral("Lim")).trimmed(), face6, c.record, c.values);
+    if (!content) return;
+    if (o.width <= 0 || o.height <= 0) {
+        c.errors.append(QStringLiteral("Barcode %1 has no size on the label.").arg(o.name));
+        return;
+    }
+    int symbology = roundHalfEven(leadingNumber(tpe.mid(3, 2)));
+    if (symbology == 0) symbology = 8;
+    const BarcodeSymbol symbol = encodeLinearBarcode(symbology, content->toUpper().toLatin1());
+    if (!symbol.ok()) {
+        c.errors.append(QStringLiteral("Barcode %1 cannot carry \"%2\": %3").arg(o.name, *content, symbol.error));
+        printNote(c.surface, x, y, QStringLiteral("Barcode cannot encode"), *content);
+        return;
+    }
+    // The bars as vectors, stretched into the object's rectangle.
+    QTransform scale;
+    scale.translate(x, y);
+    scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
+    c.surface.fillPath(scale.map(symbol.path), Qt::black);
 }
 
 }  // namespace
@@ -63,6 +152,10 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         s.drawFigure(*figure);
         return;
     }
+    if (code == QLatin1String("BAR") || code == QLatin1String("BA6")) {
+        drawLinearBarcode(o, x, y, c);
+        return;
+    }
     if (aboveLabel) return;
 
     const TextStyle style = textStyleOf(o.attributes);
@@ -90,7 +183,7 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     } else if (code == QLatin1String("GRP")) {
         printTextAt(s, font, size, style, o, x, y, QString());
     }
-    // Barcodes, pictures, part drawings and cup tables are drawn by their own routines.
+    // 2D barcodes, pictures, part drawings and cup tables are drawn by their own routines.
 }
 
 }  // namespace varnook

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -18,11 +20,17 @@ struct LabelObjectContext {
     int fieldCount = 0;          ///< data fields of the table
     QDateTime now;
     QStringList& errors;         ///< the print error list
+    bool suppressFace6Errors = false;  ///< " Suppress F6 Errors"
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
 /// the object's top relative to the label. Codes whose objects are not drawn yet draw nothing.
 void drawLabelObject(const LabelObject& object, double x, double y, LabelObjectContext& context);
+
+/// The content of a linear barcode object ("BAR", or "BA6" when face6) from its "Tpe", "Itm" and
+/// "Lim" attributes; nothing when the object draws no linear barcode.
+std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
+                                            bool face6, const PrintRecord& record, const LabelValues& values);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
 /// the object less 50 twips, measured in the object's font, size and weight.

@@ -94,7 +94,8 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
             const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page);
-            LabelObjectContext context{surface, in.label, record, values, table.fieldCount(), in.now, result.errors};
+            LabelObjectContext context{surface, in.label, record, values, table.fieldCount(), in.now, result.errors,
+                                       in.preferences.suppressErrors};
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;

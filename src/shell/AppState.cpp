@@ -32,10 +32,16 @@ PrinterCheck AppState::findLabelPrinter(const QString& name) const {
                                                              : PrinterCheck::NotInstalled;
 }
 
-void AppState::startUp() {
+void AppState::loadSettings() {
     pxoutPrefix_ = settings_->pxoutPrefix();
     feed_ = settings_->feed();
     preferences_ = settings_->preferences();
+    emit preferencesChanged();
+    emit feedChanged();
+}
+
+void AppState::startUp() {
+    loadSettings();
     // A relative folder is taken from the program home, so a home can travel with its labels.
     labelFolder_ = settings_->lastLabelLayoutPath();
     if (!labelFolder_.isEmpty() && QDir::isRelativePath(labelFolder_))
@@ -47,8 +53,6 @@ void AppState::startUp() {
     labelFileName_ = name;
     if (!name.isEmpty()) loadLabelDocument(name);
     pendingRecords_.clear();
-    emit preferencesChanged();
-    emit feedChanged();
 }
 
 void AppState::setPreferences(const Preferences& prefs) {

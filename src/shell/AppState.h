@@ -51,6 +51,8 @@ public:
 
     // Start-up: reads the settings and opens the last label layout.
     void startUp();
+    /// Reads the settings the program runs with (preferences, feed, prefixes), no label.
+    void loadSettings();
 
     // Preferences and feed switches, as read at start and changed by their windows.
     const Preferences& preferences() const { return preferences_; }

@@ -54,9 +54,13 @@ struct Replayer {
         p.drawPolyline(op.points);
     }
     void operator()(const PathOp& op) const {
+        // Bars land on whole device pixels: sharp edges scan better than smoothed ones.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         p.setBrush(op.color);
         p.drawPath(op.path);
+        p.restore();
     }
     void operator()(const PictureOp& op) const {
         if (op.picture && !op.picture->isNull()) p.drawImage(op.rect, *op.picture);

@@ -1,0 +1,70 @@
+#include "printing/Barcodes.h"
+
+#include <memory>
+
+#include <zint.h>
+
+namespace varnook {
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+/// zint's vector output as a path: rectangles (bars), hexagons and circles.
+QPainterPath vectorPath(const zint_vector* vector) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next)
+        path.addRect(QRectF(r->x, r->y, r->width, r->height));
+    for (const zint_vector_circle* c = vector->circles; c; c = c->next)
+        path.addEllipse(QPointF(c->x, c->y), c->diameter / 2, c->diameter / 2);
+    return path;
+}
+
+}  // namespace
+
+int zintSymbology(int n) {
+    switch (n) {
+        case 8:
+        case 13: return BARCODE_CODE39;
+        case 9: return BARCODE_CODE128;
+        case 10: return BARCODE_GS1_128;
+        case 15: return BARCODE_CODE11;
+        case 18: return BARCODE_EXCODE39;
+        case 26: return BARCODE_TELEPEN;
+        case 34: return BARCODE_RM4SCC;
+        case 35: return BARCODE_KIX;
+        case 36:
+        case 37: return BARCODE_CODE93;  // zint's Code 93 takes full ASCII through its shift pairs
+        default: return 0;
+    }
+}
+
+BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
+    BarcodeSymbol result;
+    const int symbology = zintSymbology(designerNumber);
+    if (symbology == 0) {
+        result.error = QStringLiteral("symbology %1 is not one of the designer's").arg(designerNumber);
+        return result;
+    }
+    Symbol symbol(ZBarcode_Create());
+    symbol->symbology = symbology;
+    symbol->show_hrt = 0;
+    symbol->warn_level = WARN_FAIL_ALL;
+    symbol->input_mode = symbology == BARCODE_GS1_128 ? GS1_MODE : DATA_MODE;
+    const int error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                      static_cast<int>(data.size()));
+    if (error >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
+        result.error = QString::fromLatin1(symbol->errtxt);
+        if (result.error.isEmpty()) result.error = QStringLiteral("the data cannot be encoded");
+        return result;
+    }
+    result.path = vectorPath(symbol->vector);
+    result.size = QSizeF(symbol->vector->width, symbol->vector->height);
+    return result;
+}
+
+}  // namespace varnook

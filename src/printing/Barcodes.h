@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QPainterPath>
+#include <QString>
+
+namespace varnook {
+
+/// A symbol drawn as vectors: the bars (or squares) as one path in module units, and its size.
+struct BarcodeSymbol {
+    QPainterPath path;
+    QSizeF size;       ///< module units
+    QString error;     ///< the encoder's reason when the data cannot be encoded
+    bool ok() const { return error.isEmpty(); }
+};
+
+/// The zint symbology of a designer symbology number (8 and 13 Code 39, 9 Code 128, 10 GS1-128,
+/// 15 Code 11, 18 extended Code 39, 26 Telepen, 34 RM4SCC, 35 KIX, 36 and 37 Code 93); 0 for a
+/// number the designer does not offer.
+int zintSymbology(int designerNumber);
+
+/// Encodes data in a linear symbology without human-readable text.
+BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data);
+
+}  // namespace varnook

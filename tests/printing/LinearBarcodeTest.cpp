@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <ZXing/ReadBarcode.h>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelSettings.h"
+#include "printing/Barcodes.h"
+#include "printing/LabelObjects.h"
+#include "printing/PrintJob.h"
+#include "printing/surface/PageDocument.h"
+#include "printing/surface/RenderPage.h"
+
+namespace varnook {
+namespace {
+
+LabelValues values(const QString& program, const QString& fieldCode = "T  O0") {
+    LabelValues v;
+    v.topProgram = program;
+    v.face6Program = " ";
+    v.fieldCode = fieldCode;
+    v.topSideLetter = "W";
+    v.exclusionText = "7";
+    v.lengthText = "23.5";
+    v.widthText = "11.25";
+    v.thicknessText = ".75";
+    return v;
+}
+
+TEST(LinearBarcode, Contents) {
+    PrintRecord r;
+    r.listName = "KITCHEN 12";
+    r.variables = {"a", "b", "c", "d", "e", "f", "g", "i"};
+    struct Case {
+        const char* tpe;
+        const char* itm;
+        const char* program;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"1114", "010", "1234.CNC", "%131234.CNC T"},
+        {"1114", "020", "1234.CNC", "%131234.CNC W"},
+        {"1114", "011", "1234.CNC", "%131234.CNC T 7"},
+        {"2114", "000", "1234.CNC", "%2323.5 11.25 .75"},
+        {"3114", "000", "P", "%33a b c d"},
+        {"4114", "000", "P", "%43e f g i"},
+        {"1124", "000", "PANEL1.CNC", "PANEL1  1$A23.5 B11.25"},
+        {"1134", "000", "P", "%00KITCHEN 12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linearBarcodeContent(c.tpe, c.itm, "3", false, r, values(c.program)), QString(c.content)) << c.tpe;
+    EXPECT_EQ(linearBarcodeContent("1114", "010", "3", false, r, values("1234.CNC", "ABCO0")), QString("%131234.CNC "));
+    EXPECT_FALSE(linearBarcodeContent("1214", "010", "3", false, r, values("P")).has_value());  // not linear
+    EXPECT_EQ(linearBarcodeContent("1124", "000", "3", true, r, values("P")), QString("%00KITCHEN 12"));  // BA6
+}
+
+/// A label with one barcode object and the job that prints it for one record.
+struct BarcodeJob {
+    BarcodeJob(const QString& tpe, const QString& program, int y = 100, int width = 4000, int height = 700) {
+        PrintJobInput& in = input;
+        LabelDocument& doc = in.label;
+        doc.setPageSize(5760, 1440);
+        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                       "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;"
+                       "PLoLeft=0.5;PLoHeight=2;PLoWidth=5;"});
+        doc.addObject({"BAR1", kKindPicture, 200, y, width, height, "bc.wmf", {}, {},
+                       QString("Tpe=%1;Itm=000;Lim=1;").arg(tpe)});
+        in.labelSettings = readLabelSettings(doc);
+        auto table = std::make_shared<PartTable>();
+        table->fill({{program, ""}}, 2);
+        in.table = table;
+    }
+    PrintJobResult run() { return runPrintJob(input, document); }
+    PrintJobInput input;
+    PageDocument document;
+};
+
+std::string decode(const QImage& page, ZXing::BarcodeFormat format, bool extended) {
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setTryHarder(true);
+    hints.setTryCode39ExtendedMode(extended);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(gray.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? result.text() : std::string("<no barcode>");
+}
+
+TEST(LinearBarcode, PrintedSymbolsScanBack) {
+    struct Case {
+        const char* symbology;
+        ZXing::BarcodeFormat format;
+        const char* expected;
+    };
+    // Program "1234-a.cnc": the content "%1" + Lim + program, upper-cased.
+    const Case cases[] = {
+        {"08", ZXing::BarcodeFormat::Code39, "%111234-A.CNC"},
+        {"13", ZXing::BarcodeFormat::Code39, "%111234-A.CNC"},
+        {"18", ZXing::BarcodeFormat::Code39, "%111234-A.CNC"},
+        {"09", ZXing::BarcodeFormat::Code128, "%111234-A.CNC"},
+        {"36", ZXing::BarcodeFormat::Code93, "%111234-A.CNC"},
+        {"37", ZXing::BarcodeFormat::Code93, "%111234-A.CNC"},
+    };
+    for (const Case& c : cases) {
+        BarcodeJob job(QString("111") + c.symbology, "1234-a.cnc");
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbology;
+        for (const double dpi : {300.0, 600.0})
+            EXPECT_EQ(decode(renderPageImage(job.document, 0, dpi), c.format, QByteArray(c.symbology) == "18"),
+                      c.expected) << c.symbology << " at " << dpi;
+    }
+}
+
+TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
+    // zxing cannot read Code 11, Telepen, RM4SCC or KIX: the printed bars are zint's own.
+    for (const char* symbology : {"15", "26", "34", "35"}) {
+        const QByteArray data = QByteArray(symbology) == "15" ? "123-45" : "ABC123";
+        const BarcodeSymbol symbol = encodeLinearBarcode(QByteArray(symbology).toInt(), data);
+        ASSERT_TRUE(symbol.ok()) << symbology << symbol.error.toStdString();
+        // A list-name barcode ("Tpe" 3rd character 3) carries "%00" and the list name.
+        BarcodeJob job(QString("113") + symbology, "");
+        auto table = std::make_shared<PartTable>();
+        table->fill({{"", QString::fromLatin1(data)}}, 2);
+        job.input.table = table;
+        const PrintJobResult r = job.run();
+        const BarcodeSymbol expected = encodeLinearBarcode(QByteArray(symbology).toInt(), "%00" + data);
+        if (!expected.ok()) {  // "%" is outside these symbologies' characters: reported, not drawn
+            EXPECT_TRUE(r.errors.join("|").contains("cannot carry")) << symbology;
+            continue;
+        }
+        const auto* path = std::get_if<PathOp>(&job.document.page(0).ops.at(0));
+        ASSERT_NE(path, nullptr) << symbology;
+        EXPECT_EQ(path->path.elementCount(), expected.path.elementCount()) << symbology;
+        // Inside the object's rectangle (label origin at the 0.5 inch margins) and filling it.
+        const QRectF object(720 + 200, 720 + 100, 4000, 700);
+        const QRectF bars = path->path.boundingRect();
+        EXPECT_TRUE(object.adjusted(-1, -1, 1, 1).contains(bars)) << symbology;
+        EXPECT_GT(bars.width(), 0.95 * object.width()) << symbology;
+    }
+}
+
+TEST(LinearBarcode, MessagesAndBadObjects) {
+    {
+        BarcodeJob job("1114", "");  // no program, no list name
+        EXPECT_TRUE(job.run().errors.contains("No CNC Program Name in Data file for Barcode."));
+        BarcodeJob quiet("1114", "");
+        quiet.input.preferences.suppressErrors = true;
+        EXPECT_EQ(quiet.run().errors, QStringList({kNoErrorsReported}));
+        BarcodeJob list("1134", "");
+        EXPECT_TRUE(list.run().errors.contains("No List Name in Data file for Barcode."));
+    }
+    {
+        BarcodeJob job("1114", "P1");
+        job.input.label.addObject({"BA61", kKindPicture, 100, -500, 800, 800, "", {}, {}, "Tpe=1114;"});
+        EXPECT_TRUE(job.run().errors.contains("No CNC Program Name in Data file for Barcode. (Bottom)"));
+    }
+    {
+        BarcodeJob job("1214", "P1");  // 2nd character not 1: nothing at all
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
+        EXPECT_TRUE(job.document.page(0).ops.empty());
+    }
+    {
+        BarcodeJob job("1110", "P1", 100, 0, 0);  // zero size
+        EXPECT_TRUE(job.run().errors.join("|").contains("BAR1 has no size"));
+    }
+    {
+        BarcodeJob job("1134", "P1");
+        auto table = std::make_shared<PartTable>();
+        table->fill({{"P1", "LIST"}}, 2);
+        job.input.table = table;
+        job.input.label.setObjectAttrib("BAR1", "Tpe=11110");  // GS1-128 cannot carry "%11P1"
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.errors.join("|").contains("BAR1 cannot carry")) << r.errors.join("|").toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace varnook
