@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStyleFactory>
 
+#include "app/DecodeCommand.h"
 #include "app/PrintCommand.h"
 #include "base/Paths.h"
 #include "shell/AppState.h"
@@ -47,6 +48,11 @@ int main(int argc, char* argv[]) {
         }
     }
     // Commands that run without a window.
+    if (argc > 1 && QByteArray(argv[1]) == "decode") {
+        QCoreApplication app(argc, argv);
+        QStringList arguments = QCoreApplication::arguments().mid(2);
+        return runDecodeCommand(arguments);
+    }
     if (argc > 1 && QByteArray(argv[1]) == "print") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

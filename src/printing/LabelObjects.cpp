@@ -5,7 +5,9 @@
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelObjectPainter.h"
+#include "base/TextCodec.h"
 #include "printing/Barcodes.h"
+#include "printing/ProgramFiles.h"
 
 namespace varnook {
 
@@ -124,6 +126,99 @@ void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectCont
 
 }  // namespace
 
+QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintRecord& r, const LabelValues& v,
+                         const QByteArray& programFile) {
+    if (tpe.mid(2, 1) != QLatin1String("1")) return encodeWindows1252(QStringLiteral("*%00") + r.listName + QStringLiteral("^*"));
+    const QString program = face6 ? v.face6Program : v.topProgram;
+    QString text = program;
+    if (items & 1) text += QStringLiteral("^U") + (face6 ? v.face6FieldCode : v.fieldCode);
+    if (items & 2) text += QStringLiteral("^V") + v.exclusionText;
+    if (items & 4) text += QStringLiteral("^X") + v.lengthText + QStringLiteral("^Y") + v.widthText + QStringLiteral("^Z") + v.thicknessText;
+    if (items & 8)
+        text += QStringLiteral("^A%1^B%2^C%3^D%4").arg(r.variables[0], r.variables[1], r.variables[2], r.variables[3]);
+    if (items & 16)
+        text += QStringLiteral("^E%1^F%2^G%3^I%4").arg(r.variables[4], r.variables[5], r.variables[6], r.variables[7]);
+    if (items & 64) text += QStringLiteral("^U") + (face6 ? v.face6SideLetter : v.topSideLetter);
+    text += QLatin1Char('!');
+    if (items & 32) {
+        if (programFile.isEmpty()) return {};
+        return encodeWindows1252(text) + programFile;
+    }
+    return encodeWindows1252(text);
+}
+
+namespace {
+
+void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
+    const bool face6 = o.name.left(3).toUpper() == QLatin1String("PD6");
+    const QString program = (face6 ? c.values.face6Program : c.values.topProgram).trimmed();
+    const bool named = face6 ? !program.isEmpty() : !program.isEmpty() || !c.record.listName.trimmed().isEmpty();
+    if (!named) {
+        if (!c.suppressFace6Errors) {
+            printNote(c.surface, x, y, QStringLiteral("CNC Program Name"),
+                      face6 ? QStringLiteral("Not Specified (F6)") : QStringLiteral("Not Specified"));
+            c.errors.append(face6 ? QStringLiteral("CNC Program Name Not Specified   (Bottom)")
+                                  : QStringLiteral("CNC Program Name Not Specified"));
+        }
+        return;
+    }
+    if (o.y < -99) return;
+    const QString tpe = c.label.attribString(o.name, QStringLiteral("Tpe")).trimmed();
+    const bool isProgram = tpe.mid(2, 1) == QLatin1String("1");
+    const int items = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Itm"))));
+    const int seq = roundHalfEven(c.label.attribValue(o.name, QStringLiteral("SeqNum")));
+    const int limit = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Lim"))));
+
+    QByteArray file;
+    if (isProgram && (items & 32)) {
+        bool refused = false;
+        file = readProgramFile(c.cncFolder, program, c.folderListMode, &refused);
+        if (refused) c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+    }
+    const QByteArray content = pdf417Content(tpe, items, face6, c.record, c.values, file);
+    if (content.isEmpty()) {
+        printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"), QStringLiteral("Not Found"));
+        c.errors.append(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
+                        (face6 ? QStringLiteral("   (Bottom)") : QString()));
+        return;
+    }
+    const double aspect = o.height > 0 ? double(o.width) / o.height : 1.0;
+    static const Preferences defaults;
+    const Preferences& prefs = c.preferences ? *c.preferences : defaults;
+    if (!isProgram) *c.last2d = encodePdf417(pdf417Payload(content), 1, aspect, prefs);
+    else if (seq == 1) *c.last2d = encodePdf417(pdf417Payload(content), limit, aspect, prefs);
+
+    const Pdf417Encoding& e = *c.last2d;
+    const QString face = face6 ? QStringLiteral("Face 6 Program ") : QStringLiteral("Top Face Program ");
+    if (e.status == 1) {
+        const int slot = isProgram ? seq : 1;
+        if (slot < 1 || slot > static_cast<int>(e.symbols.size())) {
+            c.errors.append(QStringLiteral("Expected elements missing from %1  File may be corrupted.  "
+                                           "%2 is symbol %3 of a set of %4.")
+                                .arg(c.labelName, o.name).arg(seq).arg(e.symbols.size()));
+            return;
+        }
+        if (o.width <= 0 || o.height <= 0) {
+            c.errors.append(QStringLiteral("Barcode %1 has no size on the label.").arg(o.name));
+            return;
+        }
+        const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
+        QTransform scale;
+        scale.translate(x, y);
+        scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
+        c.surface.fillPath(scale.map(symbol.path), Qt::black);
+    } else if (e.status == -1) {
+        printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
+        c.errors.append(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
+    } else {
+        printNote(c.surface, x, y, QStringLiteral("Program too Large"), QStringLiteral("for allocated Barcodes."));
+        c.errors.append((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
+                               : QStringLiteral("Program too Large for allocated Barcodes. (")) + face + program + QLatin1Char(')'));
+    }
+}
+
+}  // namespace
+
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width) {
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
     QString fitted = text;
@@ -156,6 +251,10 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         drawLinearBarcode(o, x, y, c);
         return;
     }
+    if (code == QLatin1String("PDF") || code == QLatin1String("PD6")) {
+        if (c.last2d) draw2dBarcode(o, x, y, c);
+        return;
+    }
     if (aboveLabel) return;
 
     const TextStyle style = textStyleOf(o.attributes);
@@ -183,7 +282,7 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     } else if (code == QLatin1String("GRP")) {
         printTextAt(s, font, size, style, o, x, y, QString());
     }
-    // 2D barcodes, pictures, part drawings and cup tables are drawn by their own routines.
+    // Pictures, part drawings and cup tables are drawn by their own routines.
 }
 
 }  // namespace varnook

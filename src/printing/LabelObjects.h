@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
+#include "printing/Pdf417.h"
 #include "printing/PrintRecords.h"
 #include "printing/surface/PrintSurface.h"
 
@@ -21,6 +23,11 @@ struct LabelObjectContext {
     QDateTime now;
     QStringList& errors;         ///< the print error list
     bool suppressFace6Errors = false;  ///< " Suppress F6 Errors"
+    const Preferences* preferences = nullptr;
+    QString cncFolder;
+    bool folderListMode = false;
+    QString labelName;
+    Pdf417Encoding* last2d = nullptr;   ///< the label's last 2D encode, reused by its siblings
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
@@ -31,6 +38,11 @@ void drawLabelObject(const LabelObject& object, double x, double y, LabelObjectC
 /// "Lim" attributes; nothing when the object draws no linear barcode.
 std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
                                             bool face6, const PrintRecord& record, const LabelValues& values);
+
+/// The content of a 2D barcode object: the program with the "Itm" items, "!" and (bit 32) the
+/// program file's bytes, or "*%00" + list name + "^*". Empty when bit 32 finds no file.
+QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintRecord& record,
+                         const LabelValues& values, const QByteArray& programFile);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
 /// the object less 50 twips, measured in the object's font, size and weight.

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelSettings.h"
+#include "printing/LabelObjects.h"
+#include "printing/Pdf417.h"
+#include "printing/PrintJob.h"
+#include "printing/surface/PageDocument.h"
+#include "printing/surface/RenderPage.h"
+
+namespace varnook {
+namespace {
+
+TEST(Pdf417Payload, LayoutAndRoundTrip) {
+    const QByteArray text = QByteArray("G0 X100 Y200\r\n").repeated(40);
+    const QByteArray packed = pdf417Payload(text);
+    EXPECT_EQ(packed.left(1), "\xF1");
+    EXPECT_EQ(packed.mid(1, 2), "11");
+    EXPECT_EQ(packed.mid(3, 5), QByteArray::number(text.size()).rightJustified(5, '0'));
+    EXPECT_LT(packed.size(), text.size());
+    EXPECT_EQ(decodePdf417Payload(packed).content, text);
+
+    const QByteArray tiny = "P1!";  // does not get shorter: carried as it is
+    const QByteArray stored = pdf417Payload(tiny);
+    EXPECT_EQ(stored.left(1), "\xD1");
+    EXPECT_EQ(stored.mid(11), tiny);
+    EXPECT_EQ(decodePdf417Payload(stored).content, tiny);
+
+    // 4672 bytes go through the buffer form, 4673 through the stream form (check digits "000").
+    QByteArray random(4673, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& c : random) c = static_cast<char>(generator.bounded(256));
+    EXPECT_NE(pdf417Payload(random.left(4672)).mid(8, 3), "000");
+    const QByteArray stream = pdf417Payload(random);
+    EXPECT_EQ(stream.mid(8, 3), "000");
+    EXPECT_EQ(decodePdf417Payload(stream).content, random);
+    EXPECT_EQ(decodePdf417Payload(pdf417Payload(random.left(4672))).content, random.left(4672));
+
+    QByteArray damaged = packed;
+    damaged[20] = static_cast<char>(damaged[20] ^ 0x55);
+    EXPECT_FALSE(decodePdf417Payload(damaged).ok());
+    EXPECT_FALSE(decodePdf417Payload("hello").ok());
+}
+
+TEST(Pdf417Content, ItemsAndListNames) {
+    PrintRecord r;
+    r.listName = "KITCHEN";
+    LabelValues v;
+    v.topProgram = "P1";
+    v.fieldCode = "T  O0";
+    v.lengthText = "600";
+    v.widthText = "400";
+    v.thicknessText = "19";
+    EXPECT_EQ(pdf417Content("111", 37, false, r, v, "X"), "P1^UT  O0^X600^Y400^Z19!X");
+    EXPECT_EQ(pdf417Content("111", 37, false, r, v, ""), "");  // the file is missing
+    EXPECT_EQ(pdf417Content("113", 37, false, r, v, "X"), "*%00KITCHEN^*");
+    v.topSideLetter = "W";
+    v.exclusionText = "3";
+    EXPECT_EQ(pdf417Content("111", 66, false, r, v, ""), "P1^V3^UW!");
+}
+
+TEST(Pdf417Shape, ErrorCorrectionAndColumns) {
+    EXPECT_EQ(pdf417EccLevel("", 500), -1);
+    EXPECT_EQ(pdf417EccLevel("0", 500), 0);
+    EXPECT_EQ(pdf417EccLevel("10", 600), 5);   // 10% of 501 codewords: 51 -> 64 (level 5)
+    EXPECT_EQ(pdf417EccLevel("1000", 600), 8);
+    EXPECT_LE(pdf417Columns(0.5, 500, 2), pdf417Columns(1.0, 500, 2));   // 0.5 is raised to 1
+    EXPECT_EQ(pdf417Columns(40, 500, 2), pdf417Columns(25, 500, 2));    // 40 is lowered to 25
+    EXPECT_GT(pdf417Columns(8, 500, 2), pdf417Columns(2, 500, 2));      // wider objects, more columns
+}
+
+/// A label with a set of 2D objects (Lim objects, SeqNum 1..n) filling the label's width.
+struct Pdf417Job {
+    Pdf417Job(int symbols, int limit, int items, const QString& program) {
+        home.write("cnc/.keep", "");
+        LabelDocument& doc = input.label;
+        doc.setPageSize(11520, 2880);  // 8 x 2 inches: one label per page
+        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                       "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
+                       "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
+        const int width = 11000 / symbols;
+        for (int i = 1; i <= symbols; ++i)
+            doc.addObject({QString("PDF%1").arg(i), kKindPicture, 100 + (i - 1) * width, 100, width - 150, 2600,
+                           "pdf.bmp", {}, {}, QString("Tpe=111;Itm=%1;Lim=%2;SeqNum=%3;").arg(items).arg(limit).arg(i)});
+        input.labelSettings = readLabelSettings(doc);
+        auto table = std::make_shared<PartTable>();
+        table->fill({{program, "LIST 1"}}, 2);
+        input.table = table;
+        input.cncFolder = home.file("cnc");
+        input.folderListMode = true;
+        input.preferences.ecl = "10";
+    }
+    PrintJobResult run() { return runPrintJob(input, document); }
+    /// Decodes the printed page with `varnook decode`.
+    QByteArray decodePage(double dpi, int* exitCode = nullptr) {
+        const QString png = home.file(QString("page-%1.png").arg(dpi));
+        renderPageImage(document, 0, dpi).save(png);
+        QProcess p;
+        p.start(QStringLiteral(VARNOOK_BINARY), {"decode", png});
+        p.waitForFinished(60000);
+        if (exitCode) *exitCode = p.exitCode();
+        return p.readAllStandardOutput();
+    }
+    test::TempHome home;
+    PrintJobInput input;
+    PageDocument document;
+};
+
+QByteArray program(int bytes, bool high) {
+    QByteArray text;
+    QRandomGenerator generator(11);
+    int n = 0;
+    while (text.size() < bytes) {
+        text += "N" + QByteArray::number(n++) + " G1 X" + QByteArray::number(generator.bounded(2000)) + " Y" +
+                QByteArray::number(generator.bounded(800)) + (high ? " (\xC9paisseur \xB0)" : "") + "\r\n";
+    }
+    return text.left(bytes);
+}
+
+TEST(Pdf417Print, SetsOfOneTwoAndFiveScanBackToTheProgram) {
+    struct Case {
+        int symbols;
+        int bytes;
+        bool high;
+    };
+    for (const Case c : {Case{1, 600, false}, Case{2, 4000, true}, Case{5, 10240, false}}) {
+        Pdf417Job job(c.symbols, c.symbols, 32, "PART.NC");
+        const QByteArray file = program(c.bytes, c.high);
+        job.home.write("cnc/PART.NC", file);
+        // Random-looking programs do not compress: make the bigger ones need their symbols.
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbols;
+        int drawn = 0;
+        for (const PageOp& op : job.document.page(0).ops) drawn += std::holds_alternative<PathOp>(op);
+        EXPECT_EQ(drawn, c.symbols);
+        for (const double dpi : {300.0, 600.0}) {
+            int code = -1;
+            const QByteArray decoded = job.decodePage(dpi, &code);
+            EXPECT_EQ(code, 0) << c.symbols << " symbols at " << dpi;
+            EXPECT_EQ(decoded, "PART.NC!" + file) << c.symbols << " symbols at " << dpi;
+        }
+    }
+}
+
+TEST(Pdf417Print, NotesAndErrors) {
+    {
+        Pdf417Job job(2, 2, 32, "BIG.NC");
+        QByteArray noise(9000, Qt::Uninitialized);
+        QRandomGenerator generator(3);
+        for (char& ch : noise) ch = static_cast<char>(generator.bounded(256));
+        job.home.write("cnc/BIG.NC", noise);  // needs more than two symbols
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors.count("Program too Large for allocated Barcodes. (Top Face Program BIG.NC)"), 2)
+            << r.errors.join("|").toStdString();
+    }
+    {
+        Pdf417Job job(1, 1, 32, "MISSING.NC");
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.errors.contains("Gcode File for 2D Barcode Not Found: MISSING.NC"));
+        bool note = false;
+        for (const PageOp& op : job.document.page(0).ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) note = note || t->text == "Gcode file for 2D Barcode";
+        EXPECT_TRUE(note);
+    }
+    {
+        Pdf417Job job(1, 1, 0, "P1");
+        job.input.label.setObjectAttrib("PDF1", "Tpe=113");  // the list name
+        job.run();
+        EXPECT_EQ(job.decodePage(300), "*%00LIST 1^*");
+    }
+    {
+        Pdf417Job job(1, 1, 32, "../../etc/passwd");  // never read outside the folder
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.errors.join("|").contains("leaves the CNC program folder"));
+    }
+    {
+        Pdf417Job job(1, 1, 0, "P1");
+        // A sibling whose sequence number lies beyond the set that the first object encoded.
+        job.input.label.addObject({"PDF9", kKindPicture, 100, 100, 500, 500, "", {}, {}, "Tpe=111;Itm=0;Lim=1;SeqNum=3;"});
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.errors.join("|").contains("Expected elements missing")) << r.errors.join("|").toStdString();
+    }
+}
+
+TEST(Pdf417Print, DecodeReportsAMissingSegment) {
+    Pdf417Job job(2, 2, 32, "PART.NC");
+    job.home.write("cnc/PART.NC", program(3000, false));
+    job.run();
+    // Cover the second symbol.
+    QImage page = renderPageImage(job.document, 0, 300);
+    QPainter painter(&page);
+    painter.fillRect(QRect(page.width() / 2, 0, page.width() / 2, page.height()), Qt::white);
+    painter.end();
+    const QString png = job.home.file("half.png");
+    page.save(png);
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), {"decode", png});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("segment 2 of 2")) ;
+}
+
+}  // namespace
+}  // namespace varnook
