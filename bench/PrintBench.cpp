@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "labeldoc/LabelSettings.h"
+#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/RenderPage.h"
@@ -84,6 +87,83 @@ void BM_FirstPageReady(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPageReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// A 4 KB program of coordinates that compresses to about 2.2 KB: three symbols.
+QByteArray benchProgram(int seed) {
+    QRandomGenerator random(static_cast<quint32>(seed));
+    QByteArray program;
+    for (int line = 0; program.size() < 4096; ++line)
+        program += "N" + QByteArray::number(line) + " G1 X" + QByteArray::number(random.bounded(200000) / 100.0) +
+                   " Y" + QByteArray::number(random.bounded(80000) / 100.0) + "\r\n";
+    return program.left(4096);
+}
+
+/// 1,000 labels, each with a 3-symbol PDF417 set of its own 4 KB program and two Code 128s.
+void BM_Pdf417Labels(benchmark::State& state) {
+    constexpr int kBarcodeLabels = 1000;
+    QTemporaryDir cnc;
+    for (int i = 0; i < kBarcodeLabels; ++i) {
+        QFile f(cnc.filePath(QString("PRG%1").arg(i)));
+        f.open(QIODevice::WriteOnly);
+        f.write(benchProgram(i));
+    }
+    PrintJobInput in;
+    LabelDocument& doc = in.label;
+    doc.setPageSize(11520, 2880);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
+                   "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    for (int s = 1; s <= 3; ++s)
+        doc.addObject({QString("PDF%1").arg(s), kKindPicture, 100 + (s - 1) * 2600, 100, 2500, 2400, "", {}, {},
+                       QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
+    doc.addObject({"BAR1", kKindPicture, 8000, 200, 3300, 900, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    doc.addObject({"BAR2", kKindPicture, 8000, 1400, 3300, 900, "", {}, {}, "Tpe=12109;Itm=000;Lim=1;"});
+    in.labelSettings = readLabelSettings(doc);
+    auto table = std::make_shared<PartTable>();
+    std::vector<QStringList> rows;
+    for (int i = 0; i < kBarcodeLabels; ++i) rows.push_back({QString("PRG%1").arg(i)});
+    table->fill(rows, 1);
+    in.table = table;
+    in.cncFolder = cnc.path();
+    in.folderListMode = true;
+    in.preferences.ecl = "40";  // with this error correction the programs take three symbols
+    QTemporaryDir out;
+    for (auto _ : state) {
+        PageDocument document;
+        const PrintJobResult r = runPrintJob(in, document);
+        if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+        int symbols = 0;
+        for (const PageOp& op : document.page(0).ops) symbols += std::holds_alternative<PictureOp>(op);
+        state.counters["pdf417_per_label"] = symbols / 4.0;
+        writePdf(document, out.filePath("labels.pdf"));
+    }
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// Compressing and encoding one 3-symbol set of a 4 KB program.
+void BM_Pdf417Set(benchmark::State& state) {
+    Preferences prefs;
+    prefs.ecl = "40";
+    const QByteArray content = "PRG1!" + benchProgram(1);
+    // The pieces, for bench/pdf417_zint.sh to encode with the zint command line.
+    if (const QByteArray dir = qgetenv("VARNOOK_BENCH_PIECES"); !dir.isEmpty()) {
+        const QByteArray payload = pdf417Payload(content);
+        const qsizetype piece = (payload.size() + 2) / 3;
+        for (int i = 0; i < 3; ++i) {
+            QFile f(QString::fromUtf8(dir) + QStringLiteral("/piece%1.bin").arg(i + 1));
+            f.open(QIODevice::WriteOnly);
+            f.write(payload.mid(i * piece, piece));
+        }
+    }
+    for (auto _ : state) {
+        const Pdf417Encoding e = encodePdf417(pdf417Payload(content), 3, 2500.0 / 2400.0, prefs);
+        state.counters["symbols"] = static_cast<double>(e.symbols.size());
+        state.counters["payload_bytes"] = static_cast<double>(pdf417Payload(content).size());
+    }
+}
+BENCHMARK(BM_Pdf417Set)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

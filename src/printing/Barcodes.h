@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QImage>
 #include <QPainterPath>
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace varnook {
 /// A symbol drawn as vectors: the bars (or squares) as one path in module units, and its size.
 struct BarcodeSymbol {
     QPainterPath path;
+    QImage modules;    ///< or, for 2D symbols, one pixel per module (one bit deep)
     QSizeF size;       ///< module units
     QString error;     ///< the encoder's reason when the data cannot be encoded
     bool ok() const { return error.isEmpty(); }

@@ -185,13 +185,24 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const double aspect = o.height > 0 ? double(o.width) / o.height : 1.0;
     static const Preferences defaults;
     const Preferences& prefs = c.preferences ? *c.preferences : defaults;
-    if (!isProgram) *c.last2d = encodePdf417(pdf417Payload(content), 1, aspect, prefs);
-    else if (seq == 1) *c.last2d = encodePdf417(pdf417Payload(content), limit, aspect, prefs);
+    if (!isProgram || seq == 1) {
+        const int allowed = isProgram ? limit : 1;
+        const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' + QByteArray::number(aspect) + ',' +
+                               prefs.ecl.toUtf8() + ',' + prefs.pdfScale.toUtf8();
+        if (c.cache && c.cache->key == key) {
+            *c.last2d = c.cache->encoding;
+        } else {
+            *c.last2d = encodePdf417(pdf417Payload(content), allowed, aspect, prefs);
+            if (c.cache) *c.cache = {key, *c.last2d};
+        }
+    }
 
     const Pdf417Encoding& e = *c.last2d;
     const QString face = face6 ? QStringLiteral("Face 6 Program ") : QStringLiteral("Top Face Program ");
     if (e.status == 1) {
         const int slot = isProgram ? seq : 1;
+        // Places up to the allocated number exist; those the program did not need stay empty.
+        if (slot >= 1 && slot <= (isProgram ? limit : 1) && slot > static_cast<int>(e.symbols.size())) return;
         if (slot < 1 || slot > static_cast<int>(e.symbols.size())) {
             c.errors.append(QStringLiteral("Expected elements missing from %1  File may be corrupted.  "
                                            "%2 is symbol %3 of a set of %4.")
@@ -203,10 +214,11 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
             return;
         }
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
-        QTransform scale;
-        scale.translate(x, y);
-        scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
-        c.surface.fillPath(scale.map(symbol.path), Qt::black);
+        c.surface.x1 = x;
+        c.surface.y1 = y;
+        c.surface.x2 = x + o.width;
+        c.surface.y2 = y + o.height;
+        c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
         c.errors.append(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));

@@ -28,6 +28,11 @@ struct LabelObjectContext {
     bool folderListMode = false;
     QString labelName;
     Pdf417Encoding* last2d = nullptr;   ///< the label's last 2D encode, reused by its siblings
+    /// The previous label's encode: consecutive labels with the same content reuse its symbols.
+    struct Pdf417Cache {
+        QByteArray key;
+        Pdf417Encoding encoding;
+    }* cache = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

@@ -41,6 +41,29 @@ QByteArray header(bool packed, qsizetype length, const QByteArray& check) {
     return h;
 }
 
+/// The symbol's modules as a one-bit image, one pixel per module (rows three modules high), read
+/// from the encoder's module matrix. Thousands of modules make a compact image where a vector
+/// path would make sheets of several megabytes.
+BarcodeSymbol moduleImage(const zint_symbol& symbol) {
+    constexpr int kRowHeight = 3;
+    BarcodeSymbol result;
+    QImage image(symbol.width, symbol.rows * kRowHeight, QImage::Format_Mono);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 0));
+    image.fill(0);
+    for (int row = 0; row < symbol.rows; ++row) {
+        uchar* line = image.scanLine(row * kRowHeight);
+        for (int column = 0; column < symbol.width; ++column)
+            if ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1)
+                line[column >> 3] |= static_cast<uchar>(0x80 >> (column & 7));  // most significant bit first
+        for (int k = 1; k < kRowHeight; ++k)
+            std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
+    }
+    result.size = QSizeF(image.width(), image.height());
+    result.modules = std::move(image);
+    return result;
+}
+
 /// Data codewords of a byte-compacted piece: 5 codewords per 6 bytes, plus the mode latch.
 int dataCodewords(int bytes) { return (bytes / 6) * 5 + bytes % 6 + 1; }
 
@@ -161,7 +184,7 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
                 error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(part.constData()),
                                         static_cast<int>(part.size()));
             }
-            if (error >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
+            if (error >= ZINT_ERROR) {
                 fits = false;
                 result.error = QString::fromLatin1(symbol->errtxt);
                 break;
@@ -176,11 +199,7 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
                     return result;
                 }
             }
-            BarcodeSymbol s;
-            for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-                s.path.addRect(QRectF(r->x, r->y, r->width, r->height));
-            s.size = QSizeF(symbol->vector->width, symbol->vector->height);
-            symbols.push_back(std::move(s));
+            symbols.push_back(moduleImage(*symbol));
         }
         if (fits) {
             result.status = 1;

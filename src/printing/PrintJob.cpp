@@ -84,6 +84,7 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
     surface.startDoc();
     result.produced = true;
     const LabelPositions& positions = in.labelSettings.positions;
+    LabelObjectContext::Pdf417Cache pdf417Cache;
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -97,7 +98,7 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             LabelObjectContext context{surface, in.label, record, values, table.fieldCount(), in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                       in.folderListMode, in.labelName, &last2d};
+                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache};
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;

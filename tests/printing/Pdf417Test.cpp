@@ -137,7 +137,7 @@ TEST(Pdf417Print, SetsOfOneTwoAndFiveScanBackToTheProgram) {
         const PrintJobResult r = job.run();
         EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbols;
         int drawn = 0;
-        for (const PageOp& op : job.document.page(0).ops) drawn += std::holds_alternative<PathOp>(op);
+        for (const PageOp& op : job.document.page(0).ops) drawn += std::holds_alternative<PictureOp>(op);
         EXPECT_EQ(drawn, c.symbols);
         for (const double dpi : {300.0, 600.0}) {
             int code = -1;

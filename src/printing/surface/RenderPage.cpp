@@ -63,7 +63,13 @@ struct Replayer {
         p.restore();
     }
     void operator()(const PictureOp& op) const {
-        if (op.picture && !op.picture->isNull()) p.drawImage(op.rect, *op.picture);
+        if (!op.picture || op.picture->isNull()) return;
+        // One-bit pictures are barcode modules: scaled without smoothing, they stay sharp.
+        const bool modules = op.picture->format() == QImage::Format_Mono;
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !modules);
+        p.drawImage(op.rect, *op.picture);
+        p.restore();
     }
 };
 
