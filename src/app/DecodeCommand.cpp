@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QImage>
+#include <QImageReader>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -28,6 +29,7 @@ int runDecodeCommand(const QStringList& arguments) {
         say(QStringLiteral("usage: varnook decode IMAGE..."));
         return 2;
     }
+    QImageReader::setAllocationLimit(2048);  // megabytes: a letter sheet at 600 dpi is larger than Qt's default
     std::map<std::string, std::vector<Segment>> sets;  // Macro PDF417 sets by file id
     std::vector<QByteArray> singles;
     for (const QString& path : arguments) {
