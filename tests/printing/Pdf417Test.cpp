@@ -188,6 +188,32 @@ TEST(Pdf417Print, NotesAndErrors) {
     }
 }
 
+TEST(Pdf417Print, BadAttributesAndImageLimits) {
+    // Empty or non-numeric attributes: the label prints and the problem is in the error list.
+    for (const char* attributes : {"Tpe=;Itm=;Lim=;SeqNum=;", "Tpe=1x1;Itm=abc;Lim=two;SeqNum=one;",
+                                   "Tpe=111;Itm=32;Lim=;SeqNum=1;", "Tpe=111;Itm=0;Lim=1;SeqNum=;"}) {
+        Pdf417Job job(1, 1, 32, "PART.NC");
+        job.home.write("cnc/PART.NC", "G0 X0\r\n");
+        job.home.write("cnc/EMPTY.NC", "");
+        job.input.label.setObjectAttrib("PDF1", attributes);
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.produced) << attributes;
+    }
+    {
+        Pdf417Job job(1, 1, 32, "EMPTY.NC");  // an empty program file adds nothing
+        job.home.write("cnc/EMPTY.NC", "");
+        EXPECT_TRUE(job.run().errors.contains("Gcode File for 2D Barcode Not Found: EMPTY.NC"));
+    }
+    {
+        Pdf417Job job(1, 1, 32, "PART.NC");
+        job.home.write("cnc/PART.NC", program(600, false));
+        job.input.preferences.pdfScale = "40";  // 40 pixels a module: the image would be far too large
+        const PrintJobResult r = job.run();
+        EXPECT_TRUE(r.errors.contains("2D Bar-code Scale/Resolution too high. (Top Face Program PART.NC)"))
+            << r.errors.join("|").toStdString();
+    }
+}
+
 TEST(Pdf417Print, DecodeReportsAMissingSegment) {
     Pdf417Job job(2, 2, 32, "PART.NC");
     job.home.write("cnc/PART.NC", program(3000, false));
