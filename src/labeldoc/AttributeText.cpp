@@ -58,6 +58,12 @@ QString mergeAttributes(const QString& attributes, const QString& items) {
     return result;
 }
 
+QString unquoted(const QString& value) {
+    const QString v = value.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) return v.mid(1, v.size() - 2);
+    return v;
+}
+
 QString readLabelAttribute(const QString& attributes, const QString& key) {
     if (key.isEmpty()) return {};
     const QString needle = key + QLatin1Char('=');

@@ -15,6 +15,9 @@ std::optional<QString> attributeValue(const QString& attributes, const QString& 
 /// the text is kept exactly as it was.
 QString mergeAttributes(const QString& attributes, const QString& items);
 
+/// A value without the double quotes around it ("\"Arial\"" -> "Arial"), as font names are kept.
+QString unquoted(const QString& value);
+
 /// ReadLabelAttribute on an attribute text: the value of the first "key=" (ignoring case) that
 /// starts an item, with leading spaces dropped, up to the next ";". A value that is not closed
 /// by ";" reads as empty.

@@ -101,11 +101,7 @@ QString LabelDocument::attribString(const QString& name, const QString& key) con
     if (!o) return {};
     if (const auto value = attributeValue(o->attributes, key)) return *value;
     if (key.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0 && o->kind == kKindText) {
-        QString face = attributeValue(o->attributes, QStringLiteral("ObjectFontName")).value_or(QString());
-        face = face.trimmed();
-        if (face.size() >= 2 && face.startsWith(QLatin1Char('"')) && face.endsWith(QLatin1Char('"')))
-            face = face.mid(1, face.size() - 2);
-        return face;
+        return unquoted(attributeValue(o->attributes, QStringLiteral("ObjectFontName")).value_or(QString()));
     }
     return {};
 }

@@ -187,9 +187,7 @@ QColor colorFromWindows(long value) {
 
 TextStyle textStyleOf(const QString& attributes) {
     TextStyle s;
-    QString face = attr(attributes, "ObjectFontName");
-    if (face.size() >= 2 && face.startsWith(QLatin1Char('"')) && face.endsWith(QLatin1Char('"')))
-        face = face.mid(1, face.size() - 2);
+    const QString face = unquoted(attr(attributes, "ObjectFontName"));
     if (!face.isEmpty()) s.family = face;
     const double size = leadingNumber(attr(attributes, "FontSize"));
     if (size > 0) s.size = size;

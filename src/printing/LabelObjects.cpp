@@ -4,6 +4,7 @@
 
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
+#include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
 #include "printing/Barcodes.h"
@@ -12,14 +13,6 @@
 namespace varnook {
 
 namespace {
-
-/// The face of an "ObjectFontName" value without its quotes.
-QString unquoted(QString face) {
-    face = face.trimmed();
-    if (face.size() >= 2 && face.startsWith(QLatin1Char('"')) && face.endsWith(QLatin1Char('"')))
-        face = face.mid(1, face.size() - 2);
-    return face;
-}
 
 /// Prints a text at the object's top, aligned in its box as the designer shows it.
 void printTextAt(PrintSurface& s, const QString& family, double size, const TextStyle& style,
