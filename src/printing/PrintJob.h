@@ -49,7 +49,6 @@ struct PrintJobResult {
     QString errorCaption;        ///< "Error List" or "Error List    -    2 Errors Reported"
     QString failure;             ///< the job's own error ("No Label Data Found"), for a message box
     std::vector<int> highlightedRows;  ///< rows matching a selection key, in order
-    bool recountLabels = true;   ///< keyed jobs give the label count back afterwards
 };
 
 /// Callbacks of a running job. They run on the job's thread.

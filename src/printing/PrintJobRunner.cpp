@@ -73,12 +73,6 @@ void PrintJobRunner::finishJob() {
     emit finished();
 }
 
-PrintJobResult PrintJobRunner::runNow(PrintJobInput input) {
-    if (!start(std::move(input))) return {};
-    wait();
-    return result_;
-}
-
 void PrintJobRunner::wait() {
     if (!running_) return;
     future_.waitForFinished();

@@ -21,8 +21,6 @@ public:
 
     /// Starts a job; false when one is running already.
     bool start(PrintJobInput input);
-    /// Runs a job on the calling thread and returns when it is done.
-    PrintJobResult runNow(PrintJobInput input);
     bool running() const { return running_; }
     /// Asks the running job to stop after the label it is drawing.
     void abort() { abort_.store(-1); }
