@@ -269,9 +269,9 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         printTextAt(s, font, size, style, o, x, y, o.data);
     } else if (code == QLatin1String("DAT")) {
         const int f = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("FldNumb"))));
-        if (f > c.fieldCount) return;
+        if (f > c.table.fieldCount()) return;
         const QString face = unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
-        const QString field = (f >= 1 && f <= c.record.fields.size()) ? c.record.fields[f - 1] : QString();
+        const QString field = c.table.field(c.record.row, f).trimmed();
         const bool bold = c.label.attribValue(o.name, QStringLiteral("FontBold")) != 0;
         QString text = fitFieldText(field, face.isEmpty() ? QStringLiteral("Arial") : face,
                                     c.label.attribValue(o.name, QStringLiteral("FontSize")), bold, o.width);

@@ -19,7 +19,7 @@ struct LabelObjectContext {
     const LabelDocument& label;
     const PrintRecord& record;
     const LabelValues& values;
-    int fieldCount = 0;          ///< data fields of the table
+    const PartTable& table;      ///< the job's copy of the part table
     QDateTime now;
     QStringList& errors;         ///< the print error list
     bool suppressFace6Errors = false;  ///< " Suppress F6 Errors"

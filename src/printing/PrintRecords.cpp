@@ -85,9 +85,8 @@ std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<i
         if (!table.isMarked(r)) continue;
         PrintRecord rec;
         rec.row = r;
-        rec.fields = table.fields(r);
-        for (int k = 1; k <= rec.fields.size(); ++k) {
-            const QString& text = rec.fields[k - 1];
+        for (int k = 1; k <= table.fieldCount(); ++k) {
+            const QString text = table.field(r, k).trimmed();
             if (k == kf[1]) readProgramName(text, rec.topProgram, rec.topMirror);
             if (k == kf[2]) rec.length = numericFieldValue(text);
             if (k == kf[3]) rec.width = numericFieldValue(text);

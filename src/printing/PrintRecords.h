@@ -22,8 +22,7 @@ QString shortNumberText(double value);
 
 /// One printable row with what the label's key fields derive from it.
 struct PrintRecord {
-    int row = 0;             ///< table row (from 0)
-    QStringList fields;      ///< field texts, trimmed; fields[k - 1] is field k
+    int row = 0;             ///< table row (from 0); the field texts are read from the table
     QString topProgram;      ///< key field 1, after a "~" prefix
     QString face6Program;    ///< key field 17
     int topMirror = 0;       ///< 0 normal, -1 mirrored, 2 no program
