@@ -1,5 +1,6 @@
 #include "base/Numbers.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -45,6 +46,8 @@ int roundHalfEven(double value) {
         return std::numeric_limits<int>::min();
     return static_cast<int>(r);
 }
+
+int roundHalfEven16(double value) { return std::clamp(roundHalfEven(value), -32768, 32767); }
 
 QString plainNumberText(double value) {
     if (!std::isfinite(value)) return QStringLiteral("0");

@@ -12,6 +12,9 @@ double leadingNumber(const QString& text);
 /// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4).
 int roundHalfEven(double value);
 
+/// Nearest integer, halves to even, held to the 16-bit range.
+int roundHalfEven16(double value);
+
 /// A number as the settings file keeps it: decimal, one leading space when not negative,
 /// no exponent and no trailing zeros (" 12", " 0.5", "-3").
 QString settingsNumberText(double value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QScreen>
+
 namespace varnook {
 
 QFont twipsFont(const QString& family, double points, bool bold, bool italic, bool underline) {
@@ -18,6 +20,8 @@ QFont twipsFont(const QString& family, double points, bool bold, bool italic, bo
 }  // namespace varnook
 
 namespace varnook {
+
+double screenDpi(const QScreen* screen) { return screen ? screen->logicalDotsPerInchX() : 96.0; }
 
 int twipsToPixels(double twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+
+class QScreen;
 #include <QString>
 
 namespace varnook {
@@ -14,6 +16,9 @@ QFont twipsFont(const QString& family, double points, bool bold, bool italic, bo
 namespace varnook {
 
 inline constexpr double kTwipsPerInch = 1440.0;
+
+/// The logical resolution of a screen in dots per inch; 96 when there is none.
+double screenDpi(const QScreen* screen);
 
 /// Twips to device pixels at a resolution (dots per inch), rounded.
 int twipsToPixels(double twips, double dpi);

@@ -72,7 +72,7 @@ QString MachineFieldCoder::code(int mirrorState, float width, float length) {
     for (int i = 0; i < 8; ++i) {
         const Choice& c = order[i];
         const bool holds = c.condition == 'B' ? bothFit : c.condition == 'S' ? shortFits : narrowFits;
-        if (setup_.entries[static_cast<size_t>(c.entry)].flag == 1 && holds) {
+        if (setup_.enabled(c.entry) && holds) {
             chosen = c.entry;
             break;
         }

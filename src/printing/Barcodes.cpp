@@ -1,17 +1,10 @@
 #include "printing/Barcodes.h"
 
-#include <memory>
-
-#include <zint.h>
+#include "printing/ZintSymbol.h"
 
 namespace varnook {
 
 namespace {
-
-struct SymbolDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
-using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
 /// zint's vector output as a path: rectangles (bars), hexagons and circles.
 QPainterPath vectorPath(const zint_vector* vector) {
@@ -50,7 +43,7 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
         result.error = QStringLiteral("symbology %1 is not one of the designer's").arg(designerNumber);
         return result;
     }
-    Symbol symbol(ZBarcode_Create());
+    ZintSymbol symbol(ZBarcode_Create());
     symbol->symbology = symbology;
     symbol->show_hrt = 0;
     symbol->warn_level = WARN_FAIL_ALL;

@@ -4,18 +4,14 @@
 #include <cstring>
 #include <memory>
 
-#include <zint.h>
 #include <zlib.h>
 
 #include "base/Numbers.h"
+#include "printing/ZintSymbol.h"
 
 namespace varnook {
 
 namespace {
-
-struct SymbolDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
 
 QByteArray compressed(const QByteArray& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -165,7 +161,7 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         bool fits = true;
         for (int i = 0; i < n && fits; ++i) {
             const QByteArray part = payload.mid(i * piece, piece);
-            std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+            ZintSymbol symbol(ZBarcode_Create());
             symbol->symbology = BARCODE_PDF417;
             symbol->input_mode = DATA_MODE;
             symbol->warn_level = WARN_FAIL_ALL;

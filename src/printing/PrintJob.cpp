@@ -11,8 +11,6 @@ namespace {
 
 bool aborting(const std::atomic<int>* flag) { return flag && flag->load(std::memory_order_relaxed) == -1; }
 
-int roundTo16Bits(double value) { return std::clamp(roundHalfEven(value), -32768, 32767); }
-
 }  // namespace
 
 QSizeF sheetSize(const PageLayoutValues& page) {
@@ -26,8 +24,8 @@ QPointF labelOrigin(const LabelPosition& position, const PageLayoutValues& page)
     // exactly where the page layout puts it on the sheet.
     const float s1l = static_cast<float>(roundHalfEven(page.shape1Left));
     const float s1t = static_cast<float>(roundHalfEven(page.shape1Top));
-    const int x0 = roundTo16Bits((position.left - s1l - 10.0f) * 4.0f);
-    const int y0 = roundTo16Bits((position.top - s1t - 10.0f) * 4.0f);
+    const int x0 = roundHalfEven16((position.left - s1l - 10.0f) * 4.0f);
+    const int y0 = roundHalfEven16((position.top - s1t - 10.0f) * 4.0f);
     return QPointF(x0, y0);
 }
 

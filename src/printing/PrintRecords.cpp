@@ -62,10 +62,6 @@ void readMirror(const QString& text, const QString& mirrorFlag, int& mirror) {
     if (!mirrorFlag.isEmpty() && t.contains(mirrorFlag)) mirror = -1;
 }
 
-int roundTo16Bits(double value) {
-    return std::clamp(roundHalfEven(value), -32768, 32767);
-}
-
 }  // namespace
 
 std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {
@@ -93,7 +89,7 @@ std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<i
             if (k == kf[4]) rec.thickness = numericFieldValue(text);
             if (k == kf[5]) rec.edging = text.toUpper().replace(QLatin1Char('Y'), QLatin1Char('1')).replace(QLatin1Char('N'), QLatin1Char('0'));
             if (k == kf[6]) readMirror(text, mirrorFlag, rec.topMirror);
-            if (k == kf[7]) rec.exclusion = roundTo16Bits(numericFieldValue(text));
+            if (k == kf[7]) rec.exclusion = roundHalfEven16(numericFieldValue(text));
             if (k == kf[8]) rec.listName = text;
             for (int v = 0; v < 8; ++v)
                 if (k == kf[9 + v]) rec.variables[static_cast<size_t>(v)] = text;

@@ -217,13 +217,12 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     return in;
 }
 
-void AppState::finishPrintJob(const PrintJobResult& result, const QString& key) {
+void AppState::finishPrintJob(const PrintJobResult& result) {
     if (!result.highlightedRows.empty()) {
         highlightedRow_ = result.highlightedRows.back();
         emit highlightChanged(highlightedRow_);
     }
-    if (!key.isEmpty() && result.produced) countSelectedRows();  // the feed's "1" is given back
-    if (key.isEmpty()) countSelectedRows();
+    countSelectedRows();  // also gives back the "1" a keyed job shows
 }
 
 void AppState::setLabelCount(int count) {

@@ -114,7 +114,7 @@ public:
     /// A snapshot of everything a print job reads.
     PrintJobInput printJobInput(const QString& key = {});
     /// Takes back what a finished job leaves: the highlighted row and the label count.
-    void finishPrintJob(const PrintJobResult& result, const QString& key);
+    void finishPrintJob(const PrintJobResult& result);
     int highlightedRow() const { return highlightedRow_; }
 
     // Counts.

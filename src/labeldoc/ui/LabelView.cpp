@@ -131,11 +131,11 @@ void LabelView::setFitToView(bool fit) {
 void LabelView::applyZoom() {
     if (fit_) {
         if (!scene_->sceneRect().isEmpty()) fitInView(scene_->sceneRect(), Qt::KeepAspectRatio);
-        const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+        const double dpi = screenDpi(screen());
         zoom_ = transform().m11() * kTwipsPerInch / dpi * 100.0;
         return;
     }
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(screen());
     const double scale = zoom_ / 100.0 * dpi / kTwipsPerInch;
     setTransform(QTransform::fromScale(scale, scale));
     centerOn(scene_->sceneRect().center());

@@ -130,7 +130,7 @@ OpenLabelDialog::OpenLabelDialog(Settings& settings, const QString& labelPath,
 
     // Place: remembered top and left (twips); a place off every screen falls back to centred.
     const DialogPlace place = settings_.labelDialogPlace();
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(screen());
     const QPoint at(twipsToPixels(place.left, dpi), twipsToPixels(place.top, dpi));
     if ((place.top != 0 || place.left != 0) && screen() &&
         screen()->availableGeometry().contains(at))
@@ -240,7 +240,7 @@ void OpenLabelDialog::reject() {
 }
 
 void OpenLabelDialog::rememberPlace() {
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(screen());
     settings_.setLabelDialogPlace({pixelsToTwips(y(), dpi), pixelsToTwips(x(), dpi)});
 }
 

@@ -188,7 +188,7 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::placeWindow() {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(s);
     const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
     const QSize screenTw(pixelsToTwips(area.width(), dpi), pixelsToTwips(area.height(), dpi));
     int width = std::min(settings_.previewWidth(), screenTw.width());
@@ -204,7 +204,7 @@ void PreviewWindow::placeWindow() {
 }
 
 void PreviewWindow::rememberPlace() {
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(screen());
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
     settings_.setPreviewPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
                               pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
@@ -232,7 +232,7 @@ void PreviewWindow::pageReady(int index) {
     setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
     if (index == 0) {
         // Start with the whole sheet width in view, within the zoom limits.
-        const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+        const double dpi = screenDpi(screen());
         const double paper = runner_->document().paperSize().width() * dpi / kTwipsPerInch;
         const double fit = (scroll_->viewport()->width() - 30) / std::max(paper, 1.0) * 100.0;
         setZoom(std::floor(fit));
@@ -262,7 +262,7 @@ void PreviewWindow::showPage(int page) {
     pageNo_->setText(QStringLiteral(" %1").arg(page));
     if (pageScroll_->value() != page) pageScroll_->setValue(page);
     if (page < 1 || page > doc.pageCount()) return;
-    const double dpi = screen() ? screen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = screenDpi(screen());
     page_->setPage(doc.sharedPage(page - 1), doc.paperSize(), zoom_ / 100.0 * dpi / kTwipsPerInch);
 }
 

@@ -72,7 +72,7 @@ private:
 MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setObjectName(QStringLiteral("BCMain"));
     setWindowTitle(QStringLiteral("Tallimo"));
-    if (const QScreen* s = QGuiApplication::primaryScreen()) dpi_ = s->logicalDotsPerInchY();
+    dpi_ = screenDpi(QGuiApplication::primaryScreen());
 
     messageHandler_ = [this](const UserMessage& m) {
         QMessageBox box(this);
@@ -714,7 +714,7 @@ void MainWindow::runPrint() {
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
     progress.reset();
     const PrintJobResult& result = printRunner_->result();
-    app_.finishPrintJob(result, QString());
+    app_.finishPrintJob(result);
     if (!result.failure.isEmpty()) {
         reportJobError({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
         return;
@@ -753,7 +753,7 @@ void MainWindow::openPreview() {
     preview.startJob(app_.printJobInput(), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
-    app_.finishPrintJob(last, QString());
+    app_.finishPrintJob(last);
 }
 
 void MainWindow::setDataSpreadMaximized(bool on) {

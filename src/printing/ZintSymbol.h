@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include <zint.h>
+
+namespace varnook {
+
+struct ZintSymbolDeleter {
+    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+
+/// A zint symbol that deletes itself.
+using ZintSymbol = std::unique_ptr<zint_symbol, ZintSymbolDeleter>;
+
+}  // namespace varnook
