@@ -24,14 +24,9 @@ QByteArray compressed(const QByteArray& data) {
     return out;
 }
 
-/// Characters 3 to 5 of the CRC-32 written as a signed decimal number with a leading space when it
-/// is not negative: its 2nd to 4th digits (1234567890 and -1234567890 both give "234"). A CRC of
-/// fewer than 4 digits leaves fewer characters there; they are padded with leading zeros.
 QByteArray checkDigits(const QByteArray& bytes) {
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
-    const auto value = static_cast<qint32>(static_cast<quint32>(crc));
-    const QByteArray text = (value < 0 ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
-    return text.mid(2, 3).rightJustified(3, '0');
+    return pdf417CheckDigits(static_cast<quint32>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))));
 }
 
 bool allDigits(const QByteArray& text) {
@@ -101,6 +96,12 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
 int dataCodewords(int bytes) { return (bytes / 6) * 5 + bytes % 6 + 1; }
 
 }  // namespace
+
+QByteArray pdf417CheckDigits(quint32 crc) {
+    const auto value = static_cast<qint32>(crc);
+    const QByteArray text = (value < 0 ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
+    return text.mid(2, 3).rightJustified(3, '0');
+}
 
 QByteArray pdf417Payload(const QByteArray& content) {
     if (content.size() > kPdf417MaxContent) return {};  // the 5-digit length cannot describe it

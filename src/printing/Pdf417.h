@@ -28,6 +28,11 @@ inline constexpr qsizetype kPdf417MaxInflate = 16 * 1024 * 1024;
 /// kPdf417MaxContent.
 QByteArray pdf417Payload(const QByteArray& content);
 
+/// The check digits of a CRC-32: characters 3 to 5 of the CRC as a signed 32-bit decimal number
+/// with a leading space when not negative, padded with leading zeros to 3 characters when the CRC
+/// has fewer than 4 digits (123 -> " 123" -> "23" -> "023").
+QByteArray pdf417CheckDigits(quint32 crc);
+
 /// Reads a payload back: checks every header field (marker, "11", five digits, three digits)
 /// before using it, the check digits against the carried bytes, and decompresses no further than
 /// the header's length. Any fault leaves the content empty and says what is wrong.
