@@ -71,19 +71,19 @@ QByteArray header(bool packed, qsizetype length, const QByteArray& check) {
 
 /// The symbol's modules as a one-bit image, one pixel per module (rows three modules high), read
 /// from the encoder's module matrix. Thousands of modules make a compact image where a vector
-/// path would make sheets of several megabytes.
+/// path would make sheets of several megabytes. The colour table is black then white: Qt's PDF
+/// writer keeps such an image as a lossless one-bit image; any other table becomes RGB (JPEG).
 BarcodeSymbol moduleImage(const zint_symbol& symbol) {
     constexpr int kRowHeight = 3;
     BarcodeSymbol result;
     QImage image(symbol.width, symbol.rows * kRowHeight, QImage::Format_Mono);
-    image.setColor(0, qRgb(255, 255, 255));
-    image.setColor(1, qRgb(0, 0, 0));
-    image.fill(0);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(1);
     for (int row = 0; row < symbol.rows; ++row) {
         uchar* line = image.scanLine(row * kRowHeight);
         for (int column = 0; column < symbol.width; ++column)
             if ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1)
-                line[column >> 3] |= static_cast<uchar>(0x80 >> (column & 7));  // most significant bit first
+                line[column >> 3] &= static_cast<uchar>(~(0x80 >> (column & 7)));  // most significant bit first
         for (int k = 1; k < kRowHeight; ++k)
             std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
     }

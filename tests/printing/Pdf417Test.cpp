@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -288,6 +289,41 @@ TEST(Pdf417Print, ContentsOfAHundredThousandCharactersAreTooLarge) {
             if (const auto* t = std::get_if<TextOp>(&op)) notes << t->text;
         EXPECT_EQ(notes, QStringList({"Program too Large", "for allocated Barcodes."}));
     }
+}
+
+TEST(Pdf417Print, SymbolsGoIntoPdfsAsLosslessOneBitImages) {
+    // Ten labels, each with its own program in a set of three symbols.
+    Pdf417Job job(3, 3, 32, "P0.NC");
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 10; ++i) {
+        job.home.write(QString("cnc/P%1.NC").arg(i), program(7000 + i, false));
+        rows.push_back({QString("P%1.NC").arg(i), "LIST"});
+    }
+    auto table = std::make_shared<PartTable>();
+    table->fill(rows, 2);
+    job.input.table = table;
+    EXPECT_EQ(job.run().errors, QStringList({kNoErrorsReported}));
+    const QString pdf = job.home.file("labels.pdf");
+    ASSERT_EQ(writePdf(job.document, pdf), "");
+    const QStringList lines = QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+    // page num type width height color comp bpc enc interp object ID ...
+    int images = 0;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        ASSERT_GE(f.size(), 9) << line.toStdString();
+        ++images;
+        EXPECT_EQ(f[7], "1") << line.toStdString();   // one bit a pixel
+        EXPECT_NE(f[8], "jpeg") << line.toStdString();
+    }
+    EXPECT_EQ(images, 30) << lines.join('\n').toStdString();
+    const qint64 bytesPerSymbol = QFileInfo(pdf).size() / 30;
+    EXPECT_LT(bytesPerSymbol, 10 * 1000 * 1000 / 3000) << bytesPerSymbol;  // 1,000 labels of 3 under 10 MB
+    // And the PDF still scans: its first page rendered by poppler decodes to the program.
+    test::runProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", pdf, job.home.file("pdfpage")});
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), {"decode", job.home.file("pdfpage-01.png")});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.readAllStandardOutput(), "P0.NC!" + program(7000, false));
 }
 
 TEST(Pdf417Print, BadAttributesAndImageLimits) {
