@@ -23,7 +23,7 @@
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/RenderPage.h"
-#include "shell/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 
 namespace varnook {
 

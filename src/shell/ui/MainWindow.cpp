@@ -37,7 +37,7 @@
 #include "printing/TablePrint.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/printer/PrinterOutput.h"
-#include "shell/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
