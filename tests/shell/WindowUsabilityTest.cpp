@@ -452,6 +452,12 @@ TEST(WindowUsability, PreviewZoomBarKeysAndWheelAllAgree) {
     preview.setZoom(50);
     wheel(120, Qt::NoModifier);
     EXPECT_EQ(preview.zoom(), 50);
+    // Over the sheet itself the wheel reaches the view the same way.
+    const QPointF onSheet(sheet->width() / 2.0, sheet->height() / 2.0);
+    QWheelEvent overSheet(onSheet, sheet->mapToGlobal(onSheet), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sheet, &overSheet);
+    EXPECT_GT(preview.zoom(), 50);
 
     // Keys.
     preview.activateWindow();

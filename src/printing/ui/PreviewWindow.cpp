@@ -46,8 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        QPainter p(this);  // around the sheet: the scroll area's own background
         if (!page_) return;
         const QRectF sheet(8, 8, paper_.width() * scale_, paper_.height() * scale_);
         p.fillRect(sheet.translated(5, 5), QColor(60, 60, 60));
@@ -210,6 +209,7 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     zoomScroll_->setPageStep(std::max(1, (maxZoom_ - minZoom_) / 10));
     zoomScroll_->setSingleStep(5);
     scroll_->viewport()->installEventFilter(this);
+    page_->installEventFilter(this);
 
     auto key = [this](const char* name, std::initializer_list<QKeySequence> keys, auto slot) {
         auto* a = new QAction(this);
@@ -247,7 +247,7 @@ void PreviewWindow::zoomBy(int steps) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    if ((watched == scroll_->viewport() || watched == page_) && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             wheelDelta_ += wheel->angleDelta().y();
