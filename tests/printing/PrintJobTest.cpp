@@ -282,6 +282,30 @@ TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {
     EXPECT_LT(fitFieldText(text, "Arial", 10, true, width).size(), fitted.size());
 }
 
+TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
+    // What the rule says, literally: drop the last character while the text is not narrower
+    // than the box less 50 twips.
+    const auto cutOneByOne = [](QString text, const QString& family, bool bold, double width) {
+        const QFontMetricsF metrics(twipsFont(family, 10, bold, false, false));
+        while (!text.isEmpty() && metrics.horizontalAdvance(text) >= width - 50) text.chop(1);
+        return text;
+    };
+    QString mixed;
+    for (int i = 0; i < 6; ++i)
+        mixed += QString::fromUtf8("AV To Wa ffi fl e\xCC\x81 \xF0\x9F\x98\x80 \xE6\x9D\xBF\xE6\x9D\x90 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \t.,;");
+    const QString texts[] = {
+        QString(), "W", "A rather long part name for a small box", QString(160, 'i'), QString(90, 'W'),
+        "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", mixed.left(37), mixed.left(160), QString(50, QChar(0x301)),
+    };
+    const double widths[] = {-100, 50, 51, 60, 200, 777, 1440, 3000, 1e9};
+    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Times New Roman")})
+        for (const bool bold : {false, true})
+            for (const QString& text : texts)
+                for (const double width : widths)
+                    EXPECT_EQ(fitFieldText(text, family, 10, bold, width), cutOneByOne(text, family, bold, width))
+                        << family.toStdString() << " " << width << " " << text.left(20).toStdString();
+}
+
 TEST(PrintCommand, ExitCodesAndOutputs) {
     test::TempHome home;
     const QString varnook = QStringLiteral(VARNOOK_BINARY);
