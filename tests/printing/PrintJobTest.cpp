@@ -20,6 +20,14 @@ TEST(NumericFieldValue, KeepsNumbersAndOperators) {
         {"12 3/4", 12.75f}, {"1 2 3", 6.0f}, {"12 in 5", 17.0f}, {"", 0.0f},
         {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f}, {"2*3", 6.0f}};
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(numericFieldValue(text), value) << text;
+    // A field of many terms: "1 1 1 ..." sums them, "2 x 2 x ..." likewise (letters dropped).
+    QString ones, mixed;
+    for (int i = 0; i < 20000; ++i) {
+        ones += i ? " 1" : "1";
+        mixed += i ? " x 2" : "2";
+    }
+    EXPECT_FLOAT_EQ(numericFieldValue(ones), 20000.0f);
+    EXPECT_FLOAT_EQ(numericFieldValue(mixed), 40000.0f);
     EXPECT_EQ(shortNumberText(0.75), ".75");
     EXPECT_EQ(shortNumberText(-0.5), "-.5");
     EXPECT_EQ(shortNumberText(600), "600");
