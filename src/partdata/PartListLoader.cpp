@@ -1,5 +1,6 @@
 #include "partdata/PartListLoader.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -91,6 +92,24 @@ bool looksBinary(const QByteArray& bytes) {
 
 namespace {
 
+/// Windows-1252 bytes as UTF-8, byte by byte, without a text of twice the file's size between.
+QByteArray windows1252ToUtf8(const QByteArray& bytes) {
+    static const std::array<QByteArray, 256> utf8Of = [] {
+        std::array<QByteArray, 256> table;
+        for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = decodeWindows1252(QByteArray(1, static_cast<char>(b))).toUtf8();
+        return table;
+    }();
+    qsizetype size = 0;
+    for (const char c : bytes) size += utf8Of[static_cast<unsigned char>(c)].size();
+    QByteArray out;
+    out.reserve(size);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) out.append(c);
+        else out.append(utf8Of[static_cast<unsigned char>(c)]);
+    }
+    return out;
+}
+
 QString fileName(const QString& name) { return name.isEmpty() ? tr("The part list") : name; }
 
 QString notAPartList(const QString& name) {
@@ -113,7 +132,7 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
     }
     PartTable& table = result.table;
     // The file's bytes become the table's text pool: UTF-8 as it is, other files converted once.
-    QByteArray utf8 = isValidUtf8(bytes) ? bytes : decodeWindows1252(bytes).toUtf8();
+    QByteArray utf8 = isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
     if (utf8.size() > PartTable::kMaxPoolBytes) {
         result.error = tr("%1 is too large for a part list.").arg(fileName(name));
         return result;

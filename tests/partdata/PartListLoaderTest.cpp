@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "TestSupport.h"
+#include "base/TextCodec.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/PartTableText.h"
 
@@ -33,6 +34,9 @@ TEST(CustomCsv, EncodingsAndEmptyFiles) {
     // Windows-1252 when the bytes are not UTF-8; a byte-order mark is dropped.
     EXPECT_EQ(parseCustomCsv("Caf\xE9,1,2\n").table.field(0, 1), QString::fromUtf8("Café"));
     EXPECT_EQ(parseCustomCsv("\xEF\xBB\xBFPart,1\n").table.field(0, 1), "Part");
+    QByteArray high;  // every byte of the code page's upper half
+    for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+    EXPECT_EQ(parseCustomCsv("x," + high + ",y\n").table.field(0, 2), decodeWindows1252(high));
     const PartListResult empty = parseCustomCsv("ab\n\n,\n");
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.table.rowCount(), 0);
