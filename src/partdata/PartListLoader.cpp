@@ -22,6 +22,9 @@ QString tr(const char* text) { return QCoreApplication::translate("PartList", te
 /// orders, and labels over all cuts (a saw cuts a few thousand pieces a day).
 constexpr qsizetype kMaxPieces = 1'000'000;
 constexpr qsizetype kMaxLabels = 200'000;
+/// Label records repeat the header and offcut texts for every part and pattern: their texts may
+/// take this much beyond three times the file's size, no more.
+constexpr qsizetype kLabelRecordAllowance = 256LL << 20;
 
 }  // namespace
 
@@ -369,6 +372,11 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             }
             rowOfRecord.emplace(std::make_pair(u, cut.pattern), table.rowCount());
             table.appendRow(record);
+            if (static_cast<qsizetype>(table.pool().size()) > 3 * bytes.size() + kLabelRecordAllowance) {
+                result.table = PartTable();
+                return fail(cut.line, tr("the label records would take more than %1 MB.")
+                                          .arg((3 * bytes.size() + kLabelRecordAllowance) >> 20));
+            }
         }
     }
     if (table.rowCount() == 0) result.information = tr("No Labels in this file");
