@@ -165,6 +165,12 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
         start = end + 1;
         if (end < n && data[end] == '\r' && start < n && data[start] == '\n') ++start;
         ++lineNumber;
+        if (end - lineStart > PartTable::kMaxRowBytes) {
+            result.table = PartTable();
+            result.error = tr("%1, line %2: the line is longer than %3 bytes.")
+                               .arg(fileName(name)).arg(lineNumber).arg(PartTable::kMaxRowBytes);
+            return result;
+        }
         const QByteArrayView bytesOfLine(data + lineStart, end - lineStart);
         // Lines of 3 characters or fewer are skipped; count characters, not bytes.
         if (bytesOfLine.size() <= 3 || (bytesOfLine.size() <= 12 && QString::fromUtf8(bytesOfLine).size() <= 3))

@@ -84,6 +84,8 @@ public:
 
     /// The most bytes a pool may hold (rows address it with 32-bit offsets).
     static constexpr qsizetype kMaxPoolBytes = 0xFFFFFFFFLL;
+    /// The most bytes one row may hold.
+    static constexpr qsizetype kMaxRowBytes = 0x7FFFFFFFLL;
 
 private:
     /// A row: its bytes in the pool, fields separated by commas (a line of the file) or, for rows
