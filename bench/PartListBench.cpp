@@ -85,6 +85,56 @@ void BM_SortAllRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SortAllRows)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);  // text, numbers
 
+/// Hostile shapes: a first line of many fields above many short rows, and one long line.
+const QString& shapedCsv(int shape) {
+    static QTemporaryDir dir;
+    static QString paths[4];
+    QString& path = paths[shape];
+    if (!path.isEmpty()) return path;
+    path = dir.filePath(QStringLiteral("shape%1.csv").arg(shape));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    if (shape == 0 || shape == 1) {
+        // 0: about 200 KB whose first line has 100,001 fields (refused); 1: 10,000 fields (loads).
+        const int fields = shape == 0 ? 100001 : 10000;
+        QByteArray first = "1";
+        for (int k = 2; k <= fields; ++k) first += ",1";
+        f.write(first + "\n");
+        for (int r = 0; f.size() < 200 * 1024 + first.size(); ++r) f.write("row" + QByteArray::number(r) + ",x\n");
+    } else if (shape == 2) {
+        // One line of 50 MB: twelve long fields.
+        QByteArray field(50'000'000 / 12, 'w');
+        for (int k = 0; k < 12; ++k) f.write((k ? "," : "") + field);
+        f.write("\n");
+    } else {
+        // 3: 2 MB of the shortest records there are ("a,b" + a letter) under a 10,000-field line.
+        QByteArray first = "1";
+        for (int k = 2; k <= 10000; ++k) first += ",1";
+        f.write(first + "\n");
+        while (f.size() < 2'000'000) f.write("a,b,\n");
+    }
+    return path;
+}
+
+void BM_LoadShapedCsv(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    size_t memory = 0;
+    bool refused = false;
+    const double fileBytes = double(QFile(shapedCsv(shape)).size());
+    for (auto _ : state) {
+        PartListResult r = loadPartList(shapedCsv(shape), 4);
+        memory = r.table.memoryBytes();
+        refused = !r.error.isEmpty();
+        benchmark::DoNotOptimize(r.table.columnWidths());
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["table_MB"] = double(memory) / 1e6;
+    state.counters["memory_per_file_byte"] = double(memory) / fileBytes;
+    state.counters["refused"] = refused;
+}
+// 0: 100,001-field first line; 1: 10,000-field first line; 2: one 50 MB line; 3: tiny rows.
+BENCHMARK(BM_LoadShapedCsv)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

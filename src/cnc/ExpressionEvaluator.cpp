@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/Numbers.h"
 
@@ -15,8 +17,58 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool isExponentLetter(QChar c) { return c == QLatin1Char('E') || c == QLatin1Char('D'); }
 bool isSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
 
+/// The working text. Every rewrite lies at or just left of where the previous one ended, so the
+/// text is a gap buffer: the characters before the gap, and those after it as a stack whose top
+/// is the character right after the gap. A rewrite costs only what it touches and how far the gap
+/// moves, which keeps an expression of a million terms linear.
+class WorkText {
+public:
+    explicit WorkText(const QString& text) : after_(text.rbegin(), text.rend()) {}
+
+    qsizetype size() const { return static_cast<qsizetype>(before_.size() + after_.size()); }
+    QChar operator[](qsizetype i) const {
+        const auto b = static_cast<qsizetype>(before_.size());
+        return i < b ? before_[static_cast<size_t>(i)] : after_[after_.size() - 1 - static_cast<size_t>(i - b)];
+    }
+    QString mid(qsizetype from, qsizetype length) const {
+        QString s;
+        s.reserve(length);
+        for (qsizetype i = from; i < from + length; ++i) s += (*this)[i];
+        return s;
+    }
+    qsizetype indexOf(QChar c, qsizetype from) const {
+        for (qsizetype i = from; i < size(); ++i)
+            if ((*this)[i] == c) return i;
+        return -1;
+    }
+    bool operator==(const QString& other) const { return size() == other.size() && toString() == other; }
+    QString toString() const { return mid(0, size()); }
+
+    /// Replaces [from, to) by text.
+    void replace(qsizetype from, qsizetype to, const QString& text) {
+        moveGap(to);
+        before_.resize(static_cast<size_t>(from));
+        for (const QChar c : text) before_.push_back(c);
+    }
+
+private:
+    void moveGap(qsizetype at) {
+        while (static_cast<qsizetype>(before_.size()) < at) {
+            before_.push_back(after_.back());
+            after_.pop_back();
+        }
+        while (static_cast<qsizetype>(before_.size()) > at) {
+            after_.push_back(before_.back());
+            before_.pop_back();
+        }
+    }
+
+    std::vector<QChar> before_;
+    std::vector<QChar> after_;  ///< reversed
+};
+
 /// Reads a number at from: sign, digits with one point, exponent. Returns its length (0: none).
-qsizetype readNumber(const QString& text, qsizetype from, double& value) {
+qsizetype readNumber(const WorkText& text, qsizetype from, double& value) {
     qsizetype i = from;
     const qsizetype n = text.size();
     if (i < n && isSign(text[i])) ++i;
@@ -38,6 +90,12 @@ qsizetype readNumber(const QString& text, qsizetype from, double& value) {
         while (j < n && isDigit(text[j])) { ++j; ++expDigits; }
         if (expDigits > 0) end = j;
     }
+    if (!point && end == i && digits <= 15) {  // a plain whole number: no need for the full parser
+        qint64 whole = 0;
+        for (qsizetype k = i - digits; k < i; ++k) whole = whole * 10 + (text[k].unicode() - '0');
+        value = text[from] == QLatin1Char('-') ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return end - from;
+    }
     QString number = text.mid(from, end - from);
     number.replace(QLatin1Char('D'), QLatin1Char('E'));
     bool ok = false;
@@ -46,8 +104,10 @@ qsizetype readNumber(const QString& text, qsizetype from, double& value) {
     return end - from;
 }
 
+qsizetype readNumber(QStringView text, double& value) { return readNumber(WorkText(text.toString()), 0, value); }
+
 /// The start of the left operand of an operator at pos.
-qsizetype leftOperandStart(const QString& text, qsizetype pos) {
+qsizetype leftOperandStart(const WorkText& text, qsizetype pos) {
     qsizetype i = pos - 1;
     bool exponent = false;
     while (i >= 0) {
@@ -68,8 +128,21 @@ qsizetype leftOperandStart(const QString& text, qsizetype pos) {
     return i + 1;
 }
 
+/// One pass of the sign-run rules over a run of signs, repeated until nothing changes.
+QString reduceSignRun(QString run) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [from, to] : {std::pair{"++", "+"}, {"-+", "-"}, {"--", "+"}}) {
+            if (run.contains(QLatin1String(from))) {
+                run.replace(QLatin1String(from), QLatin1String(to));
+                changed = true;
+            }
+        }
+    }
+    return run;
+}
+
 struct Evaluator {
-    int depth = 0;
     Evaluation result;
 
     bool fail() {
@@ -83,20 +156,23 @@ struct Evaluator {
     }
 
     /// Writes a result back over text[from, to); true when the text is now just that number.
-    bool writeBack(QString& text, qsizetype from, qsizetype to, double value, bool& ended) {
+    bool writeBack(WorkText& text, qsizetype from, qsizetype to, double value, bool& ended) {
         if (!std::isfinite(value)) return fault(QStringLiteral("overflow"));
         const QString number = evaluatorNumberText(value);
-        text.replace(from, to - from, number);
-        ended = text == number;
+        text.replace(from, to, number);
+        ended = text.size() == number.size();  // the number now is the whole text
         return true;
     }
 
-    /// One binary step over the operator characters ops; isOperator filters candidates.
+    /// One binary step over the operator characters ops; isOperator filters candidates. Nothing
+    /// left of a rewritten operation changes, so the search for the next operator goes on from
+    /// where the rewritten text begins.
     template <typename IsOperator, typename Compute>
-    bool binaryStep(QString& text, const QString& ops, IsOperator isOperator, Compute compute, bool& ended) {
+    bool binaryStep(WorkText& text, const QString& ops, IsOperator isOperator, Compute compute, bool& ended) {
+        qsizetype searchFrom = 0;
         for (;;) {
             qsizetype pos = -1;
-            for (qsizetype i = 0; i < text.size(); ++i) {
+            for (qsizetype i = searchFrom; i < text.size(); ++i) {
                 if (ops.contains(text[i]) && isOperator(text, i)) { pos = i; break; }
             }
             if (pos < 0) return true;
@@ -109,20 +185,74 @@ struct Evaluator {
             if (!compute(text[pos], left, right, value)) return false;
             if (!writeBack(text, from, pos + 1 + rightLength, value, ended)) return false;
             if (ended) return true;
+            searchFrom = from;
         }
     }
 
-    bool evaluate(QString text, double& value) {
-        if (++depth > kMaxDepth) return fail();
-        text.remove(QLatin1Char(' '));
-        text = text.toUpper();
-        if (text.count(QLatin1Char('(')) != text.count(QLatin1Char(')')) || text.startsWith(QLatin1Char('%')))
+    /// Steps 1 to 8. A group's value depends only on the text inside it, so the groups are
+    /// evaluated in one pass from the left, each when its ")" is reached, and written into the
+    /// text of the level around it: no group's text is copied or scanned again by the levels
+    /// above it, which keeps deep nesting linear too.
+    bool evaluate(QString source, double& value) {
+        source.remove(QLatin1Char(' '));
+        source = source.toUpper();
+        if (source.count(QLatin1Char('(')) != source.count(QLatin1Char(')')) || source.startsWith(QLatin1Char('%')))
             return fail();
+        // A "(" without its ")" fails when the groups step reaches it.
+        std::vector<char> closed(static_cast<size_t>(source.size()), 0);
+        {
+            std::vector<qsizetype> open;
+            for (qsizetype i = 0; i < source.size(); ++i) {
+                if (source[i] == QLatin1Char('(')) open.push_back(i);
+                else if (source[i] == QLatin1Char(')') && !open.empty()) {
+                    closed[static_cast<size_t>(open.back())] = 1;
+                    open.pop_back();
+                }
+            }
+        }
+        struct Level {
+            QString text;          ///< the text so far, inner groups replaced by their values
+            bool hasGroup = false;
+        };
+        std::vector<Level> levels(1);  // levels[L]: inside a group of nesting level L; 0 the whole text
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            const QChar c = source[i];
+            if (c == QLatin1Char('(')) {
+                if (!closed[static_cast<size_t>(i)]) return fail();
+                // The group around this one is no plain number, so it is evaluated one level down.
+                const int around = static_cast<int>(levels.size()) - 1;
+                if (around >= 1 && around + 1 > kMaxDepth) return fail();
+                if (i + 1 < source.size() && source[i + 1] == QLatin1Char('%')) return fail();
+                levels.emplace_back();
+            } else if (c == QLatin1Char(')') && levels.size() > 1) {
+                Level inner = std::move(levels.back());
+                levels.pop_back();
+                const int level = static_cast<int>(levels.size());
+                // A group that is a number in written-back form (or that with a leading "+") is
+                // taken as it is; any other is evaluated on its own.
+                double number = 0;
+                const QStringView bare = QStringView(inner.text).mid(inner.text.startsWith(QLatin1Char('+')) ? 1 : 0);
+                if (inner.hasGroup || !(readNumber(bare, number) == bare.size() && bare == evaluatorNumberText(number))) {
+                    if (level + 1 > kMaxDepth) return fail();
+                    WorkText text(inner.text);
+                    if (!laterSteps(text, number)) return false;
+                }
+                levels.back().text += evaluatorNumberText(number);
+                levels.back().hasGroup = true;
+            } else {
+                levels.back().text += c;
+            }
+        }
+        WorkText text(levels.front().text);
+        return laterSteps(text, value);
+    }
+
+    /// Steps 2 to 8, on a text whose groups have been replaced by their values.
+    bool laterSteps(WorkText& text, double& value) {
         bool ended = false;
-        if (!groups(text, ended)) return false;
-        if (!ended && !factorials(text, ended)) return false;
+        if (!factorials(text, ended)) return false;
         if (!ended) signRuns(text);
-        const auto always = [](const QString&, qsizetype) { return true; };
+        const auto always = [](const WorkText&, qsizetype) { return true; };
         if (!ended && !binaryStep(text, QStringLiteral("^"), always,
                                   [this](QChar, double l, double r, double& v) {
                                       if (l == 0 && r < 0) return fault(QStringLiteral("zero to a negative power"));
@@ -155,45 +285,13 @@ struct Evaluator {
                                   }, ended))
             return false;
         readNumber(text, 0, value);
-        --depth;
         return true;
     }
 
-    bool groups(QString& text, bool& ended) {
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype open = text.indexOf(QLatin1Char('('), from);
-            if (open < 0) return true;
-            int level = 0;
-            qsizetype close = -1;
-            for (qsizetype i = open; i < text.size(); ++i) {
-                if (text[i] == QLatin1Char('(')) ++level;
-                if (text[i] == QLatin1Char(')') && --level == 0) { close = i; break; }
-            }
-            if (close < 0) return fail();
-            const QString inner = text.mid(open + 1, close - open - 1);
-            double value = 0;
-            const QString bare = inner.startsWith(QLatin1Char('+')) ? inner.mid(1) : inner;
-            if (!(readNumber(bare, 0, value) == bare.size() && bare == evaluatorNumberText(value))) {
-                Evaluator nested;
-                nested.depth = depth;
-                if (!nested.evaluate(inner, value)) {
-                    result = nested.result;
-                    return false;
-                }
-            }
-            const QString number = evaluatorNumberText(value);
-            text.replace(open, close - open + 1, number);
-            if (text == number) {
-                ended = true;
-                return true;
-            }
-            from = open + number.size();
-        }
-    }
-
-    bool factorials(QString& text, bool& ended) {
-        for (qsizetype bang; (bang = text.indexOf(QLatin1Char('!'))) >= 0;) {
+    bool factorials(WorkText& text, bool& ended) {
+        // The text left of a rewritten factorial has no "!", so the search goes on from there.
+        qsizetype searchFrom = 0;
+        for (qsizetype bang; (bang = text.indexOf(QLatin1Char('!'), searchFrom)) >= 0;) {
             qsizetype start = bang;
             while (start > 0 && isDigit(text[start - 1]) && bang - start < 5) --start;
             if (bang - start > 4) return fail();
@@ -203,25 +301,33 @@ struct Evaluator {
             for (int k = 2; k <= n; ++k) f *= k;
             if (!writeBack(text, start, bang + 1, f, ended)) return false;
             if (ended) return true;
+            searchFrom = start;
         }
         return true;
     }
 
-    static void signRuns(QString& text) {
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto& [from, to] : {std::pair{"++", "+"}, {"-+", "-"}, {"--", "+"}}) {
-                if (text.contains(QLatin1String(from))) {
-                    text.replace(QLatin1String(from), QLatin1String(to));
-                    changed = true;
-                }
+    /// "++" to "+", "-+" to "-", "--" to "+" until no two signs stand together. The rules only
+    /// ever match inside one run of signs, so each run is reduced on its own.
+    static void signRuns(WorkText& text) {
+        const QString before = text.toString();
+        QString after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size();) {
+            qsizetype end = i;
+            while (end < before.size() && isSign(before[end])) ++end;
+            if (end - i >= 2) {
+                after += reduceSignRun(before.mid(i, end - i));
+                i = end;
+            } else {
+                after += before[i++];
             }
         }
+        if (after.size() != before.size()) text = WorkText(after);
     }
 
-    bool sums(QString& text, bool& ended) {
+    bool sums(WorkText& text, bool& ended) {
         // "+" is an operator unless first or after an exponent letter; "-" only after a digit.
-        const auto isOperator = [](const QString& t, qsizetype i) {
+        const auto isOperator = [](const WorkText& t, qsizetype i) {
             if (t[i] == QLatin1Char('+')) return i != 0 && !isExponentLetter(t[i - 1]);
             return i != 0 && isDigit(t[i - 1]);
         };
@@ -231,8 +337,8 @@ struct Evaluator {
                             return true;
                         }, ended))
             return false;
-        if (!ended && text == QLatin1String("-1=-1")) {
-            text = QStringLiteral("-1");
+        if (!ended && text == QStringLiteral("-1=-1")) {
+            text = WorkText(QStringLiteral("-1"));
             ended = true;
         }
         return true;
@@ -243,6 +349,8 @@ struct Evaluator {
 
 QString evaluatorNumberText(double value) {
     if (value == 0) return QStringLiteral("0");
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))  // what 'g' with 15 digits writes
+        return QString::number(static_cast<qint64>(value));
     QString text = QString::number(value, 'g', 15).toUpper();
     // "1E+20" keeps its sign; strip the leading zeros of exponents ("1E+05" -> "1E+5").
     const qsizetype e = text.indexOf(QLatin1Char('E'));

@@ -1,6 +1,9 @@
 #include "partdata/PartListLoader.h"
 
+#include <array>
+#include <climits>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include <QCoreApplication>
@@ -19,6 +22,9 @@ QString tr(const char* text) { return QCoreApplication::translate("PartList", te
 /// orders, and labels over all cuts (a saw cuts a few thousand pieces a day).
 constexpr qsizetype kMaxPieces = 1'000'000;
 constexpr qsizetype kMaxLabels = 200'000;
+/// Label records repeat the header and offcut texts for every part and pattern: their texts may
+/// take this much beyond three times the file's size, no more.
+constexpr qsizetype kLabelRecordAllowance = 256LL << 20;
 
 }  // namespace
 
@@ -75,37 +81,115 @@ QStringList textLines(const QByteArray& bytes) {
     return lines;
 }
 
-PartListResult parseCustomCsv(const QByteArray& bytes) {
+bool looksBinary(const QByteArray& bytes) {
+    // Control characters that text files hold: tab, line feed, form feed, carriage return and
+    // the end-of-file mark (Ctrl+Z) of old DOS programs.
+    constexpr quint32 kTextControls = (1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r') | (1u << 0x1A);
+    qsizetype odd = 0;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        odd += (b < 32 && !((kTextControls >> b) & 1u)) || b == 0x7F;
+    }
+    return odd > 3 && odd * 20 > bytes.size();
+}
+
+namespace {
+
+/// Windows-1252 bytes as UTF-8, byte by byte, without a text of twice the file's size between.
+QByteArray windows1252ToUtf8(const QByteArray& bytes) {
+    static const std::array<QByteArray, 256> utf8Of = [] {
+        std::array<QByteArray, 256> table;
+        for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = decodeWindows1252(QByteArray(1, static_cast<char>(b))).toUtf8();
+        return table;
+    }();
+    qsizetype size = 0;
+    for (const char c : bytes) size += utf8Of[static_cast<unsigned char>(c)].size();
+    QByteArray out;
+    out.reserve(size);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) out.append(c);
+        else out.append(utf8Of[static_cast<unsigned char>(c)]);
+    }
+    return out;
+}
+
+QString fileName(const QString& name) { return name.isEmpty() ? tr("The part list") : name; }
+
+QString notAPartList(const QString& name) {
+    return tr("%1 does not look like a part list: it holds binary data (NUL or other control "
+              "characters), not lines of text.").arg(fileName(name));
+}
+
+QString tooManyFields(const QString& name, qsizetype line, qsizetype fields) {
+    return tr("%1, line %2: the record has %3 fields; a part list may have at most %4.")
+        .arg(fileName(name)).arg(line).arg(fields).arg(kMaxPartListFields);
+}
+
+}  // namespace
+
+PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
     PartListResult result;
+    if (looksBinary(bytes)) {
+        result.error = notAPartList(name);
+        return result;
+    }
     PartTable& table = result.table;
     // The file's bytes become the table's text pool: UTF-8 as it is, other files converted once.
-    QByteArray utf8 = isValidUtf8(bytes) ? bytes : decodeWindows1252(bytes).toUtf8();
+    QByteArray utf8 = isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
+    if (utf8.size() > PartTable::kMaxPoolBytes) {
+        result.error = tr("%1 is too large for a part list.").arg(fileName(name));
+        return result;
+    }
     qsizetype start = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    table.adoptPool(utf8);
+    table.adoptPool(std::move(utf8));
     const char* data = table.pool().constData();
     const qsizetype n = table.pool().size();
+
+    // Room for the lines that can be records (longer than 3 bytes), no more: a file of empty
+    // lines takes no memory for rows.
+    qsizetype candidates = 0;
+    for (qsizetype i = start, lineStart = start; i <= n; ++i) {
+        if (i == n || data[i] == '\n' || data[i] == '\r') {
+            candidates += i - lineStart > 3;
+            lineStart = i + 1;
+        }
+    }
+    table.reserve(static_cast<int>(std::min<qsizetype>(candidates, INT_MAX)));
+
     bool first = true;
+    qsizetype lineNumber = 0;
     while (start < n) {
         qsizetype end = start;
         while (end < n && data[end] != '\n' && data[end] != '\r') ++end;
         const qsizetype lineStart = start;
         start = end + 1;
         if (end < n && data[end] == '\r' && start < n && data[start] == '\n') ++start;
+        ++lineNumber;
+        if (end - lineStart > PartTable::kMaxRowBytes) {
+            result.table = PartTable();
+            result.error = tr("%1, line %2: the line is longer than %3 bytes.")
+                               .arg(fileName(name)).arg(lineNumber).arg(PartTable::kMaxRowBytes);
+            return result;
+        }
         const QByteArrayView bytesOfLine(data + lineStart, end - lineStart);
-        const bool quoted = bytesOfLine.contains('"');
         // Lines of 3 characters or fewer are skipped; count characters, not bytes.
         if (bytesOfLine.size() <= 3 || (bytesOfLine.size() <= 12 && QString::fromUtf8(bytesOfLine).size() <= 3))
             continue;
+        const bool quoted = bytesOfLine.contains('"');
+        QStringList quotedFields;
+        if (quoted) quotedFields = splitCsvLine(QString::fromUtf8(bytesOfLine));
         if (first) {
-            const int fields = quoted ? static_cast<int>(splitCsvLine(QString::fromUtf8(bytesOfLine)).size())
-                                      : static_cast<int>(bytesOfLine.count(',')) + 1;
-            table.setFieldCount(fields);
-            const qsizetype lines = std::count(data, data + n, '\n') + 1;
-            table.reserve(static_cast<int>(lines));
+            const qsizetype fields = quoted ? quotedFields.size() : bytesOfLine.count(',') + 1;
+            if (fields > kMaxPartListFields) {
+                result.table = PartTable();
+                result.error = tooManyFields(name, lineNumber, fields);
+                return result;
+            }
+            table.setFieldCount(static_cast<int>(fields));
             first = false;
         }
         if (quoted)
-            table.appendRow(splitCsvLine(QString::fromUtf8(bytesOfLine)));  // data may move: read first
+            table.appendRowOverLine(quotedFields, lineStart, end);  // the pool may move: read it again
         else
             table.appendCsvLine(lineStart, end);
         data = table.pool().constData();
@@ -136,6 +220,7 @@ struct Part {
     QString record;
     int quantity = 0;
     int labelSwitch = 0;
+    int line = 0;  ///< its PRT1 line
 };
 
 struct Cut {
@@ -149,6 +234,10 @@ struct Cut {
 
 PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
     PartListResult result;
+    if (looksBinary(bytes)) {
+        result.error = notAPartList(name);
+        return result;
+    }
     auto fail = [&](int line, const QString& what) {
         result.error = line > 0 ? tr("%1, line %2: %3").arg(name).arg(line).arg(what)
                                 : tr("%1: %2").arg(name, what);
@@ -203,6 +292,7 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             part.record = joined.mid(5);
             part.quantity = wholeNumber(value(1));
             part.labelSwitch = wholeNumber(value(5));
+            part.line = lineNumber;
             parts.push_back(part);
         } else if (tag == QLatin1String("PRT2") || tag == QLatin1String("PRT3") ||
                    tag == QLatin1String("PRT4") || tag == QLatin1String("PRT5")) {
@@ -250,8 +340,10 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
         } while (count < o.pieces);
     }
 
-    // One label record per piece of every cut, in cutting order.
+    // One label record per piece of every cut, in cutting order. The pieces of one part in one
+    // pattern have the same record: it is kept once and shared by their rows.
     PartTable& table = result.table;
+    std::map<std::pair<int, int>, int> rowOfRecord;  // (part, pattern) -> first row with it
     std::vector<qsizetype> readAt(static_cast<size_t>(ord3Count), 0);
     for (const Cut& cut : cuts) {
         if (cut.order < 1 || cut.order > ord3Count)
@@ -268,11 +360,29 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
                 return fail(cut.line, tr("the cut reaches part %1, which is not in the file.").arg(u));
             const Part& part = parts[static_cast<size_t>(u - 1)];
             if (part.labelSwitch == 0) continue;
+            const auto known = rowOfRecord.find({u, cut.pattern});
+            if (known != rowOfRecord.end()) {
+                table.appendCopyOfRow(known->second);
+                continue;
+            }
             const QString offcut = u <= offcuts.size() ? offcuts[u - 1] : QStringLiteral(",*,*,*");
             const QStringList record = splitCsvLine(part.record + header + inventory + offcut +
                                                     QLatin1Char(',') + QString::number(cut.pattern));
-            if (table.rowCount() == 0) table.setFieldCount(static_cast<int>(record.size()));
+            if (table.rowCount() == 0) {
+                if (record.size() > kMaxPartListFields) {
+                    result.table = PartTable();
+                    return fail(part.line, tr("the label record of part %1 has %2 fields; a part list may have at most %3.")
+                                               .arg(u).arg(record.size()).arg(kMaxPartListFields));
+                }
+                table.setFieldCount(static_cast<int>(record.size()));
+            }
+            rowOfRecord.emplace(std::make_pair(u, cut.pattern), table.rowCount());
             table.appendRow(record);
+            if (static_cast<qsizetype>(table.pool().size()) > 3 * bytes.size() + kLabelRecordAllowance) {
+                result.table = PartTable();
+                return fail(cut.line, tr("the label records would take more than %1 MB.")
+                                          .arg((3 * bytes.size() + kLabelRecordAllowance) >> 20));
+            }
         }
     }
     if (table.rowCount() == 0) result.information = tr("No Labels in this file");
@@ -292,7 +402,7 @@ PartListResult loadPartList(const QString& path, int dataTypeCode) {
         result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
         return result;
     }
-    return dataTypeCode == 5 ? parsePxout(bytes, path) : parseCustomCsv(bytes);
+    return dataTypeCode == 5 ? parsePxout(bytes, path) : parseCustomCsv(bytes, path);
 }
 
 }  // namespace varnook

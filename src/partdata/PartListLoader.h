@@ -25,9 +25,17 @@ QStringList splitCsvLine(QStringView line);
 /// split at CR LF, LF or CR.
 QStringList textLines(const QByteArray& bytes);
 
+/// The most fields a part list's records may have; a first record with more is refused.
+inline constexpr int kMaxPartListFields = 10000;
+
 /// A "Custom CSV" part list: one record per line longer than 3 characters, no header line; the
-/// first record decides how many fields every row gets; fields are trimmed.
-PartListResult parseCustomCsv(const QByteArray& bytes);
+/// first record decides how many fields every row gets; fields are trimmed. name is used in
+/// messages. A binary file, or a first record of more than kMaxPartListFields fields, is refused.
+PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name = QString());
+
+/// True when bytes do not look like text: more than a few of them, and more than one in twenty,
+/// are NUL or other control characters that text files do not hold.
+bool looksBinary(const QByteArray& bytes);
 
 /// A saw optimizer output file (PXOut): one record per piece, in cutting order. name is used in
 /// messages.

@@ -33,6 +33,21 @@ int compareCells(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive);
 }
 
+namespace {
+
+/// Separates the fields of rows built from field texts: a byte that UTF-8 text never holds.
+constexpr char kSeparator = '\xFF';
+
+}  // namespace
+
+PartTable::Row PartTable::emptyRow() {
+    Row row;
+    row.start = 0;
+    row.size = 0;
+    row.builtFromFields = 1;
+    return row;
+}
+
 void PartTable::fill(const std::vector<QStringList>& records, int fieldCount) {
     clear();
     setFieldCount(fieldCount);
@@ -41,79 +56,169 @@ void PartTable::fill(const std::vector<QStringList>& records, int fieldCount) {
 
 void PartTable::clear() {
     pool_.clear();
-    cells_.clear();
-    cells_.shrink_to_fit();
+    rows_.clear();
+    rows_.shrink_to_fit();
     marks_.clear();
     marks_.shrink_to_fit();
     fieldCount_ = 0;
+    unusedBytes_ = 0;
 }
 
 void PartTable::setFieldCount(int fieldCount) { fieldCount_ = std::max(0, fieldCount); }
 
 void PartTable::reserve(int rows) {
-    cells_.reserve(static_cast<size_t>(rows) * static_cast<size_t>(fieldCount_));
+    rows_.reserve(static_cast<size_t>(rows));
     marks_.reserve(static_cast<size_t>(rows));
 }
 
-void PartTable::adoptPool(QByteArray utf8) { pool_ = std::move(utf8); }
+void PartTable::adoptPool(QByteArray utf8) {
+    pool_ = std::move(utf8);
+    unusedBytes_ = 0;
+}
 
-PartTable::Cell PartTable::store(const QString& text) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    Cell cell{static_cast<quint32>(pool_.size()), static_cast<quint32>(bytes.size())};
+void PartTable::encodeFields(const QStringList& fields, QByteArray& out) const {
+    qsizetype n = std::min<qsizetype>(fields.size(), fieldCount_);
+    std::vector<QByteArray> texts;
+    texts.reserve(static_cast<size_t>(n));
+    for (qsizetype k = 0; k < n; ++k) texts.push_back(fields[k].trimmed().toUtf8());
+    while (n > 0 && texts[static_cast<size_t>(n - 1)].isEmpty()) --n;  // absent, not stored
+    for (qsizetype k = 0; k < n; ++k) {
+        if (k > 0) out.append(kSeparator);
+        out.append(texts[static_cast<size_t>(k)]);
+    }
+}
+
+PartTable::Row PartTable::storeFields(const QStringList& fields) {
+    QByteArray bytes;
+    encodeFields(fields, bytes);
+    Row row = emptyRow();
+    row.start = static_cast<quint32>(pool_.size());
+    row.size = static_cast<quint32>(bytes.size());
     pool_.append(bytes);
-    return cell;
+    return row;
 }
 
 void PartTable::appendRow(const QStringList& fields) {
-    for (int k = 0; k < fieldCount_; ++k)
-        cells_.push_back(k < fields.size() ? store(fields[k]) : Cell{});
+    rows_.push_back(storeFields(fields));
+    marks_.push_back(1);
+}
+
+void PartTable::appendRowOverLine(const QStringList& fields, qsizetype lineStart, qsizetype lineEnd) {
+    QByteArray bytes;
+    encodeFields(fields, bytes);
+    if (bytes.size() > lineEnd - lineStart) {
+        appendRow(fields);
+        return;
+    }
+    std::memcpy(pool_.data() + lineStart, bytes.constData(), static_cast<size_t>(bytes.size()));
+    Row row = emptyRow();
+    row.start = static_cast<quint32>(lineStart);
+    row.size = static_cast<quint32>(bytes.size());
+    rows_.push_back(row);
+    marks_.push_back(1);
+}
+
+void PartTable::appendCopyOfRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    rows_.push_back(rows_[static_cast<size_t>(row)]);  // rows never change their bytes in place
     marks_.push_back(1);
 }
 
 void PartTable::appendCsvLine(qsizetype lineStart, qsizetype lineEnd) {
-    const char* data = pool_.constData();
-    qsizetype start = lineStart;
-    int field = 0;
-    while (field < fieldCount_) {
-        const void* comma = std::memchr(data + start, ',', static_cast<size_t>(lineEnd - start));
-        const qsizetype end = comma ? static_cast<const char*>(comma) - data : lineEnd;
-        qsizetype a = start, b = end;
-        while (a < b && isBlank(data[a])) ++a;
-        while (b > a && isBlank(data[b - 1])) --b;
-        cells_.push_back(Cell{static_cast<quint32>(a), static_cast<quint32>(b - a)});
-        ++field;
-        if (!comma) break;
-        start = end + 1;
-    }
-    for (; field < fieldCount_; ++field) cells_.push_back(Cell{});
+    Row row;
+    row.start = static_cast<quint32>(lineStart);
+    row.size = static_cast<quint32>(lineEnd - lineStart);
+    row.builtFromFields = 0;
+    rows_.push_back(row);
     marks_.push_back(1);
 }
 
-const PartTable::Cell* PartTable::cellAt(int row, int k) const {
-    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return nullptr;
-    return &cells_[static_cast<size_t>(row) * static_cast<size_t>(fieldCount_) + static_cast<size_t>(k - 1)];
+template <typename Visit>
+void PartTable::forEachField(const Row& row, Visit visit) const {
+    const char* p = pool_.constData() + row.start;
+    const char* const end = p + row.size;
+    const char separator = row.builtFromFields ? kSeparator : ',';
+    if (row.size == 0) return;
+    for (int k = 1; k <= fieldCount_; ++k) {
+        const void* found = std::memchr(p, separator, static_cast<size_t>(end - p));
+        const char* fieldEnd = found ? static_cast<const char*>(found) : end;
+        const char* a = p;
+        const char* b = fieldEnd;
+        while (a < b && isBlank(*a)) ++a;
+        while (b > a && isBlank(b[-1])) --b;
+        if (!visit(k, a, static_cast<qsizetype>(b - a)) || !found) return;
+        p = fieldEnd + 1;
+    }
+}
+
+bool PartTable::fieldBytes(const Row& row, int k, const char*& data, qsizetype& length) const {
+    const char* p = pool_.constData() + row.start;
+    const char* const end = p + row.size;
+    const char separator = row.builtFromFields ? kSeparator : ',';
+    if (row.size == 0) return false;
+    for (int i = 1; i < k; ++i) {
+        const void* found = std::memchr(p, separator, static_cast<size_t>(end - p));
+        if (!found) return false;
+        p = static_cast<const char*>(found) + 1;
+    }
+    const void* found = std::memchr(p, separator, static_cast<size_t>(end - p));
+    const char* b = found ? static_cast<const char*>(found) : end;
+    while (p < b && isBlank(*p)) ++p;
+    while (b > p && isBlank(b[-1])) --b;
+    data = p;
+    length = b - p;
+    return true;
 }
 
 QString PartTable::field(int row, int k) const {
-    const Cell* c = cellAt(row, k);
-    return c ? QString::fromUtf8(pool_.constData() + c->start, c->length) : QString();
+    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return {};
+    const char* data = nullptr;
+    qsizetype length = 0;
+    if (!fieldBytes(rows_[static_cast<size_t>(row)], k, data, length)) return {};
+    return QString::fromUtf8(data, length);
 }
 
 int PartTable::fieldLength(int row, int k) const {
-    const Cell* c = cellAt(row, k);
-    return c ? characters(pool_.constData() + c->start, c->length) : 0;
+    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return 0;
+    const char* data = nullptr;
+    qsizetype length = 0;
+    if (!fieldBytes(rows_[static_cast<size_t>(row)], k, data, length)) return 0;
+    return characters(data, static_cast<quint32>(length));
 }
 
 void PartTable::setField(int row, int k, const QString& text) {
-    if (!cellAt(row, k)) return;
-    const Cell cell = store(text);  // the old text stays in the pool unused
-    cells_[static_cast<size_t>(row) * static_cast<size_t>(fieldCount_) + static_cast<size_t>(k - 1)] = cell;
+    if (row < 0 || row >= rowCount() || k < 1 || k > fieldCount_) return;
+    QStringList list = fields(row);
+    list[k - 1] = text;
+    Row& r = rows_[static_cast<size_t>(row)];
+    unusedBytes_ += r.size;
+    r = storeFields(list);
+    compactIfWasteful();
 }
 
 QStringList PartTable::fields(int row) const {
     QStringList list;
-    for (int k = 1; k <= fieldCount_; ++k) list.append(field(row, k));
+    if (row < 0 || row >= rowCount()) return list;
+    list.reserve(fieldCount_);
+    forEachField(rows_[static_cast<size_t>(row)], [&](int, const char* data, qsizetype length) {
+        list.append(QString::fromUtf8(data, length));
+        return true;
+    });
+    while (list.size() < fieldCount_) list.append(QString());
     return list;
+}
+
+void PartTable::compactIfWasteful() {
+    if (unusedBytes_ < (1 << 20) || unusedBytes_ < pool_.size() / 2) return;
+    QByteArray pool;
+    pool.reserve(pool_.size() - unusedBytes_);
+    for (Row& row : rows_) {
+        const quint32 start = static_cast<quint32>(pool.size());
+        pool.append(pool_.constData() + row.start, row.size);
+        row.start = start;
+    }
+    pool_ = std::move(pool);
+    unusedBytes_ = 0;
 }
 
 QString PartTable::mark(int row) const {
@@ -151,40 +256,49 @@ void PartTable::setKeyFields(const std::vector<int>& fieldNumbers) { keyFields_ 
 
 void PartTable::insertRow(int row) {
     row = std::clamp(row, 0, rowCount());
-    cells_.insert(cells_.begin() + static_cast<ptrdiff_t>(row) * fieldCount_, static_cast<size_t>(fieldCount_), Cell{});
+    rows_.insert(rows_.begin() + row, emptyRow());
     marks_.insert(marks_.begin() + row, 1);
 }
 
 void PartTable::removeRow(int row) {
     if (row < 0 || row >= rowCount()) return;
-    const auto first = cells_.begin() + static_cast<ptrdiff_t>(row) * fieldCount_;
-    cells_.erase(first, first + fieldCount_);
+    unusedBytes_ += rows_[static_cast<size_t>(row)].size;
+    rows_.erase(rows_.begin() + row);
     marks_.erase(marks_.begin() + row);
+    compactIfWasteful();
 }
 
 void PartTable::insertField(int k) {
     k = std::clamp(k, 1, fieldCount_ + 1);
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<size_t>(rowCount()) * static_cast<size_t>(fieldCount_ + 1));
+    // Every row is written again, into a new pool.
+    PartTable rebuilt;
+    rebuilt.setFieldCount(fieldCount_ + 1);
+    rebuilt.reserve(rowCount());
     for (int r = 0; r < rowCount(); ++r) {
-        const auto row = cells_.begin() + static_cast<ptrdiff_t>(r) * fieldCount_;
-        cells.insert(cells.end(), row, row + (k - 1));
-        cells.push_back(Cell{});
-        cells.insert(cells.end(), row + (k - 1), row + fieldCount_);
+        QStringList list = fields(r);
+        list.insert(k - 1, QString());
+        rebuilt.appendRow(list);
     }
-    cells_ = std::move(cells);
+    pool_ = std::move(rebuilt.pool_);
+    rows_ = std::move(rebuilt.rows_);
+    unusedBytes_ = 0;
     if (k - 1 <= fieldNames_.size()) fieldNames_.insert(k - 1, QString());
     ++fieldCount_;
 }
 
 void PartTable::removeField(int k) {
     if (k < 1 || k > fieldCount_) return;
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<size_t>(rowCount()) * static_cast<size_t>(fieldCount_ - 1));
-    for (int r = 0; r < rowCount(); ++r)
-        for (int f = 1; f <= fieldCount_; ++f)
-            if (f != k) cells.push_back(cells_[static_cast<size_t>(r) * fieldCount_ + (f - 1)]);
-    cells_ = std::move(cells);
+    PartTable rebuilt;
+    rebuilt.setFieldCount(fieldCount_ - 1);
+    rebuilt.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList list = fields(r);
+        list.removeAt(k - 1);
+        rebuilt.appendRow(list);
+    }
+    pool_ = std::move(rebuilt.pool_);
+    rows_ = std::move(rebuilt.rows_);
+    unusedBytes_ = 0;
     if (k - 1 < fieldNames_.size()) fieldNames_.removeAt(k - 1);
     --fieldCount_;
 }
@@ -215,33 +329,34 @@ void PartTable::sortRows(int first, int last, int k, bool descending) {
         return descending ? c > 0 : c < 0;
     };
     std::stable_sort(keys.begin(), keys.end(), less);
-    std::vector<Cell> cells;
+    std::vector<Row> rows;
     std::vector<char> marks;
-    cells.reserve(keys.size() * static_cast<size_t>(fieldCount_));
+    rows.reserve(keys.size());
+    marks.reserve(keys.size());
     for (const Key& key : keys) {
-        const auto row = cells_.begin() + static_cast<ptrdiff_t>(key.row) * fieldCount_;
-        cells.insert(cells.end(), row, row + fieldCount_);
+        rows.push_back(rows_[static_cast<size_t>(key.row)]);
         marks.push_back(marks_[static_cast<size_t>(key.row)]);
     }
-    std::copy(cells.begin(), cells.end(), cells_.begin() + static_cast<ptrdiff_t>(first) * fieldCount_);
+    std::copy(rows.begin(), rows.end(), rows_.begin() + first);
     std::copy(marks.begin(), marks.end(), marks_.begin() + first);
 }
 
 std::vector<int> PartTable::columnWidths() const {
     std::vector<int> widths(static_cast<size_t>(fieldCount_) + 1, 0);
     widths[0] = 2;
-    for (int k = 1; k <= fieldCount_; ++k) widths[k] = static_cast<int>(fieldName(k).size()) + 1;
-    const char* data = pool_.constData();
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        const size_t k = i % static_cast<size_t>(fieldCount_) + 1;
-        const int length = characters(data + cells_[i].start, cells_[i].length);
-        if (widths[k] < length) widths[k] = length + 1;
+    for (int k = 1; k <= fieldCount_; ++k) widths[static_cast<size_t>(k)] = static_cast<int>(fieldName(k).size()) + 1;
+    for (const Row& row : rows_) {
+        forEachField(row, [&](int k, const char* data, qsizetype length) {
+            const int n = characters(data, static_cast<quint32>(length));
+            if (widths[static_cast<size_t>(k)] < n) widths[static_cast<size_t>(k)] = n + 1;
+            return true;
+        });
     }
     return widths;
 }
 
 size_t PartTable::memoryBytes() const {
-    return static_cast<size_t>(pool_.capacity()) + cells_.capacity() * sizeof(Cell) + marks_.capacity();
+    return static_cast<size_t>(pool_.capacity()) + rows_.capacity() * sizeof(Row) + marks_.capacity();
 }
 
 }  // namespace varnook

@@ -10,8 +10,9 @@ namespace varnook {
 
 /// The part data table: one row per part record, each with a print mark and its data fields
 /// numbered from 1, plus a field name per field. The texts live in one UTF-8 pool (a loaded
-/// file's own bytes when it is UTF-8), with a start and length per cell, so a shop list of
-/// 100,000 parts loads fast and takes little more memory than its file.
+/// file's own bytes when it is UTF-8): a row is the span of its line in the pool, split into
+/// fields when a field is asked for, so a row keeps no cell it does not have and the table takes
+/// little more memory than its file, however many fields its first line has.
 class PartTable {
 public:
     int rowCount() const { return static_cast<int>(marks_.size()); }
@@ -29,9 +30,14 @@ public:
     /// Adds one record (same rules as fill).
     void appendRow(const QStringList& fields);
     /// Adds a row from a comma-separated UTF-8 line without quotes, taking the pool as it is:
-    /// line must lie inside pool(), set with adoptPool. Fields trimmed, missing ones empty,
-    /// extra ones dropped.
+    /// line must lie inside pool(), set with adoptPool. Fields trimmed of spaces and tabs, missing
+    /// ones empty, extra ones dropped.
     void appendCsvLine(qsizetype lineStart, qsizetype lineEnd);
+    /// Adds a row of fields (same rules as appendRow) written over a line of the pool that is at
+    /// least as long as their texts and separators together, so that the row takes no more room.
+    void appendRowOverLine(const QStringList& fields, qsizetype lineStart, qsizetype lineEnd);
+    /// Adds a row with the same fields as an existing one, sharing its text.
+    void appendCopyOfRow(int row);
     /// Takes a buffer of UTF-8 text as the pool (the rows added next point into it).
     void adoptPool(QByteArray utf8);
     const QByteArray& pool() const { return pool_; }
@@ -39,6 +45,7 @@ public:
     /// Field k (from 1) of row r (from 0); empty outside the table.
     QString field(int row, int k) const;
     void setField(int row, int k, const QString& text);
+    /// Every field of a row (fieldCount() of them), split once.
     QStringList fields(int row) const;
     /// The length of a field in characters.
     int fieldLength(int row, int k) const;
@@ -75,18 +82,38 @@ public:
     /// Bytes the table keeps for its rows (for the memory benchmark).
     size_t memoryBytes() const;
 
+    /// The most bytes a pool may hold (rows address it with 32-bit offsets).
+    static constexpr qsizetype kMaxPoolBytes = 0xFFFFFFFFLL;
+    /// The most bytes one row may hold.
+    static constexpr qsizetype kMaxRowBytes = 0x7FFFFFFFLL;
+
 private:
-    struct Cell {
+    /// A row: its bytes in the pool, fields separated by commas (a line of the file) or, for rows
+    /// built from field texts, by a byte that UTF-8 text never holds.
+    struct Row {
         quint32 start = 0;
-        quint32 length = 0;
+        quint32 size : 31;
+        quint32 builtFromFields : 1;
     };
-    const Cell* cellAt(int row, int k) const;
-    Cell store(const QString& text);  ///< trimmed text appended to the pool
+    static Row emptyRow();
+    /// Calls visit(k, data, length) for fields 1, 2, ... of a row (at most fieldCount_), each
+    /// trimmed of spaces and tabs, until visit returns false.
+    template <typename Visit>
+    void forEachField(const Row& row, Visit visit) const;
+    /// The bytes of field k of a row (trimmed), or false when the row does not have it.
+    bool fieldBytes(const Row& row, int k, const char*& data, qsizetype& length) const;
+    /// Appends a row's field texts to the pool; trailing empty fields are left out.
+    Row storeFields(const QStringList& fields);
+    /// Writes the field texts (trimmed) to out with separators, trailing empty fields left out.
+    void encodeFields(const QStringList& fields, QByteArray& out) const;
+    /// Rebuilds the pool from the rows when edits have left much of it unused.
+    void compactIfWasteful();
 
     QByteArray pool_;
-    std::vector<Cell> cells_;   ///< rowCount() x fieldCount_
+    std::vector<Row> rows_;
     std::vector<char> marks_;   ///< 1 print, 0 skip
     int fieldCount_ = 0;
+    qsizetype unusedBytes_ = 0;  ///< pool bytes no row points at any more
     QStringList fieldNames_;
     std::vector<int> keyFields_;
 };

@@ -39,10 +39,11 @@ QString savePartList(const PartTable& table, const QString& path) {
     QString line;
     for (int r = 0; r < table.rowCount(); ++r) {
         line.clear();
+        const QStringList fields = table.fields(r);  // split once, not once per field
         for (int k = 1; k <= table.fieldCount(); ++k) {
             if (k > 1) line += QLatin1Char(',');
             const int width = widths[static_cast<size_t>(k)];
-            const QString text = table.field(r, k).trimmed();
+            const QString text = fields[k - 1].trimmed();
             line += text.left(width);
             if (text.size() < width) line += QString(width - text.size(), QLatin1Char(' '));
         }

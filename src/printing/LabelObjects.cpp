@@ -225,10 +225,28 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
 }  // namespace
 
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width) {
+    // Dropping the last character until the text is narrower than the box ends at the longest
+    // prefix that fits. A longer prefix is never narrower, so that prefix is found by doubling
+    // from the start and then halving: a field of a megabyte costs a few dozen measurements of
+    // the prefixes near the box's width, not one of the whole text per character.
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
-    QString fitted = text;
-    while (!fitted.isEmpty() && metrics.horizontalAdvance(fitted) >= width - 50) fitted.chop(1);
-    return fitted;
+    const double limit = width - 50;
+    const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
+    const qsizetype n = text.size();
+    if (n == 0 || fits(n)) return text;
+    qsizetype fitting = 0, tooWide = n;  // the empty text ends the cutting whatever its width
+    for (qsizetype length = 1; length < n; length *= 2) {
+        if (!fits(length)) {
+            tooWide = length;
+            break;
+        }
+        fitting = length;
+    }
+    while (tooWide - fitting > 1) {
+        const qsizetype middle = fitting + (tooWide - fitting) / 2;
+        (fits(middle) ? fitting : tooWide) = middle;
+    }
+    return text.left(fitting);
 }
 
 void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {

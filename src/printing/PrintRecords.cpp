@@ -65,6 +65,11 @@ std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<i
     MachineFieldSetup noFields;
     MachineFieldCoder coder(in.machineFields ? *in.machineFields : noFields);
     const int indexField = in.dataMethod == 2 ? kf[19] : in.dataMethod == 3 ? kf[1] : 0;
+    // Only key fields are read: a field is found by walking its row, so reading every field of a
+    // row of thousands would cost the square of its length.
+    std::vector<char> isKey(static_cast<size_t>(std::max(table.fieldCount(), 0)) + 1, 0);
+    for (const int k : kf)
+        if (k >= 1 && k <= table.fieldCount()) isKey[static_cast<size_t>(k)] = 1;
     for (int r = 0; r < table.rowCount(); ++r) {
         if (!in.key.isEmpty()) {
             const QString rowKey = indexField > 0 ? table.field(r, indexField).trimmed() : QString();
@@ -75,6 +80,7 @@ std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<i
         PrintRecord rec;
         rec.row = r;
         for (int k = 1; k <= table.fieldCount(); ++k) {
+            if (!isKey[static_cast<size_t>(k)]) continue;
             const QString text = table.field(r, k).trimmed();
             if (k == kf[1]) readProgramName(text, rec.topProgram, rec.topMirror);
             if (k == kf[2]) rec.length = numericFieldValue(text);

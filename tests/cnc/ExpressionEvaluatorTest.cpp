@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestSupport.h"
 #include "cnc/ExpressionEvaluator.h"
 
@@ -58,6 +60,132 @@ TEST(ExpressionEvaluator, Cases) {
         EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
         if (c.status == failed) EXPECT_TRUE(text.startsWith('%')) << c.text;
         else EXPECT_EQ(text, QString(c.text)) << c.text;
+    }
+}
+
+TEST(ExpressionEvaluator, RewritingOrderOfUnusualTexts) {
+    // Groups joining numbers, signs, stray points and exponents, factorials after groups: the
+    // values the rewriting rules give, one operation at a time.
+    struct Case {
+        const char* text;
+        double value;
+        EvaluationStatus status;
+    };
+    const auto ok = EvaluationStatus::Ok;
+    const auto failed = EvaluationStatus::Failed;
+    const auto fault = EvaluationStatus::Fault;
+    const Case cases[] = {
+        {"2(3)(4)", 234, ok},
+        {"(1)(2)", 12, ok},
+        {"((2))", 2, ok},
+        {"(+5)", 5, ok},
+        {"(+5)*2", 10, ok},
+        {"-(3)", -3, ok},
+        {"-(-3)", 3, ok},
+        {"2*(-(3))", -6, ok},
+        {"(1E+20)*2", 2e+20, ok},
+        {"(1E20)", 1e+20, ok},
+        {"(0.50)", 0.5, ok},
+        {"(05)", 5, ok},
+        {"(5)!", 120, ok},
+        {"3!!", 720, ok},
+        {"(3)!!", 720, ok},
+        {"2^-1", 0.5, ok},
+        {"2^(-1)", 0.5, ok},
+        {"-2^2", 4, ok},
+        {"1-(-1)", 2, ok},
+        {"1-+-1", 2, ok},
+        {"1---1", 0, ok},
+        {"1+--+-1", 0, ok},
+        {"1.5.5+1", 2.5, ok},
+        {"1E5E3*2", std::numeric_limits<double>::infinity(), ok},
+        {"1E+3E+3", 1000, ok},
+        {".5+.5", 1, ok},
+        {"5.+1", 6, ok},
+        {"1D2+1", 101, ok},
+        {"1e2", 100, ok},
+        {"2>1=1", 0, ok},
+        {"1<2<3", -1, ok},
+        {"1<=1", 0, ok},
+        {"(1)(", 0, failed},
+        {")1(", 0, failed},
+        {"(1))(", 0, failed},
+        {"()", 0, ok},
+        {"()+1", 1, ok},
+        {"(%5)", 0, failed},
+        {"((%1)+1)", 0, failed},
+        {"3-(2-1)", 2, ok},
+        {"10\\3\\2", 1, ok},
+        {"7\\-2", -3, ok},
+        {"2.5\\1", 2, ok},
+        {"3.5\\1", 4, ok},
+        {"1/3+1/3", 0.66666666666666596, ok},
+        {"2^0.5", 1.4142135623731, ok},
+        {"(-8)^(1/3)", 0, fault},
+        {"0^0", 1, ok},
+        {"99999999999999999999+1", 1e+20, ok},
+        {"123456789012345678", 1.2345678901234568e+17, ok},
+        {"1E-5+0", 1.0000000000000001e-05, ok},
+        {"0.1*3", 0.29999999999999999, ok},
+        {"-0", -0, ok},
+        {"(-0)", 0, ok},
+        {"1-1E-20", 1, ok},
+        {"170!", 7.2574156153079903e+306, ok},
+        {"0!", 1, ok},
+        {"1!+2!+3!", 9, ok},
+        {"12!3", 4790016003, ok},
+        {"4!5", 245, ok},
+        {"1+(2*(3+(4*(5+6))))", 95, ok},
+        {"((((((((((1+1))))))))))*2", 4, ok},
+        {"5-+", 5, ok},
+        {"5*", 0, ok},
+        {"5+", 5, ok},
+        {"+5", 5, ok},
+        {"-5-", -5, ok},
+        {"1=1=1", 0, ok},
+        {"--5", 5, ok},
+        {"+-5", 0, ok},
+        {"2*-3^2", 18, ok},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        const Evaluation e = evaluateExpression(text);
+        EXPECT_EQ(e.status, c.status) << c.text;
+        EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
+    }
+}
+
+TEST(ExpressionEvaluator, LongTextsKeepTheirValues) {
+    const auto repeat = [](const QString& part, int times) {
+        QString s;
+        for (int i = 0; i < times; ++i) s += part;
+        return s;
+    };
+    struct Case {
+        QString text;
+        double value;
+        EvaluationStatus status;
+    };
+    const Case cases[] = {
+        {"1" + repeat("+1", 19999), 20000, EvaluationStatus::Ok},
+        {"2" + repeat("*1", 19999) + "-3", -1, EvaluationStatus::Ok},
+        {"0" + repeat("+(1)", 5000), 5000, EvaluationStatus::Ok},
+        {"0" + repeat("+3!", 5000), 30000, EvaluationStatus::Ok},
+        {repeat("-", 20001) + "1", 0, EvaluationStatus::Ok},  // the run ends as "+-", which reads as 0
+        {"1" + repeat("-+-", 7000) + "1", 2, EvaluationStatus::Ok},
+        {"5" + repeat("-1", 10000) + "=-9995", -1, EvaluationStatus::Ok},
+        {QString(10000, '1') + "*0", 0, EvaluationStatus::Fault},  // the left operand is beyond a double
+        {QString(199, '(') + "1+1" + QString(199, ')'), 2, EvaluationStatus::Ok},
+        {QString(200, '(') + "1+1" + QString(200, ')'), 0, EvaluationStatus::Failed},
+        {QString(300, '(') + "7" + QString(300, ')'), 0, EvaluationStatus::Failed},
+        {repeat("(1)", 3000) + "+" + QString(150, '(') + "2" + QString(150, ')'), 0, EvaluationStatus::Fault},  // 3000 ones
+        {"1" + repeat("+1", 5000) + "+(2", 0, EvaluationStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        const Evaluation e = evaluateExpression(text);
+        EXPECT_EQ(e.status, c.status) << c.text.left(40).toStdString();
+        EXPECT_DOUBLE_EQ(e.value, c.value) << c.text.left(40).toStdString();
     }
 }
 

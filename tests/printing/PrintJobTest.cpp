@@ -20,6 +20,14 @@ TEST(NumericFieldValue, KeepsNumbersAndOperators) {
         {"12 3/4", 12.75f}, {"1 2 3", 6.0f}, {"12 in 5", 17.0f}, {"", 0.0f},
         {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f}, {"2*3", 6.0f}};
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(numericFieldValue(text), value) << text;
+    // A field of many terms: "1 1 1 ..." sums them, "2 x 2 x ..." likewise (letters dropped).
+    QString ones, mixed;
+    for (int i = 0; i < 20000; ++i) {
+        ones += i ? " 1" : "1";
+        mixed += i ? " x 2" : "2";
+    }
+    EXPECT_FLOAT_EQ(numericFieldValue(ones), 20000.0f);
+    EXPECT_FLOAT_EQ(numericFieldValue(mixed), 40000.0f);
 }
 
 /// Gathers one record from one row with the program field in 1 and the mirror field in 2; an
@@ -277,6 +285,30 @@ TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {
     EXPECT_EQ(fitFieldText(text, "Arial", 10, false, 10), "");
     // Bold is wider: it fits fewer characters.
     EXPECT_LT(fitFieldText(text, "Arial", 10, true, width).size(), fitted.size());
+}
+
+TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
+    // What the rule says, literally: drop the last character while the text is not narrower
+    // than the box less 50 twips.
+    const auto cutOneByOne = [](QString text, const QString& family, bool bold, double width) {
+        const QFontMetricsF metrics(twipsFont(family, 10, bold, false, false));
+        while (!text.isEmpty() && metrics.horizontalAdvance(text) >= width - 50) text.chop(1);
+        return text;
+    };
+    QString mixed;
+    for (int i = 0; i < 6; ++i)
+        mixed += QString::fromUtf8("AV To Wa ffi fl e\xCC\x81 \xF0\x9F\x98\x80 \xE6\x9D\xBF\xE6\x9D\x90 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \t.,;");
+    const QString texts[] = {
+        QString(), "W", "A rather long part name for a small box", QString(160, 'i'), QString(90, 'W'),
+        "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", mixed.left(37), mixed.left(160), QString(50, QChar(0x301)),
+    };
+    const double widths[] = {-100, 50, 51, 60, 200, 777, 1440, 3000, 1e9};
+    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Times New Roman")})
+        for (const bool bold : {false, true})
+            for (const QString& text : texts)
+                for (const double width : widths)
+                    EXPECT_EQ(fitFieldText(text, family, 10, bold, width), cutOneByOne(text, family, bold, width))
+                        << family.toStdString() << " " << width << " " << text.left(20).toStdString();
 }
 
 TEST(PrintCommand, ExitCodesAndOutputs) {

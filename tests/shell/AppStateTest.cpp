@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
+#include "partdata/PartListLoader.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -97,6 +98,26 @@ TEST(AppState, BadLabelFileKeepsThePreviousLabel) {
     EXPECT_EQ(app.labelFileName(), "A.LBL");
     EXPECT_EQ(app.dataTypeCode(), 5);
     EXPECT_EQ(app.settings().lastLabelLayoutName(), "A.LBL");
+}
+
+TEST(AppState, BinaryPartListKeepsTheTable) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    home.write("parts.csv", "Door,PRG1\r\nSide,PRG2\r\n");
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+    home.write("photo.csv", binary);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    ASSERT_TRUE(app.importPartList(loadPartList(home.file("parts.csv"), app.dataTypeCode())));
+    QSignalSpy messages(&app, &AppState::message);
+    EXPECT_FALSE(app.importPartList(loadPartList(home.file("photo.csv"), app.dataTypeCode())));
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_TRUE(m.text.contains(home.file("photo.csv") + " does not look like a part list")) << m.text.toStdString();
+    EXPECT_EQ(app.partTable().rowCount(), 2);
+    EXPECT_EQ(app.partTable().field(1, 2), "PRG2");
 }
 
 TEST(AppState, PrinterChecks) {
