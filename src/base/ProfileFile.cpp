@@ -1,7 +1,10 @@
 #include "base/ProfileFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include "base/FileRead.h"
 
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
@@ -61,11 +64,31 @@ SectionRange sectionRange(const QStringList& lines, const QString& section) {
 
 ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
 
+namespace {
+
+/// A missing file is an empty profile; a dangling link counts as present, since writing through
+/// it would replace the link.
+bool absent(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
+}  // namespace
+
+QString ProfileFile::problem() const {
+    if (absent(path_)) return {};
+    return readRegularFile(path_, kSettingsFileLimit).error;
+}
+
 ProfileFile::Lines ProfileFile::load() const {
     Lines result;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return result;
-    const QByteArray bytes = file.readAll();
+    if (absent(path_)) return result;
+    FileBytes file = readRegularFile(path_, kSettingsFileLimit);
+    if (!file.ok()) {
+        result.unreadable = true;
+        return result;
+    }
+    const QByteArray bytes = std::move(file.bytes);
     if (bytes.contains("\r\n")) result.newline = QStringLiteral("\r\n");
     QString text = decodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -75,6 +98,7 @@ ProfileFile::Lines ProfileFile::load() const {
 }
 
 bool ProfileFile::save(const Lines& lines) const {
+    if (lines.unreadable) return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QString text;
@@ -148,13 +172,13 @@ bool ProfileFile::removeKey(const QString& section, const QString& key) {
             return save(l);
         }
     }
-    return true;
+    return !l.unreadable;
 }
 
 bool ProfileFile::removeSection(const QString& section) {
     Lines l = load();
     const SectionRange r = sectionRange(l.lines, section);
-    if (r.header < 0) return true;
+    if (r.header < 0) return !l.unreadable;
     l.lines.remove(r.header, r.end - r.header);
     return save(l);
 }
