@@ -18,6 +18,11 @@ inline constexpr int kPdf417BufferLimit = 4672;
 /// form), then the carried bytes (the zlib stream when it is shorter than the content).
 QByteArray pdf417Payload(const QByteArray& content);
 
+/// The largest content that allowed symbols could carry even if it compressed as well as deflate
+/// ever compresses: a longer content certainly does not fit, and need not be read to know it.
+/// The header's five length digits also bound it.
+qint64 pdf417ContentCapacity(int allowed);
+
 /// Reads a payload back: checks marker, length and check digits and decompresses.
 struct DecodedPayload {
     QByteArray content;
