@@ -1,5 +1,8 @@
 #include "base/ProfileFile.h"
 
+#include <sys/stat.h>
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -80,7 +83,34 @@ QString ProfileFile::problem() const {
     return readRegularFile(path_, kSettingsFileLimit).error;
 }
 
+namespace {
+
+/// What identifies the file's present content, or nothing when it is not a regular file.
+std::optional<std::array<qint64, 7>> identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::array<qint64, 7>{qint64(st.st_dev),          qint64(st.st_ino),          qint64(st.st_size),
+                                 qint64(st.st_mtim.tv_sec),   qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                                 qint64(st.st_ctim.tv_nsec)};
+}
+
+}  // namespace
+
 ProfileFile::Lines ProfileFile::load() const {
+    // Every read asks the file, so edits made outside show at once; an unchanged file is
+    // answered from the lines read last time.
+    const auto identity = identityOf(path_);
+    QMutexLocker lock(&cacheLock_);
+    if (identity && cache_ && cache_->identity == *identity) return cache_->lines;
+    Lines lines = readLines();
+    // A file changed within the last moments may change again without its times showing it.
+    const bool settled = identity && QDateTime::currentSecsSinceEpoch() - (*identity)[3] >= 2;
+    if (settled && !lines.unreadable) cache_ = Cache{*identity, lines};
+    else cache_.reset();
+    return lines;
+}
+
+ProfileFile::Lines ProfileFile::readLines() const {
     Lines result;
     if (absent(path_)) return result;
     FileBytes file = readRegularFile(path_, kSettingsFileLimit);
@@ -104,7 +134,10 @@ bool ProfileFile::save(const Lines& lines) const {
     QString text;
     for (const QString& line : lines.lines) text += line + lines.newline;
     file.write(text.toUtf8());
-    return file.commit();
+    const bool written = file.commit();
+    QMutexLocker lock(&cacheLock_);
+    cache_.reset();
+    return written;
 }
 
 std::optional<QString> ProfileFile::find(const QString& section, const QString& key) const {

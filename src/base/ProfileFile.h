@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
+
+#include <QMutex>
 
 #include <QString>
 #include <QStringList>
@@ -62,10 +65,19 @@ private:
         bool unreadable = false;  ///< present but not readable: must not be replaced
     };
     Lines load() const;
+    Lines readLines() const;
     bool save(const Lines& lines) const;
     std::optional<QString> find(const QString& section, const QString& key) const;
 
     QString path_;
+    /// The lines last read, with what identified the file then (device, inode, size, times): a
+    /// file that is still the same is not read and decoded again for every key.
+    struct Cache {
+        std::array<qint64, 7> identity{};
+        Lines lines;
+    };
+    mutable std::optional<Cache> cache_;
+    mutable QMutex cacheLock_;
 };
 
 }  // namespace varnook

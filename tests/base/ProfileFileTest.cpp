@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,6 +111,29 @@ TEST(ProfileFile, UnreadableFileReadsEmptyAndIsNeverReplaced) {
     EXPECT_EQ(ProfileFile(fresh.file("QUORLB.INI")).problem(), "");
     fresh.write("QUORLB.INI", "[A]\nx=1\n");
     EXPECT_EQ(ProfileFile(fresh.file("QUORLB.INI")).problem(), "");
+}
+
+TEST(ProfileFile, EditsMadeOutsideShowAtOnce) {
+    TempHome home;
+    const QString path = home.file("QUORLB.INI");
+    QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto rewrite = [&](const QByteArray& bytes) {  // in place, same size, an old time
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    home.write("QUORLB.INI", "[A]\nx=1\n");
+    rewrite("[A]\nx=1\n");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("A", "x"), "1");
+    EXPECT_EQ(ini.read("A", "x"), "1");
+    old = old.addSecs(1);
+    rewrite("[A]\nx=2\n");
+    EXPECT_EQ(ini.read("A", "x"), "2");
+    EXPECT_TRUE(ini.write("A", "y", "3"));
+    EXPECT_EQ(ini.read("A", "y"), "3");
+    EXPECT_EQ(ini.read("A", "x"), "2");
 }
 
 TEST(ProfileFile, WritesReplaceInPlaceAndKeepLineEndings) {
