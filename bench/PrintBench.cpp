@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -136,6 +137,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
         for (const PageOp& op : document.page(0).ops) symbols += std::holds_alternative<PictureOp>(op);
         state.counters["pdf417_per_label"] = symbols / 4.0;
         writePdf(document, out.filePath("labels.pdf"));
+        state.counters["pdf_mb"] = QFileInfo(out.filePath("labels.pdf")).size() / 1e6;
     }
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);

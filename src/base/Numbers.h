@@ -22,4 +22,10 @@ QString settingsNumberText(double value);
 /// A number as plain decimal text without leading space (" 12" -> "12").
 QString plainNumberText(double value);
 
+/// A single-precision value as text: at most 7 significant digits, trailing zeros and a trailing
+/// point dropped, no zero before the point (406.4 -> "406.4", 0.75 -> ".75", -0.5 -> "-.5",
+/// 1234567.8 -> "1234568"). Values from 1E+07 up and below 1E-04 take the exponent form
+/// ("1E+08", "1.234568E+07", "1.5E-05"); zero and values that are not finite give "0".
+QString singleNumberText(float value);
+
 }  // namespace varnook

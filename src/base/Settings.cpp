@@ -42,6 +42,12 @@ void Settings::setMainPosition(int top, int left) {
     file_.writeNumber(kWindowPosition, QStringLiteral("MainTop"), top);
     file_.writeNumber(kWindowPosition, QStringLiteral("MainLeft"), left);
 }
+int Settings::mainWidth() const { return number("WindowPosition", "MainWidth"); }
+int Settings::mainHeight() const { return number("WindowPosition", "MainHeight"); }
+void Settings::setMainSize(int width, int height) {
+    file_.writeNumber(kWindowPosition, QStringLiteral("MainWidth"), width);
+    file_.writeNumber(kWindowPosition, QStringLiteral("MainHeight"), height);
+}
 int Settings::previewTop() const { return number("WindowPosition", "PreviewTop"); }
 int Settings::previewLeft() const { return number("WindowPosition", "PreviewLeft"); }
 int Settings::previewWidth() const { return number("WindowPosition", "PreviewWidth"); }

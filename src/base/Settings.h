@@ -82,6 +82,9 @@ public:
     int mainTop() const;
     int mainLeft() const;
     void setMainPosition(int top, int left);
+    int mainWidth() const;   ///< 0 when never saved
+    int mainHeight() const;
+    void setMainSize(int width, int height);
     int previewTop() const;
     int previewLeft() const;
     int previewWidth() const;

@@ -30,29 +30,58 @@ int intOf(const QJsonValue& v) {
 
 }  // namespace
 
+namespace {
+
+/// A JSON string literal, escaped as QJsonDocument escapes it.
+QByteArray jsonText(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);  // without the brackets
+}
+
+}  // namespace
+
 QByteArray labelFileBytes(const LabelDocument& document) {
-    QJsonArray objects;
-    for (const LabelObject& o : document.objects()) {
-        QJsonObject j;
-        j[QStringLiteral("name")] = o.name;
-        j[QStringLiteral("kind")] = o.kind;
-        j[QStringLiteral("x")] = o.x;
-        j[QStringLiteral("y")] = o.y;
-        j[QStringLiteral("width")] = o.width;
-        j[QStringLiteral("height")] = o.height;
-        j[QStringLiteral("data")] = o.data;
-        if (!o.tableFormat.isEmpty()) j[QStringLiteral("tableFormat")] = o.tableFormat;
-        if (!o.pens.isEmpty()) j[QStringLiteral("pens")] = o.pens;
-        j[QStringLiteral("attributes")] = o.attributes;
-        objects.append(j);
+    // Written by hand rather than through QJsonObject, which sorts members by name: members keep
+    // the documented order, so a hand-kept file saved again changes only where its values did.
+    QByteArray out;
+    const auto member = [&out](const char* indent, const char* name, const QByteArray& value, bool last) {
+        out += indent;
+        out += '"';
+        out += name;
+        out += "\": ";
+        out += value;
+        out += last ? "\n" : ",\n";
+    };
+    const auto number = [](int n) { return QByteArray::number(n); };
+    out += "{\n";
+    member("    ", "format", jsonText(kFormat), false);
+    member("    ", "version", number(kLabelFileVersion), false);
+    member("    ", "pageWidth", number(document.pageWidth()), false);
+    member("    ", "pageHeight", number(document.pageHeight()), false);
+    const auto& objects = document.objects();
+    if (objects.empty()) {
+        out += "    \"objects\": [\n    ]\n}\n";
+        return out;
     }
-    QJsonObject root;
-    root[QStringLiteral("format")] = kFormat;
-    root[QStringLiteral("version")] = kLabelFileVersion;
-    root[QStringLiteral("pageWidth")] = document.pageWidth();
-    root[QStringLiteral("pageHeight")] = document.pageHeight();
-    root[QStringLiteral("objects")] = objects;
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    out += "    \"objects\": [\n";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const LabelObject& o = objects[i];
+        const char* in = "            ";
+        out += "        {\n";
+        member(in, "name", jsonText(o.name), false);
+        member(in, "kind", number(o.kind), false);
+        member(in, "x", number(o.x), false);
+        member(in, "y", number(o.y), false);
+        member(in, "width", number(o.width), false);
+        member(in, "height", number(o.height), false);
+        member(in, "data", jsonText(o.data), false);
+        if (!o.tableFormat.isEmpty()) member(in, "tableFormat", jsonText(o.tableFormat), false);
+        if (!o.pens.isEmpty()) member(in, "pens", jsonText(o.pens), false);
+        member(in, "attributes", jsonText(o.attributes), true);
+        out += i + 1 < objects.size() ? "        },\n" : "        }\n";
+    }
+    out += "    ]\n}\n";
+    return out;
 }
 
 LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {

@@ -1,5 +1,6 @@
 #include "printing/Pdf417.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,34 +25,65 @@ QByteArray compressed(const QByteArray& data) {
 }
 
 QByteArray checkDigits(const QByteArray& bytes) {
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
-    return QByteArray::number(static_cast<qulonglong>(crc % 1000)).rightJustified(3, '0');
+    return pdf417CheckDigits(static_cast<quint32>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))));
+}
+
+bool allDigits(const QByteArray& text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.isEmpty();
+}
+
+/// Inflates a zlib stream piece by piece, never past limit bytes. An empty error means the whole
+/// stream came out within the limit.
+QString inflateCapped(const QByteArray& in, qsizetype limit, QByteArray& out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return QStringLiteral("the decompressor cannot start");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = static_cast<uInt>(in.size());
+    constexpr qsizetype kPiece = 64 * 1024;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (out.size() > limit) break;
+        const qsizetype before = out.size();
+        const qsizetype piece = std::min(kPiece, limit + 1 - before);  // one byte more shows an overrun
+        out.resize(before + piece);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        z.avail_out = static_cast<uInt>(piece);
+        status = inflate(&z, Z_NO_FLUSH);
+        out.resize(before + piece - static_cast<qsizetype>(z.avail_out));
+    }
+    inflateEnd(&z);
+    if (out.size() > limit) return QStringLiteral("the program is longer than its header says");
+    if (status != Z_STREAM_END) return QStringLiteral("the compressed program does not decompress");
+    return {};
 }
 
 QByteArray header(bool packed, qsizetype length, const QByteArray& check) {
     QByteArray h;
     h.append(packed ? '\xF1' : '\xD1');
     h.append("11");
-    h.append(QByteArray::number(static_cast<qlonglong>(length % 100000)).rightJustified(5, '0'));
+    h.append(QByteArray::number(static_cast<qlonglong>(length)).rightJustified(5, '0'));
     h.append(check);
     return h;
 }
 
 /// The symbol's modules as a one-bit image, one pixel per module (rows three modules high), read
 /// from the encoder's module matrix. Thousands of modules make a compact image where a vector
-/// path would make sheets of several megabytes.
+/// path would make sheets of several megabytes. The colour table is black then white: Qt's PDF
+/// writer keeps such an image as a lossless one-bit image; any other table becomes RGB (JPEG).
 BarcodeSymbol moduleImage(const zint_symbol& symbol) {
     constexpr int kRowHeight = 3;
     BarcodeSymbol result;
     QImage image(symbol.width, symbol.rows * kRowHeight, QImage::Format_Mono);
-    image.setColor(0, qRgb(255, 255, 255));
-    image.setColor(1, qRgb(0, 0, 0));
-    image.fill(0);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(1);
     for (int row = 0; row < symbol.rows; ++row) {
         uchar* line = image.scanLine(row * kRowHeight);
         for (int column = 0; column < symbol.width; ++column)
             if ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1)
-                line[column >> 3] |= static_cast<uchar>(0x80 >> (column & 7));  // most significant bit first
+                line[column >> 3] &= static_cast<uchar>(~(0x80 >> (column & 7)));  // most significant bit first
         for (int k = 1; k < kRowHeight; ++k)
             std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
     }
@@ -65,7 +97,14 @@ int dataCodewords(int bytes) { return (bytes / 6) * 5 + bytes % 6 + 1; }
 
 }  // namespace
 
+QByteArray pdf417CheckDigits(quint32 crc) {
+    const auto value = static_cast<qint32>(crc);
+    const QByteArray text = (value < 0 ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
+    return text.mid(2, 3).rightJustified(3, '0');
+}
+
 QByteArray pdf417Payload(const QByteArray& content) {
+    if (content.size() > kPdf417MaxContent) return {};  // the 5-digit length cannot describe it
     if (content.size() > kPdf417BufferLimit) {
         const QByteArray stream = compressed(content + "\r\n");
         return header(true, content.size(), "000") + stream;
@@ -78,50 +117,43 @@ QByteArray pdf417Payload(const QByteArray& content) {
 
 qint64 pdf417ContentCapacity(int allowed) {
     if (allowed < 1) return 0;
-    constexpr qint64 kLengthDigitsLimit = 99999;
     // A symbol holds 928 codewords; byte compaction packs 6 bytes into 5 of them.
     constexpr qint64 kSymbolBytes = 928 * 6 / 5 + 1;
     // Deflate codes a 258-byte match in no less than 2 bits: at most 1032 to 1.
     constexpr qint64 kDeflateRatio = 1032;
-    return std::min(kLengthDigitsLimit, static_cast<qint64>(allowed) * kSymbolBytes * kDeflateRatio);
+    return std::min<qint64>(kPdf417MaxContent, static_cast<qint64>(allowed) * kSymbolBytes * kDeflateRatio);
 }
 
 DecodedPayload decodePdf417Payload(const QByteArray& payload) {
     DecodedPayload result;
-    if (payload.size() < 11 || (payload[0] != '\xF1' && payload[0] != '\xD1') || payload.mid(1, 2) != "11") {
-        result.error = QStringLiteral("the data does not start with a program header");
+    const auto fail = [&result](const QString& why) {
+        result.error = why;
+        result.content.clear();
         return result;
-    }
-    bool ok = false;
-    const int length = payload.mid(3, 5).toInt(&ok);
-    if (!ok) {
-        result.error = QStringLiteral("the length in the header is not a number");
-        return result;
-    }
+    };
+    if (payload.size() < 11 || (payload[0] != '\xF1' && payload[0] != '\xD1') || payload.mid(1, 2) != "11")
+        return fail(QStringLiteral("the data does not start with a program header"));
+    const QByteArray lengthField = payload.mid(3, 5);
+    if (!allDigits(lengthField))
+        return fail(QStringLiteral("the length in the header is not five digits: \"%1\"").arg(QString::fromLatin1(lengthField)));
     const QByteArray check = payload.mid(8, 3);
+    if (!allDigits(check))
+        return fail(QStringLiteral("the check digits in the header are not three digits: \"%1\"").arg(QString::fromLatin1(check)));
+    const qsizetype length = lengthField.toInt();
     const QByteArray carried = payload.mid(11);
-    if (check != "000" && check != checkDigits(carried)) {
-        result.error = QStringLiteral("the check digits do not match: the data is damaged or incomplete");
-        return result;
-    }
+    if (check != "000" && check != checkDigits(carried))
+        return fail(QStringLiteral("the check digits do not match: the data is damaged or incomplete"));
     if (payload[0] == '\xD1') {
         result.content = carried;
     } else {
-        uLongf size = static_cast<uLongf>(length) + 2;
-        QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(carried.constData()),
-                       static_cast<uLong>(carried.size())) != Z_OK) {
-            result.error = QStringLiteral("the compressed program does not decompress");
-            return result;
-        }
-        out.truncate(static_cast<qsizetype>(size));
-        if (check == "000" && out.endsWith("\r\n")) out.chop(2);  // the stream form's line end
-        result.content = out;
+        // The stream form carries the content's line end as well: two bytes more than the length.
+        const qsizetype limit = std::min<qsizetype>(length + 2, kPdf417MaxInflate);
+        const QString error = inflateCapped(carried, limit, result.content);
+        if (!error.isEmpty()) return fail(error);
+        if (check == "000" && result.content.size() == length + 2 && result.content.endsWith("\r\n"))
+            result.content.chop(2);
     }
-    if (result.content.size() % 100000 != length) {
-        result.error = QStringLiteral("the program's length does not match its header");
-        result.content.clear();
-    }
+    if (result.content.size() != length) return fail(QStringLiteral("the program's length does not match its header"));
     return result;
 }
 
@@ -153,7 +185,12 @@ int pdf417Columns(double aspect, int dataBytes, int eccLevel) {
 
 Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspect, const Preferences& prefs) {
     Pdf417Encoding result;
-    if (allowed < 1 || payload.isEmpty()) {
+    if (payload.isEmpty()) {
+        result.error = QStringLiteral("nothing to encode: the content is empty or longer than %1 characters")
+                           .arg(kPdf417MaxContent);
+        return result;
+    }
+    if (allowed < 1) {
         result.error = QStringLiteral("no symbols allowed");
         return result;
     }

@@ -22,13 +22,6 @@ float numericFieldValue(const QString& text) {
     return static_cast<float>(evaluateExpressionValue(expression));
 }
 
-QString shortNumberText(double value) {
-    QString text = plainNumberText(value);
-    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
-    return text;
-}
-
 namespace {
 
 bool isBlank(const QString& text) {
@@ -120,9 +113,9 @@ LabelValues labelValuesOf(const PrintRecord& r, bool folderListMode) {
     v.face6Mirrored = r.face6FieldCode.endsWith(QLatin1Char('M'));
     v.topSideLetter = v.topMirrored ? QStringLiteral("W") : QStringLiteral("P");
     v.face6SideLetter = v.face6Mirrored ? QStringLiteral("W") : QStringLiteral("P");
-    v.lengthText = shortNumberText(r.length);
-    v.widthText = shortNumberText(r.width);
-    v.thicknessText = shortNumberText(r.thickness);
+    v.lengthText = singleNumberText(r.length);
+    v.widthText = singleNumberText(r.width);
+    v.thicknessText = singleNumberText(r.thickness);
     v.exclusionText = QString::number(r.exclusion);
     return v;
 }

@@ -17,9 +17,6 @@ namespace varnook {
 /// result ("12 3/4" -> 12.75, "1 2 3" -> 6, "12 in 5" -> 17).
 float numericFieldValue(const QString& text);
 
-/// A number in its shortest decimal form without a zero before the point (0.75 -> ".75").
-QString shortNumberText(double value);
-
 /// One printable row with what the label's key fields derive from it.
 struct PrintRecord {
     int row = 0;             ///< table row (from 0); the field texts are read from the table

@@ -134,11 +134,13 @@ bool AppState::chooseLabel(const QString& path) {
     const QString oldName = labelFileName_;
     const QString oldType = labelSettings_.dataType;
     if (!openLabel(path)) return false;
-    dataFileName_.clear();
-    emit dataFileChanged();
     settings_->setLastLabelLayout(labelFolder_, labelFileName_);
-    if (labelFolder_ != oldFolder || labelFileName_ != oldName || labelSettings_.dataType != oldType)
+    // The same label again keeps its part list, and so the list's name.
+    if (labelFolder_ != oldFolder || labelFileName_ != oldName || labelSettings_.dataType != oldType) {
         clearDataTable();
+        dataFileName_.clear();
+        emit dataFileChanged();
+    }
     return true;
 }
 
@@ -173,7 +175,7 @@ void AppState::applyFieldNames() {
     emit tableChanged();
 }
 
-bool AppState::importPartList(PartListResult result) {
+bool AppState::importPartList(PartListResult result, const QString& path) {
     pendingRecords_.clear();
     if (!result.error.isEmpty()) {
         emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
@@ -187,6 +189,8 @@ bool AppState::importPartList(PartListResult result) {
         return false;
     }
     partTable_ = std::move(result.table);
+    // The name shown and printed is always that of the list in the table.
+    if (!path.isEmpty()) setDataFile(folderOf(path), fileNameOf(path));
     applyFieldNames();
     countSelectedRows();
     return true;

@@ -97,9 +97,10 @@ public:
     /// Sets the column names and key-field columns from the current label.
     void applyFieldNames();
     /// ImportPartList with a loader's result: a loaded table replaces the current one and is
-    /// counted; an error or "No Labels in this file" is told and the table stays as it was.
+    /// counted, and path (when given) becomes the data file; an error or "No Labels in this
+    /// file" is told and the table and the data file stay as they were.
     /// Returns true when the table was replaced.
-    bool importPartList(PartListResult result);
+    bool importPartList(PartListResult result, const QString& path = {});
     QStringList& pendingRecords() { return pendingRecords_; }
 
     // Printing.

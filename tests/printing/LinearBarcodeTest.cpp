@@ -111,6 +111,20 @@ TEST(LinearBarcode, PrintedSymbolsScanBack) {
     }
 }
 
+TEST(LinearBarcode, DimensionsCarryTheirSingleValues) {
+    // 406.4 is 406.399994 in single precision: the barcode carries the 7 digits a single holds.
+    BarcodeJob job("21109", "P1");  // dimensions, Code 128
+    job.input.label.setObjectAttrib("Lab", "KFd2= 2;KFd3= 3;KFd4= 4;KFd8= 0;");
+    job.input.labelSettings = readLabelSettings(job.input.label);
+    auto table = std::make_shared<PartTable>();
+    table->fill({{"P1", "406.4", "19.05", "2/3"}}, 4);
+    job.input.table = table;
+    const PrintJobResult r = job.run();
+    EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
+    EXPECT_EQ(decode(renderPageImage(job.document, 0, 300), ZXing::BarcodeFormat::Code128, false),
+              "%21406.4 19.05 .6666667");
+}
+
 TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
     // zxing cannot read Code 11, Telepen, RM4SCC or KIX: the printed bars are zint's own.
     for (const char* symbology : {"15", "26", "34", "35"}) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+
+#include <zlib.h>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
@@ -46,6 +49,85 @@ TEST(Pdf417Payload, LayoutAndRoundTrip) {
     damaged[20] = static_cast<char>(damaged[20] ^ 0x55);
     EXPECT_FALSE(decodePdf417Payload(damaged).ok());
     EXPECT_FALSE(decodePdf417Payload("hello").ok());
+}
+
+TEST(Pdf417Payload, CheckDigitsAreTheCrcsSecondToFourthDigits) {
+    const std::pair<qint64, const char*> cases[] = {
+        {1234567890, "234"}, {-1234567890, "234"}, {2147483647, "147"}, {-2147483648LL, "147"},
+        {1234, "234"},       {-1234, "234"},       {1000, "000"},       {98765, "876"},
+        {123, "023"},        {-123, "023"},        {12, "002"},         {-12, "002"},
+        {5, "000"},          {-1, "000"},          {0, "000"},
+    };
+    for (const auto& [crc, digits] : cases)
+        EXPECT_EQ(pdf417CheckDigits(static_cast<quint32>(crc)), QByteArray(digits)) << crc;
+    // CRC-32 of "123456789" is CBF43926, as signed -873187034; nine bytes are carried uncompressed.
+    const QByteArray payload = pdf417Payload("123456789");
+    EXPECT_EQ(payload, QByteArray("\xD1" "11" "00009" "731" "123456789"));
+    EXPECT_EQ(decodePdf417Payload(payload).content, "123456789");
+    QByteArray wrong = payload;
+    wrong[9] = '4';
+    EXPECT_EQ(decodePdf417Payload(wrong).error, "the check digits do not match: the data is damaged or incomplete");
+}
+
+QByteArray zlibOf(const QByteArray& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+              static_cast<uLong>(data.size()), 9);
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
+TEST(Pdf417Payload, HostileHeadersAreRefused) {
+    const QByteArray program = zlibOf("G0 X1\r\n");
+    const QByteArray bomb = zlibOf(QByteArray(20 * 1024 * 1024, 'A'));  // 20 MB from about 20 KB
+    struct Case {
+        QByteArray payload;
+        const char* error;  // start of the message
+    };
+    const Case cases[] = {
+        {"", "the data does not start with a program header"},
+        {"\xF1" "11" "0000", "the data does not start with a program header"},
+        {"X11" "00007" "000" + program, "the data does not start with a program header"},
+        {"\xF1" "12" "00007" "000" + program, "the data does not start with a program header"},
+        {"\xF1" "11" "-0003" "000" + program, "the length in the header is not five digits"},
+        {"\xF1" "11" "-9999" "000" + program, "the length in the header is not five digits"},
+        {"\xD1" "11" "-0003" "000" "abc", "the length in the header is not five digits"},
+        {"\xF1" "11" "+0007" "000" + program, "the length in the header is not five digits"},
+        {"\xF1" "11" " 0007" "000" + program, "the length in the header is not five digits"},
+        {"\xF1" "11" "0x007" "000" + program, "the length in the header is not five digits"},
+        {"\xF1" "11" "00007" "-12" + program, "the check digits in the header are not three digits"},
+        {"\xF1" "11" "00007" " 12" + program, "the check digits in the header are not three digits"},
+        {"\xF1" "11" "00007" "0a0" + program, "the check digits in the header are not three digits"},
+        {"\xF1" "11" "00010" "000" + bomb, "the program is longer than its header says"},
+        {"\xF1" "11" "99999" "000" + bomb, "the program is longer than its header says"},
+        {"\xF1" "11" "00007" "000" + program.left(program.size() - 3), "the compressed program does not decompress"},
+        {"\xF1" "11" "00007" "000" "not zlib at all", "the compressed program does not decompress"},
+        {"\xF1" "11" "00004" "000" + program, "the program is longer than its header says"},
+        {"\xF1" "11" "00006" "000" + program, "the program's length does not match its header"},
+        {"\xF1" "11" "00008" "000" + program, "the program's length does not match its header"},
+        {"\xD1" "11" "00004" "000" "abc", "the program's length does not match its header"},
+        {"\xD1" "11" "00000" "000" "abc", "the program's length does not match its header"},
+    };
+    for (const Case& c : cases) {
+        const DecodedPayload decoded = decodePdf417Payload(c.payload);
+        EXPECT_TRUE(decoded.error.startsWith(c.error)) << c.payload.left(12).toStdString() << ": "
+                                                       << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.content.isEmpty());
+    }
+    // The header's length bounds what comes out: with the stream form's line end, two bytes more.
+    EXPECT_EQ(decodePdf417Payload("\xF1" "11" "00007" "000" + program).content, "G0 X1\r\n");
+    EXPECT_EQ(decodePdf417Payload("\xF1" "11" "00005" "000" + program).content, "G0 X1");
+    EXPECT_EQ(decodePdf417Payload("\xD1" "11" "00000" "000").content, "");
+}
+
+TEST(Pdf417Payload, ContentsBeyondTheHeadersLengthAreNotEncoded) {
+    const QByteArray longest(kPdf417MaxContent, 'G');
+    const QByteArray payload = pdf417Payload(longest);
+    EXPECT_EQ(payload.mid(3, 5), "99999");
+    EXPECT_EQ(decodePdf417Payload(payload).content, longest);
+    EXPECT_TRUE(pdf417Payload(longest + 'G').isEmpty());
+    EXPECT_EQ(encodePdf417(pdf417Payload(longest + 'G'), 30, 3.0, Preferences{}).status, 0);
 }
 
 TEST(Pdf417Content, ItemsAndListNames) {
@@ -188,6 +270,62 @@ TEST(Pdf417Print, NotesAndErrors) {
     }
 }
 
+TEST(Pdf417Print, ContentsOfAHundredThousandCharactersAreTooLarge) {
+    // "PART.NC!" and the file: 99,999 characters still fit the header's 5-digit length.
+    const QByteArray lines = QByteArray("G1 X100 Y200\r\n").repeated(7200);
+    {
+        Pdf417Job job(1, 1, 32, "PART.NC");
+        job.home.write("cnc/PART.NC", lines.left(99999 - 8));
+        EXPECT_EQ(job.run().errors, QStringList({kNoErrorsReported}));
+        EXPECT_EQ(job.decodePage(300), "PART.NC!" + lines.left(99999 - 8));
+    }
+    {
+        Pdf417Job job(1, 1, 32, "PART.NC");
+        job.home.write("cnc/PART.NC", lines.left(100000 - 8));
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({"Program too Large for allocated Barcodes. (Top Face Program PART.NC)"}));
+        QStringList notes;
+        for (const PageOp& op : job.document.page(0).ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) notes << t->text;
+        EXPECT_EQ(notes, QStringList({"Program too Large", "for allocated Barcodes."}));
+    }
+}
+
+TEST(Pdf417Print, SymbolsGoIntoPdfsAsLosslessOneBitImages) {
+    // Ten labels, each with its own program in a set of three symbols.
+    Pdf417Job job(3, 3, 32, "P0.NC");
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 10; ++i) {
+        job.home.write(QString("cnc/P%1.NC").arg(i), program(7000 + i, false));
+        rows.push_back({QString("P%1.NC").arg(i), "LIST"});
+    }
+    auto table = std::make_shared<PartTable>();
+    table->fill(rows, 2);
+    job.input.table = table;
+    EXPECT_EQ(job.run().errors, QStringList({kNoErrorsReported}));
+    const QString pdf = job.home.file("labels.pdf");
+    ASSERT_EQ(writePdf(job.document, pdf), "");
+    const QStringList lines = QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+    // page num type width height color comp bpc enc interp object ID ...
+    int images = 0;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        ASSERT_GE(f.size(), 9) << line.toStdString();
+        ++images;
+        EXPECT_EQ(f[7], "1") << line.toStdString();   // one bit a pixel
+        EXPECT_NE(f[8], "jpeg") << line.toStdString();
+    }
+    EXPECT_EQ(images, 30) << lines.join('\n').toStdString();
+    const qint64 bytesPerSymbol = QFileInfo(pdf).size() / 30;
+    EXPECT_LT(bytesPerSymbol, 10 * 1000 * 1000 / 3000) << bytesPerSymbol;  // 1,000 labels of 3 under 10 MB
+    // And the PDF still scans: its first page rendered by poppler decodes to the program.
+    test::runProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", pdf, job.home.file("pdfpage")});
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), {"decode", job.home.file("pdfpage-01.png")});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.readAllStandardOutput(), "P0.NC!" + program(7000, false));
+}
+
 TEST(Pdf417Print, BadAttributesAndImageLimits) {
     // Empty or non-numeric attributes: the label prints and the problem is in the error list.
     for (const char* attributes : {"Tpe=;Itm=;Lim=;SeqNum=;", "Tpe=1x1;Itm=abc;Lim=two;SeqNum=one;",
@@ -230,6 +368,27 @@ TEST(Pdf417Print, DecodeReportsAMissingSegment) {
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("segment 2 of 2")) ;
+}
+
+TEST(Pdf417Print, DecodeRefusesANegativeLength) {
+    // A symbol whose header gives the length "-0003": refused with a message, not a crash.
+    const Pdf417Encoding e = encodePdf417("\xF1" "11" "-0003" "000" + zlibOf("G0 X1\r\n"), 1, 3.0, Preferences{});
+    ASSERT_EQ(e.status, 1);
+    const QImage& modules = e.symbols.front().modules;
+    QImage image(modules.width() * 4 + 80, modules.height() * 4 + 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(QRect(40, 40, modules.width() * 4, modules.height() * 4), modules);
+    painter.end();
+    test::TempHome home;
+    image.save(home.file("negative.png"));
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), {"decode", home.file("negative.png")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("the length in the header is not five digits"));
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
 }  // namespace

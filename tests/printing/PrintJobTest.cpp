@@ -20,9 +20,6 @@ TEST(NumericFieldValue, KeepsNumbersAndOperators) {
         {"12 3/4", 12.75f}, {"1 2 3", 6.0f}, {"12 in 5", 17.0f}, {"", 0.0f},
         {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f}, {"2*3", 6.0f}};
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(numericFieldValue(text), value) << text;
-    EXPECT_EQ(shortNumberText(0.75), ".75");
-    EXPECT_EQ(shortNumberText(-0.5), "-.5");
-    EXPECT_EQ(shortNumberText(600), "600");
 }
 
 /// Gathers one record from one row with the program field in 1 and the mirror field in 2; an

@@ -17,7 +17,7 @@
 #include "base/Numbers.h"
 #include "labeldoc/LabelFile.h"
 #include "shell/AppState.h"
-#include "shell/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 #include "shell/ui/MainWindow.h"
 
 namespace varnook {

@@ -42,10 +42,11 @@ TEST(PreviewWindow, ShowsTheJobsPagesAndErrors) {
     EXPECT_EQ(list->item(0)->text(), " * No Errors Reported *");
     EXPECT_EQ(preview.findChild<QGroupBox*>("FrameError")->title(), "Error List");
     EXPECT_FALSE(preview.findChild<QWidget*>("ProgFrame")->isVisible());
-    // Zoom limits: 40 is raised to 100, 5 to 10.
+    // Zoom limits: 40 is raised to 100, 5 to 10. The bar runs over minus the zoom: the top is
+    // the largest zoom.
     auto* zoom = preview.findChild<QScrollBar*>("ZoomScroll");
-    EXPECT_EQ(zoom->maximum(), 100);
-    EXPECT_EQ(zoom->minimum(), 10);
+    EXPECT_EQ(zoom->minimum(), -100);
+    EXPECT_EQ(zoom->maximum(), -10);
     preview.setZoom(500);
     EXPECT_EQ(preview.zoom(), 100);
     preview.showPage(2);
@@ -94,7 +95,7 @@ TEST(MainWindowPrinting, PrintSendsTheLabelsToTheLabelPrinter) {
     const QString text = test::pdfText(test::cupsOutput());
     EXPECT_TRUE(text.contains("B600DL")) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("T600FL"));
-    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join("|").toStdString();
+    EXPECT_EQ(s.messages, QStringList({"2 pages sent to Labels"}));
     EXPECT_EQ(s.text("LabelCount"), "22");
 }
 

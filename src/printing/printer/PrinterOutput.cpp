@@ -13,7 +13,7 @@ namespace varnook {
 QStringList installedPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
 QString printDocument(const PageDocument& document, const QString& printerName, int firstPage,
-                      int lastPage, const QString& jobName) {
+                      int lastPage, const QString& jobName, bool color) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (printerName.isEmpty() || info.isNull())
         return QCoreApplication::translate("Output", "The printer \"%1\" is not on your system.")
@@ -26,6 +26,7 @@ QString printDocument(const PageDocument& document, const QString& printerName, 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(jobName);
     printer.setCreator(QStringLiteral("Tallimo"));
+    printer.setColorMode(color ? QPrinter::Color : QPrinter::GrayScale);
     const QSizeF paper = document.paperSize() / 20.0;
     printer.setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
     printer.setFullPage(true);

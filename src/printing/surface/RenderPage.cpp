@@ -64,10 +64,12 @@ struct Replayer {
     }
     void operator()(const PictureOp& op) const {
         if (!op.picture || op.picture->isNull()) return;
-        // One-bit pictures are barcode modules: scaled without smoothing, they stay sharp.
+        // One-bit pictures are barcode modules: scaled without smoothing, they stay sharp, and
+        // PDFs keep them lossless (never JPEG, whose blur smears module edges).
         const bool modules = op.picture->format() == QImage::Format_Mono;
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, !modules);
+        p.setRenderHint(QPainter::LosslessImageRendering, modules);
         p.drawImage(op.rect, *op.picture);
         p.restore();
     }

@@ -1,6 +1,8 @@
 #include "printing/ui/PreviewWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QWheelEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -23,13 +25,17 @@
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/RenderPage.h"
-#include "shell/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 
 namespace varnook {
 
 /// One sheet on screen: white paper with a shadow, drawn by the same renderer as every output.
 class PageView : public QWidget {
 public:
+    void setColor(bool on) {
+        color_ = on;
+        update();
+    }
     void setPage(std::shared_ptr<const Page> page, QSizeF paper, double scale) {
         page_ = std::move(page);
         paper_ = paper;
@@ -40,22 +46,42 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        QPainter p(this);  // around the sheet: the scroll area's own background
         if (!page_) return;
         const QRectF sheet(8, 8, paper_.width() * scale_, paper_.height() * scale_);
         p.fillRect(sheet.translated(5, 5), QColor(60, 60, 60));
         p.fillRect(sheet, Qt::white);
-        p.translate(sheet.topLeft());
-        p.scale(scale_, scale_);
-        p.setClipRect(QRectF(QPointF(0, 0), paper_));
-        renderPage(*page_, p);
+        if (color_) {
+            p.translate(sheet.topLeft());
+            p.scale(scale_, scale_);
+            p.setClipRect(QRectF(QPointF(0, 0), paper_));
+            renderPage(*page_, p);
+            return;
+        }
+        // Shades of grey, as a one-colour printer prints: the visible part of the sheet drawn
+        // into an image first.
+        const QRect visible = sheet.toAlignedRect().intersected(visibleRegion().boundingRect());
+        if (visible.isEmpty()) return;
+        const qreal ratio = devicePixelRatioF();
+        QImage image(visible.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.translate(sheet.topLeft() - QPointF(visible.topLeft()));
+            ip.scale(scale_, scale_);
+            ip.setClipRect(QRectF(QPointF(0, 0), paper_));
+            renderPage(*page_, ip);
+        }
+        p.drawImage(visible.topLeft(), image.convertToFormat(QImage::Format_Grayscale8));
     }
 
 private:
     std::shared_ptr<const Page> page_;
     QSizeF paper_;
     double scale_ = 1;
+    bool color_ = true;
 };
 
 namespace {
@@ -85,7 +111,7 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     errList_->setObjectName(QStringLiteral("ErrList"));
     auto* errorLayout = new QVBoxLayout(frameError_);
     errorLayout->addWidget(errList_);
-    frameError_->setMaximumHeight(140);
+    frameError_->setMaximumHeight(120);  // the sheet gets the room
 
     auto button = [](const char* name, const QString& text) {
         auto* b = new QPushButton(text);
@@ -121,7 +147,8 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     pageNo_->setObjectName(QStringLiteral("PageNo"));
     zoomScroll_ = new QScrollBar(Qt::Vertical);
     zoomScroll_->setObjectName(QStringLiteral("ZoomScroll"));
-    zoomScroll_->setInvertedAppearance(true);  // the top is the largest zoom
+    // The top is the largest zoom: the bar runs over minus the zoom, so its arrows, its page
+    // clicks, the handle and the wheel all zoom in upwards.
     zoomScroll_->setMinimumHeight(160);
     zoomPercent_ = new QLabel;
     zoomPercent_->setObjectName(QStringLiteral("ZoomPercent"));
@@ -160,7 +187,7 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
 
     connect(abort_, &QPushButton::clicked, runner_, &PrintJobRunner::abort);
     connect(pageScroll_, &QScrollBar::valueChanged, this, [this](int v) { showPage(v); });
-    connect(zoomScroll_, &QScrollBar::valueChanged, this, [this](int v) { setZoom(v); });
+    connect(zoomScroll_, &QScrollBar::valueChanged, this, [this](int v) { setZoom(-v); });
     connect(printAll_, &QPushButton::clicked, this, [this] { printPages(-1); });
     connect(printCurrent_, &QPushButton::clicked, this, [this] { printPages(currentPage()); });
     connect(copyPage_, &QPushButton::clicked, this, &PreviewWindow::copyPageToClipboard);
@@ -178,10 +205,59 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     if (maxZoom_ < 50) maxZoom_ = 100;
     if (minZoom_ < 10) minZoom_ = 10;
     if (minZoom_ > maxZoom_) minZoom_ = maxZoom_;
-    zoomScroll_->setRange(minZoom_, maxZoom_);
+    zoomScroll_->setRange(-maxZoom_, -minZoom_);
     zoomScroll_->setPageStep(std::max(1, (maxZoom_ - minZoom_) / 10));
+    zoomScroll_->setSingleStep(5);
+    scroll_->viewport()->installEventFilter(this);
+    page_->installEventFilter(this);
+
+    auto key = [this](const char* name, std::initializer_list<QKeySequence> keys, auto slot) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(QList<QKeySequence>(keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+    };
+    key("PreviousPage", {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(std::max(1, currentPage() - 1)); });
+    key("NextPage", {QKeySequence(Qt::Key_PageDown)},
+        [this] { showPage(std::min(pageScroll_->maximum(), currentPage() + 1)); });
+    key("ZoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { zoomBy(1); });
+    key("ZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoomBy(-1); });
+    key("WholePage", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(wholePageZoom()); });
+
     placeWindow();
     setZoom(std::clamp(75, minZoom_, maxZoom_));
+}
+
+double PreviewWindow::wholePageZoom() const {
+    const double dpi = screenDpi(screen());
+    const QSizeF paper = runner_->document().paperSize() * dpi / kTwipsPerInch;
+    const QSize room = scroll_->viewport()->size() - QSize(34, 34);  // the sheet's margin and shadow
+    return std::floor(std::min(room.width() / std::max(paper.width(), 1.0),
+                               room.height() / std::max(paper.height(), 1.0)) * 100.0);
+}
+
+void PreviewWindow::zoomBy(int steps) {
+    // About a tenth per step, in whole percents.
+    double z = zoom_;
+    for (int i = 0; i < std::abs(steps); ++i) z = steps > 0 ? std::floor(z * 1.1 + 1) : std::ceil(z / 1.1 - 1);
+    setZoom(z);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == scroll_->viewport() || watched == page_) && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            wheelDelta_ += wheel->angleDelta().y();
+            const int steps = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+            wheelDelta_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+            if (steps != 0) zoomBy(steps);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -194,7 +270,9 @@ void PreviewWindow::placeWindow() {
     int width = std::min(settings_.previewWidth(), screenTw.width());
     int height = std::min(settings_.previewHeight(), screenTw.height());
     if (width <= 0 || height <= 0) {
-        resize(twipsToPixels(kDesignWidth, dpi), twipsToPixels(kDesignHeight, dpi));
+        // First time: most of the screen, centred; never smaller than the designed size.
+        const QSize designed(twipsToPixels(kDesignWidth, dpi), twipsToPixels(kDesignHeight, dpi));
+        resize(QSize(area.width() * 3 / 4, area.height() * 9 / 10).expandedTo(designed).boundedTo(area.size()));
         move(area.center() - QPoint(this->width() / 2, this->height() / 2));
         return;
     }
@@ -231,11 +309,8 @@ void PreviewWindow::pageReady(int index) {
     pageScroll_->setPageStep(std::max(1, pages / 10));
     setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
     if (index == 0) {
-        // Start with the whole sheet width in view, within the zoom limits.
-        const double dpi = screenDpi(screen());
-        const double paper = runner_->document().paperSize().width() * dpi / kTwipsPerInch;
-        const double fit = (scroll_->viewport()->width() - 30) / std::max(paper, 1.0) * 100.0;
-        setZoom(std::floor(fit));
+        // Start with the whole sheet in view, within the zoom limits.
+        setZoom(wholePageZoom());
         showPage(1);
     }
     copyPage_->setEnabled(true);
@@ -245,7 +320,13 @@ void PreviewWindow::finished() {
     const PrintJobResult& result = runner_->result();
     progFrame_->hide();
     errList_->clear();
-    errList_->addItems(result.errors);
+    QStringList lines = result.errors;
+    if (result.aborted) {
+        // An aborted job says so, and "No Errors" would not be the whole story.
+        if (lines == QStringList{kNoErrorsReported}) lines.clear();
+        lines.prepend(QStringLiteral("Aborted after %1 of %2 pages").arg(runner_->document().pageCount()).arg(result.pages));
+    }
+    errList_->addItems(lines);
     frameError_->setTitle(result.errorCaption);
     const int pages = runner_->document().pageCount();
     setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
@@ -253,6 +334,11 @@ void PreviewWindow::finished() {
     printCurrent_->setEnabled(pages > 0 && !result.aborted);
     if (!result.failure.isEmpty()) message(QStringLiteral("Label Print"), result.failure);
     emit jobFinished(result);
+}
+
+void PreviewWindow::setColor(bool on) {
+    color_ = on;
+    page_->setColor(on);
 }
 
 int PreviewWindow::currentPage() const { return pageScroll_->value(); }
@@ -268,7 +354,7 @@ void PreviewWindow::showPage(int page) {
 
 void PreviewWindow::setZoom(double percent) {
     zoom_ = std::clamp(percent, double(minZoom_), double(maxZoom_));
-    if (zoomScroll_->value() != int(zoom_)) zoomScroll_->setValue(int(zoom_));
+    if (zoomScroll_->value() != -int(zoom_)) zoomScroll_->setValue(-int(zoom_));
     zoomPercent_->setText(QStringLiteral("%1%").arg(int(zoom_)));
     showPage(currentPage());
 }
@@ -280,8 +366,9 @@ void PreviewWindow::message(const QString& title, const QString& text) {
 void PreviewWindow::printPages(int page) {
     if (printerCheck_ && !printerCheck_()) return;
     const PageDocument& doc = runner_->document();
-    const QString error = page < 1 ? printDocument(doc, printer_)
-                                   : printDocument(doc, printer_, page - 1, page - 1);
+    const QString name = QStringLiteral("Tallimo labels");
+    const QString error = page < 1 ? printDocument(doc, printer_, 0, -1, name, color_)
+                                   : printDocument(doc, printer_, page - 1, page - 1, name, color_);
     if (!error.isEmpty()) message(QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
 }
 

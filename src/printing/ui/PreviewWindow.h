@@ -42,6 +42,13 @@ public:
     void showPage(int page);
     double zoom() const { return zoom_; }
     void setZoom(double percent);
+    /// Zooms in (steps > 0) or out by about a tenth per step.
+    void zoomBy(int steps);
+    /// The zoom that shows the whole sheet in the window.
+    double wholePageZoom() const;
+    /// Preview and print in colour, or in shades of grey.
+    void setColor(bool on);
+    bool color() const { return color_; }
     /// Prints all pages (-1) or one page (from 1) on the job's printer.
     void printPages(int page);
     void copyPageToClipboard();
@@ -51,6 +58,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -68,6 +76,8 @@ private:
     int minZoom_ = 10;
     int maxZoom_ = 100;
     double zoom_ = 100;
+    int wheelDelta_ = 0;
+    bool color_ = true;
 
     QScrollArea* scroll_;
     PageView* page_;

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -69,7 +68,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     if (!kernel.isEmpty()) kernel[0] = kernel[0].toUpper();
     auto* system = new QLabel(versionLabel(kernel, QVersionNumber::fromString(QSysInfo::kernelVersion())));
     system->setObjectName(QStringLiteral("WinVerLabel"));
-    auto* toolkit = new QLabel(versionLabel(QStringLiteral("Qt"), QLibraryInfo::version()) + QLatin1Char(' '));
+    auto* toolkit = new QLabel(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
     toolkit->setObjectName(QStringLiteral("DosVerLabel"));
     for (QLabel* l : {system, toolkit}) l->setStyleSheet(QStringLiteral("color: #555;"));
 

@@ -37,8 +37,9 @@
 #include "printing/TablePrint.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/printer/PrinterOutput.h"
-#include "shell/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
+#include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
 
@@ -47,6 +48,8 @@ namespace varnook {
 namespace {
 
 const QString kAlert = QStringLiteral("Alert!");
+const QString kCsvFilter = QStringLiteral("Comma Delimited *.CSV (*.CSV *.csv)");
+const QString kHolFilter = QStringLiteral("Holzma Data File *.HOL (*.Hol *.HOL *.hol)");
 const char* const kValueStyle =
     "QLabel { color: rgb(0, 0, 128); background: white; font-weight: bold; "
     "border: 1px solid #8a8a8a; border-radius: 2px; padding: 0 4px; }";
@@ -89,7 +92,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     };
 
     auto* background = new Background([this] {
-        if (windowState() == Qt::WindowNoState) resizeTwips(kStartWidth, kMinHeight);
+        if (windowState() == Qt::WindowNoState) resize(startSize());
     });
     background->setObjectName(QStringLiteral("Background"));
     setCentralWidget(background);
@@ -126,6 +129,14 @@ MainWindow::~MainWindow() = default;
 
 int MainWindow::toPixels(double twips) const { return twipsToPixels(twips, dpi_); }
 int MainWindow::toTwips(double pixels) const { return pixelsToTwips(pixels, dpi_); }
+
+QSize MainWindow::startSize() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize minimum(toPixels(kMinWidth), toPixels(kMinHeight));
+    if (!s) return minimum;
+    const QRect area = s->availableGeometry();
+    return QSize(area.width() * 4 / 5, area.height() * 17 / 20).expandedTo(minimum);
+}
 
 QSize MainWindow::sizeTwips() const { return QSize(toTwips(width()), toTwips(height())); }
 
@@ -199,6 +210,7 @@ void MainWindow::buildFrames() {
     for (int i = 0; i < 2; ++i) {
         cbLabLayPath_[i] = button(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1",
                                   QStringLiteral("Browse Label"));
+        cbLabLayPath_[i]->setToolTip(tr("Open another label layout (Ctrl+O)"));
         place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
         connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
@@ -244,7 +256,9 @@ void MainWindow::buildFrames() {
     place(label7_, prtFrame_, 1110, 1710, 1200, 330);
     pvColor_ = new QCheckBox(QStringLiteral("Color"));
     pvColor_->setObjectName(QStringLiteral("PVColor"));
-    pvColor_->setToolTip(tr("Preview in colour"));
+    pvColor_->setChecked(true);  // as the label was drawn
+    pvColor_->setToolTip(tr("Preview and print in colour; clear it for shades of grey, as a "
+                            "one-colour label printer prints"));
     place(pvColor_, prtFrame_, 120, 2070, 1500, 255);
     cmdPV_ = button("CmdPV", QStringLiteral("Preview"));
     cmdPrint_ = button("CmdPrint", QStringLiteral("Print"));
@@ -257,6 +271,7 @@ void MainWindow::buildFrames() {
 
     // The part data table.
     dataFrame_ = frame("DataFrame", 3360, 2400, 5535, 2775);
+    dataFrame_->setAutoFillBackground(true);  // enlarged, it covers the other frames
     tableModel_ = new PartTableModel(app_.partTable(), this);
     dataSpread_ = new QTableView;
     dataSpread_->setObjectName(QStringLiteral("DataSpread"));
@@ -279,6 +294,7 @@ void MainWindow::buildFrames() {
             [this] { tableModel_->setHighlightedRow(-1); });
     place(label("DataCaption", tr("Part List"), kCaptionStyle), dataFrame_, 120, 60, 2000, 280);
     dataLabel_ = label("DataLabel", {});
+    dataLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(dataLabel_, dataFrame_, 5535 - 1700, 60, 1600, 280);
 }
 
@@ -296,6 +312,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
     mnuSave_ = action(file, "MnuSave", QStringLiteral("&Save"));
+    mnuSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuSave_, &QAction::triggered, this, &MainWindow::saveTable);
     mnuPDS_ = action(file, "MnuPDS", QStringLiteral("Print Data Spread"));
     connect(mnuPDS_, &QAction::triggered, this, &MainWindow::printTable);
@@ -306,11 +323,20 @@ void MainWindow::buildMenus() {
         PrinterSelectDialog dialog(app_, this);
         dialog.exec();
     });
-    connect(action(file, "Prt", QStringLiteral("&Print Labels")), &QAction::triggered, this,
-            &MainWindow::printLabels);
+    QAction* prt = action(file, "Prt", QStringLiteral("&Print Labels"));
+    prt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(prt, &QAction::triggered, this, &MainWindow::printLabels);
     action(file, "PrnSet", QStringLiteral("P&rinter Setup"))->setVisible(false);
     file->addSeparator();
-    connect(action(file, "Exit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+    QAction* exit = action(file, "Exit", QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Browse Label has no menu entry; its key works anywhere in the window.
+    auto* browse = new QAction(this);
+    browse->setObjectName(QStringLiteral("BrowseLabelKey"));
+    browse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(browse, &QAction::triggered, this, &MainWindow::browseLabel);
+    addAction(browse);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("MnuEdit"));
@@ -350,10 +376,9 @@ void MainWindow::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("MnuHelp"));
-    connect(action(help, "HlpCont", QStringLiteral("Contents")), &QAction::triggered, this, [] {
-        const QString manual = QCoreApplication::applicationDirPath() + QStringLiteral("/../docs/manual.md");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(manual)));
-    });
+    QAction* contents = action(help, "HlpCont", QStringLiteral("Contents"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(contents, &QAction::triggered, this, &MainWindow::showManual);
     action(help, "HlpSrch", QStringLiteral("Search"))->setVisible(false);
     action(help, "SysInfo", QStringLiteral("System Info"))->setVisible(false);
     help->addSeparator();
@@ -362,6 +387,19 @@ void MainWindow::buildMenus() {
         about_->setOkVisible(true);
         about_->exec();
     });
+}
+
+void MainWindow::showManual() {
+    if (!manual_) manual_ = new ManualWindow(this);
+    if (!manual_->hasManual()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"),
+                     tr("This copy of Tallimo was built without its manual. The manual is "
+                        "docs/manual.md in Tallimo's source folder.")});
+        return;
+    }
+    manual_->show();
+    manual_->raise();
+    manual_->activateWindow();
 }
 
 void MainWindow::setMessageHandler(std::function<void(const UserMessage&)> handler) {
@@ -383,13 +421,22 @@ void MainWindow::startUp() {
     about_->show();
     QApplication::processEvents();  // let the splash paint
 
-    resizeTwips(kStartWidth, kStartHeight);
     if (const QScreen* s = screen()) {
         const QRect area = s->geometry();
+        // The size kept from the last run, else most of the screen; never below the smallest.
+        QSize size = startSize();
+        const int savedWidth = app_.settings().mainWidth(), savedHeight = app_.settings().mainHeight();
+        if (savedWidth > 0 && savedHeight > 0)
+            size = QSize(std::min(toPixels(savedWidth), area.width()), std::min(toPixels(savedHeight), area.height()))
+                       .expandedTo(minimumSize());
+        resize(size);
         const QSize screenTw(toTwips(area.width()), toTwips(area.height()));
         const QPoint at = mainWindowPlace(app_.settings().mainTop(), app_.settings().mainLeft(),
                                           screenTw, sizeTwips());
-        move(area.x() + toPixels(at.x()), area.y() + toPixels(at.y()));
+        // A larger window than the screen has room for at that place moves in, as far as it can.
+        const int left = std::max(0, std::min(toPixels(at.x()), area.width() - width()));
+        const int top = std::max(0, std::min(toPixels(at.y()), area.height() - height()));
+        move(area.x() + left, area.y() + top);
     }
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
@@ -431,6 +478,7 @@ void MainWindow::showCounts() {
     cmdPrint_->setEnabled(pages != 0);
     cmdPV_->setEnabled(pages != 0);
     label6_->setText(pages == 1 ? QStringLiteral("Page") : QStringLiteral("Pages"));
+    placeCounters();
 }
 
 void MainWindow::showFeed() {
@@ -459,9 +507,9 @@ void MainWindow::browseData() {
     if (code == 4 || code == 5) {
         const QString prefix = app_.pxoutPrefix();
         const QString filter = code == 4
-            ? QStringLiteral("Comma Delimited *.CSV (*.CSV *.csv);;Holzma Data File *.HOL (*.Hol *.HOL *.hol)")
+            ? kCsvFilter + QStringLiteral(";;") + kHolFilter
             : QStringLiteral("%1 (%1.*)").arg(prefix);
-        const QString path = QFileDialog::getOpenFileName(this, tr("Browse Data"), app_.dataFolder(), filter);
+        const QString path = QFileDialog::getOpenFileName(this, tr("Browse Data"), dataBrowseFolder(), filter);
         if (path.isEmpty()) return;  // Cancel: nothing changes
         loadDataFile(path);
         return;
@@ -474,7 +522,7 @@ void MainWindow::browseData() {
 void MainWindow::loadDataFile(const QString& path) {
     if (loading_) return;
     loading_ = true;
-    app_.setDataFile(folderOf(path), fileNameOf(path));
+    browseFolder_ = folderOf(path);
     tableModel_->setHighlightedRow(-1);
     app_.pendingRecords().clear();
     auto* watcher = new QFutureWatcher<PartListResult>(this);
@@ -483,11 +531,11 @@ void MainWindow::loadDataFile(const QString& path) {
     progress->setWindowTitle(QStringLiteral("Tallimo"));
     progress->setMinimumDuration(400);  // only for files that take a moment
     progress->setCancelButton(nullptr);
-    connect(watcher, &QFutureWatcher<PartListResult>::finished, this, [this, watcher, progress] {
+    connect(watcher, &QFutureWatcher<PartListResult>::finished, this, [this, watcher, progress, path] {
         progress->deleteLater();
         watcher->deleteLater();
         loading_ = false;
-        app_.importPartList(watcher->result());
+        app_.importPartList(watcher->result(), path);
         dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
         showTableSize(true);
         emit dataLoaded();
@@ -496,16 +544,50 @@ void MainWindow::loadDataFile(const QString& path) {
 }
 
 void MainWindow::fitColumnWidths() {
-    const std::vector<int> widths = app_.partTable().columnWidths();
-    const int charWidth = dataSpread_->fontMetrics().averageCharWidth();
+    // Widths from the font's real text widths, so no text is cut off, capped so that one long
+    // note does not push every other column out of view. Large tables are measured on an even
+    // sample of their rows; the character count of the longest text is a floor for the rest.
+    const PartTable& table = app_.partTable();
+    const std::vector<int> characters = table.columnWidths();
+    const QFontMetrics cell = dataSpread_->fontMetrics();
+    const QFontMetrics head(dataSpread_->horizontalHeader()->font());
+    const int padding = 2 * dataSpread_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dataSpread_) + 12;
+    const int cap = std::max(toPixels(4320), 60 * cell.averageCharWidth());  // three inches
+    const int fields = table.fieldCount();
+    std::vector<int> widths(static_cast<size_t>(fields) + 1, 0);
+    for (int k = 1; k <= fields; ++k) {
+        widths[k] = std::max(head.horizontalAdvance(table.fieldName(k)) + 8,
+                             (characters[k] - 1) * cell.averageCharWidth());
+    }
+    constexpr int kMeasuredRows = 4000;
+    const int rows = table.rowCount();
+    const int step = std::max(1, rows / kMeasuredRows);
+    for (int r = 0; r < rows; r += step)
+        for (int k = 1; k <= fields; ++k)
+            widths[k] = std::max(widths[k], cell.horizontalAdvance(table.field(r, k)));
     auto* header = dataSpread_->horizontalHeader();
-    for (size_t c = 0; c < widths.size(); ++c)
-        header->resizeSection(static_cast<int>(c), std::clamp(widths[c], 2, 60) * charWidth + 12);
+    const int markWidth = dataSpread_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dataSpread_);
+    header->resizeSection(0, std::max(2 * cell.averageCharWidth(), markWidth) + padding);
+    for (int k = 1; k <= fields; ++k) header->resizeSection(k, std::min(widths[k] + padding, cap));
 }
 
 void MainWindow::showTableSize(bool on) {
     const PartTable& t = app_.partTable();
     dataLabel_->setText(on ? tableSizeText(t.rowCount(), t.fieldCount() + 1) : QString());
+    placeCounters();
+}
+
+void MainWindow::placeCounters() {
+    // Each counter as wide as its text; the caption beside it follows.
+    for (auto [value, caption] : {std::pair{pageCount_, label6_}, std::pair{labelCount_, label7_}}) {
+        value->resize(std::max(toPixels(900), value->sizeHint().width()), value->height());
+        caption->move(value->x() + value->width() + toPixels(90), caption->y());
+        caption->resize(std::max(caption->sizeHint().width(), toPixels(1200)), caption->height());
+    }
+    // The table size ends near the frame's right edge and grows to the left.
+    const int width = std::max(dataLabel_->sizeHint().width(), toPixels(1600));
+    dataLabel_->setGeometry(dataFrame_->width() - toPixels(100) - width, dataLabel_->y(), width,
+                            dataLabel_->height());
 }
 
 QPoint MainWindow::activeCell() const {
@@ -556,9 +638,18 @@ void MainWindow::rowHeaderDoubleClicked() {
     app_.countSelectedRows();
 }
 
+QString MainWindow::dataBrowseFolder() const {
+    // The folder of the last part list chosen, else the label's: never the process's own folder.
+    for (const QString& folder : {browseFolder_, app_.dataFolder(), app_.labelFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
+}
+
 void MainWindow::insertRow() {
     const QPoint cell = activeCell();
-    app_.partTable().insertRow(cell.y() > 0 ? cell.y() - 1 : app_.partTable().rowCount());
+    const int row = cell.y() > 0 ? cell.y() - 1 : app_.partTable().rowCount();
+    app_.partTable().insertRow(row);
+    app_.partTable().setMarked(row, false);  // an empty row is no label
     emit app_.tableChanged();
     app_.countSelectedRows();
     showTableSize(true);
@@ -629,14 +720,21 @@ bool MainWindow::saveTableAs(const QString& path) {
     return true;
 }
 
+QString MainWindow::withFilterSuffix(const QString& path, const QString& filter) {
+    if (fileNameOf(path).isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    if (filter == kCsvFilter) return path + QStringLiteral(".csv");
+    if (filter == kHolFilter) return path + QStringLiteral(".hol");
+    return path;
+}
+
 void MainWindow::saveTable() {
-    QFileDialog dialog(this, tr("Save Part List"), app_.dataFolder());
+    QFileDialog dialog(this, tr("Save Part List"), dataBrowseFolder());
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in the program's words
-    dialog.setNameFilters({QStringLiteral("Comma Delimited *.CSV (*.CSV *.csv)"),
-                           QStringLiteral("Holzma Data File *.HOL (*.Hol *.HOL *.hol)")});
+    dialog.setNameFilters({kCsvFilter, kHolFilter});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    saveTableAs(dialog.selectedFiles().front());
+    saveTableAs(withFilterSuffix(dialog.selectedFiles().front(), dialog.selectedNameFilter()));
 }
 
 void MainWindow::printTable() {
@@ -678,6 +776,10 @@ bool MainWindow::checkPrintable() {
 }
 
 void MainWindow::printLabels() {
+    if (jobRunning()) {
+        tellJobRunning();
+        return;
+    }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
     emit printRequested();
@@ -685,6 +787,10 @@ void MainWindow::printLabels() {
 }
 
 void MainWindow::previewLabels() {
+    if (jobRunning()) {
+        tellJobRunning();
+        return;
+    }
     if (!checkPrintable()) return;
     emit previewRequested();
 }
@@ -698,7 +804,10 @@ void MainWindow::editMachineFields() {
 }
 
 void MainWindow::runPrint() {
-    if (printRunner_->running()) return;  // one job at a time
+    if (jobRunning()) {
+        tellJobRunning();
+        return;
+    }
     QProgressDialog progress(tr("Printing labels ..."), QStringLiteral("Abort"), 0, 0, this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
@@ -712,22 +821,69 @@ void MainWindow::runPrint() {
     connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
     printRunner_->start(app_.printJobInput());
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
-    progress.reset();
-    const PrintJobResult& result = printRunner_->result();
+    printRunner_->wait();                      // the application may have ended the loop early
+    disconnect(printRunner_, nullptr, &progress, nullptr);
+    const PrintJobResult result = printRunner_->result();
     app_.finishPrintJob(result);
     if (!result.failure.isEmpty()) {
+        progress.reset();
         reportJobError({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
+        closeIfAsked();
         return;
     }
-    if (!result.produced || result.aborted) return;
-    const QString error = printDocument(printRunner_->document(), app_.labelPrinter(), 0, -1, app_.labelFileName());
+    if (!result.produced || result.aborted || exitRequested_) {
+        progress.reset();
+        closeIfAsked();
+        return;
+    }
+
+    // Hand the document to the printer off the UI thread; the progress stays up until it is sent.
+    const PageDocument document = printRunner_->document();
+    const QString printer = app_.labelPrinter();
+    const int pages = document.pageCount();
+    progress.setCancelButton(nullptr);  // a document half handed over cannot be taken back
+    progress.setRange(0, 0);
+    progress.setLabelText(tr("Sending %1 to %2 ...").arg(pagesText(pages), printer));
+    QFutureWatcher<QString> sent;
+    connect(&sent, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    sending_ = true;
+    sent.setFuture(QtConcurrent::run([document, printer, name = app_.labelFileName(), color = printInColor()] {
+        return printDocument(document, printer, 0, -1, name, color);
+    }));
+    if (!sent.isFinished()) loop.exec();
+    sent.waitForFinished();
+    sending_ = false;
+    progress.reset();
+    const QString error = sent.result();
     if (!error.isEmpty()) {
         reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error});
-        return;
-    }
-    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
+    } else if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) {
         showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
-                     result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
+                     tr("%1 sent to %2.").arg(pagesText(pages), printer) + QStringLiteral("\n\n") +
+                         result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
+    } else if (!frameSerIn_->isVisible() && !exitRequested_) {
+        // Unattended feed printing asks for no clicks.
+        showMessage({UserMessage::Kind::Information, QStringLiteral("Print"),
+                     tr("%1 sent to %2").arg(pagesText(pages), printer)});
+    }
+    closeIfAsked();
+}
+
+QString MainWindow::pagesText(int pages) {
+    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+}
+
+bool MainWindow::jobRunning() const {
+    return printRunner_->running() || sending_ || (preview_ && preview_->runner().running());
+}
+
+void MainWindow::tellJobRunning() {
+    showMessage({UserMessage::Kind::Information, QStringLiteral("Tallimo"),
+                 tr("A print job is running. Wait for it to finish, or abort it.")});
+}
+
+void MainWindow::closeIfAsked() {
+    if (exitRequested_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::addSawFeedError(const QString& text) {
@@ -750,11 +906,15 @@ void MainWindow::openPreview() {
     });
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
+    preview.setColor(printInColor());
     preview.startJob(app_.printJobInput(), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
+    closeIfAsked();
 }
+
+bool MainWindow::printInColor() const { return pvColor_->isChecked(); }
 
 void MainWindow::setDataSpreadMaximized(bool on) {
     mnuMaxSpd_->setChecked(on);
@@ -776,7 +936,7 @@ void MainWindow::applyResizeRules() {
     const int frameWidth = std::max(size.width() - frameLeft - 500, 1200);
     dataFrame_->resize(toPixels(frameWidth), toPixels(frameHeight));
     dataSpread_->resize(toPixels(frameWidth - 120 - 100), toPixels(frameHeight - 360 - 100));
-    dataLabel_->move(toPixels(frameWidth - 1700), dataLabel_->y());
+    placeCounters();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -808,8 +968,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (jobRunning()) {
+        // The job ends first; the window closes when it has stopped.
+        event->ignore();
+        if (exitRequested_ ||
+            !questionHandler_(QStringLiteral("Exit"), QStringLiteral("A print job is running. Abort it and exit?")))
+            return;
+        exitRequested_ = true;
+        printRunner_->abort();
+        if (preview_) preview_->close();
+        return;
+    }
     const QRect area = screen() ? screen()->geometry() : QRect();
     app_.settings().setMainPosition(toTwips(y() - area.y()), toTwips(x() - area.x()));
+    const QSize normal = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    if (!isMinimized() && normal.isValid()) app_.settings().setMainSize(toTwips(normal.width()), toTwips(normal.height()));
     QMainWindow::closeEvent(event);
 }
 

@@ -68,6 +68,19 @@ public:
     /// The preview window while it is open.
     class PreviewWindow* previewWindow() const { return preview_; }
 
+    /// A print job, or its hand-over to the printer, is running (here or in the preview).
+    bool jobRunning() const;
+    /// The Color check box: print and preview in colour, else in shades of grey.
+    bool printInColor() const;
+    /// Help ▸ Contents: the manual in its own window, or a message saying where it is.
+    void showManual();
+    /// The folder Browse Data and Save start in: the last part list's, else the label's.
+    QString dataBrowseFolder() const;
+    /// A name typed without a suffix gets the one of the chosen filter (".csv", ".hol").
+    static QString withFilterSuffix(const QString& path, const QString& filter);
+    /// The window's first size: most of the screen, never below the smallest size (pixels).
+    QSize startSize() const;
+
     /// Loads a part list file of the label's data type off the UI thread; dataLoaded() follows.
     void loadDataFile(const QString& path);
     /// ShowTableSize.
@@ -177,6 +190,15 @@ private:
     class PrintJobRunner* printRunner_ = nullptr;
     bool checkLabelPrinter();
     void reportJobError(const UserMessage& message);
+    void tellJobRunning();
+    void closeIfAsked();
+    void placeCounters();
+    static QString pagesText(int pages);
+
+    QString browseFolder_;        ///< folder of the last part list chosen in Browse Data
+    bool sending_ = false;        ///< a finished job is being handed to the printer
+    bool exitRequested_ = false;  ///< the user chose to abort the job and exit
+    class ManualWindow* manual_ = nullptr;
 };
 
 }  // namespace varnook

@@ -1,0 +1,35 @@
+#include "shell/ui/ManualWindow.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace varnook {
+
+QString ManualWindow::manualText() {
+    QFile file(QStringLiteral(":/docs/manual.md"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+ManualWindow::ManualWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Manual"));
+    setWindowTitle(QStringLiteral("Tallimo Manual"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    text_ = new QTextBrowser;
+    text_->setObjectName(QStringLiteral("ManualText"));
+    text_->setOpenExternalLinks(true);
+    const QString manual = manualText();
+    loaded_ = !manual.isEmpty();
+    text_->setMarkdown(manual);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(std::min(900, area.width() * 3 / 4), area.height() * 4 / 5);
+}
+
+}  // namespace varnook
