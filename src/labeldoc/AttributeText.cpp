@@ -111,13 +111,13 @@ QString readLabelAttribute(const QString& attributes, const QString& key) {
         at += 1;  // the key text inside a longer key: look further
     }
     if (at < 0) return {};
-    QString rest = attributes.mid(at + needle.size());
+    QStringView rest = QStringView(attributes).sliced(at + needle.size());  // no copy of the rest
     qsizetype lead = 0;
     while (lead < rest.size() && rest[lead] == QLatin1Char(' ')) ++lead;
-    rest = rest.mid(lead);
+    rest = rest.sliced(lead);
     const qsizetype semi = rest.indexOf(QLatin1Char(';'));
     if (semi < 0) return {};
-    return rest.left(semi);
+    return rest.left(semi).toString();
 }
 
 }  // namespace varnook
