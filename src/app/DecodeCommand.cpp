@@ -8,6 +8,7 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "base/FileRead.h"
 #include "printing/Pdf417.h"
 
 namespace varnook {
@@ -33,7 +34,12 @@ int runDecodeCommand(const QStringList& arguments) {
     std::map<std::string, std::vector<Segment>> sets;  // Macro PDF417 sets by file id
     std::vector<QByteArray> singles;
     for (const QString& path : arguments) {
-        QImage image(path);
+        const FileBytes file = readRegularFile(path, kImageFileLimit);
+        if (!file.ok()) {
+            say(QStringLiteral("varnook decode: ") + file.error);
+            return 2;
+        }
+        QImage image = QImage::fromData(file.bytes);
         if (image.isNull()) {
             say(QStringLiteral("varnook decode: cannot read the image %1").arg(path));
             return 2;

@@ -1,8 +1,19 @@
 #include "base/FileRead.h"
 
+#include <algorithm>
+#include <new>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace varnook {
 
@@ -12,17 +23,91 @@ QString tr(const char* text) { return QCoreApplication::translate("FileRead", te
 
 QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
 
+QString tooLarge(const QString& path, qint64 size, qint64 limit) {
+    return tr("Cannot read %1: it is too large (%2 MB; at most %3 MB).")
+        .arg(path, megabytes(size), megabytes(limit));
+}
+
+QString notRegular(const QString& path) { return tr("Cannot read %1: it is not a regular file.").arg(path); }
+
+QString outOfMemory(const QString& path) {
+    return tr("Cannot read %1: there is not enough memory for it.").arg(path);
+}
+
+constexpr qint64 kChunk = 1 << 16;
+
 }  // namespace
 
 QString checkRegularFile(const QString& path, qint64 limit) {
     const QFileInfo info(path);
     if (!info.exists()) return tr("Cannot open %1: the file does not exist.").arg(path);
-    if (!info.isFile()) return tr("Cannot read %1: it is not a regular file.").arg(path);
-    if (info.size() > limit)
-        return tr("Cannot read %1: it is too large (%2 MB; at most %3 MB).")
-            .arg(path, megabytes(info.size()), megabytes(limit));
+    if (!info.isFile()) return notRegular(path);
+    if (info.size() > limit) return tooLarge(path, info.size(), limit);
     return {};
 }
+
+#ifdef Q_OS_UNIX
+
+FileBytes readRegularFile(const QString& path, qint64 limit) {
+    FileBytes result;
+    result.error = checkRegularFile(path, limit);
+    if (!result.ok()) return result;
+    // Opened without blocking and checked again on the open file: a path swapped for a FIFO
+    // after the check above can neither block the open nor be read.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        result.error = tr("Cannot open %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = notRegular(path);
+        return result;
+    }
+    if (st.st_size > limit) {
+        result.error = tooLarge(path, st.st_size, limit);
+        return result;
+    }
+    try {
+        // Room for the measured size and one byte more, which tells a file that has grown since;
+        // it is read on, but never past the limit.
+        qint64 room = std::min<qint64>(st.st_size, limit) + 1;
+        result.bytes.resize(static_cast<qsizetype>(room));
+        qint64 total = 0;
+        for (;;) {
+            if (total == room) {
+                if (room > limit) break;
+                room = std::min(limit + 1, room + std::max(kChunk, room / 2));
+                result.bytes.resize(static_cast<qsizetype>(room));
+            }
+            const ssize_t got = ::read(fd, result.bytes.data() + total, static_cast<size_t>(room - total));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                result.error = tr("Cannot read %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                result.bytes = QByteArray();
+                return result;
+            }
+            if (got == 0) break;
+            total += got;
+        }
+        result.bytes.truncate(static_cast<qsizetype>(total));
+        if (total > limit) {
+            result.error = tooLarge(path, total, limit);
+            result.bytes = QByteArray();
+        }
+    } catch (const std::bad_alloc&) {
+        result.bytes = QByteArray();
+        result.error = outOfMemory(path);
+    }
+    return result;
+}
+
+#else
 
 FileBytes readRegularFile(const QString& path, qint64 limit) {
     FileBytes result;
@@ -33,16 +118,34 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
         result.error = tr("Cannot open %1: %2.").arg(path, file.errorString());
         return result;
     }
-    // The file may have grown since it was measured: never read past the limit.
-    result.bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
-        result.bytes.clear();
-    } else if (result.bytes.size() > limit) {
-        result.error = tr("Cannot read %1: it is too large (at most %2 MB).").arg(path, megabytes(limit));
-        result.bytes.clear();
+    try {
+        result.bytes.reserve(static_cast<qsizetype>(file.size()) + 1);
+        qint64 total = 0;
+        for (;;) {
+            const qint64 want = std::min(kChunk, limit + 1 - total);
+            if (want <= 0) break;
+            result.bytes.resize(static_cast<qsizetype>(total + want));
+            const qint64 got = file.read(result.bytes.data() + total, want);
+            if (got < 0) {
+                result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
+                result.bytes = QByteArray();
+                return result;
+            }
+            if (got == 0) break;
+            total += got;
+        }
+        result.bytes.truncate(static_cast<qsizetype>(total));
+        if (total > limit) {
+            result.error = tooLarge(path, total, limit);
+            result.bytes = QByteArray();
+        }
+    } catch (const std::bad_alloc&) {
+        result.bytes = QByteArray();
+        result.error = outOfMemory(path);
     }
     return result;
 }
+
+#endif
 
 }  // namespace varnook

@@ -1,7 +1,13 @@
 #include "base/ProfileFile.h"
 
+#include <sys/stat.h>
+
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include "base/FileRead.h"
 
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
@@ -61,11 +67,58 @@ SectionRange sectionRange(const QStringList& lines, const QString& section) {
 
 ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
 
+namespace {
+
+/// A missing file is an empty profile; a dangling link counts as present, since writing through
+/// it would replace the link.
+bool absent(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
+}  // namespace
+
+QString ProfileFile::problem() const {
+    if (absent(path_)) return {};
+    return readRegularFile(path_, kSettingsFileLimit).error;
+}
+
+namespace {
+
+/// What identifies the file's present content, or nothing when it is not a regular file.
+std::optional<std::array<qint64, 7>> identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::array<qint64, 7>{qint64(st.st_dev),          qint64(st.st_ino),          qint64(st.st_size),
+                                 qint64(st.st_mtim.tv_sec),   qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                                 qint64(st.st_ctim.tv_nsec)};
+}
+
+}  // namespace
+
 ProfileFile::Lines ProfileFile::load() const {
+    // Every read asks the file, so edits made outside show at once; an unchanged file is
+    // answered from the lines read last time.
+    const auto identity = identityOf(path_);
+    QMutexLocker lock(&cacheLock_);
+    if (identity && cache_ && cache_->identity == *identity) return cache_->lines;
+    Lines lines = readLines();
+    // A file changed within the last moments may change again without its times showing it.
+    const bool settled = identity && QDateTime::currentSecsSinceEpoch() - (*identity)[3] >= 2;
+    if (settled && !lines.unreadable) cache_ = Cache{*identity, lines};
+    else cache_.reset();
+    return lines;
+}
+
+ProfileFile::Lines ProfileFile::readLines() const {
     Lines result;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return result;
-    const QByteArray bytes = file.readAll();
+    if (absent(path_)) return result;
+    FileBytes file = readRegularFile(path_, kSettingsFileLimit);
+    if (!file.ok()) {
+        result.unreadable = true;
+        return result;
+    }
+    const QByteArray bytes = std::move(file.bytes);
     if (bytes.contains("\r\n")) result.newline = QStringLiteral("\r\n");
     QString text = decodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -75,12 +128,16 @@ ProfileFile::Lines ProfileFile::load() const {
 }
 
 bool ProfileFile::save(const Lines& lines) const {
+    if (lines.unreadable) return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QString text;
     for (const QString& line : lines.lines) text += line + lines.newline;
     file.write(text.toUtf8());
-    return file.commit();
+    const bool written = file.commit();
+    QMutexLocker lock(&cacheLock_);
+    cache_.reset();
+    return written;
 }
 
 std::optional<QString> ProfileFile::find(const QString& section, const QString& key) const {
@@ -148,13 +205,13 @@ bool ProfileFile::removeKey(const QString& section, const QString& key) {
             return save(l);
         }
     }
-    return true;
+    return !l.unreadable;
 }
 
 bool ProfileFile::removeSection(const QString& section) {
     Lines l = load();
     const SectionRange r = sectionRange(l.lines, section);
-    if (r.header < 0) return true;
+    if (r.header < 0) return !l.unreadable;
     l.lines.remove(r.header, r.end - r.header);
     return save(l);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
+
+#include <QMutex>
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +13,9 @@ namespace varnook {
 /// A Windows profile (INI) file with the semantics shop settings files rely on: section and key
 /// names compare without regard to case, values are trimmed, reads go through an 80-character
 /// buffer, lines without "=" are ignored. A missing file reads as empty and is created by the
-/// first write; every write replaces the file atomically (temporary file and rename).
+/// first write; every write replaces the file atomically (temporary file and rename). A file that
+/// is there but cannot be read (not a regular file, larger than 4 MB, no permission) also reads as
+/// empty, and is never written: replacing it would lose what the user keeps in it.
 class ProfileFile {
 public:
     static constexpr int kBufferSize = 80;      ///< characters, including the terminating NUL
@@ -19,6 +24,9 @@ public:
     explicit ProfileFile(QString path);
 
     const QString& path() const { return path_; }
+
+    /// Why the file cannot be used, naming it; empty when it is readable or absent.
+    QString problem() const;
 
     /// The profile read: the key's value cut to 79 characters, or defaultText when the key
     /// (or its section, or the file) is absent. An empty value is present and reads as "".
@@ -54,12 +62,22 @@ private:
     struct Lines {
         QStringList lines;
         QString newline = QStringLiteral("\n");
+        bool unreadable = false;  ///< present but not readable: must not be replaced
     };
     Lines load() const;
+    Lines readLines() const;
     bool save(const Lines& lines) const;
     std::optional<QString> find(const QString& section, const QString& key) const;
 
     QString path_;
+    /// The lines last read, with what identified the file then (device, inode, size, times): a
+    /// file that is still the same is not read and decoded again for every key.
+    struct Cache {
+        std::array<qint64, 7> identity{};
+        Lines lines;
+    };
+    mutable std::optional<Cache> cache_;
+    mutable QMutex cacheLock_;
 };
 
 }  // namespace varnook

@@ -1,5 +1,9 @@
 #include "labeldoc/AttributeText.h"
 
+#include <deque>
+#include <vector>
+
+#include <QHash>
 #include <QStringList>
 
 namespace varnook {
@@ -14,46 +18,80 @@ QString itemKey(const QString& item) {
 }  // namespace
 
 std::optional<QString> attributeValue(const QString& attributes, const QString& key) {
-    const QString wanted = key.trimmed();
+    const QStringView wanted = QStringView(key).trimmed();
     if (wanted.isEmpty()) return std::nullopt;
-    for (const QString& item : attributes.split(QLatin1Char(';'))) {
+    // One pass over the text without copying it: long attribute texts are read many times.
+    const QStringView text(attributes);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char(';'), start);
+        if (end < 0) end = text.size();
+        const QStringView item = text.sliced(start, end - start);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (item.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return item.mid(eq + 1);
+        if (eq >= 0 && item.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return item.sliced(eq + 1).toString();
+        start = end + 1;
     }
     return std::nullopt;
+}
+
+QHash<QString, QString> attributeIndex(const QString& attributes) {
+    QHash<QString, QString> index;
+    const QStringView text(attributes);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char(';'), start);
+        if (end < 0) end = text.size();
+        const QStringView item = text.sliced(start, end - start);
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            const QString key = item.left(eq).trimmed().toString().toCaseFolded();
+            if (!key.isEmpty() && !index.contains(key)) index.insert(key, item.sliced(eq + 1).toString());
+        }
+        start = end + 1;
+    }
+    return index;
 }
 
 QString mergeAttributes(const QString& attributes, const QString& items) {
     const bool closed = attributes.isEmpty() || attributes.endsWith(QLatin1Char(';'));
     QStringList parts = attributes.split(QLatin1Char(';'));
     if (closed) parts.removeLast();  // the empty text after the final ";"
+    // For each key, the parts that hold it with "=", in text order: the first one still present
+    // is the one an item changes. Removed parts are only marked, so indexes stay valid.
+    QHash<QString, std::deque<qsizetype>> holders;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i].contains(QLatin1Char('='))) holders[itemKey(parts[i]).toCaseFolded()].push_back(i);
+    std::vector<bool> removed(static_cast<size_t>(parts.size()), false);
     bool appended = false;
     for (const QString& item : items.split(QLatin1Char(';'))) {
         const QString key = itemKey(item);
         if (key.isEmpty()) continue;
         const bool remove = !item.contains(QLatin1Char('='));
-        bool found = false;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (itemKey(parts[i]).compare(key, Qt::CaseInsensitive) != 0 ||
-                !parts[i].contains(QLatin1Char('=')))
-                continue;
-            found = true;
+        std::deque<qsizetype>& at = holders[key.toCaseFolded()];
+        if (!at.empty()) {
             if (remove) {
-                parts.removeAt(i);
+                removed[static_cast<size_t>(at.front())] = true;
+                at.pop_front();
             } else {
-                parts[i] = item;
+                parts[at.front()] = item;
             }
-            break;
-        }
-        if (!found && !remove) {
+        } else if (!remove) {
+            at.push_back(parts.size());
             parts.append(item);
+            removed.push_back(false);
             appended = true;
         }
     }
-    if (parts.isEmpty()) return QString();
-    QString result = parts.join(QLatin1Char(';'));
+    QString result;
+    bool any = false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (removed[static_cast<size_t>(i)]) continue;
+        if (any) result += QLatin1Char(';');
+        result += parts[i];
+        any = true;
+    }
+    if (!any) return QString();
     if (closed || appended) result += QLatin1Char(';');
     return result;
 }
@@ -73,13 +111,13 @@ QString readLabelAttribute(const QString& attributes, const QString& key) {
         at += 1;  // the key text inside a longer key: look further
     }
     if (at < 0) return {};
-    QString rest = attributes.mid(at + needle.size());
+    QStringView rest = QStringView(attributes).sliced(at + needle.size());  // no copy of the rest
     qsizetype lead = 0;
     while (lead < rest.size() && rest[lead] == QLatin1Char(' ')) ++lead;
-    rest = rest.mid(lead);
+    rest = rest.sliced(lead);
     const qsizetype semi = rest.indexOf(QLatin1Char(';'));
     if (semi < 0) return {};
-    return rest.left(semi);
+    return rest.left(semi).toString();
 }
 
 }  // namespace varnook

@@ -13,10 +13,10 @@ void LabelDocument::setPageSize(int width, int height) {
 }
 
 int LabelDocument::objectIndex(const QString& name) const {
-    for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i].name == name) return static_cast<int>(i) + 1;
-    return 0;
+    const auto it = index_.constFind(name);
+    return it == index_.cend() ? 0 : static_cast<int>(*it) + 1;
 }
+
 
 const LabelObject* LabelDocument::object(const QString& name) const {
     const int i = objectIndex(name);
@@ -30,6 +30,7 @@ LabelObject* LabelDocument::find(const QString& name) {
 
 bool LabelDocument::addObject(const LabelObject& object) {
     if (object.name.isEmpty() || objectIndex(object.name) != 0) return false;
+    index_.insert(object.name, static_cast<qsizetype>(objects_.size()));
     objects_.push_back(object);
     return true;
 }
@@ -55,12 +56,16 @@ bool LabelDocument::removeObject(const QString& name) {
     const int i = objectIndex(name);
     if (i == 0) return false;
     objects_.erase(objects_.begin() + (i - 1));
+    index_.remove(name);
+    for (size_t j = static_cast<size_t>(i - 1); j < objects_.size(); ++j)
+        index_[objects_[j].name] = static_cast<qsizetype>(j);  // the objects after it moved up
     selection_.removeAll(name);
     return true;
 }
 
 void LabelDocument::clear() {
     objects_.clear();
+    index_.clear();
     selection_.clear();
 }
 

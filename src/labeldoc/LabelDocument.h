@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,7 @@ private:
     int pageWidth_ = 0;
     int pageHeight_ = 0;
     std::vector<LabelObject> objects_;
+    QHash<QString, qsizetype> index_;  ///< object name -> position in objects_
     QStringList selection_;
     struct MemObject {
         QString tag;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "base/FileRead.h"
 #include "base/Numbers.h"
 
 namespace varnook {
@@ -115,6 +116,14 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
     doc.setPageSize(intOf(root.value(QStringLiteral("pageWidth"))),
                     intOf(root.value(QStringLiteral("pageHeight"))));
     const QJsonArray objects = root.value(QStringLiteral("objects")).toArray();
+    if (objects.size() > kLabelObjectLimit) {
+        result.error = QCoreApplication::translate("LabelFile",
+                           "%1 is not a usable label: it has %2 objects, and a label holds at most %3.")
+                           .arg(name)
+                           .arg(objects.size())
+                           .arg(kLabelObjectLimit);
+        return result;
+    }
     for (const QJsonValue& value : objects) {
         const QJsonObject j = value.toObject();
         LabelObject o;
@@ -139,14 +148,13 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
 }
 
 LabelFileResult readLabelFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileBytes file = readRegularFile(path, kLabelFileLimit);
+    if (!file.ok()) {
         LabelFileResult result;
-        result.error = QCoreApplication::translate("LabelFile", "Cannot open %1: %2.")
-                           .arg(path, file.errorString());
+        result.error = file.error;
         return result;
     }
-    return parseLabelFile(file.readAll(), path);
+    return parseLabelFile(file.bytes, path);
 }
 
 QString writeLabelFile(const LabelDocument& document, const QString& path) {

@@ -15,8 +15,11 @@ struct LabelFileResult {
 };
 
 inline constexpr int kLabelFileVersion = 1;
+/// More objects than this make no label: such a file is refused rather than loaded for minutes.
+inline constexpr int kLabelObjectLimit = 20000;
 
-/// Reads a ".LBL" file (UTF-8 JSON, format "tallimo-label").
+/// Reads a ".LBL" file (UTF-8 JSON, format "tallimo-label"): a regular file of at most 64 MB
+/// with at most kLabelObjectLimit objects.
 LabelFileResult readLabelFile(const QString& path);
 
 /// Writes a ".LBL" file through a temporary file renamed over the target. Returns an error

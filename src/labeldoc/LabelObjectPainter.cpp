@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 
+#include "base/FileRead.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
@@ -79,7 +81,7 @@ void paintTable(QPainter& p, const LabelObject& o) {
 }
 
 /// A stand-in for pictures that are made at print time (barcodes, part drawings) or missing.
-void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code) {
+void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, const QString& note = {}) {
     const QRectF r = rectOf(o);
     p.setPen(twipsPen(QColor(90, 90, 90), 10));
     p.setBrush(QColor(245, 245, 245));
@@ -115,7 +117,7 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code) {
     style.size = 7;
     p.setFont(twipsFont(style));
     p.setPen(QColor(60, 60, 60));
-    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, o.name);
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, note.isEmpty() ? o.name : note);
 }
 
 void paintPicture(QPainter& p, const LabelObject& o, const QString& folder) {
@@ -132,15 +134,28 @@ void paintPicture(QPainter& p, const LabelObject& o, const QString& folder) {
         const QString found = findIgnoringCase(folderOf(path), fileNameOf(path));
         path = found.isEmpty() ? QString() : folderOf(path) + found;
     }
+    if (path.isEmpty()) {
+        paintPlaceholder(p, o, code);
+        return;
+    }
+    // Read as bytes first: a FIFO or device must not block the window, nor a huge file fill memory.
+    const FileBytes file = readRegularFile(path, kImageFileLimit);
+    if (!file.ok()) {
+        paintPlaceholder(p, o, code, file.error);
+        return;
+    }
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(path);
+        QSvgRenderer svg(file.bytes);
         if (svg.isValid()) {
             svg.render(&p, rectOf(o));
             return;
         }
     }
-    QImageReader reader(path);
-    const QImage image = path.isEmpty() ? QImage() : reader.read();
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
     if (image.isNull()) {
         paintPlaceholder(p, o, code);
         return;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "base/FileRead.h"
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
 
@@ -390,18 +391,13 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
 }
 
 PartListResult loadPartList(const QString& path, int dataTypeCode) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileBytes file = readRegularFile(path, kPartListFileLimit);
+    if (!file.ok()) {
         PartListResult result;
-        result.error = tr("Cannot open %1: %2.").arg(path, file.errorString());
+        result.error = file.error;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        PartListResult result;
-        result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
-        return result;
-    }
+    const QByteArray bytes = std::move(file.bytes);
     return dataTypeCode == 5 ? parsePxout(bytes, path) : parseCustomCsv(bytes, path);
 }
 

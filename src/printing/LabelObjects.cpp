@@ -163,13 +163,26 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const int limit = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Lim"))));
 
     QByteArray file;
+    bool tooLarge = false;  // decided from the file's size, without reading it
     if (isProgram && (items & 32)) {
-        bool refused = false;
-        file = readProgramFile(c.cncFolder, program, c.folderListMode, &refused);
-        if (refused) c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+        ProgramFileCache own(c.cncFolder, c.folderListMode);
+        ProgramFileCache& programs = c.programs ? *c.programs : own;
+        const ProgramFile& found = programs.find(program);
+        if (found.refused) c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+        const qint64 before = pdf417Content(tpe, items & ~32, face6, c.record, c.values, {}).size();
+        if (found.found() && before + found.size > pdf417ContentCapacity(limit)) {
+            tooLarge = true;
+        } else if (found.found()) {
+            file = programs.bytes(program);
+            if (!found.error.isEmpty()) {
+                printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
+                c.errors.append(found.error);
+                return;
+            }
+        }
     }
-    const QByteArray content = pdf417Content(tpe, items, face6, c.record, c.values, file);
-    if (content.isEmpty()) {
+    const QByteArray content = tooLarge ? QByteArray() : pdf417Content(tpe, items, face6, c.record, c.values, file);
+    if (content.isEmpty() && !tooLarge) {
         printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"), QStringLiteral("Not Found"));
         c.errors.append(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
                         (face6 ? QStringLiteral("   (Bottom)") : QString()));
@@ -182,7 +195,9 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         const int allowed = isProgram ? limit : 1;
         const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' + QByteArray::number(aspect) + ',' +
                                prefs.ecl.toUtf8() + ',' + prefs.pdfScale.toUtf8();
-        if (c.cache && c.cache->key == key) {
+        if (tooLarge) {
+            *c.last2d = Pdf417Encoding{};  // status 0: too large for the allocated symbols
+        } else if (c.cache && c.cache->key == key) {
             *c.last2d = c.cache->encoding;
         } else {
             *c.last2d = encodePdf417(pdf417Payload(content), allowed, aspect, prefs);

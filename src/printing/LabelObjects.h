@@ -9,6 +9,7 @@
 #include "labeldoc/LabelDocument.h"
 #include "printing/Pdf417.h"
 #include "printing/PrintRecords.h"
+#include "printing/ProgramFiles.h"
 #include "printing/surface/PrintSurface.h"
 
 namespace varnook {
@@ -33,6 +34,8 @@ struct LabelObjectContext {
         QByteArray key;
         Pdf417Encoding encoding;
     }* cache = nullptr;
+    /// The label's program files, read once and shared by its objects.
+    ProgramFileCache* programs = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

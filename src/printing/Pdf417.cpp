@@ -115,6 +115,15 @@ QByteArray pdf417Payload(const QByteArray& content) {
     return header(usePacked, content.size(), checkDigits(carried)) + carried;
 }
 
+qint64 pdf417ContentCapacity(int allowed) {
+    if (allowed < 1) return 0;
+    // A symbol holds 928 codewords; byte compaction packs 6 bytes into 5 of them.
+    constexpr qint64 kSymbolBytes = 928 * 6 / 5 + 1;
+    // Deflate codes a 258-byte match in no less than 2 bits: at most 1032 to 1.
+    constexpr qint64 kDeflateRatio = 1032;
+    return std::min<qint64>(kPdf417MaxContent, static_cast<qint64>(allowed) * kSymbolBytes * kDeflateRatio);
+}
+
 DecodedPayload decodePdf417Payload(const QByteArray& payload) {
     DecodedPayload result;
     const auto fail = [&result](const QString& why) {

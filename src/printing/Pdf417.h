@@ -28,6 +28,11 @@ inline constexpr qsizetype kPdf417MaxInflate = 16 * 1024 * 1024;
 /// kPdf417MaxContent.
 QByteArray pdf417Payload(const QByteArray& content);
 
+/// The largest content that allowed symbols could carry even if it compressed as well as deflate
+/// ever compresses: a longer content certainly does not fit, and need not be read to know it.
+/// The header's five length digits also bound it (kPdf417MaxContent).
+qint64 pdf417ContentCapacity(int allowed);
+
 /// The check digits of a CRC-32: characters 3 to 5 of the CRC as a signed 32-bit decimal number
 /// with a leading space when not negative, padded with leading zeros to 3 characters when the CRC
 /// has fewer than 4 digits (123 -> " 123" -> "23" -> "023").

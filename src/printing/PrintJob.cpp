@@ -94,9 +94,10 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
             const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page);
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
+            ProgramFileCache programs(in.cncFolder, in.folderListMode);  // read once per label
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache};
+                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs};
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;

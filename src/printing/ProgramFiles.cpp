@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/FileRead.h"
 #include "base/Paths.h"
 
 namespace varnook {
@@ -40,24 +41,62 @@ QString programFilePath(const QString& folder, const QString& name, bool folderL
     return base + relativeParts(name, folderListMode).join(QLatin1Char('/'));
 }
 
-QByteArray readProgramFile(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
+QString findProgramFile(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
     const QString exact = programFilePath(folder, name, folderListMode, refused);
     if (exact.isEmpty()) return {};
-    QString path = exact;
-    if (!QFileInfo(path).isFile()) {
-        // Walk down ignoring letter case.
-        QString at = folder.isEmpty() ? QStringLiteral("./") : folder;
-        if (!at.endsWith(QLatin1Char('/'))) at += QLatin1Char('/');
-        for (const QString& part : relativeParts(name, folderListMode)) {
-            const QString found = findIgnoringCase(at, part);
-            if (found.isEmpty()) return {};
-            at += found + QLatin1Char('/');
-        }
-        path = at.chopped(1);
+    const QFileInfo info(exact);
+    if (info.exists() || info.isSymLink()) return exact;  // whatever it is: a FIFO is refused by name
+    // Walk down ignoring letter case.
+    QString at = folder.isEmpty() ? QStringLiteral("./") : folder;
+    if (!at.endsWith(QLatin1Char('/'))) at += QLatin1Char('/');
+    for (const QString& part : relativeParts(name, folderListMode)) {
+        const QString found = findIgnoringCase(at, part);
+        if (found.isEmpty()) return {};
+        at += found + QLatin1Char('/');
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    return at.chopped(1);
+}
+
+QByteArray readProgramFile(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
+    const QString path = findProgramFile(folder, name, folderListMode, refused);
+    if (path.isEmpty()) return {};
+    return readRegularFile(path, kProgramFileLimit).bytes;
+}
+
+ProgramFileCache::ProgramFileCache(QString folder, bool folderListMode)
+    : folder_(std::move(folder)), folderListMode_(folderListMode) {}
+
+ProgramFileCache::Entry& ProgramFileCache::entry(const QString& name) {
+    static const QString kRefused = QStringLiteral("\n");  // no path has this name
+    auto key = paths_.constFind(name);
+    if (key == paths_.cend()) {
+        bool refused = false;
+        const QString path = findProgramFile(folder_, name, folderListMode_, &refused);
+        key = paths_.insert(name, refused ? kRefused : path);
+    }
+    auto [it, added] = entries_.try_emplace(*key);
+    Entry& e = it->second;
+    if (added && *key == kRefused) {
+        e.file.refused = true;
+    } else if (added && !key->isEmpty()) {
+        e.file.path = *key;
+        e.file.size = QFileInfo(*key).size();
+        e.file.error = checkRegularFile(*key, kProgramFileLimit);
+    }
+    return e;
+}
+
+const ProgramFile& ProgramFileCache::find(const QString& name) { return entry(name).file; }
+
+const QByteArray& ProgramFileCache::bytes(const QString& name) {
+    Entry& e = entry(name);
+    if (!e.read && e.file.found() && e.file.error.isEmpty()) {
+        FileBytes file = readRegularFile(e.file.path, kProgramFileLimit);
+        e.bytes = std::move(file.bytes);
+        e.file.error = file.error;
+    }
+    e.read = true;
+    return e.bytes;
 }
 
 }  // namespace varnook

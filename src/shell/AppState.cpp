@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "base/Paths.h"
+#include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 
 namespace varnook {
@@ -33,6 +34,11 @@ PrinterCheck AppState::findLabelPrinter(const QString& name) const {
 }
 
 void AppState::loadSettings() {
+    if (const QString problem = profile_->problem(); !problem.isEmpty())
+        emit message({UserMessage::Kind::Warning, QStringLiteral("Tallimo"),
+                      tr("The settings file cannot be used.\n\n%1\n\nTallimo runs with its default "
+                         "settings and leaves that file as it is: settings changed now are not saved.")
+                          .arg(problem)});
     pxoutPrefix_ = settings_->pxoutPrefix();
     feed_ = settings_->feed();
     preferences_ = settings_->preferences();
@@ -153,11 +159,13 @@ void AppState::clearDataTable() {
 void AppState::applyFieldNames() {
     QStringList names;
     std::vector<int> keys;
-    const QString lab = QString::fromLatin1(LabelDocument::kLabName);
+    const LabelObject* lab = label_.object(QString::fromLatin1(LabelDocument::kLabName));
+    // Looked up in one index: a label may name many fields.
+    const QHash<QString, QString> attributes = lab ? attributeIndex(lab->attributes) : QHash<QString, QString>();
+    const auto field = [&](int k) { return attributes.value(QStringLiteral("fld%1").arg(k)); };
     const int fields = std::max(partTable_.fieldCount(), 1);
-    for (int k = 1; k <= fields || !label_.attribString(lab, QStringLiteral("Fld%1").arg(k)).isEmpty();
-         ++k) {
-        const QString name = label_.attribString(lab, QStringLiteral("Fld%1").arg(k));
+    for (int k = 1; k <= fields || !field(k).isEmpty(); ++k) {
+        const QString name = field(k);
         names.append(name == QLatin1String("`") ? QString() : name);  // "`": a field without a name
     }
     for (int n = 1; n <= kKeyFieldCount; ++n)

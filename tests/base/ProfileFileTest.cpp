@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include "TestSupport.h"
+#include "base/FileRead.h"
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
 
@@ -64,6 +69,71 @@ TEST(ProfileFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
     EXPECT_TRUE(ini.write("Label", "LastLabelLayoutName", "DOORS.LBL"));
     EXPECT_EQ(home.read("QUORLB.INI"),
               "[WindowPosition]\nMainTop= 1200\nMainLeft=-15\n\n[Label]\nLastLabelLayoutName=DOORS.LBL\n");
+}
+
+TEST(ProfileFile, UnreadableFileReadsEmptyAndIsNeverReplaced) {
+    TempHome home;
+    const QString fifo = home.file("fifo.ini");
+    ASSERT_EQ(mkfifo(qPrintable(fifo), 0600), 0);
+    const QString huge = home.file("huge.ini");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Label]\nLastLabelLayoutName=DOORS.LBL\n");
+        ASSERT_TRUE(f.resize(kSettingsFileLimit + 1));  // sparse: instant
+    }
+    struct Case {
+        QString path;
+        const char* says;
+    } cases[] = {{fifo, "not a regular file"}, {huge, "too large"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ProfileFile ini(c.path);
+        EXPECT_TRUE(ini.problem().contains(c.path)) << qPrintable(ini.problem());
+        EXPECT_TRUE(ini.problem().contains(QLatin1String(c.says))) << qPrintable(ini.problem());
+        EXPECT_EQ(ini.read("Label", "LastLabelLayoutName"), "");  // defaults, and no hang
+        EXPECT_FALSE(ini.present("Label", "LastLabelLayoutName"));
+        EXPECT_TRUE(ini.keys("Label").isEmpty());
+        EXPECT_FALSE(ini.write("Label", "LastLabelLayoutName", "OTHER.LBL"));
+        EXPECT_FALSE(ini.writeNumber("WindowPosition", "MainTop", 5));
+        EXPECT_FALSE(ini.removeKey("Label", "LastLabelLayoutName"));
+        EXPECT_FALSE(ini.removeSection("Label"));
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), kSettingsFileLimit + 1);  // the user's file is untouched
+    QFile head(huge);
+    ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+    EXPECT_EQ(head.read(7), "[Label]");
+    struct stat st {};
+    ASSERT_EQ(stat(qPrintable(fifo), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    TempHome fresh;  // an ordinary or missing file has no problem
+    EXPECT_EQ(ProfileFile(fresh.file("QUORLB.INI")).problem(), "");
+    fresh.write("QUORLB.INI", "[A]\nx=1\n");
+    EXPECT_EQ(ProfileFile(fresh.file("QUORLB.INI")).problem(), "");
+}
+
+TEST(ProfileFile, EditsMadeOutsideShowAtOnce) {
+    TempHome home;
+    const QString path = home.file("QUORLB.INI");
+    QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto rewrite = [&](const QByteArray& bytes) {  // in place, same size, an old time
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    home.write("QUORLB.INI", "[A]\nx=1\n");
+    rewrite("[A]\nx=1\n");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("A", "x"), "1");
+    EXPECT_EQ(ini.read("A", "x"), "1");
+    old = old.addSecs(1);
+    rewrite("[A]\nx=2\n");
+    EXPECT_EQ(ini.read("A", "x"), "2");
+    EXPECT_TRUE(ini.write("A", "y", "3"));
+    EXPECT_EQ(ini.read("A", "y"), "3");
+    EXPECT_EQ(ini.read("A", "x"), "2");
 }
 
 TEST(ProfileFile, WritesReplaceInPlaceAndKeepLineEndings) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -118,6 +120,27 @@ TEST(AppState, BinaryPartListKeepsTheTable) {
     EXPECT_TRUE(m.text.contains(home.file("photo.csv") + " does not look like a part list")) << m.text.toStdString();
     EXPECT_EQ(app.partTable().rowCount(), 2);
     EXPECT_EQ(app.partTable().field(1, 2), "PRG2");
+}
+
+TEST(AppState, UnusableSettingsFileWarnsAndIsKept) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    ASSERT_EQ(mkfifo(qPrintable(home.file("QUORLB.INI")), 0600), 0);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    QSignalSpy messages(&app, &AppState::message);
+    app.startUp();  // would block for ever reading the FIFO
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_EQ(m.kind, UserMessage::Kind::Warning);
+    EXPECT_TRUE(m.text.contains(home.file("QUORLB.INI"))) << qPrintable(m.text);
+    EXPECT_TRUE(m.text.contains("not a regular file")) << qPrintable(m.text);
+    EXPECT_FALSE(app.hasLabel());
+    // Browsing a label works, but is not remembered in the file it cannot read.
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    struct stat st {};
+    ASSERT_EQ(stat(qPrintable(home.file("QUORLB.INI")), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(AppState, PrinterChecks) {
