@@ -1,17 +1,40 @@
 #pragma once
 
+#include <memory>
+
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 
 #include "printing/surface/PageDocument.h"
+#include "printing/surface/PageSink.h"
+
+class QPrinter;
 
 namespace varnook {
 
 /// The names of the installed printers (CUPS queue names).
 QStringList installedPrinterNames();
 
-/// Prints pages first..last (0-based, inclusive; -1 for the last page) on the named printer,
-/// twips on the page mapped to the printer's device units from the paper's corner.
+/// Pages straight to a printer as they come, twips on the page mapped to the printer's device
+/// units from the paper's corner. Cancelling aborts the printer job.
+class PrinterPageWriter : public PageSink {
+public:
+    PrinterPageWriter(QString printerName, QString jobName);
+    ~PrinterPageWriter() override;
+    bool begin(QSizeF paperTwips) override;
+    bool addPage(const Page& page) override;
+    bool finish() override;
+    void cancel() override;
+
+private:
+    QString printerName_;
+    QString jobName_;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+};
+
+/// Prints pages first..last (0-based, inclusive; -1 for the last page) on the named printer.
 /// Returns an error message, or an empty text when the job was handed to the printer.
 QString printDocument(const PageDocument& document, const QString& printerName,
                       int firstPage = 0, int lastPage = -1,

@@ -104,34 +104,4 @@ QImage renderPageImage(const PageDocument& document, int pageIndex, double dpi) 
     return image;
 }
 
-QString writePdf(const PageDocument& document, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tallimo"));
-    writer.setResolution(static_cast<int>(kTwipsPerInch));
-    const QSizeF paper = document.paperSize() / 20.0;  // points
-    writer.setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::ExactMatch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0) writer.newPage();
-        renderPage(document.page(i), painter);
-    }
-    if (!painter.end()) return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    return {};
-}
-
-QString writePngPages(const PageDocument& document, const QString& folder, double dpi) {
-    if (!QDir().mkpath(folder))
-        return QCoreApplication::translate("Output", "Cannot create the folder %1.").arg(folder);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QString path =
-            QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
-        if (!renderPageImage(document, i, dpi).save(path, "PNG"))
-            return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    }
-    return {};
-}
-
 }  // namespace varnook
