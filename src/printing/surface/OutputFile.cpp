@@ -75,6 +75,12 @@ QString OutputFile::commit() {
     return why.isEmpty() ? QString() : failure(why);
 }
 
+QString OutputFile::writeError() {
+    if (!file_) return {};
+    if (file_->flush() && file_->error() == QFileDevice::NoError) return {};
+    return failure(file_->errorString());
+}
+
 void OutputFile::cancel() {
     if (!file_) return;
     if (!direct_) static_cast<QSaveFile*>(file_.get())->cancelWriting();

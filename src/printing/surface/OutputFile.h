@@ -34,6 +34,9 @@ public:
     QIODevice* device() const;
     /// Completes the file; an error message naming the file, or an empty text.
     QString commit();
+    /// Why a write failed, once what is buffered has been flushed: an error message naming the
+    /// file, or an empty text when every write went well.
+    QString writeError();
     /// Drops what was written; the target stays as it was.
     void cancel();
 

@@ -185,10 +185,9 @@ bool PngPageWriter::addPage(const Page& page) {
         if (!pngRows(out.png, rows.data(), static_cast<png_uint_32>(count)) || target.failed) break;
     }
     if (target.failed || !pngEnd(out.png, out.info) || target.failed) {
-        const QString why = target.failed ? file.device()->errorString() : QString();
+        const QString why = file.writeError();
         file.cancel();
-        return fail(why.isEmpty() ? failed
-                                  : QCoreApplication::translate("Output", "Cannot write %1: %2.").arg(file.path(), why));
+        return fail(why.isEmpty() ? failed : why);
     }
     const QString committed = file.commit();
     if (!committed.isEmpty()) return fail(committed);
