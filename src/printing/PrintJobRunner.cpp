@@ -37,22 +37,51 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
     return result;
 }
 
+PrintJobResult PrintJobRunner::stream(const PrintJobInput& input, int job,
+                                      const std::function<std::unique_ptr<PageSink>()>& makeSink) {
+    PrintJobProgress hooks;
+    hooks.label = [this, job](int label, int labels, const QString& program) {
+        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
+            if (job == job_ && running_) emit progress(label, labels, program);
+        }, Qt::QueuedConnection);
+    };
+    const std::unique_ptr<PageSink> sink = makeSink ? makeSink() : nullptr;
+    if (!sink) {
+        PrintJobResult nowhere;
+        nowhere.outputError = tr("The pages have nowhere to go.");
+        return nowhere;
+    }
+    return runPrintJob(input, *sink, &abort_, hooks);
+}
+
 bool PrintJobRunner::start(PrintJobInput input) {
     if (running_) return false;
+    const int job = job_ + 1;
+    launch([this, job, in = std::move(input)] { return run(in, job); });
+    return true;
+}
+
+bool PrintJobRunner::startStreaming(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+    if (running_) return false;
+    const int job = job_ + 1;
+    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] { return stream(in, job, makeSink); });
+    return true;
+}
+
+void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     running_ = true;
     abort_.store(0);
-    const int job = ++job_;
+    ++job_;
     pages_ = PageDocument();
     result_ = PrintJobResult();
     finalDocument_.reset();
-    future_ = QtConcurrent::run([this, job, in = std::move(input)] { return run(in, job); });
+    future_ = QtConcurrent::run(std::move(work));
     auto* watcher = new QFutureWatcher<PrintJobResult>(this);
     connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher] {
         watcher->deleteLater();
         finishJob();
     });
     watcher->setFuture(future_);
-    return true;
 }
 
 void PrintJobRunner::finishJob() {

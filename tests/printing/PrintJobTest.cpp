@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PageDocument.h"
 
@@ -341,6 +343,29 @@ TEST(PrintJob, AFailedOutputStopsTheJob) {
     RecordingSink untouched;
     EXPECT_EQ(runPrintJob(none, untouched).pagesPut, 0);
     EXPECT_TRUE(untouched.paper.isEmpty());
+}
+
+TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
+    PrintJobRunner runner;
+    RecordingSink* sink = nullptr;
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    QSignalSpy progress(&runner, &PrintJobRunner::progress);
+    ASSERT_TRUE(runner.startStreaming(jobInput(10, 4), [&sink] {
+        auto made = std::make_unique<RecordingSink>();
+        sink = made.get();
+        return made;
+    }));
+    EXPECT_FALSE(runner.startStreaming(jobInput(10, 4), {}));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().labels, 10);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_EQ(runner.document().pageCount(), 0);
+    EXPECT_EQ(progress.size(), 10);
+    // A preview job afterwards keeps its pages as before.
+    ASSERT_TRUE(runner.start(jobInput(10, 4)));
+    runner.wait();
+    EXPECT_EQ(runner.document().pageCount(), 3);
 }
 
 TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {
