@@ -13,6 +13,7 @@
 #include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
+#include "printing/surface/PageWriters.h"
 #include "printing/surface/RenderPage.h"
 
 using namespace varnook;
@@ -65,6 +66,40 @@ void BM_PrintJobToPdf(benchmark::State& state) {
     state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The same job streamed: drawn on one thread while the PDF is written on another.
+void BM_PrintJobStreamedToPdf(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        PdfPageWriter writer(dir.filePath("labels.pdf"));
+        const PrintJobResult r = runPrintJob(in, writer);
+        if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The two halves alone: drawing the job (recording pages), and writing recorded pages as a PDF.
+void BM_PrintJobDrawOnly(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    for (auto _ : state) {
+        PageDocument doc;
+        runPrintJob(in, doc);
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintJobDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PdfWriteOnly(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    PageDocument doc;
+    runPrintJob(in, doc);
+    QTemporaryDir dir;
+    for (auto _ : state) writePdf(doc, dir.filePath("labels.pdf"));
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdfWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FirstPageReady(benchmark::State& state) {
     const PrintJobInput in = benchInput();
@@ -128,7 +163,15 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.folderListMode = true;
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
     QTemporaryDir out;
+    const bool streamed = state.range(0) == 1;  // 0: drawn, then written; 1: streamed on two threads
+    state.SetLabel(streamed ? "streamed" : "drawn then written");
     for (auto _ : state) {
+        if (streamed) {
+            PdfPageWriter writer(out.filePath("labels.pdf"));
+            const PrintJobResult r = runPrintJob(in, writer);
+            if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+            continue;
+        }
         PageDocument document;
         const PrintJobResult r = runPrintJob(in, document);
         if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
@@ -140,7 +183,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

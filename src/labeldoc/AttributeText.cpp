@@ -14,13 +14,20 @@ QString itemKey(const QString& item) {
 }  // namespace
 
 std::optional<QString> attributeValue(const QString& attributes, const QString& key) {
-    const QString wanted = key.trimmed();
+    // Read for every object of every label printed: the items are looked at in place, without
+    // splitting the text into strings.
+    const QStringView wanted = QStringView(key).trimmed();
     if (wanted.isEmpty()) return std::nullopt;
-    for (const QString& item : attributes.split(QLatin1Char(';'))) {
+    const QStringView all(attributes);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char(';'), start);
+        if (end < 0) end = all.size();
+        const QStringView item = all.sliced(start, end - start);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (item.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return item.mid(eq + 1);
+        if (eq >= 0 && item.first(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return item.sliced(eq + 1).toString();
+        start = end + 1;
     }
     return std::nullopt;
 }
