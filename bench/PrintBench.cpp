@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "labeldoc/LabelSettings.h"
 #include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/PageWriters.h"
 #include "printing/surface/RenderPage.h"
@@ -40,14 +42,14 @@ LabelDocument benchLabel() {
     return doc;
 }
 
-PrintJobInput benchInput() {
+PrintJobInput benchInput(int labels = kLabels) {
     PrintJobInput in;
     in.label = benchLabel();
     in.labelSettings = readLabelSettings(in.label);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
-    rows.reserve(kLabels);
-    for (int i = 0; i < kLabels; ++i)
+    rows.reserve(static_cast<size_t>(labels));
+    for (int i = 0; i < labels; ++i)
         rows.push_back({QString("Part %1").arg(i), QString("Cabinet %1").arg(i / 12), QString("PRG%1").arg(i),
                         QString::number(300 + i % 900), QString::number(200 + i % 500), "White melamine 18"});
     table->fill(rows, 6);
@@ -122,6 +124,34 @@ void BM_FirstPageReady(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPageReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// Resident memory of the process in MB.
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+/// What a preview of 100,000 labels holds: every page recorded. Memory before the job, with the
+/// pages held, and after they are released (what closing the preview gives back).
+void BM_PreviewMemory(benchmark::State& state) {
+    const PrintJobInput in = benchInput(100000);
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        {
+            PrintJobRunner runner;  // as the preview runs it: pages arrive through the event loop
+            QEventLoop loop;
+            QObject::connect(&runner, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
+            runner.start(in);
+            loop.exec();
+            state.counters["pages"] = runner.document().pageCount();
+            state.counters["held_MB"] = residentMegabytes() - before;
+        }
+        state.counters["after_close_MB"] = residentMegabytes() - before;
+    }
+}
+BENCHMARK(BM_PreviewMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// A 4 KB program of coordinates that compresses to about 2.2 KB: three symbols.
 QByteArray benchProgram(int seed) {

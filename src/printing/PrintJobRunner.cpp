@@ -1,6 +1,9 @@
 #include "printing/PrintJobRunner.h"
 
 #include <QFutureWatcher>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,6 +14,13 @@ PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {}
 PrintJobRunner::~PrintJobRunner() {
     abort();
     if (running_) future_.waitForFinished();
+    // A large preview's pages are many small blocks: give the freed memory back to the system
+    // when the window that held them closes.
+    pages_ = PageDocument();
+    finalDocument_.reset();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
@@ -18,6 +28,7 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
     PrintJobProgress hooks;
     hooks.pageFinished = [document, job, this](int index) {
         // The page is final: hand it to the UI thread.
+        document->compactLastPage();
         std::shared_ptr<const Page> page = document->sharedPage(index);
         const QSizeF paper = document->paperSize();
         QMetaObject::invokeMethod(this, [this, page, paper, index, job] {

@@ -30,6 +30,10 @@ void PageDocument::handOverCurrent() {
     handOver_(std::move(page), paper_);
 }
 
+void PageDocument::compactLastPage() {
+    if (!pages_.empty()) pages_.back()->ops.shrink_to_fit();
+}
+
 void PageDocument::appendPage(std::shared_ptr<const Page> page) {
     started_ = true;
     pages_.push_back(std::const_pointer_cast<Page>(std::move(page)));

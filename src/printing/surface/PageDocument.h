@@ -75,6 +75,9 @@ public:
     const Page& page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
     /// A page to keep beyond the document: finished pages are never changed again.
     std::shared_ptr<const Page> sharedPage(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    /// Gives back the room the last page kept to grow in: call it when the page is finished,
+    /// before it is shared.
+    void compactLastPage();
     /// Adds a finished page (a preview gathers a running job's pages this way).
     void appendPage(std::shared_ptr<const Page> page);
     /// Hands every finished page on instead of keeping it: a page is finished when the next one
