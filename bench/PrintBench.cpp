@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -13,7 +14,9 @@
 #include "labeldoc/LabelSettings.h"
 #include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
 #include "printing/surface/PageDocument.h"
+#include "printing/surface/PageWriters.h"
 #include "printing/surface/RenderPage.h"
 
 using namespace varnook;
@@ -40,14 +43,14 @@ LabelDocument benchLabel() {
     return doc;
 }
 
-PrintJobInput benchInput() {
+PrintJobInput benchInput(int labels = kLabels) {
     PrintJobInput in;
     in.label = benchLabel();
     in.labelSettings = readLabelSettings(in.label);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
-    rows.reserve(kLabels);
-    for (int i = 0; i < kLabels; ++i)
+    rows.reserve(static_cast<size_t>(labels));
+    for (int i = 0; i < labels; ++i)
         rows.push_back({QString("Part %1").arg(i), QString("Cabinet %1").arg(i / 12), QString("PRG%1").arg(i),
                         QString::number(300 + i % 900), QString::number(200 + i % 500), "White melamine 18"});
     table->fill(rows, 6);
@@ -66,6 +69,40 @@ void BM_PrintJobToPdf(benchmark::State& state) {
     state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The same job streamed: drawn on one thread while the PDF is written on another.
+void BM_PrintJobStreamedToPdf(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        PdfPageWriter writer(dir.filePath("labels.pdf"));
+        const PrintJobResult r = runPrintJob(in, writer);
+        if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The two halves alone: drawing the job (recording pages), and writing recorded pages as a PDF.
+void BM_PrintJobDrawOnly(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    for (auto _ : state) {
+        PageDocument doc;
+        runPrintJob(in, doc);
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintJobDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PdfWriteOnly(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    PageDocument doc;
+    runPrintJob(in, doc);
+    QTemporaryDir dir;
+    for (auto _ : state) writePdf(doc, dir.filePath("labels.pdf"));
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdfWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FirstPageReady(benchmark::State& state) {
     const PrintJobInput in = benchInput();
@@ -88,6 +125,34 @@ void BM_FirstPageReady(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPageReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// Resident memory of the process in MB.
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+/// What a preview of 100,000 labels holds: every page recorded. Memory before the job, with the
+/// pages held, and after they are released (what closing the preview gives back).
+void BM_PreviewMemory(benchmark::State& state) {
+    const PrintJobInput in = benchInput(100000);
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        {
+            PrintJobRunner runner;  // as the preview runs it: pages arrive through the event loop
+            QEventLoop loop;
+            QObject::connect(&runner, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
+            runner.start(in);
+            loop.exec();
+            state.counters["pages"] = runner.document().pageCount();
+            state.counters["held_MB"] = residentMegabytes() - before;
+        }
+        state.counters["after_close_MB"] = residentMegabytes() - before;
+    }
+}
+BENCHMARK(BM_PreviewMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// A 4 KB program of coordinates that compresses to about 2.2 KB: three symbols.
 QByteArray benchProgram(int seed) {
@@ -129,7 +194,15 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.folderListMode = true;
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
     QTemporaryDir out;
+    const bool streamed = state.range(0) == 1;  // 0: drawn, then written; 1: streamed on two threads
+    state.SetLabel(streamed ? "streamed" : "drawn then written");
     for (auto _ : state) {
+        if (streamed) {
+            PdfPageWriter writer(out.filePath("labels.pdf"));
+            const PrintJobResult r = runPrintJob(in, writer);
+            if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+            continue;
+        }
         PageDocument document;
         const PrintJobResult r = runPrintJob(in, document);
         if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
@@ -142,7 +215,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

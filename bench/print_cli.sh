@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # End to end: `varnook print` of 10,000 labels (20 to a sheet, 6 data fields, a text, a date, a
 # machine field and 2 shapes) to PDF. Prints the time, labels per second and peak memory.
-#   bench/print_cli.sh [path/to/varnook]
+#   bench/print_cli.sh [path/to/varnook] [labels]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 varnook=${1:-build/varnook}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-labels=10000
+labels=${2:-10000}
 seq 1 "$labels" | awk '{ printf "Part %d,Cabinet %d,PRG%d,%d,%d,White melamine 18\r\n", $1, $1/12, $1, 300+$1%900, 200+$1%500 }' > "$work/parts.csv"
 style='FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;'
 {

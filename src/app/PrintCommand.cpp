@@ -1,17 +1,20 @@
 #include "app/PrintCommand.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include "base/Paths.h"
+#include "base/Settings.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/RenderPage.h"
+#include "printing/surface/OutputFile.h"
+#include "printing/surface/PageWriters.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -79,23 +82,41 @@ int runPrintCommand(const QStringList& arguments) {
     if (parser.isSet(cnc)) app.setCncFolder(parser.value(cnc));
     app.setFolderListMode(parser.isSet(folderList));
 
-    PrintJobInput input = app.printJobInput(parser.value(key));
-    PageDocument document;
-    document.setPreview(!parser.isSet(printer));
-    const PrintJobResult result = runPrintJob(input, document);
+    // An output never replaces one of the job's own inputs.
+    const QStringList inputs{app.labelPath(), parser.isSet(data) ? parser.value(data) : QString(),
+                             app.home() + Settings::kFileName};
+    QStringList targets;
+    if (parser.isSet(pdf)) targets.append(parser.value(pdf));
+    if (parser.isSet(png)) {
+        const QDir folder(parser.value(png));
+        for (const QString& name : folder.entryList({QStringLiteral("page-*.png")}, QDir::Files | QDir::System))
+            targets.append(folder.filePath(name));
+    }
+    for (const QString& output : targets) {
+        const QString input = inputNamedBy(output, inputs);
+        if (!input.isEmpty()) {
+            say(QStringLiteral("varnook print: the output %1 is the input file %2; choose another name.")
+                    .arg(output, input));
+            return 2;
+        }
+    }
+
+    std::unique_ptr<PageSink> sink;
+    if (parser.isSet(pdf)) sink = std::make_unique<PdfPageWriter>(parser.value(pdf));
+    else if (parser.isSet(png)) sink = std::make_unique<PngPageWriter>(parser.value(png), resolution);
+    else sink = std::make_unique<PrinterPageWriter>(parser.value(printer), app.labelFileName());
+
+    // Pages are put out as the job finishes them.
+    const PrintJobInput input = app.printJobInput(parser.value(key));
+    const PrintJobResult result = runPrintJob(input, *sink);
     if (!result.failure.isEmpty()) say(result.failure);
     for (const QString& line : result.errors)
         if (line != kNoErrorsReported) say(line);
-    if (!result.produced || document.pageCount() == 0) return 1;
-
-    QString error;
-    if (parser.isSet(pdf)) error = writePdf(document, parser.value(pdf));
-    else if (parser.isSet(png)) error = writePngPages(document, parser.value(png), resolution);
-    else error = printDocument(document, parser.value(printer), 0, -1, input.labelName);
-    if (!error.isEmpty()) {
-        say(error);
+    if (!result.outputError.isEmpty()) {
+        say(result.outputError);
         return 2;
     }
+    if (!result.produced || result.pagesPut == 0) return 1;
     return 0;
 }
 

@@ -36,6 +36,17 @@ int runWindow(QApplication& app, const QString& home) {
     return app.exec();
 }
 
+int usage(const QString& why) {
+    if (!why.isEmpty()) std::fprintf(stderr, "varnook: %s\n", qPrintable(why));
+    std::fprintf(stderr,
+                 "usage: varnook [--home DIR]\n"
+                 "       varnook print --label FILE.LBL [--data FILE] [--home DIR] [--key KEY] [--cnc-folder DIR]\n"
+                 "                     [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)\n"
+                 "       varnook decode IMAGE...\n"
+                 "       varnook --version | --help\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,6 +73,9 @@ int main(int argc, char* argv[]) {
         return runPrintCommand(arguments);
     }
 
+    // The window takes no words: an unknown command is not opened as a window.
+    if (argc > 1 && argv[1][0] != '-') return usage(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(argv[1])));
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallimo"));
     QApplication::setApplicationVersion(QStringLiteral(VARNOOK_VERSION));
@@ -78,10 +92,9 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("DIR"));
     parser.addOption(version);
     parser.addOption(homeOption);
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
+    if (!parser.parse(QApplication::arguments())) return usage(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("unknown command \"%1\"").arg(parser.positionalArguments().front()));
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
     return runWindow(app, programHome(parser.value(homeOption)));
 }

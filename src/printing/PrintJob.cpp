@@ -1,15 +1,78 @@
 #include "printing/PrintJob.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "base/Numbers.h"
 #include "printing/LabelObjects.h"
+#include "printing/surface/PageDocument.h"
 
 namespace varnook {
 
 namespace {
 
 bool aborting(const std::atomic<int>* flag) { return flag && flag->load(std::memory_order_relaxed) == -1; }
+
+/// Finished pages on their way from the job's thread to the writing thread. A full queue holds
+/// the job back, so no more than a few pages wait at any time.
+class PageQueue {
+public:
+    struct Item {
+        std::shared_ptr<const Page> page;
+        QSizeF paper;
+    };
+    explicit PageQueue(size_t capacity) : capacity_(capacity) {}
+
+    /// Waits while the queue is full; drops the page once the reader has given up.
+    void push(std::shared_ptr<const Page> page, QSizeF paper) {
+        std::unique_lock lock(mutex_);
+        notFull_.wait(lock, [this] { return items_.size() < capacity_ || gaveUp_; });
+        if (gaveUp_) return;
+        items_.push_back(Item{std::move(page), paper});
+        notEmpty_.notify_one();
+    }
+    /// The next page; false when the writer has closed the queue and every page was taken.
+    bool pop(Item& item) {
+        std::unique_lock lock(mutex_);
+        notEmpty_.wait(lock, [this] { return !items_.empty() || closed_; });
+        if (items_.empty()) return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+    /// No more pages will come.
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        notEmpty_.notify_all();
+    }
+    /// The reader takes no more pages: waiting and later pages are dropped.
+    void giveUp() {
+        std::lock_guard lock(mutex_);
+        gaveUp_ = true;
+        items_.clear();
+        notFull_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable notFull_, notEmpty_;
+    std::deque<Item> items_;
+    size_t capacity_;
+    bool closed_ = false;
+    bool gaveUp_ = false;
+};
+
+/// Pages drawn but not yet put out, at most: enough to keep both threads busy.
+constexpr size_t kPagesInFlight = 4;
+
+PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
+                      const std::atomic<int>* stopFlag, const PrintJobProgress& progress);
 
 }  // namespace
 
@@ -44,6 +107,62 @@ QString errorListCaption(int errors) {
 
 PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
                            const PrintJobProgress& progress) {
+    return runJob(in, surface, abortFlag, nullptr, progress);
+}
+
+PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::atomic<int>* abortFlag,
+                           const PrintJobProgress& progress) {
+    PageQueue queue(kPagesInFlight);
+    std::atomic<int> stop{0};  // set when the sink fails
+    PrintJobResult result;
+    std::exception_ptr thrown;
+    std::thread job([&] {
+        try {
+            PageDocument document;
+            document.setPreview(false);
+            document.setPageHandOver([&queue](std::shared_ptr<const Page> page, QSizeF paper) {
+                queue.push(std::move(page), paper);
+            });
+            result = runJob(in, document, abortFlag, &stop, progress);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        queue.close();
+    });
+    bool begun = false;
+    bool ok = true;
+    PageQueue::Item item;
+    while (queue.pop(item)) {
+        if (!begun) {
+            begun = true;
+            ok = sink.begin(item.paper);
+        }
+        if (ok) ok = sink.addPage(*item.page);
+        item = {};
+        if (!ok) {
+            stop.store(-1);
+            queue.giveUp();
+        }
+    }
+    job.join();
+    if (thrown) {
+        if (begun) sink.cancel();
+        std::rethrow_exception(thrown);
+    }
+    if (begun && ok && result.produced && !result.aborted) ok = sink.finish();
+    if (begun && (!ok || result.aborted)) sink.cancel();
+    result.outputError = sink.error();
+    result.pagesPut = sink.pages();
+    return result;
+}
+
+namespace {
+
+PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
+                      const std::atomic<int>* stopFlag, const PrintJobProgress& progress) {
+    const auto stopping = [abortFlag, stopFlag] {
+        return aborting(abortFlag) || aborting(stopFlag);
+    };
     PrintJobResult result;
     const auto finish = [&result] {
         result.errorCaption = errorListCaption(static_cast<int>(result.errors.size()));
@@ -65,14 +184,16 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
     gather.dataMethod = in.dataMethod;
     gather.mirrorFlag = in.mirrorFlag;
     gather.machineFields = &in.machineFields;
-    const std::vector<PrintRecord> records = gatherPrintRecords(gather, &result.highlightedRows);
+    // Records are read as the labels are drawn: a job holds one at a time.
+    PrintRecordReader records(gather);
+    const int printable = records.count(&result.highlightedRows);
     const int perPage = in.labelSettings.labelsPerPage;
     const QString noData = in.sawFeedRunning ? QStringLiteral("LABEL DATA MISSING") : QStringLiteral("No Label Data Found");
-    if (records.empty() || perPage < 1 || perPage > kLabelPositionCount) {
+    if (printable == 0 || perPage < 1 || perPage > kLabelPositionCount) {
         result.failure = noData;
         return finish();
     }
-    const int labels = in.key.isEmpty() ? static_cast<int>(records.size()) : 1;
+    const int labels = in.key.isEmpty() ? printable : 1;
     const int pages = (labels + perPage - 1) / perPage;
     result.labels = labels;
     result.pages = pages;
@@ -86,9 +207,10 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
+    PrintRecord record;
     for (int p = 1; p <= pages && !aborted; ++p) {
         for (int m = 0; m < perPage; ++m) {
-            const PrintRecord& record = records[static_cast<size_t>(j)];
+            if (!records.next(record)) break;  // the table cannot change under a job
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
@@ -101,7 +223,7 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;
-            if (k == labels || aborting(abortFlag)) break;
+            if (k == labels || stopping()) break;
             ++j;
         }
         // Page end.
@@ -112,7 +234,7 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
             surface.currentY = 500;
             surface.printText(pageHeaderText(in.labelName, in.dataName, in.now, p, pages));
         }
-        if (surface.errorCode() != kSurfaceOk || aborting(abortFlag)) aborted = true;
+        if (surface.errorCode() != kSurfaceOk || stopping()) aborted = true;
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }
@@ -124,5 +246,7 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const
     }
     return finish();
 }
+
+}  // namespace
 
 }  // namespace varnook

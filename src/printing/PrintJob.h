@@ -15,6 +15,7 @@
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartTable.h"
 #include "printing/PrintRecords.h"
+#include "printing/surface/PageSink.h"
 #include "printing/surface/PrintSurface.h"
 
 namespace varnook {
@@ -49,6 +50,8 @@ struct PrintJobResult {
     QString errorCaption;        ///< "Error List" or "Error List    -    2 Errors Reported"
     QString failure;             ///< the job's own error ("No Label Data Found"), for a message box
     std::vector<int> highlightedRows;  ///< rows matching a selection key, in order
+    QString outputError;         ///< the pages could not be put out: names the file or printer
+    int pagesPut = 0;            ///< pages a page sink has put out
 };
 
 /// Callbacks of a running job. They run on the job's thread.
@@ -63,6 +66,15 @@ inline const QString kNoErrorsReported = QStringLiteral(" * No Errors Reported *
 /// label for every record onto the surface, and ends or aborts the document. abortFlag: 0 runs,
 /// -1 stops the job between labels.
 PrintJobResult runPrintJob(const PrintJobInput& input, PrintSurface& surface,
+                           const std::atomic<int>* abortFlag = nullptr,
+                           const PrintJobProgress& progress = {});
+
+/// The same job, each finished page handed to sink while the job goes on: the job draws on a
+/// thread of its own while the sink puts pages out on the calling thread, with a few pages at most
+/// between them, so memory stays flat however long the job. When the sink fails the job stops
+/// (outputError tells why); the sink completes its output only when the job was not aborted, and
+/// cancels it otherwise. The progress callbacks run on the job's thread.
+PrintJobResult runPrintJob(const PrintJobInput& input, PageSink& sink,
                            const std::atomic<int>* abortFlag = nullptr,
                            const PrintJobProgress& progress = {});
 

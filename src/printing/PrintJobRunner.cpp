@@ -1,6 +1,9 @@
 #include "printing/PrintJobRunner.h"
 
 #include <QFutureWatcher>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,6 +14,13 @@ PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {}
 PrintJobRunner::~PrintJobRunner() {
     abort();
     if (running_) future_.waitForFinished();
+    // A large preview's pages are many small blocks: give the freed memory back to the system
+    // when the window that held them closes.
+    pages_ = PageDocument();
+    finalDocument_.reset();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
@@ -18,6 +28,7 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
     PrintJobProgress hooks;
     hooks.pageFinished = [document, job, this](int index) {
         // The page is final: hand it to the UI thread.
+        document->compactLastPage();
         std::shared_ptr<const Page> page = document->sharedPage(index);
         const QSizeF paper = document->paperSize();
         QMetaObject::invokeMethod(this, [this, page, paper, index, job] {
@@ -37,22 +48,51 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
     return result;
 }
 
+PrintJobResult PrintJobRunner::stream(const PrintJobInput& input, int job,
+                                      const std::function<std::unique_ptr<PageSink>()>& makeSink) {
+    PrintJobProgress hooks;
+    hooks.label = [this, job](int label, int labels, const QString& program) {
+        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
+            if (job == job_ && running_) emit progress(label, labels, program);
+        }, Qt::QueuedConnection);
+    };
+    const std::unique_ptr<PageSink> sink = makeSink ? makeSink() : nullptr;
+    if (!sink) {
+        PrintJobResult nowhere;
+        nowhere.outputError = tr("The pages have nowhere to go.");
+        return nowhere;
+    }
+    return runPrintJob(input, *sink, &abort_, hooks);
+}
+
 bool PrintJobRunner::start(PrintJobInput input) {
     if (running_) return false;
+    const int job = job_ + 1;
+    launch([this, job, in = std::move(input)] { return run(in, job); });
+    return true;
+}
+
+bool PrintJobRunner::startStreaming(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+    if (running_) return false;
+    const int job = job_ + 1;
+    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] { return stream(in, job, makeSink); });
+    return true;
+}
+
+void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     running_ = true;
     abort_.store(0);
-    const int job = ++job_;
+    ++job_;
     pages_ = PageDocument();
     result_ = PrintJobResult();
     finalDocument_.reset();
-    future_ = QtConcurrent::run([this, job, in = std::move(input)] { return run(in, job); });
+    future_ = QtConcurrent::run(std::move(work));
     auto* watcher = new QFutureWatcher<PrintJobResult>(this);
     connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher] {
         watcher->deleteLater();
         finishJob();
     });
     watcher->setFuture(future_);
-    return true;
 }
 
 void PrintJobRunner::finishJob() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QFuture>
@@ -21,6 +22,12 @@ public:
 
     /// Starts a job; false when one is running already.
     bool start(PrintJobInput input);
+    /// Starts a job whose pages go to a sink as they are finished instead of being kept
+    /// (document() stays empty): printing without a preview. The job draws on one thread while
+    /// the sink writes on another. makeSink is called on the writing thread, which alone uses
+    /// and deletes the sink. result().outputError says when the output failed, and
+    /// result().pagesPut how many pages went out. False when a job is running already.
+    bool startStreaming(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink);
     bool running() const { return running_; }
     /// Asks the running job to stop after the label it is drawing.
     void abort() { abort_.store(-1); }
@@ -38,6 +45,8 @@ signals:
 
 private:
     PrintJobResult run(const PrintJobInput& input, int job);
+    PrintJobResult stream(const PrintJobInput& input, int job, const std::function<std::unique_ptr<PageSink>()>& makeSink);
+    void launch(std::function<PrintJobResult()> work);
     void finishJob();
 
     std::atomic<int> abort_{0};

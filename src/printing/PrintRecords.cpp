@@ -1,5 +1,7 @@
 #include "printing/PrintRecords.h"
 
+#include <algorithm>
+
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
 
@@ -57,50 +59,73 @@ void readMirror(const QString& text, const QString& mirrorFlag, int& mirror) {
 
 }  // namespace
 
-std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {
-    std::vector<PrintRecord> records;
-    const PartTable& table = *in.table;
-    const auto& kf = in.keyFields;
-    const QString mirrorFlag = in.mirrorFlag.toUpper();
-    MachineFieldSetup noFields;
-    MachineFieldCoder coder(in.machineFields ? *in.machineFields : noFields);
-    const int indexField = in.dataMethod == 2 ? kf[19] : in.dataMethod == 3 ? kf[1] : 0;
+PrintRecordReader::PrintRecordReader(const GatherInput& input)
+    : in_(input),
+      mirrorFlag_(input.mirrorFlag.toUpper()),
+      coder_(input.machineFields ? *input.machineFields : noFields_) {
+    const auto& kf = in_.keyFields;
+    indexField_ = in_.dataMethod == 2 ? kf[19] : in_.dataMethod == 3 ? kf[1] : 0;
     // Only key fields are read: a field is found by walking its row, so reading every field of a
     // row of thousands would cost the square of its length.
-    std::vector<char> isKey(static_cast<size_t>(std::max(table.fieldCount(), 0)) + 1, 0);
+    const int fields = std::max(in_.table->fieldCount(), 0);
+    isKey_.assign(static_cast<size_t>(fields) + 1, 0);
     for (const int k : kf)
-        if (k >= 1 && k <= table.fieldCount()) isKey[static_cast<size_t>(k)] = 1;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        if (!in.key.isEmpty()) {
-            const QString rowKey = indexField > 0 ? table.field(r, indexField).trimmed() : QString();
-            if (rowKey != in.key) continue;
-            if (matchedRows) matchedRows->push_back(r);
-        }
-        if (!table.isMarked(r)) continue;
-        PrintRecord rec;
-        rec.row = r;
-        for (int k = 1; k <= table.fieldCount(); ++k) {
-            if (!isKey[static_cast<size_t>(k)]) continue;
-            const QString text = table.field(r, k).trimmed();
-            if (k == kf[1]) readProgramName(text, rec.topProgram, rec.topMirror);
-            if (k == kf[2]) rec.length = numericFieldValue(text);
-            if (k == kf[3]) rec.width = numericFieldValue(text);
-            if (k == kf[4]) rec.thickness = numericFieldValue(text);
-            if (k == kf[5]) rec.edging = text.toUpper().replace(QLatin1Char('Y'), QLatin1Char('1')).replace(QLatin1Char('N'), QLatin1Char('0'));
-            if (k == kf[6]) readMirror(text, mirrorFlag, rec.topMirror);
-            if (k == kf[7]) rec.exclusion = roundHalfEven16(numericFieldValue(text));
-            if (k == kf[8]) rec.listName = text;
-            for (int v = 0; v < 8; ++v)
-                if (k == kf[9 + v]) rec.variables[static_cast<size_t>(v)] = text;
-            if (k == kf[17]) readProgramName(text, rec.face6Program, rec.face6Mirror);
-            if (k == kf[18]) readMirror(text, mirrorFlag, rec.face6Mirror);
-            if (k == kf[20]) rec.graphicName = text;
-            if (k == kf[21]) rec.face6GraphicName = text;
-        }
-        rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder.code(rec.topMirror, rec.width, rec.length);
-        rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder.code(rec.face6Mirror, rec.width, rec.length);
-        records.push_back(std::move(rec));
+        if (k >= 1 && k <= fields) isKey_[static_cast<size_t>(k)] = 1;
+}
+
+bool PrintRecordReader::printable(int r, std::vector<int>* matchedRows) const {
+    const PartTable& table = *in_.table;
+    if (!in_.key.isEmpty()) {
+        const QString rowKey = indexField_ > 0 ? table.field(r, indexField_).trimmed() : QString();
+        if (rowKey != in_.key) return false;
+        if (matchedRows) matchedRows->push_back(r);
     }
+    return table.isMarked(r);
+}
+
+int PrintRecordReader::count(std::vector<int>* matchedRows) const {
+    int n = 0;
+    for (int r = 0; r < in_.table->rowCount(); ++r) n += printable(r, matchedRows);
+    return n;
+}
+
+bool PrintRecordReader::next(PrintRecord& rec) {
+    const PartTable& table = *in_.table;
+    while (row_ < table.rowCount() && !printable(row_, nullptr)) ++row_;
+    if (row_ >= table.rowCount()) return false;
+    const auto& kf = in_.keyFields;
+    const int r = row_++;
+    rec = PrintRecord();
+    rec.row = r;
+    for (int k = 1; k <= table.fieldCount(); ++k) {
+        if (!isKey_[static_cast<size_t>(k)]) continue;
+        const QString text = table.field(r, k).trimmed();
+        if (k == kf[1]) readProgramName(text, rec.topProgram, rec.topMirror);
+        if (k == kf[2]) rec.length = numericFieldValue(text);
+        if (k == kf[3]) rec.width = numericFieldValue(text);
+        if (k == kf[4]) rec.thickness = numericFieldValue(text);
+        if (k == kf[5]) rec.edging = text.toUpper().replace(QLatin1Char('Y'), QLatin1Char('1')).replace(QLatin1Char('N'), QLatin1Char('0'));
+        if (k == kf[6]) readMirror(text, mirrorFlag_, rec.topMirror);
+        if (k == kf[7]) rec.exclusion = roundHalfEven16(numericFieldValue(text));
+        if (k == kf[8]) rec.listName = text;
+        for (int v = 0; v < 8; ++v)
+            if (k == kf[9 + v]) rec.variables[static_cast<size_t>(v)] = text;
+        if (k == kf[17]) readProgramName(text, rec.face6Program, rec.face6Mirror);
+        if (k == kf[18]) readMirror(text, mirrorFlag_, rec.face6Mirror);
+        if (k == kf[20]) rec.graphicName = text;
+        if (k == kf[21]) rec.face6GraphicName = text;
+    }
+    rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder_.code(rec.topMirror, rec.width, rec.length);
+    rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder_.code(rec.face6Mirror, rec.width, rec.length);
+    return true;
+}
+
+std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {
+    PrintRecordReader reader(in);
+    std::vector<PrintRecord> records;
+    records.reserve(static_cast<size_t>(reader.count(matchedRows)));
+    PrintRecord record;
+    while (reader.next(record)) records.push_back(std::move(record));
     return records;
 }
 

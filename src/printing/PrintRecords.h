@@ -44,6 +44,30 @@ struct GatherInput {
     const MachineFieldSetup* machineFields = nullptr;
 };
 
+/// Reads the records of the printable rows one at a time, in order, so a job holds only the
+/// record it draws.
+class PrintRecordReader {
+public:
+    /// input's table and machine fields must outlive the reader.
+    explicit PrintRecordReader(const GatherInput& input);
+    /// The number of printable rows, found without reading their records. Rows that match a
+    /// selection key are listed in matchedRows, whether marked or not.
+    int count(std::vector<int>* matchedRows = nullptr) const;
+    /// The next printable row's record; false after the last.
+    bool next(PrintRecord& record);
+
+private:
+    bool printable(int row, std::vector<int>* matchedRows) const;
+
+    GatherInput in_;
+    QString mirrorFlag_;
+    MachineFieldSetup noFields_;
+    MachineFieldCoder coder_;
+    std::vector<char> isKey_;  // by field number
+    int indexField_ = 0;
+    int row_ = 0;
+};
+
 /// Gathers one record per printable row. Rows that match a selection key are listed in
 /// matchedRows (each is highlighted in turn), whether marked or not.
 std::vector<PrintRecord> gatherPrintRecords(const GatherInput& input, std::vector<int>* matchedRows = nullptr);

@@ -41,6 +41,21 @@ TEST(AttributeText, ReadLabelAttribute) {
     EXPECT_EQ(readLabelAttribute("XKFd3=9;", "KFd3"), "");  // only whole keys
 }
 
+TEST(AttributeText, AttributeValue) {
+    const QString text = "Tpe=111; Itm = 32 ;Lim=;Text=a=b;FontBold=1;;NoValue;Last= x ";
+    const struct {
+        const char* key;
+        std::optional<QString> value;
+    } cases[] = {
+        {"Tpe", "111"},   {"tpe", "111"},    {" Itm ", " 32 "},   // keys trimmed, value as written
+        {"Lim", ""},      {"Text", "a=b"},   {"FontBold", "1"},   {"Last", " x "},
+        {"NoValue", std::nullopt},  {"Font", std::nullopt},  {"", std::nullopt},  {"pe", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(attributeValue(text, c.key), c.value) << c.key;
+    EXPECT_EQ(attributeValue("", "Tpe"), std::nullopt);
+    EXPECT_EQ(attributeValue("Tpe=1;Tpe=2", "Tpe"), "1");  // the first wins
+}
+
 TEST(LabelDocument, CanvasOperations) {
     LabelDocument doc;
     doc.addObject(text("TXT1"));

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PageDocument.h"
 
@@ -273,6 +275,102 @@ TEST(PrintJob, AbortStopsBetweenLabels) {
     EXPECT_TRUE(doc.aborted());
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(texts(doc.page(0)).count("Fixed"), 3);
+}
+
+/// A sink that keeps each page's texts; it fails at a page when asked to.
+struct RecordingSink : PageSink {
+    int failAt = -1;
+    std::vector<QStringList> pageTexts;
+    QSizeF paper;
+    bool finished = false, cancelled = false;
+    bool begin(QSizeF p) override {
+        paper = p;
+        return true;
+    }
+    bool addPage(const Page& page) override {
+        if (pages_ == failAt) return fail("Cannot write the sink.");
+        pageTexts.push_back(texts(page));
+        ++pages_;
+        return true;
+    }
+    bool finish() override { return finished = true; }
+    void cancel() override { cancelled = true; }
+};
+
+TEST(PrintJob, StreamsTheSamePagesItRecords) {
+    PrintJobInput in = jobInput(10, 4);
+    in.preferences.header = true;
+    PageDocument doc;
+    runPrintJob(in, doc);
+    RecordingSink sink;
+    const PrintJobResult r = runPrintJob(in, sink);
+    EXPECT_TRUE(r.produced);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(r.outputError, "");
+    EXPECT_EQ(r.pagesPut, 3);
+    ASSERT_EQ(sink.pageTexts.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sink.pageTexts[static_cast<size_t>(i)], texts(doc.page(i))) << i;
+    EXPECT_EQ(sink.paper, doc.paperSize());
+    EXPECT_TRUE(sink.finished);
+    EXPECT_FALSE(sink.cancelled);
+}
+
+TEST(PrintJob, AFailedOutputStopsTheJob) {
+    std::atomic<int> lastLabel{0};
+    PrintJobProgress progress;
+    progress.label = [&](int label, int, const QString&) { lastLabel = label; };
+    RecordingSink sink;
+    sink.failAt = 1;
+    const PrintJobResult r = runPrintJob(jobInput(4000, 4), sink, nullptr, progress);
+    EXPECT_EQ(r.outputError, "Cannot write the sink.");
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.pagesPut, 1);
+    EXPECT_FALSE(sink.finished);
+    EXPECT_TRUE(sink.cancelled);
+    EXPECT_LT(lastLabel.load(), 200);  // stopped within a few pages, not after 1,000
+
+    // An abort from outside cancels the output too.
+    std::atomic<int> abort{0};
+    PrintJobProgress stopAt5;
+    stopAt5.label = [&](int label, int, const QString&) {
+        if (label == 5) abort = -1;
+    };
+    RecordingSink aborted;
+    const PrintJobResult a = runPrintJob(jobInput(40, 4), aborted, &abort, stopAt5);
+    EXPECT_TRUE(a.aborted);
+    EXPECT_EQ(a.outputError, "");
+    EXPECT_TRUE(aborted.cancelled);
+    EXPECT_FALSE(aborted.finished);
+
+    // No label data: no output is begun.
+    PrintJobInput none = jobInput(3, 2);
+    none.table = std::make_shared<PartTable>();
+    RecordingSink untouched;
+    EXPECT_EQ(runPrintJob(none, untouched).pagesPut, 0);
+    EXPECT_TRUE(untouched.paper.isEmpty());
+}
+
+TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
+    PrintJobRunner runner;
+    RecordingSink* sink = nullptr;
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    QSignalSpy progress(&runner, &PrintJobRunner::progress);
+    ASSERT_TRUE(runner.startStreaming(jobInput(10, 4), [&sink] {
+        auto made = std::make_unique<RecordingSink>();
+        sink = made.get();
+        return made;
+    }));
+    EXPECT_FALSE(runner.startStreaming(jobInput(10, 4), {}));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().labels, 10);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_EQ(runner.document().pageCount(), 0);
+    EXPECT_EQ(progress.size(), 10);
+    // A preview job afterwards keeps its pages as before.
+    ASSERT_TRUE(runner.start(jobInput(10, 4)));
+    runner.wait();
+    EXPECT_EQ(runner.document().pageCount(), 3);
 }
 
 TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {

@@ -8,6 +8,7 @@ PageDocument::PageDocument(QSizeF paperTwips) : paper_(paperTwips) {}
 
 void PageDocument::startDoc() {
     pages_.clear();
+    handedOver_ = 0;
     pages_.push_back(std::make_shared<Page>());
     started_ = true;
     finished_ = false;
@@ -17,7 +18,20 @@ void PageDocument::startDoc() {
 
 void PageDocument::newPage() {
     if (!started_) startDoc();
+    handOverCurrent();
     pages_.push_back(std::make_shared<Page>());
+}
+
+void PageDocument::handOverCurrent() {
+    if (!handOver_ || pages_.empty()) return;
+    std::shared_ptr<const Page> page = std::move(pages_.back());
+    pages_.clear();
+    ++handedOver_;
+    handOver_(std::move(page), paper_);
+}
+
+void PageDocument::compactLastPage() {
+    if (!pages_.empty()) pages_.back()->ops.shrink_to_fit();
 }
 
 void PageDocument::appendPage(std::shared_ptr<const Page> page) {
@@ -25,9 +39,13 @@ void PageDocument::appendPage(std::shared_ptr<const Page> page) {
     pages_.push_back(std::const_pointer_cast<Page>(std::move(page)));
 }
 
-void PageDocument::endDoc() { finished_ = true; }
+void PageDocument::endDoc() {
+    handOverCurrent();
+    finished_ = true;
+}
 
 void PageDocument::abortDoc() {
+    handOverCurrent();
     aborted_ = true;
     finished_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -74,8 +75,18 @@ public:
     const Page& page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
     /// A page to keep beyond the document: finished pages are never changed again.
     std::shared_ptr<const Page> sharedPage(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    /// Gives back the room the last page kept to grow in: call it when the page is finished,
+    /// before it is shared.
+    void compactLastPage();
     /// Adds a finished page (a preview gathers a running job's pages this way).
     void appendPage(std::shared_ptr<const Page> page);
+    /// Hands every finished page on instead of keeping it: a page is finished when the next one
+    /// starts or the document ends or is aborted. The document then holds only the page being
+    /// drawn, so a job of any length takes the memory of one page.
+    using PageHandOver = std::function<void(std::shared_ptr<const Page> page, QSizeF paperTwips)>;
+    void setPageHandOver(PageHandOver handOver) { handOver_ = std::move(handOver); }
+    /// Pages handed on so far.
+    int pagesHandedOver() const { return handedOver_; }
     bool started() const { return started_; }
     bool finished() const { return finished_; }
     bool aborted() const { return aborted_; }
@@ -85,6 +96,7 @@ public:
 
 private:
     Page& current();
+    void handOverCurrent();
 
     QSizeF paper_;
     std::vector<std::shared_ptr<Page>> pages_;
@@ -92,6 +104,8 @@ private:
     bool finished_ = false;
     bool aborted_ = false;
     int error_ = kSurfaceOk;
+    PageHandOver handOver_;
+    int handedOver_ = 0;
 };
 
 }  // namespace varnook

@@ -3,6 +3,7 @@
 #include "base/TwipsFont.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,18 +25,36 @@ QPen penOf(const QColor& color, double width) {
     return pen;
 }
 
+/// The painter's font while a page is replayed: a page's texts share a few fonts, and making a
+/// font and its metrics for every text cost more than drawing it.
+struct TextFont {
+    QPainter& p;
+    bool set = false;
+    SurfaceFont surfaceFont;
+    std::optional<QFontMetricsF> metrics;
+
+    const QFontMetricsF& use(const SurfaceFont& font) {
+        if (!set || !(font == surfaceFont)) {
+            const QFont qfont = twipsFont(font);
+            metrics.emplace(qfont, p.device());
+            surfaceFont = font;
+            p.setFont(qfont);
+            set = true;
+        }
+        return *metrics;
+    }
+};
+
 struct Replayer {
     QPainter& p;
+    TextFont& textFont;
 
     void operator()(const TextOp& op) const {
-        const QFont font = twipsFont(op.font);
-        p.setFont(font);
+        const QFontMetricsF& metrics = textFont.use(op.font);
         p.setPen(op.color);
-        const QFontMetricsF metrics(font, p.device());
-        const double width = metrics.horizontalAdvance(op.text);
         double x = op.position.x();
-        if (op.align == TextAlign::RightTop) x -= width;
-        if (op.align == TextAlign::CenterTop) x -= width / 2;
+        if (op.align == TextAlign::RightTop) x -= metrics.horizontalAdvance(op.text);
+        if (op.align == TextAlign::CenterTop) x -= metrics.horizontalAdvance(op.text) / 2;
         p.drawText(QPointF(x, op.position.y() + metrics.ascent()), op.text);
     }
     void operator()(const FigureOp& op) const {
@@ -86,7 +105,8 @@ void renderPage(const Page& page, QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const Replayer replay{painter};
+    TextFont textFont{painter};
+    const Replayer replay{painter, textFont};
     for (const PageOp& op : page.ops) std::visit(replay, op);
     painter.restore();
 }
@@ -104,36 +124,6 @@ QImage renderPageImage(const PageDocument& document, int pageIndex, double dpi) 
     painter.scale(scale, scale);
     renderPage(document.page(pageIndex), painter);
     return image;
-}
-
-QString writePdf(const PageDocument& document, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tallimo"));
-    writer.setResolution(static_cast<int>(kTwipsPerInch));
-    const QSizeF paper = document.paperSize() / 20.0;  // points
-    writer.setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::ExactMatch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0) writer.newPage();
-        renderPage(document.page(i), painter);
-    }
-    if (!painter.end()) return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    return {};
-}
-
-QString writePngPages(const PageDocument& document, const QString& folder, double dpi) {
-    if (!QDir().mkpath(folder))
-        return QCoreApplication::translate("Output", "Cannot create the folder %1.").arg(folder);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QString path =
-            QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
-        if (!renderPageImage(document, i, dpi).save(path, "PNG"))
-            return QCoreApplication::translate("Output", "Cannot write %1.").arg(path);
-    }
-    return {};
 }
 
 }  // namespace varnook
