@@ -349,13 +349,13 @@ TEST(WindowUsability, ColorBoxPrintsInColourOrGrey) {
     EXPECT_LT(g.red(), 200);  // a shade, not blank paper
 }
 
-TEST(WindowUsability, PrintStaysUpUntilTheJobIsSentThenSaysSo) {
+TEST(WindowUsability, PrintStreamsToThePrinterThenSaysSo) {
     Ready s;
     QStringList progressTexts;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        // The UI thread stays live while the pages go to the printer.
+        // The UI thread stays live while the pages go to the printer as they are drawn.
         if (auto* p = s.window->findChild<QProgressDialog*>("PrintProgress"); p && !progressTexts.contains(p->labelText()))
             progressTexts.append(p->labelText());
     });
@@ -364,7 +364,7 @@ TEST(WindowUsability, PrintStaysUpUntilTheJobIsSentThenSaysSo) {
     s.window->runPrint();
     watch.stop();
     ASSERT_TRUE(test::waitForCupsOutput());
-    EXPECT_TRUE(progressTexts.contains("Sending 2 pages to Labels ...")) << progressTexts.join("|").toStdString();
+    EXPECT_TRUE(progressTexts.contains("Printing labels on Labels ...")) << progressTexts.join("|").toStdString();
     EXPECT_EQ(s.messages, QStringList({"2 pages sent to Labels"}));
     EXPECT_FALSE(s.window->jobRunning());
 }

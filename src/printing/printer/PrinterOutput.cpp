@@ -1,6 +1,11 @@
 #include "printing/printer/PrinterOutput.h"
 
+#include <cups/cups.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,16 +27,27 @@ bool PrinterPageWriter::begin(QSizeF paperTwips) {
     if (printerName_.isEmpty() || info.isNull())
         return fail(QCoreApplication::translate("Output", "The printer \"%1\" is not on your system.")
                         .arg(printerName_));
-    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Pages are spooled to a PDF of our own and handed to CUPS only when the job is complete:
+    // Qt's CUPS engine sends whatever was drawn even when the job is aborted, and does not say
+    // when CUPS refuses the job.
+    spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tallimo-XXXXXX.pdf"));
+    if (!spool_->open()) {
+        spool_.reset();
+        return fail(QCoreApplication::translate("Output", "Cannot print on \"%1\": no room for the print file.")
+                        .arg(printerName_));
+    }
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(spool_->fileName());
     printer_->setDocName(jobName_);
     printer_->setCreator(QStringLiteral("Tallimo"));
     printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
-    const QSizeF paper = paperTwips / 20.0;
-    printer_->setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+    pageSize_ = QPageSize(paperTwips / 20.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    printer_->setPageSize(pageSize_);
     printer_->setFullPage(true);
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!painter_.begin(printer_.get())) {
-        printer_.reset();
+        cancel();
         return fail(QCoreApplication::translate("Output", "Cannot print on \"%1\".").arg(printerName_));
     }
     return true;
@@ -55,18 +71,27 @@ bool PrinterPageWriter::finish() {
     const QString failed = QCoreApplication::translate("Output", "Printing on \"%1\" failed.").arg(printerName_);
     if (!painter_.isActive()) return fail(failed);
     const bool ended = painter_.end();
-    const bool ok = ended && printer_->printerState() != QPrinter::Error;
+    const bool drawn = ended && printer_->printerState() != QPrinter::Error;
     printer_.reset();
-    return ok ? true : fail(failed);
+    if (!drawn) {
+        cancel();
+        return fail(failed);
+    }
+    const QByteArray media = pageSize_.key().toUtf8();
+    cups_option_t option{const_cast<char*>("media"), const_cast<char*>(media.constData())};
+    const int job = cupsPrintFile(printerName_.toUtf8().constData(), QFile::encodeName(spool_->fileName()).constData(),
+                                  jobName_.toUtf8().constData(), media.isEmpty() ? 0 : 1, &option);
+    spool_.reset();
+    if (job == 0)
+        return fail(QCoreApplication::translate("Output", "Printing on \"%1\" failed: %2.")
+                        .arg(printerName_, QString::fromUtf8(cupsLastErrorString())));
+    return true;
 }
 
 void PrinterPageWriter::cancel() {
-    if (!printer_) return;
-    if (painter_.isActive()) {
-        printer_->abort();
-        painter_.end();
-    }
+    if (painter_.isActive()) painter_.end();
     printer_.reset();
+    spool_.reset();  // nothing reaches the printer
 }
 
 QString printDocument(const PageDocument& document, const QString& printerName, int firstPage,

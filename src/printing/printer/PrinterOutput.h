@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QPageSize>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
@@ -10,14 +11,16 @@
 #include "printing/surface/PageSink.h"
 
 class QPrinter;
+class QTemporaryFile;
 
 namespace varnook {
 
 /// The names of the installed printers (CUPS queue names).
 QStringList installedPrinterNames();
 
-/// Pages straight to a printer as they come (color false prints in shades of grey), twips on the page mapped to the printer's device
-/// units from the paper's corner. Cancelling aborts the printer job.
+/// Pages to a printer as they come, twips on the page mapped to the printer's device units from
+/// the paper's corner; color false prints in shades of grey. The pages are spooled to a file and
+/// handed to CUPS by finish(); cancelling sends nothing.
 class PrinterPageWriter : public PageSink {
 public:
     PrinterPageWriter(QString printerName, QString jobName, bool color = true);
@@ -31,6 +34,8 @@ private:
     QString printerName_;
     QString jobName_;
     bool color_ = true;
+    std::unique_ptr<QTemporaryFile> spool_;
+    QPageSize pageSize_;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
 };

@@ -808,7 +808,8 @@ void MainWindow::runPrint() {
         tellJobRunning();
         return;
     }
-    QProgressDialog progress(tr("Printing labels ..."), QStringLiteral("Abort"), 0, 0, this);
+    const QString printer = app_.labelPrinter();
+    QProgressDialog progress(tr("Printing labels on %1 ...").arg(printer), QStringLiteral("Abort"), 0, 0, this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setMinimumDuration(300);
@@ -819,52 +820,33 @@ void MainWindow::runPrint() {
     });
     QEventLoop loop;
     connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
-    printRunner_->start(app_.printJobInput());
+    // Pages go to the printer as they are drawn, off the UI thread, so a long job neither holds
+    // every page nor freezes the window; an abort cancels the printer's job.
+    printRunner_->startStreaming(app_.printJobInput(),
+                                 [printer, name = app_.labelFileName(), color = printInColor()] {
+                                     return std::make_unique<PrinterPageWriter>(printer, name, color);
+                                 });
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
     printRunner_->wait();                      // the application may have ended the loop early
     disconnect(printRunner_, nullptr, &progress, nullptr);
+    progress.reset();
     const PrintJobResult result = printRunner_->result();
     app_.finishPrintJob(result);
     if (!result.failure.isEmpty()) {
-        progress.reset();
         reportJobError({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
-        closeIfAsked();
-        return;
-    }
-    if (!result.produced || result.aborted || exitRequested_) {
-        progress.reset();
-        closeIfAsked();
-        return;
-    }
-
-    // Hand the document to the printer off the UI thread; the progress stays up until it is sent.
-    const PageDocument document = printRunner_->document();
-    const QString printer = app_.labelPrinter();
-    const int pages = document.pageCount();
-    progress.setCancelButton(nullptr);  // a document half handed over cannot be taken back
-    progress.setRange(0, 0);
-    progress.setLabelText(tr("Sending %1 to %2 ...").arg(pagesText(pages), printer));
-    QFutureWatcher<QString> sent;
-    connect(&sent, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
-    sending_ = true;
-    sent.setFuture(QtConcurrent::run([document, printer, name = app_.labelFileName(), color = printInColor()] {
-        return printDocument(document, printer, 0, -1, name, color);
-    }));
-    if (!sent.isFinished()) loop.exec();
-    sent.waitForFinished();
-    sending_ = false;
-    progress.reset();
-    const QString error = sent.result();
-    if (!error.isEmpty()) {
-        reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error});
-    } else if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) {
-        showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
-                     tr("%1 sent to %2.").arg(pagesText(pages), printer) + QStringLiteral("\n\n") +
-                         result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
-    } else if (!frameSerIn_->isVisible() && !exitRequested_) {
-        // Unattended feed printing asks for no clicks.
-        showMessage({UserMessage::Kind::Information, QStringLiteral("Print"),
-                     tr("%1 sent to %2").arg(pagesText(pages), printer)});
+    } else if (!result.outputError.isEmpty()) {
+        reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + result.outputError});
+    } else if (result.produced && !result.aborted && !exitRequested_) {
+        const int pages = result.pagesPut;
+        if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) {
+            showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
+                         tr("%1 sent to %2.").arg(pagesText(pages), printer) + QStringLiteral("\n\n") +
+                             result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
+        } else if (!frameSerIn_->isVisible()) {
+            // Unattended feed printing asks for no clicks.
+            showMessage({UserMessage::Kind::Information, QStringLiteral("Print"),
+                         tr("%1 sent to %2").arg(pagesText(pages), printer)});
+        }
     }
     closeIfAsked();
 }
@@ -874,7 +856,7 @@ QString MainWindow::pagesText(int pages) {
 }
 
 bool MainWindow::jobRunning() const {
-    return printRunner_->running() || sending_ || (preview_ && preview_->runner().running());
+    return printRunner_->running() || (preview_ && preview_->runner().running());
 }
 
 void MainWindow::tellJobRunning() {

@@ -196,7 +196,6 @@ private:
     static QString pagesText(int pages);
 
     QString browseFolder_;        ///< folder of the last part list chosen in Browse Data
-    bool sending_ = false;        ///< a finished job is being handed to the printer
     bool exitRequested_ = false;  ///< the user chose to abort the job and exit
     class ManualWindow* manual_ = nullptr;
 };
