@@ -17,39 +17,44 @@ QString itemKey(const QString& item) {
 
 }  // namespace
 
-std::optional<QString> attributeValue(const QString& attributes, const QString& key) {
-    const QStringView wanted = QStringView(key).trimmed();
-    if (wanted.isEmpty()) return std::nullopt;
-    // One pass over the text without copying it: long attribute texts are read many times.
-    const QStringView text(attributes);
+namespace {
+
+/// Calls visit(key, value) for each "key=value" item of the text, in order, without copying the
+/// text (long attribute texts are read many times); stops when visit returns true.
+template <typename Visit>
+void forEachItem(QStringView text, Visit visit) {
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf(QLatin1Char(';'), start);
         if (end < 0) end = text.size();
         const QStringView item = text.sliced(start, end - start);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq >= 0 && item.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return item.sliced(eq + 1).toString();
+        if (eq >= 0 && visit(item.left(eq).trimmed(), item.sliced(eq + 1))) return;
         start = end + 1;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> attributeValue(const QString& attributes, const QString& key) {
+    const QStringView wanted = QStringView(key).trimmed();
+    if (wanted.isEmpty()) return std::nullopt;
+    std::optional<QString> found;
+    forEachItem(attributes, [&](QStringView itemKey, QStringView value) {
+        if (itemKey.compare(wanted, Qt::CaseInsensitive) != 0) return false;
+        found = value.toString();
+        return true;
+    });
+    return found;
 }
 
 QHash<QString, QString> attributeIndex(const QString& attributes) {
     QHash<QString, QString> index;
-    const QStringView text(attributes);
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char(';'), start);
-        if (end < 0) end = text.size();
-        const QStringView item = text.sliced(start, end - start);
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            const QString key = item.left(eq).trimmed().toString().toCaseFolded();
-            if (!key.isEmpty() && !index.contains(key)) index.insert(key, item.sliced(eq + 1).toString());
-        }
-        start = end + 1;
-    }
+    forEachItem(attributes, [&](QStringView itemKey, QStringView value) {
+        const QString key = itemKey.toString().toCaseFolded();
+        if (!key.isEmpty() && !index.contains(key)) index.insert(key, value.toString());
+        return false;
+    });
     return index;
 }
 
