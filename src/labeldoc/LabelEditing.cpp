@@ -1,10 +1,13 @@
 #include "labeldoc/LabelEditing.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QHash>
 #include <QSet>
 
+#include "base/Numbers.h"
+#include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 
 namespace varnook {
@@ -137,6 +140,199 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted) {
     }
     deleted.entries.clear();
     return restored;
+}
+
+QPoint labelGrid(const LabelDocument& doc) {
+    const QString lab = QLatin1String(LabelDocument::kLabName);
+    return QPoint(roundHalfEven(doc.attribValue(lab, QStringLiteral("GridHorz"))),
+                  roundHalfEven(doc.attribValue(lab, QStringLiteral("GridVert"))));
+}
+
+namespace {
+
+/// The nearest grid line: a remainder up to half a step goes back, more goes on.
+int snapped(int value, int page, int divisions) {
+    const int step = roundHalfEven(static_cast<double>(page) / divisions);
+    if (step <= 0) return value;  // a grid finer than a twip: nothing to snap to
+    const qint64 r = value % step;
+    const qint64 to = step / 2.0 >= static_cast<double>(r) ? value - r : value - r + step;
+    return static_cast<int>(std::clamp<qint64>(to, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+bool snapToGrid(LabelDocument& doc, int gridHorz, int gridVert) {
+    if (gridHorz <= 0 || gridVert <= 0) return false;
+    bool moved = false;
+    for (const QString& name : doc.selection()) {
+        const LabelObject* o = doc.object(name);
+        if (!o) continue;
+        const int x = snapped(o->x, doc.pageWidth(), gridHorz);
+        const int y = snapped(o->y, doc.pageHeight(), gridVert);
+        moved = moved || x != o->x || y != o->y;
+        doc.setObjectX(name, x);
+        doc.setObjectY(name, y);
+    }
+    return moved;
+}
+
+void fitTextObject(LabelDocument& doc, const QString& name, const TextMeasure& measure) {
+    const LabelObject* o = doc.object(name);
+    if (name.isEmpty() || !o) return;
+    const QString text = doc.attribString(name, QStringLiteral("Text"));
+    if (text.isEmpty()) return;
+    TextStyle style = textStyleOf(o->attributes);
+    style.italic = style.underline = false;  // measured by face, size and weight
+    const int width = o->width;
+    // The longest beginning of the text that the box holds. A text exactly as wide as its box
+    // stays whole: a new text is made exactly as wide as it measures.
+    const auto fits = [&](qsizetype length) { return measure(text.left(length), style).width() <= width; };
+    qsizetype fitting = 0, tooWide = text.size() + 1;
+    if (fits(text.size())) {
+        fitting = text.size();
+    } else {
+        tooWide = text.size();
+        while (tooWide - fitting > 1) {
+            const qsizetype mid = fitting + (tooWide - fitting) / 2;
+            (fits(mid) ? fitting : tooWide) = mid;
+        }
+    }
+    doc.setObjectData(name, text.left(fitting));
+    doc.setObjectH(name, measure(text, style).height());
+    doc.selectObject(name);
+}
+
+CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style, const TextMeasure& measure) {
+    if (doc.selectedObjectCount() < 2) return {};
+    struct Member {
+        QString name;
+        int x, y;
+        QString data;
+    };
+    std::vector<Member> members;
+    for (const QString& name : doc.selection()) {
+        if (!name.startsWith(QLatin1String("TXT")) && !name.startsWith(QLatin1String("DAT"))) continue;
+        const LabelObject* o = doc.object(name);
+        if (o) members.push_back({name, o->x, o->y, o->data});
+    }
+    if (members.empty()) return {};
+    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.x < b.x; });
+    QString list, text;
+    QStringList parts{style.fontName, style.fontSize};
+    for (size_t t = 0; t < members.size(); ++t) {
+        list += memberKey(static_cast<int>(t) + 1) + QLatin1Char('=') + members[t].name + QLatin1Char(';');
+        text += members[t].data;
+        parts << members[t].name;
+    }
+    parts << text;
+    // Refuse before anything moves: the group's attribute text would break.
+    CreateResult result;
+    for (const QString& part : parts) {
+        result.error = semicolonRefusal(part);
+        if (!result.error.isEmpty()) return result;
+    }
+    ToolbarStyle groupStyle = style;
+    if (leadingNumber(groupStyle.fontSize) == 0) groupStyle.fontSize = QStringLiteral("10");
+    doc.selectObject(QString());
+    for (const Member& m : members) {
+        doc.setObjectX(m.name, kOffLabel);
+        doc.setObjectY(m.name, kOffLabel);
+        doc.setObjectAttrib(m.name, QStringLiteral("X=%1;Y=%2").arg(m.x).arg(m.y));
+    }
+    return createLabelObject(doc, QStringLiteral("GRP"), members.front().x, members.front().y, text, list,
+                             groupStyle, measure);
+}
+
+QString ungroupObjects(LabelDocument& doc) {
+    if (doc.selectedObjectCount() > 1) return QStringLiteral("Select only one group to ungroup");
+    if (doc.selectedObjectCount() == 0 || !isGroup(doc.selection().front())) return {};
+    const QString group = doc.selection().front();
+    doc.selectObject(QString());
+    for (const QString& member : groupMembers(doc, group)) {
+        if (doc.objectIndex(member) == 0) continue;
+        doc.setObjectX(member, roundHalfEven(doc.attribValue(member, QStringLiteral("X"))));
+        doc.setObjectY(member, roundHalfEven(doc.attribValue(member, QStringLiteral("Y"))));
+        doc.setObjectAttrib(member, QStringLiteral("X=;Y="));
+    }
+    doc.removeObject(group);
+    return {};
+}
+
+namespace {
+
+void setOnSelection(LabelDocument& doc, const QString& items) {
+    for (const QString& name : doc.selection()) doc.setObjectAttrib(name, items);
+}
+
+void refitSelection(LabelDocument& doc, const TextMeasure& measure) {
+    for (const QString& name : QStringList(doc.selection())) fitTextObject(doc, name, measure);
+}
+
+}  // namespace
+
+bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state, const TextMeasure& measure) {
+    const QString flag = state ? QStringLiteral("1") : QStringLiteral("0");
+    struct Fixed {
+        const char* tool;
+        const char* items;
+    };
+    static constexpr Fixed kFixed[] = {
+        {"ID_Left", "ObjectAlign=0"},
+        {"ID_Center", "ObjectAlign=1;ObjectBorderStyle=1"},
+        {"ID_Right", "ObjectAlign=2;ObjectBorderStyle=1"},
+        {"ID_Black", "ForeColor=0"},
+        {"ID_Red", "ForeColor=255"},
+        {"ID_Blue", "ForeColor=16711680"},
+        {"ID_Green", "ForeColor=65280"},
+    };
+    for (const Fixed& f : kFixed) {
+        if (toolId == QLatin1String(f.tool)) {
+            setOnSelection(doc, QLatin1String(f.items));
+            return true;
+        }
+    }
+    if (toolId == QLatin1String("ID_Bold")) {
+        setOnSelection(doc, QStringLiteral("FontBold=") + flag);
+        refitSelection(doc, measure);
+    } else if (toolId == QLatin1String("ID_Italic")) {
+        setOnSelection(doc, QStringLiteral("FontItalic=") + flag);
+    } else if (toolId == QLatin1String("ID_Underline")) {
+        setOnSelection(doc, QStringLiteral("FontUnderline=") + flag);
+    } else if (toolId == QLatin1String("ID_Border")) {
+        applyBorderStyle(doc, state);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString applyFontName(LabelDocument& doc, const QString& fontName, const TextMeasure& measure) {
+    if (QString refusal = semicolonRefusal(fontName); !refusal.isEmpty()) return refusal;
+    setOnSelection(doc, QStringLiteral("FontName=15;ObjectFontName=\"") + fontName + QLatin1Char('"'));
+    refitSelection(doc, measure);
+    return {};
+}
+
+QString applyFontSize(LabelDocument& doc, const QString& size, const TextMeasure& measure) {
+    if (QString refusal = semicolonRefusal(size); !refusal.isEmpty()) return refusal;
+    setOnSelection(doc, QStringLiteral("FontSize=") + size);
+    refitSelection(doc, measure);
+    return {};
+}
+
+void applyForeColor(LabelDocument& doc, long color) {
+    setOnSelection(doc, QStringLiteral("ForeColor=") + QString::number(color));
+}
+
+QString editObjectText(LabelDocument& doc, const QString& text) {
+    if (doc.selectedObjectCount() != 1 || text.isEmpty()) return {};
+    if (QString refusal = semicolonRefusal(text); !refusal.isEmpty()) return refusal;
+    const QString name = doc.selection().front();
+    doc.setObjectData(name, text);
+    // Kept in step, so a later fit shows the new text.
+    if (attributeValue(doc.object(name)->attributes, QStringLiteral("Text")))
+        doc.setObjectAttrib(name, QStringLiteral("Text=") + text);
+    return {};
 }
 
 }  // namespace varnook

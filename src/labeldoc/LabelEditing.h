@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +57,50 @@ QStringList pasteObjects(LabelDocument& doc, const LabelClipboard& clipboard);
 /// Puts the deleted objects back at their former places and empties the record. An object
 /// whose name was taken meanwhile comes back under a free name (its group follows it).
 QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted);
+
+/// The label's grid divisions across and down, from the "Lab" holder's GridHorz and GridVert.
+QPoint labelGrid(const LabelDocument& doc);
+
+/// Snaps each selected object's X and Y to the nearest grid line (page size divided by the
+/// divisions, rounded; a half step goes down). Nothing happens unless both divisions are
+/// positive, and an axis whose step rounds to 0 stays as it is. Returns whether anything moved.
+bool snapToGrid(LabelDocument& doc, int gridHorz, int gridVert);
+
+/// Shows as much of a text object's "Text" attribute as its width holds (the whole text when it
+/// fits exactly) in its style, and sets its height to the font's. Selects it.
+void fitTextObject(LabelDocument& doc, const QString& name, const TextMeasure& measure = measureTextTwips);
+
+/// Groups the selected TXT and DAT objects (two or more selected) into one GRP text, members
+/// ordered by X, moved off the label with their places kept in "X" and "Y". Returns the group,
+/// an empty name when there was nothing to group, or a refusal.
+CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style,
+                          const TextMeasure& measure = measureTextTwips);
+
+/// Ungroups the one selected group: its members return to their places and the group goes.
+/// Returns a message when more than one object is selected, else an empty text.
+QString ungroupObjects(LabelDocument& doc);
+
+/// Applies a style tool to every selected object: "ID_Bold", "ID_Italic", "ID_Underline" (with
+/// the tool's state), "ID_Left", "ID_Center", "ID_Right", "ID_Black", "ID_Red", "ID_Blue",
+/// "ID_Green"; "ID_Border" sets the border state on all objects. Returns false for other IDs.
+bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
+                    const TextMeasure& measure = measureTextTwips);
+
+/// Sets the selected objects' font family ("FontName=15" with "ObjectFontName") and refits them.
+/// Returns a refusal for a name holding ";", else an empty text.
+QString applyFontName(LabelDocument& doc, const QString& fontName,
+                      const TextMeasure& measure = measureTextTwips);
+
+/// Sets the selected objects' "FontSize" to the size box's text and refits them. Returns a
+/// refusal for a text holding ";", else an empty text.
+QString applyFontSize(LabelDocument& doc, const QString& size,
+                      const TextMeasure& measure = measureTextTwips);
+
+/// Sets "ForeColor" (a Windows colour number, red in the low byte) on the selected objects.
+void applyForeColor(LabelDocument& doc, long color);
+
+/// Replaces the text of the one selected text object (data and "Text"). An empty text changes
+/// nothing; a text holding ";" is refused with the returned message.
+QString editObjectText(LabelDocument& doc, const QString& text);
 
 }  // namespace varnook

@@ -155,5 +155,182 @@ TEST(LabelEditing, CutIsCopyThenDelete) {
     EXPECT_TRUE(deleteObjects(doc).isEmpty());
 }
 
+QSize fixedMeasure(const QString& text, const TextStyle& style) {
+    return QSize(10 * static_cast<int>(style.size) * static_cast<int>(text.size()), 20 * static_cast<int>(style.size));
+}
+
+TEST(LabelEditing, SnapToGrid) {
+    struct Case {
+        int page, divisions, from, to;
+    };
+    const Case cases[] = {
+        {5760, 20, 400, 288},   // step 288, r 112: back
+        {5760, 20, 450, 576},   // r 162 > 144: on
+        {5760, 20, 432, 288},   // exactly half a step goes back
+        {5760, 20, 576, 576},
+        {5760, 20, -400, -288}, // remainders keep the sign of X
+        {5760, 20, -10000, -9792},  // r -208: always toward 0
+        {5760, 15, 400, 384},   // step 384
+        {5760, 1, 2000, 0},     // step 5760
+        {5760, 20000, 400, 400},// step rounds to 0: no division by zero, no move
+        {0, 20, 400, 400},      // no page
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc;
+        doc.setPageSize(c.page, c.page);
+        doc.addObject(obj("GEORECTANGLE1", kKindRectangle, c.from, c.from));
+        doc.selectObject("GEORECTANGLE1");
+        snapToGrid(doc, c.divisions, c.divisions);
+        EXPECT_EQ(doc.object("GEORECTANGLE1")->x, c.to) << c.page << "/" << c.divisions << " " << c.from;
+        EXPECT_EQ(doc.object("GEORECTANGLE1")->y, c.to);
+        EXPECT_EQ(doc.selection(), QStringList{"GEORECTANGLE1"});
+    }
+    // Zero or negative divisions, and objects not selected, are left alone.
+    LabelDocument doc = sample();
+    doc.selectObject("TXT1");
+    EXPECT_FALSE(snapToGrid(doc, 0, 20));
+    EXPECT_FALSE(snapToGrid(doc, -20, -20));
+    EXPECT_FALSE(doc.isChanged());
+    EXPECT_EQ(labelGrid(doc), QPoint(20, 20));
+    EXPECT_TRUE(snapToGrid(doc, labelGrid(doc).x(), labelGrid(doc).y()));
+    EXPECT_EQ(QPoint(doc.object("TXT1")->x, doc.object("TXT1")->y), QPoint(0, 216));
+    EXPECT_EQ(doc.object("BA61")->x, 1000);
+    EXPECT_TRUE(doc.isChanged());
+}
+
+TEST(LabelEditing, GroupOrdersByXAndUngroupRestores) {
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject(obj("Lab", kKindAttributes, -1000, -1000));
+    doc.addObject(obj("TXT1", kKindText, 900, 100, "Door", "Text=Door"));
+    doc.addObject(obj("GEOCIRCLE1", kKindCircle, 50, 50));
+    doc.addObject(obj("DAT1", kKindText, 200, 150, "Part", "FldNumb= 1;Text=Part"));
+    const LabelDocument before = doc;
+    doc.setChanged(false);
+    doc.selectObject("TXT1");
+    doc.selectObject("GEOCIRCLE1");
+    doc.selectObject("DAT1");
+    ToolbarStyle style;
+    style.fontSize = "0";  // an empty size box groups at 10
+    const CreateResult group = groupObjects(doc, style, fixedMeasure);
+    ASSERT_TRUE(group.ok());
+    EXPECT_EQ(group.name, "GRP1");
+    const LabelObject* g = doc.object("GRP1");
+    EXPECT_EQ(g->data, "PartDoor");
+    EXPECT_EQ(QPoint(g->x, g->y), QPoint(200, 150));
+    EXPECT_EQ(g->attributes, "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;"
+                             "FontUnderline=0;OBJ1=DAT1;OBJ2=TXT1;;Text=PartDoor;ObjectBorderStyle=0;");
+    EXPECT_EQ(QSize(g->width, g->height), QSize(800, 200));
+    EXPECT_EQ(doc.object("DAT1")->x, -10000);
+    EXPECT_EQ(doc.attribString("DAT1", "X"), "200");
+    EXPECT_EQ(doc.attribString("TXT1", "Y"), "100");
+    EXPECT_EQ(doc.object("GEOCIRCLE1")->x, 50);  // only texts and fields join
+    EXPECT_EQ(doc.selection(), QStringList{"GRP1"});
+    EXPECT_TRUE(doc.isChanged());
+
+    EXPECT_EQ(ungroupObjects(doc), "");
+    EXPECT_EQ(doc.objectIndex("GRP1"), 0);
+    EXPECT_EQ(QPoint(doc.object("DAT1")->x, doc.object("DAT1")->y), QPoint(200, 150));
+    EXPECT_EQ(QPoint(doc.object("TXT1")->x, doc.object("TXT1")->y), QPoint(900, 100));
+    EXPECT_EQ(doc.attribString("TXT1", "X"), "");
+
+    // One object, or nothing groupable, makes no group; two selected refuse to ungroup.
+    doc.selectObject(QString());
+    doc.selectObject("TXT1");
+    EXPECT_TRUE(groupObjects(doc, {}, fixedMeasure).name.isEmpty());
+    doc.selectObject("GEOCIRCLE1");
+    EXPECT_EQ(ungroupObjects(doc), "Select only one group to ungroup");
+    doc.selectObject(QString());
+    doc.selectObject("GEOCIRCLE1");
+    doc.selectObject("Lab");
+    EXPECT_TRUE(groupObjects(doc, {}, fixedMeasure).name.isEmpty());
+    EXPECT_EQ(doc.objectCount(), before.objectCount());
+}
+
+TEST(LabelEditing, GroupRefusesASemicolonBeforeMovingAnything) {
+    LabelDocument doc;
+    doc.addObject(obj("TXT1", kKindText, 900, 100, "a;b", "Text=a"));
+    doc.addObject(obj("TXT2", kKindText, 100, 100, "c", "Text=c"));
+    const LabelDocument before = doc;
+    doc.selectAll();
+    const CreateResult refused = groupObjects(doc, {}, fixedMeasure);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_TRUE(doc.sameContent(before));
+}
+
+TEST(LabelEditing, StyleToolsSetTheirItems) {
+    struct Case {
+        const char* tool;
+        bool state;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ID_Bold", true, "FontBold", "1"},        {"ID_Bold", false, "FontBold", "0"},
+        {"ID_Italic", true, "FontItalic", "1"},    {"ID_Underline", true, "FontUnderline", "1"},
+        {"ID_Left", true, "ObjectAlign", "0"},     {"ID_Center", true, "ObjectAlign", "1"},
+        {"ID_Right", true, "ObjectAlign", "2"},    {"ID_Black", true, "ForeColor", "0"},
+        {"ID_Red", true, "ForeColor", "255"},      {"ID_Blue", true, "ForeColor", "16711680"},
+        {"ID_Green", true, "ForeColor", "65280"},
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc = sample();
+        doc.selectObject("TXT1");
+        ASSERT_TRUE(applyStyleTool(doc, c.tool, c.state, fixedMeasure)) << c.tool;
+        EXPECT_EQ(doc.attribString("TXT1", c.key), c.value) << c.tool;
+        EXPECT_EQ(doc.attribString("BA61", c.key), "") << c.tool;  // not selected
+        EXPECT_TRUE(doc.isChanged()) << c.tool;
+        // Centre and right alignment turn the border on; left does not.
+        const bool bordered = QString(c.tool) == "ID_Center" || QString(c.tool) == "ID_Right";
+        EXPECT_EQ(doc.attribString("TXT1", "ObjectBorderStyle"), bordered ? "1" : "") << c.tool;
+    }
+    LabelDocument doc = sample();
+    EXPECT_FALSE(applyStyleTool(doc, "ID_Copy", true, fixedMeasure));
+    EXPECT_TRUE(applyStyleTool(doc, "ID_Border", true, fixedMeasure));  // every object
+    for (const LabelObject& o : doc.objects()) EXPECT_EQ(doc.attribString(o.name, "ObjectBorderStyle"), "1");
+    doc.selectObject("TXT1");
+    applyForeColor(doc, 0x123456);
+    EXPECT_EQ(doc.attribString("TXT1", "ForeColor"), QString::number(0x123456));
+}
+
+TEST(LabelEditing, FontSizeAndNameRefitFromTheTextAttribute) {
+    LabelDocument doc;
+    // 10 points: 100 twips a character; the box holds "Hello" exactly.
+    doc.addObject(obj("TXT1", kKindText, 0, 0, "Hello", "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=Hello"));
+    doc.setObjectW("TXT1", 500);
+    doc.selectObject("TXT1");
+    EXPECT_EQ(applyFontSize(doc, "20", fixedMeasure), "");
+    EXPECT_EQ(doc.object("TXT1")->data, "He");  // 200 a character: two fit in 500
+    EXPECT_EQ(doc.object("TXT1")->height, 400);
+    doc.setObjectW("TXT1", 1000);
+    applyFontSize(doc, "20", fixedMeasure);
+    EXPECT_EQ(doc.object("TXT1")->data, "Hello");  // wider again: the whole text returns
+    EXPECT_EQ(applyFontName(doc, "Courier New", fixedMeasure), "");
+    EXPECT_EQ(doc.attribString("TXT1", "ObjectFontName"), "\"Courier New\"");
+    EXPECT_EQ(doc.attribString("TXT1", "FontName"), "15");
+    EXPECT_FALSE(applyFontName(doc, "Evil;Text=x", fixedMeasure).isEmpty());
+    EXPECT_FALSE(applyFontSize(doc, "10;X=1", fixedMeasure).isEmpty());
+    EXPECT_EQ(doc.attribString("TXT1", "Text"), "Hello");
+    // A text that exactly fits keeps its last character; a narrow box may show nothing.
+    fitTextObject(doc, "TXT1", fixedMeasure);
+    EXPECT_EQ(doc.object("TXT1")->data, "Hello");
+    doc.setObjectW("TXT1", 100);
+    fitTextObject(doc, "TXT1", fixedMeasure);
+    EXPECT_EQ(doc.object("TXT1")->data, "");
+    fitTextObject(doc, "", fixedMeasure);  // no object: nothing happens
+}
+
+TEST(LabelEditing, EditTextKeepsTheTextAttributeAndRefusesSemicolons) {
+    LabelDocument doc = sample();
+    doc.selectObject("TXT1");
+    EXPECT_EQ(editObjectText(doc, "Drawer"), "");
+    EXPECT_EQ(doc.object("TXT1")->data, "Drawer");
+    EXPECT_EQ(doc.attribString("TXT1", "Text"), "Drawer");
+    const LabelDocument before = doc;
+    EXPECT_FALSE(editObjectText(doc, "Left;Text=Right").isEmpty());
+    EXPECT_EQ(editObjectText(doc, ""), "");
+    EXPECT_TRUE(doc.sameContent(before));
+}
+
 }  // namespace
 }  // namespace varnook
