@@ -156,7 +156,7 @@ int snapped(int value, int page, int divisions) {
     if (step <= 0) return value;  // a grid finer than a twip: nothing to snap to
     const qint64 r = value % step;
     const qint64 to = step / 2.0 >= static_cast<double>(r) ? value - r : value - r + step;
-    return static_cast<int>(std::clamp<qint64>(to, INT_MIN, INT_MAX));
+    return static_cast<int>(std::clamp<qint64>(to, INT_MIN, INT_MAX));  // far-off objects stay far off
 }
 
 }  // namespace
@@ -333,6 +333,75 @@ QString editObjectText(LabelDocument& doc, const QString& text) {
     if (attributeValue(doc.object(name)->attributes, QStringLiteral("Text")))
         doc.setObjectAttrib(name, QStringLiteral("Text=") + text);
     return {};
+}
+
+namespace {
+
+int clampToInt(qint64 value) { return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX)); }
+
+const LabelObject* tableObject(const LabelDocument& doc, const QString& name) {
+    const LabelObject* o = doc.object(name);
+    return o && (o->kind == kKindTable || o->kind == kKindTable2) ? o : nullptr;
+}
+
+}  // namespace
+
+QList<int> tableColumnWidths(const LabelObject& table) {
+    QList<int> widths;
+    const QString format = table.tableFormat.isEmpty() ? table.pens : table.tableFormat;
+    for (const QString& w : stringToArray(format, QStringLiteral("|")))
+        widths.append(std::max(0, roundHalfEven(leadingNumber(w))));
+    return widths;
+}
+
+int tableColumnAt(const LabelDocument& doc, const QString& table, int x, int y, int previous) {
+    const LabelObject* t = tableObject(doc, table);
+    if (!t) return 0;
+    const QList<int> widths = tableColumnWidths(*t);
+    const qint64 top = t->y, bottom = qint64(t->y) + t->height;
+    int found = 0;
+    qint64 start = t->x;
+    qint64 previousStart = 0;
+    for (int j = 1; j <= widths.size(); ++j) {
+        if (j == previous) previousStart = start;
+        if (!found && start <= x && x < start + widths[j - 1] && top <= y && y <= bottom) found = j;
+        start += widths[j - 1];
+    }
+    if (previous >= 1 && previous <= widths.size() && previousStart - 90 <= x &&
+        x < previousStart + widths[previous - 1] + 90)
+        return previous;
+    return found;
+}
+
+QRect tableColumnRect(const LabelDocument& doc, const QString& table, int column) {
+    const LabelObject* t = tableObject(doc, table);
+    if (!t) return {};
+    const QList<int> widths = tableColumnWidths(*t);
+    if (column < 1 || column > widths.size()) return {};
+    qint64 start = t->x;
+    for (int j = 1; j < column; ++j) start += widths[j - 1];
+    return QRect(clampToInt(start), t->y, widths[column - 1], t->height);
+}
+
+bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft, int newTop,
+                       int newWidth) {
+    const LabelObject* t = tableObject(doc, table);
+    if (!t) return false;
+    QList<int> widths = tableColumnWidths(*t);
+    if (column < 1 || column > widths.size()) return false;
+    widths[column - 1] = std::max(0, newWidth);
+    qint64 before = 0, total = 0;
+    QStringList texts;
+    for (int j = 1; j <= widths.size(); ++j) {
+        if (j < column) before += widths[j - 1];
+        total += widths[j - 1];
+        texts.append(QString::number(widths[j - 1]));
+    }
+    doc.setObjectX(table, clampToInt(newLeft - before));
+    doc.setObjectY(table, newTop);
+    doc.setObjectW(table, clampToInt(total));
+    doc.setObjectFormat(table, texts.join(QLatin1Char('|')));
+    return true;
 }
 
 }  // namespace varnook

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -102,5 +104,20 @@ void applyForeColor(LabelDocument& doc, long color);
 /// Replaces the text of the one selected text object (data and "Text"). An empty text changes
 /// nothing; a text holding ";" is refused with the returned message.
 QString editObjectText(LabelDocument& doc, const QString& text);
+
+/// A table's column widths (its format, or its pen list where older tables keep them).
+QList<int> tableColumnWidths(const LabelObject& table);
+
+/// The column (from 1) of a table (kind 5 or 6) under (x, y), or 0. A column already being
+/// edited (previous) keeps the pointer within 90 twips of its edges.
+int tableColumnAt(const LabelDocument& doc, const QString& table, int x, int y, int previous = 0);
+
+/// A table column's box on the label: its start, the table's top, its width, the table's height.
+QRect tableColumnRect(const LabelDocument& doc, const QString& table, int column);
+
+/// Gives a table column a new width from its edit box's new left, top and width: the table
+/// moves so the column starts at the new left, and its width follows its columns.
+bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft, int newTop,
+                       int newWidth);
 
 }  // namespace varnook

@@ -332,5 +332,49 @@ TEST(LabelEditing, EditTextKeepsTheTextAttributeAndRefusesSemicolons) {
     EXPECT_TRUE(doc.sameContent(before));
 }
 
+TEST(LabelEditing, CupTableColumns) {
+    LabelDocument doc;
+    LabelObject cup = obj("CUP1", kKindTable, 1000, 500, "Sup1|Sup2|Sup3|Sup3;cup|cup|cup|cup;");
+    cup.width = 1700;
+    cup.height = 480;
+    cup.tableFormat = "500|400|300|500";
+    doc.addObject(cup);
+    LabelObject old = obj("CU61", kKindTable2, 0, 0, "a|b;");
+    old.pens = "250|350";  // widths kept in the pen list
+    doc.addObject(old);
+    doc.addObject(obj("TXT1", kKindText, 1000, 500));
+    struct Case {
+        int x, y, previous, column;
+    };
+    const Case cases[] = {
+        {1000, 500, 0, 1}, {1499, 980, 0, 1}, {1500, 600, 0, 2}, {1900, 600, 0, 3},
+        {2699, 600, 0, 4}, {2700, 600, 0, 0}, {999, 600, 0, 0},  {1200, 981, 0, 0},
+        {1550, 600, 1, 1},   // within 90 of the column being edited: it stays
+        {1590, 600, 1, 2},   // 90 past its edge: the next column
+        {909, 600, 1, 0},    {910, 600, 1, 1},
+        {1200, 600, 9, 1},   // no such column to keep
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tableColumnAt(doc, "CUP1", c.x, c.y, c.previous), c.column) << c.x << "," << c.y << " " << c.previous;
+    EXPECT_EQ(tableColumnAt(doc, "TXT1", 1000, 500), 0);  // not a table
+    EXPECT_EQ(tableColumnAt(doc, "CU61", 300, 0), 2);
+    EXPECT_EQ(tableColumnRect(doc, "CUP1", 3), QRect(1900, 500, 300, 480));
+    EXPECT_EQ(tableColumnRect(doc, "CUP1", 5), QRect());
+
+    // Dragging column 3's box to start at 1800 with width 600 moves the table and widens it.
+    doc.setChanged(false);
+    EXPECT_TRUE(resizeTableColumn(doc, "CUP1", 3, 1800, 450, 600));
+    const LabelObject* t = doc.object("CUP1");
+    EXPECT_EQ(t->tableFormat, "500|400|600|500");
+    EXPECT_EQ(QPoint(t->x, t->y), QPoint(900, 450));
+    EXPECT_EQ(t->width, 2000);
+    EXPECT_EQ(tableColumnRect(doc, "CUP1", 3), QRect(1800, 450, 600, 480));
+    EXPECT_TRUE(doc.isChanged());
+    EXPECT_TRUE(resizeTableColumn(doc, "CU61", 1, 0, 0, 100));
+    EXPECT_EQ(doc.object("CU61")->tableFormat, "100|350");
+    EXPECT_FALSE(resizeTableColumn(doc, "CUP1", 0, 0, 0, 100));
+    EXPECT_FALSE(resizeTableColumn(doc, "TXT1", 1, 0, 0, 100));
+}
+
 }  // namespace
 }  // namespace varnook
