@@ -8,6 +8,7 @@
 
 #include "base/Numbers.h"
 #include "labeldoc/AttributeText.h"
+#include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelObjectPainter.h"
 
 namespace varnook {
@@ -146,6 +147,15 @@ QPoint labelGrid(const LabelDocument& doc) {
     const QString lab = QLatin1String(LabelDocument::kLabName);
     return QPoint(roundHalfEven(doc.attribValue(lab, QStringLiteral("GridHorz"))),
                   roundHalfEven(doc.attribValue(lab, QStringLiteral("GridVert"))));
+}
+
+QString setLabelGrid(LabelDocument& doc, const QString& gridHorz, const QString& gridVert) {
+    for (const QString& text : {gridHorz, gridVert})
+        if (QString refusal = semicolonRefusal(text); !refusal.isEmpty()) return refusal;
+    const QString lab = QLatin1String(LabelDocument::kLabName);
+    if (!gridHorz.isEmpty()) doc.setObjectAttrib(lab, QStringLiteral("GridHorz=") + gridHorz);
+    if (!gridVert.isEmpty()) doc.setObjectAttrib(lab, QStringLiteral("GridVert=") + gridVert);
+    return {};
 }
 
 namespace {
@@ -402,6 +412,15 @@ bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int
     doc.setObjectW(table, clampToInt(total));
     doc.setObjectFormat(table, texts.join(QLatin1Char('|')));
     return true;
+}
+
+QString saveDesignedLabel(LabelDocument& doc, const QString& path, bool backup) {
+    LabelDocument stored = doc;  // borders are a designing aid: files keep them off
+    applyBorderStyle(stored, false);
+    if (QString error = writeLabelFile(stored, path); !error.isEmpty()) return error;
+    doc.setChanged(false);
+    if (backup) return writeLabelFile(stored, path + QStringLiteral(".BAK"));
+    return {};
 }
 
 }  // namespace varnook

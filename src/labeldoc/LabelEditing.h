@@ -63,6 +63,10 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted);
 /// The label's grid divisions across and down, from the "Lab" holder's GridHorz and GridVert.
 QPoint labelGrid(const LabelDocument& doc);
 
+/// Stores grid boxes' values in the "Lab" holder ("GridHorz", "GridVert"); an empty text leaves
+/// its key as it is. Returns a refusal for a text holding ";", else an empty text.
+QString setLabelGrid(LabelDocument& doc, const QString& gridHorz, const QString& gridVert);
+
 /// Snaps each selected object's X and Y to the nearest grid line (page size divided by the
 /// divisions, rounded; a half step goes down). Nothing happens unless both divisions are
 /// positive, and an axis whose step rounds to 0 stays as it is. Returns whether anything moved.
@@ -119,5 +123,10 @@ QRect tableColumnRect(const LabelDocument& doc, const QString& table, int column
 /// moves so the column starts at the new left, and its width follows its columns.
 bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft, int newTop,
                        int newWidth);
+
+/// Saves a label as the designer does: every object's border off in the file (the document
+/// keeps its own), then the same again to path + ".BAK" when backup is set. A successful save of
+/// the label clears the changed flag; a failed one keeps it. Returns why a write failed, or "".
+QString saveDesignedLabel(LabelDocument& doc, const QString& path, bool backup);
 
 }  // namespace varnook

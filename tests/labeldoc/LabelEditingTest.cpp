@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "labeldoc/LabelEditing.h"
+#include "labeldoc/LabelFile.h"
 
 namespace varnook {
 namespace {
@@ -374,6 +379,44 @@ TEST(LabelEditing, CupTableColumns) {
     EXPECT_EQ(doc.object("CU61")->tableFormat, "100|350");
     EXPECT_FALSE(resizeTableColumn(doc, "CUP1", 0, 0, 0, 100));
     EXPECT_FALSE(resizeTableColumn(doc, "TXT1", 1, 0, 0, 100));
+}
+
+TEST(LabelEditing, SaveWritesLabelAndBackupWithBordersOff) {
+    QTemporaryDir dir;
+    LabelDocument doc = sample();
+    applyBorderStyle(doc, true);
+    ASSERT_TRUE(doc.isChanged());
+    const QString path = dir.filePath("Door.LBL");
+    EXPECT_EQ(saveDesignedLabel(doc, path, true), "");
+    EXPECT_FALSE(doc.isChanged());
+    EXPECT_EQ(doc.attribString("TXT1", "ObjectBorderStyle"), "1");  // the window keeps its borders
+    for (const QString& file : {path, path + ".BAK"}) {
+        const LabelFileResult read = readLabelFile(file);
+        ASSERT_TRUE(read.ok()) << file.toStdString();
+        EXPECT_EQ(read.document.objectCount(), doc.objectCount());
+        for (const LabelObject& o : read.document.objects())
+            EXPECT_EQ(read.document.attribString(o.name, "ObjectBorderStyle"), "0") << o.name.toStdString();
+    }
+    // A save that cannot be written says why and leaves the label marked changed.
+    doc.setObjectX("TXT1", 5);
+    const QString error = saveDesignedLabel(doc, dir.filePath("missing/folder/Door.LBL"), true);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains("Door.LBL"));
+    EXPECT_TRUE(doc.isChanged());
+    // The close prompt's save writes no backup.
+    EXPECT_EQ(saveDesignedLabel(doc, dir.filePath("Close.LBL"), false), "");
+    EXPECT_FALSE(QFile::exists(dir.filePath("Close.LBL.BAK")));
+}
+
+TEST(LabelEditing, GridBoxesStoreInTheLabHolder) {
+    LabelDocument doc = sample();
+    EXPECT_EQ(setLabelGrid(doc, "15", "10"), "");
+    EXPECT_EQ(labelGrid(doc), QPoint(15, 10));
+    EXPECT_TRUE(doc.isChanged());
+    EXPECT_EQ(setLabelGrid(doc, "", "12"), "");
+    EXPECT_EQ(labelGrid(doc), QPoint(15, 12));
+    EXPECT_FALSE(setLabelGrid(doc, "5;DataSet=X", "").isEmpty());
+    EXPECT_EQ(doc.attribString("Lab", "DataSet"), "Custom CSV");
 }
 
 }  // namespace
