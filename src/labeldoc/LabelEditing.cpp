@@ -143,6 +143,23 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted) {
     return restored;
 }
 
+bool moveSelection(LabelDocument& doc, int dx, int dy) {
+    if (dx == 0 && dy == 0) return false;
+    bool moved = false;
+    for (const QString& name : doc.selection()) {
+        const LabelObject* o = doc.object(name);
+        if (!o) continue;
+        const auto shifted = [](int v, int d) {
+            return static_cast<int>(std::clamp<qint64>(qint64(v) + d, INT_MIN, INT_MAX));
+        };
+        const int x = shifted(o->x, dx), y = shifted(o->y, dy);
+        doc.setObjectX(name, x);
+        doc.setObjectY(name, y);
+        moved = true;
+    }
+    return moved;
+}
+
 QPoint labelGrid(const LabelDocument& doc) {
     const QString lab = QLatin1String(LabelDocument::kLabName);
     return QPoint(roundHalfEven(doc.attribValue(lab, QStringLiteral("GridHorz"))),

@@ -60,6 +60,9 @@ QStringList pasteObjects(LabelDocument& doc, const LabelClipboard& clipboard);
 /// whose name was taken meanwhile comes back under a free name (its group follows it).
 QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted);
 
+/// Moves every selected object by (dx, dy) twips (a mouse drag). Returns whether any moved.
+bool moveSelection(LabelDocument& doc, int dx, int dy);
+
 /// The label's grid divisions across and down, from the "Lab" holder's GridHorz and GridVert.
 QPoint labelGrid(const LabelDocument& doc);
 

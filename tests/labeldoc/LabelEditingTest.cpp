@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -417,6 +419,22 @@ TEST(LabelEditing, GridBoxesStoreInTheLabHolder) {
     EXPECT_EQ(labelGrid(doc), QPoint(15, 12));
     EXPECT_FALSE(setLabelGrid(doc, "5;DataSet=X", "").isEmpty());
     EXPECT_EQ(doc.attribString("Lab", "DataSet"), "Custom CSV");
+}
+
+TEST(LabelEditing, MoveSelectionMovesOnlyTheSelected) {
+    LabelDocument doc = sample();
+    doc.selectObject("TXT1");
+    doc.selectObject("BA61");
+    EXPECT_FALSE(moveSelection(doc, 0, 0));
+    EXPECT_FALSE(doc.isChanged());
+    EXPECT_TRUE(moveSelection(doc, 30, -50));
+    EXPECT_EQ(QPoint(doc.object("TXT1")->x, doc.object("TXT1")->y), QPoint(130, 150));
+    EXPECT_EQ(QPoint(doc.object("BA61")->x, doc.object("BA61")->y), QPoint(1030, 50));
+    EXPECT_EQ(doc.object("CU61")->x, 3000);
+    EXPECT_TRUE(doc.isChanged());
+    doc.setObjectX("TXT1", INT_MAX - 5);
+    moveSelection(doc, 100, 0);  // far off stays far off, without wrapping round
+    EXPECT_EQ(doc.object("TXT1")->x, INT_MAX);
 }
 
 }  // namespace
