@@ -48,8 +48,11 @@ QString memberKey(int k) { return QStringLiteral("OBJ") + QString::number(k); }
 
 QStringList groupMembers(const LabelDocument& doc, const QString& group) {
     QStringList members;
+    const LabelObject* o = doc.object(group);
+    if (!o) return members;
+    const QHash<QString, QString> items = attributeIndex(o->attributes);  // one pass, however many
     for (int k = 1;; ++k) {
-        const QString name = doc.attribString(group, memberKey(k)).trimmed();
+        const QString name = items.value(memberKey(k).toCaseFolded()).trimmed();
         if (name.isEmpty()) break;
         members.append(name);
     }
