@@ -21,7 +21,9 @@ LabelDocument label(int objects, int selected) {
         o.width = 600;
         o.height = 250;
         o.data = QStringLiteral("Text %1").arg(i);
-        o.attributes = QStringLiteral("FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;;Text=") + o.data;
+        o.attributes =
+            QStringLiteral("FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;;Text=") +
+            o.data;
         doc.addObject(o);
     }
     for (int i = 1; i <= selected; ++i) doc.selectObject(QStringLiteral("TXT%1").arg(i * 4));

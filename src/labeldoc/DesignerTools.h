@@ -26,7 +26,8 @@ struct CurrentFont {
 /// "ObjectAlign" 1, right for 2, else left). With nothing selected the boxes' own values become
 /// the current font (an empty box shows the current one instead). Reads only: the document is
 /// never changed by showing its selection.
-ToolbarStyle selectionStyle(const LabelDocument& doc, const ToolbarStyle& toolbar, CurrentFont& current);
+ToolbarStyle selectionStyle(const LabelDocument& doc, const ToolbarStyle& toolbar,
+                            CurrentFont& current);
 
 /// The popup menu's tools for the selection, in menu order: ID_ModifyBarcode, ID_EditText,
 /// ID_ResizeCups, ID_UnGroup, ID_Group, ID_UndoDelete, ID_Delete.
@@ -39,5 +40,17 @@ QList<ToolState> designerToolStates(bool on, const QString& dataType);
 
 /// Whether the data field panel shows for a label of a data type.
 bool dataPanelShown(bool on, const QString& dataType);
+
+/// The zoom of the tools "ID_Zoom1" to "ID_Zoom5" (step 1 to 5): 20, 40, 60, 80, 100 percent;
+/// 0 for any other step.
+int zoomPercent(int step);
+
+/// The zoom step "ID_Zoom" presses after the pressed one: the next, and step 1 after step 5 or
+/// when none (0) is pressed.
+int nextZoomStep(int pressed);
+
+/// A label window's height for its width (twips): 400 plus the page at that width. A page
+/// without width leaves the height as it was.
+int labelWindowHeight(int pageWidth, int pageHeight, int windowWidth, int currentHeight);
 
 }  // namespace varnook

@@ -1,10 +1,9 @@
 #include "labeldoc/LabelEditing.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <climits>
 
 #include "base/Numbers.h"
 #include "labeldoc/AttributeText.h"
@@ -18,7 +17,9 @@ namespace {
 constexpr int kOffLabel = -10000;  // where group members wait
 constexpr int kPasteOffset = 144;
 
-bool isGroup(const QString& name) { return name.startsWith(QLatin1String("GRP")); }
+bool isGroup(const QString& name) {
+    return name.startsWith(QLatin1String("GRP"));
+}
 
 /// Objects that belong to the label itself, not to its drawing.
 bool isHolder(const QString& name) {
@@ -42,7 +43,9 @@ QString freeNameFrom(const LabelDocument& doc, const QString& code, int first) {
     }
 }
 
-QString memberKey(int k) { return QStringLiteral("OBJ") + QString::number(k); }
+QString memberKey(int k) {
+    return QStringLiteral("OBJ") + QString::number(k);
+}
 
 }  // namespace
 
@@ -69,7 +72,8 @@ LabelClipboard copyObjects(const LabelDocument& doc) {
         if (!isGroup(name)) continue;
         const QStringList members = groupMembers(doc, name);
         for (int k = 0; k < members.size(); ++k)
-            if (const LabelObject* m = doc.object(members[k])) clipboard.entries.push_back({*m, at, k + 1});
+            if (const LabelObject* m = doc.object(members[k]))
+                clipboard.entries.push_back({*m, at, k + 1});
     }
     return clipboard;
 }
@@ -85,10 +89,13 @@ DeletedObjects deleteObjects(LabelDocument& doc) {
     }
     doc.selectObject(QString());
     DeletedObjects deleted;
-    for (const QString& name : doomed) deleted.entries.push_back({doc.objectIndex(name), *doc.object(name)});
+    for (const QString& name : doomed)
+        deleted.entries.push_back({doc.objectIndex(name), *doc.object(name)});
     for (const QString& name : doomed) doc.removeObject(name);
     std::sort(deleted.entries.begin(), deleted.entries.end(),
-              [](const DeletedObjects::Entry& a, const DeletedObjects::Entry& b) { return a.index < b.index; });
+              [](const DeletedObjects::Entry& a, const DeletedObjects::Entry& b) {
+                  return a.index < b.index;
+              });
     return deleted;
 }
 
@@ -115,7 +122,8 @@ QStringList pasteObjects(LabelDocument& doc, const LabelClipboard& clipboard) {
         newNames.append(copy.name);
         // Its group (pasted before it) names the new copy instead of the original.
         if (entry.group >= 0 && entry.group < newNames.size())
-            doc.setObjectAttrib(newNames[entry.group], memberKey(entry.member) + QLatin1Char('=') + copy.name);
+            doc.setObjectAttrib(newNames[entry.group],
+                                memberKey(entry.member) + QLatin1Char('=') + copy.name);
     }
     for (qsizetype i = 0; i < newNames.size(); ++i)
         if (clipboard.entries[static_cast<size_t>(i)].group < 0) doc.selectObject(newNames[i]);
@@ -140,7 +148,8 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted) {
         const QStringList members = groupMembers(doc, name);
         for (int k = 0; k < members.size(); ++k)
             if (renamed.contains(members[k]))
-                doc.setObjectAttrib(name, memberKey(k + 1) + QLatin1Char('=') + renamed.value(members[k]));
+                doc.setObjectAttrib(
+                    name, memberKey(k + 1) + QLatin1Char('=') + renamed.value(members[k]));
     }
     deleted.entries.clear();
     return restored;
@@ -186,7 +195,8 @@ int snapped(int value, int page, int divisions) {
     if (step <= 0) return value;  // a grid finer than a twip: nothing to snap to
     const qint64 r = value % step;
     const qint64 to = step / 2.0 >= static_cast<double>(r) ? value - r : value - r + step;
-    return static_cast<int>(std::clamp<qint64>(to, INT_MIN, INT_MAX));  // far-off objects stay far off
+    return static_cast<int>(
+        std::clamp<qint64>(to, INT_MIN, INT_MAX));  // far-off objects stay far off
 }
 
 }  // namespace
@@ -216,7 +226,9 @@ void fitTextObject(LabelDocument& doc, const QString& name, const TextMeasure& m
     const int width = o->width;
     // The longest beginning of the text that the box holds. A text exactly as wide as its box
     // stays whole: a new text is made exactly as wide as it measures.
-    const auto fits = [&](qsizetype length) { return measure(text.left(length), style).width() <= width; };
+    const auto fits = [&](qsizetype length) {
+        return measure(text.left(length), style).width() <= width;
+    };
     qsizetype fitting = 0, tooWide = text.size() + 1;
     if (fits(text.size())) {
         fitting = text.size();
@@ -232,7 +244,8 @@ void fitTextObject(LabelDocument& doc, const QString& name, const TextMeasure& m
     doc.selectObject(name);
 }
 
-CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style, const TextMeasure& measure) {
+CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style,
+                          const TextMeasure& measure) {
     if (doc.selectedObjectCount() < 2) return {};
     struct Member {
         QString name;
@@ -241,16 +254,19 @@ CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style, const T
     };
     std::vector<Member> members;
     for (const QString& name : doc.selection()) {
-        if (!name.startsWith(QLatin1String("TXT")) && !name.startsWith(QLatin1String("DAT"))) continue;
+        if (!name.startsWith(QLatin1String("TXT")) && !name.startsWith(QLatin1String("DAT")))
+            continue;
         const LabelObject* o = doc.object(name);
         if (o) members.push_back({name, o->x, o->y, o->data});
     }
     if (members.empty()) return {};
-    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.x < b.x; });
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.x < b.x; });
     QString list, text;
     QStringList parts{style.fontName, style.fontSize};
     for (size_t t = 0; t < members.size(); ++t) {
-        list += memberKey(static_cast<int>(t) + 1) + QLatin1Char('=') + members[t].name + QLatin1Char(';');
+        list += memberKey(static_cast<int>(t) + 1) + QLatin1Char('=') + members[t].name +
+                QLatin1Char(';');
         text += members[t].data;
         parts << members[t].name;
     }
@@ -269,8 +285,8 @@ CreateResult groupObjects(LabelDocument& doc, const ToolbarStyle& style, const T
         doc.setObjectY(m.name, kOffLabel);
         doc.setObjectAttrib(m.name, QStringLiteral("X=%1;Y=%2").arg(m.x).arg(m.y));
     }
-    return createLabelObject(doc, QStringLiteral("GRP"), members.front().x, members.front().y, text, list,
-                             groupStyle, measure);
+    return createLabelObject(doc, QStringLiteral("GRP"), members.front().x, members.front().y, text,
+                             list, groupStyle, measure);
 }
 
 QString ungroupObjects(LabelDocument& doc) {
@@ -300,7 +316,8 @@ void refitSelection(LabelDocument& doc, const TextMeasure& measure) {
 
 }  // namespace
 
-bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state, const TextMeasure& measure) {
+bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
+                    const TextMeasure& measure) {
     const QString flag = state ? QStringLiteral("1") : QStringLiteral("0");
     struct Fixed {
         const char* tool;
@@ -338,7 +355,8 @@ bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state, const
 
 QString applyFontName(LabelDocument& doc, const QString& fontName, const TextMeasure& measure) {
     if (QString refusal = semicolonRefusal(fontName); !refusal.isEmpty()) return refusal;
-    setOnSelection(doc, QStringLiteral("FontName=15;ObjectFontName=\"") + fontName + QLatin1Char('"'));
+    setOnSelection(doc,
+                   QStringLiteral("FontName=15;ObjectFontName=\"") + fontName + QLatin1Char('"'));
     refitSelection(doc, measure);
     return {};
 }
@@ -367,7 +385,9 @@ QString editObjectText(LabelDocument& doc, const QString& text) {
 
 namespace {
 
-int clampToInt(qint64 value) { return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX)); }
+int clampToInt(qint64 value) {
+    return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX));
+}
 
 const LabelObject* tableObject(const LabelDocument& doc, const QString& name) {
     const LabelObject* o = doc.object(name);
@@ -413,8 +433,8 @@ QRect tableColumnRect(const LabelDocument& doc, const QString& table, int column
     return QRect(clampToInt(start), t->y, widths[column - 1], t->height);
 }
 
-bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft, int newTop,
-                       int newWidth) {
+bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft,
+                       int newTop, int newWidth) {
     const LabelObject* t = tableObject(doc, table);
     if (!t) return false;
     QList<int> widths = tableColumnWidths(*t);

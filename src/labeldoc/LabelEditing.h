@@ -1,12 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/ObjectTools.h"
@@ -77,7 +76,8 @@ bool snapToGrid(LabelDocument& doc, int gridHorz, int gridVert);
 
 /// Shows as much of a text object's "Text" attribute as its width holds (the whole text when it
 /// fits exactly) in its style, and sets its height to the font's. Selects it.
-void fitTextObject(LabelDocument& doc, const QString& name, const TextMeasure& measure = measureTextTwips);
+void fitTextObject(LabelDocument& doc, const QString& name,
+                   const TextMeasure& measure = measureTextTwips);
 
 /// Groups the selected TXT and DAT objects (two or more selected) into one GRP text, members
 /// ordered by X, moved off the label with their places kept in "X" and "Y". Returns the group,
@@ -124,8 +124,8 @@ QRect tableColumnRect(const LabelDocument& doc, const QString& table, int column
 
 /// Gives a table column a new width from its edit box's new left, top and width: the table
 /// moves so the column starts at the new left, and its width follows its columns.
-bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft, int newTop,
-                       int newWidth);
+bool resizeTableColumn(LabelDocument& doc, const QString& table, int column, int newLeft,
+                       int newTop, int newWidth);
 
 /// Saves a label as the designer does: every object's border off in the file (the document
 /// keeps its own), then the same again to path + ".BAK" when backup is set. A successful save of

@@ -29,7 +29,8 @@ LabelDocument newLabelDocument(const QString& dataType, const PageLayoutDefault&
                         roundHalfEven(leadingNumber(defaultPage.pageHeight)) > 0;
     const PageLayoutDefault page = usable ? defaultPage : fallbackPageLayout();
     LabelDocument doc;
-    doc.setPageSize(roundHalfEven(leadingNumber(page.pageWidth)), roundHalfEven(leadingNumber(page.pageHeight)));
+    doc.setPageSize(roundHalfEven(leadingNumber(page.pageWidth)),
+                    roundHalfEven(leadingNumber(page.pageHeight)));
     const QString lab = QLatin1String(LabelDocument::kLabName);
     LabelObject holder;
     holder.name = lab;
@@ -39,10 +40,12 @@ LabelDocument newLabelDocument(const QString& dataType, const PageLayoutDefault&
     doc.addObject(holder);
     doc.setObjectAttrib(lab, QStringLiteral("GridHorz=20;GridVert=20"));
     const std::pair<const char*, const QString*> layout[] = {
-        {"PLoName", &page.name},       {"PLoLabWidth", &page.labWidth}, {"PLoLabHeight", &page.labHeight},
-        {"PLoTop", &page.top},         {"PLoLeft", &page.left},         {"PLoVSpace", &page.vSpace},
-        {"PLoHSpace", &page.hSpace},   {"PLoHeight", &page.height},     {"PLoWidth", &page.width},
-        {"LabPerPage", &page.labPerPage}, {"Shape1Top", &page.shape1Top}, {"Shape1Left", &page.shape1Left},
+        {"PLoName", &page.name},           {"PLoLabWidth", &page.labWidth},
+        {"PLoLabHeight", &page.labHeight}, {"PLoTop", &page.top},
+        {"PLoLeft", &page.left},           {"PLoVSpace", &page.vSpace},
+        {"PLoHSpace", &page.hSpace},       {"PLoHeight", &page.height},
+        {"PLoWidth", &page.width},         {"LabPerPage", &page.labPerPage},
+        {"Shape1Top", &page.shape1Top},    {"Shape1Left", &page.shape1Left},
     };
     for (const auto& [key, value] : layout) {
         // One item at a time: a ";" in a settings value must not spill into other keys.
@@ -52,9 +55,10 @@ LabelDocument newLabelDocument(const QString& dataType, const PageLayoutDefault&
     }
     const int code = dataTypeCode(dataType);
     if (code == 2 || code == 3) {
-        doc.setObjectAttrib(lab, QStringLiteral("KFd1=3;KFd2=5;KFd3=6;KFd4=7;KFd6=1;Fld1=Norm/Mir;Fld2=Count;"
-                                                "Fld3=Program Name;Fld4=Comment;Fld5=Length;Fld6=Width;"
-                                                "Fld7=Thick;Fld8=Date;Fld9=I/M"));
+        doc.setObjectAttrib(
+            lab, QStringLiteral("KFd1=3;KFd2=5;KFd3=6;KFd4=7;KFd6=1;Fld1=Norm/Mir;Fld2=Count;"
+                                "Fld3=Program Name;Fld4=Comment;Fld5=Length;Fld6=Width;"
+                                "Fld7=Thick;Fld8=Date;Fld9=I/M"));
     }
     doc.setChanged(false);
     return doc;
@@ -63,8 +67,9 @@ LabelDocument newLabelDocument(const QString& dataType, const PageLayoutDefault&
 QList<DataField> labelDataFields(const LabelDocument& doc, const QString& dataType) {
     const int code = dataTypeCode(dataType);
     if (code == 2 || code == 3) {
-        return {{QStringLiteral("Program Name"), 3}, {QStringLiteral("Comment"), 4}, {QStringLiteral("I/M"), 9},
-                {QStringLiteral("Length"), 5},       {QStringLiteral("Width"), 6},   {QStringLiteral("Thickness"), 7},
+        return {{QStringLiteral("Program Name"), 3}, {QStringLiteral("Comment"), 4},
+                {QStringLiteral("I/M"), 9},          {QStringLiteral("Length"), 5},
+                {QStringLiteral("Width"), 6},        {QStringLiteral("Thickness"), 7},
                 {QStringLiteral("Count"), 2},        {QStringLiteral("Norm/Mir"), 1}};
     }
     QList<DataField> fields;

@@ -1,9 +1,8 @@
 #include "labeldoc/ObjectTools.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <cmath>
 
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
@@ -13,56 +12,38 @@ namespace varnook {
 namespace {
 
 constexpr ObjectCodeInfo kCodes[] = {
-    {"TXT", kKindText, 0, 0, true},
-    {"DAT", kKindText, 0, 0, true},
-    {"FLD", kKindText, 0, 0, true},
-    {"DTE", kKindText, 0, 0, true},
-    {"TIM", kKindText, 0, 0, true},
-    {"GRP", kKindText, 0, 0, true},
-    {"BAR", kKindPicture, 800, 800, false},
-    {"BA6", kKindPicture, 800, 800, false},
-    {"PDF", kKindPicture, 800, 800, false},
-    {"PD6", kKindPicture, 800, 800, false},
-    {"IMG", kKindPicture, 800, 800, false},
-    {"GPH", kKindPicture, 800, 800, false},
-    {"GP6", kKindPicture, 800, 800, false},
-    {"ICN", kKindPolyline, 800, 800, false},
-    {"IC6", kKindPolyline, 800, 800, false},
-    {"CUP", kKindTable, 0, 0, false},
-    {"CU6", kKindTable, 0, 0, false},
-    {"GEOCIRCLE", kKindCircle, 1000, 1000, false},
-    {"GEOOVAL", kKindOval, 1000, 720, false},
-    {"GEOHLINE", kKindLine, 1000, 0, false},
-    {"GEOVLINE", kKindLine, 0, 1000, false},
-    {"GEORECTANGLE", kKindRectangle, 1000, 1000, false},
+    {"TXT", kKindText, 0, 0, true},           {"DAT", kKindText, 0, 0, true},
+    {"FLD", kKindText, 0, 0, true},           {"DTE", kKindText, 0, 0, true},
+    {"TIM", kKindText, 0, 0, true},           {"GRP", kKindText, 0, 0, true},
+    {"BAR", kKindPicture, 800, 800, false},   {"BA6", kKindPicture, 800, 800, false},
+    {"PDF", kKindPicture, 800, 800, false},   {"PD6", kKindPicture, 800, 800, false},
+    {"IMG", kKindPicture, 800, 800, false},   {"GPH", kKindPicture, 800, 800, false},
+    {"GP6", kKindPicture, 800, 800, false},   {"ICN", kKindPolyline, 800, 800, false},
+    {"IC6", kKindPolyline, 800, 800, false},  {"CUP", kKindTable, 0, 0, false},
+    {"CU6", kKindTable, 0, 0, false},         {"GEOCIRCLE", kKindCircle, 1000, 1000, false},
+    {"GEOOVAL", kKindOval, 1000, 720, false}, {"GEOHLINE", kKindLine, 1000, 0, false},
+    {"GEOVLINE", kKindLine, 0, 1000, false},  {"GEORECTANGLE", kKindRectangle, 1000, 1000, false},
 };
 
 constexpr ObjectTool kTools[] = {
-    {"ID_Text", "TXT", "", {0, 0}},
-    {"ID_Date", "DTE", "MM/DD/YY", {0, 0}},
-    {"ID_Time", "TIM", "HH:MM MA", {0, 0}},
-    {"ID_MacFld", "FLD", "MF", {0, 0}},
-    {"ID_BCode", "BAR", "", {0, 0}},
-    {"ID_BCode6", "BA6", "", {0, 0}},
-    {"ID_Icon", "ICN", "", {0, 0}},
-    {"ID_Icon6", "IC6", "", {0, 0}},
-    {"ID_Bitmap", "GPH", "", {0, 0}},
-    {"ID_Bitmap6", "GP6", "", {0, 0}},
-    {"ID_Image", "IMG", "", {0, 0}},
-    {"ID_Cups", "CUP", "", {0, 0}},
-    {"ID_Cups6", "CU6", "", {0, 0}},
-    {"ID_Circle", "GEOCIRCLE", "", {0, 0}},
-    {"ID_Oval", "GEOOVAL", "", {0, 0}},
-    {"ID_Rectangle", "GEORECTANGLE", "", {0, 0}},
-    {"ID_HLine", "GEOHLINE", "", {0, 100}},
-    {"ID_VLine", "GEOVLINE", "", {100, 0}},
+    {"ID_Text", "TXT", "", {0, 0}},         {"ID_Date", "DTE", "MM/DD/YY", {0, 0}},
+    {"ID_Time", "TIM", "HH:MM MA", {0, 0}}, {"ID_MacFld", "FLD", "MF", {0, 0}},
+    {"ID_BCode", "BAR", "", {0, 0}},        {"ID_BCode6", "BA6", "", {0, 0}},
+    {"ID_Icon", "ICN", "", {0, 0}},         {"ID_Icon6", "IC6", "", {0, 0}},
+    {"ID_Bitmap", "GPH", "", {0, 0}},       {"ID_Bitmap6", "GP6", "", {0, 0}},
+    {"ID_Image", "IMG", "", {0, 0}},        {"ID_Cups", "CUP", "", {0, 0}},
+    {"ID_Cups6", "CU6", "", {0, 0}},        {"ID_Circle", "GEOCIRCLE", "", {0, 0}},
+    {"ID_Oval", "GEOOVAL", "", {0, 0}},     {"ID_Rectangle", "GEORECTANGLE", "", {0, 0}},
+    {"ID_HLine", "GEOHLINE", "", {0, 100}}, {"ID_VLine", "GEOVLINE", "", {100, 0}},
     {"DList", "DAT", "", {0, 0}},
 };
 
 constexpr int kCupColumnWidth = 500;
 constexpr int kCupRowHeight = 240;  // the designer's table row height when none is stored
 
-QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flagText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 /// The style a text object will have, for measuring it.
 TextStyle measuringStyle(const ToolbarStyle& style) {
@@ -84,7 +65,9 @@ QSize measureTextTwips(const QString& text, const TextStyle& style) {
                  static_cast<int>(std::ceil(metrics.height())));
 }
 
-std::span<const ObjectCodeInfo> objectCodeTable() { return kCodes; }
+std::span<const ObjectCodeInfo> objectCodeTable() {
+    return kCodes;
+}
 
 const ObjectCodeInfo* objectCodeInfo(const QString& code) {
     for (const ObjectCodeInfo& info : kCodes)
@@ -92,7 +75,9 @@ const ObjectCodeInfo* objectCodeInfo(const QString& code) {
     return nullptr;
 }
 
-std::span<const ObjectTool> objectToolTable() { return kTools; }
+std::span<const ObjectTool> objectToolTable() {
+    return kTools;
+}
 
 const ObjectTool* objectTool(const QString& toolId) {
     for (const ObjectTool& tool : kTools)
@@ -102,20 +87,22 @@ const ObjectTool* objectTool(const QString& toolId) {
 
 QString semicolonRefusal(const QString& text) {
     if (!text.contains(QLatin1Char(';'))) return {};
-    return QCoreApplication::translate("ObjectTools",
-                                       "A label text or name cannot contain \";\". Please leave it out.");
+    return QCoreApplication::translate(
+        "ObjectTools", "A label text or name cannot contain \";\". Please leave it out.");
 }
 
 QString textStyleAttributes(const ToolbarStyle& style, const QString& extra, const QString& data) {
     QString a = QStringLiteral("FontName=15;ObjectFontName=\"") + style.fontName +
-                QStringLiteral("\";FontSize=") + style.fontSize +
-                QStringLiteral(";FontBold=") + flagText(style.bold) +
-                QStringLiteral(";FontItalic=") + flagText(style.italic) +
+                QStringLiteral("\";FontSize=") + style.fontSize + QStringLiteral(";FontBold=") +
+                flagText(style.bold) + QStringLiteral(";FontItalic=") + flagText(style.italic) +
                 QStringLiteral(";FontUnderline=") + flagText(style.underline) + QLatin1Char(';');
     // Right wins over centre, centre over left; no item when none is pressed.
-    if (style.alignRight) a += QStringLiteral("ObjectAlign=2;");
-    else if (style.alignCenter) a += QStringLiteral("ObjectAlign=1;");
-    else if (style.alignLeft) a += QStringLiteral("ObjectAlign=0;");
+    if (style.alignRight)
+        a += QStringLiteral("ObjectAlign=2;");
+    else if (style.alignCenter)
+        a += QStringLiteral("ObjectAlign=1;");
+    else if (style.alignLeft)
+        a += QStringLiteral("ObjectAlign=0;");
     return a + extra + QStringLiteral(";Text=") + data;
 }
 
@@ -215,12 +202,15 @@ CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::opti
     } else if (code == QLatin1String("DAT")) {
         if (input.fieldName.isEmpty()) return {};
         data = input.fieldName;
-        extra = QStringLiteral("FldNumb=") + (input.fieldNumber < 0 ? QString() : QStringLiteral(" ")) +
+        extra = QStringLiteral("FldNumb=") +
+                (input.fieldNumber < 0 ? QString() : QStringLiteral(" ")) +
                 QString::number(input.fieldNumber);  // a number's text keeps its sign place
-    } else if (code == QLatin1String("FLD") || code == QLatin1String("DTE") || code == QLatin1String("TIM")) {
+    } else if (code == QLatin1String("FLD") || code == QLatin1String("DTE") ||
+               code == QLatin1String("TIM")) {
         extra = QStringLiteral("FontBold=") + flagText(style.bold);
     } else if (code == QLatin1String("BAR") || code == QLatin1String("BA6")) {
-        if (input.twoD) code = code == QLatin1String("BAR") ? QStringLiteral("PDF") : QStringLiteral("PD6");
+        if (input.twoD)
+            code = code == QLatin1String("BAR") ? QStringLiteral("PDF") : QStringLiteral("PD6");
         extra = input.barcodeAttributes;  // the placeholder is drawn live: no picture file
     } else if (code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
         if (input.folder.isEmpty()) return {};

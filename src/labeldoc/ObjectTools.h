@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <span>
-
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <span>
 
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelObjectPainter.h"
@@ -46,9 +45,9 @@ const ObjectCodeInfo* objectCodeInfo(const QString& code);
 /// A toolbar tool that adds one object, and where it puts it when no place is given.
 struct ObjectTool {
     const char* toolId;
-    const char* code;     ///< object code; for the barcode tools the linear one (2D: see ToolInput)
-    const char* data;     ///< fixed data text, or "" when the data comes from the user
-    QPoint place;         ///< default place on the label
+    const char* code;  ///< object code; for the barcode tools the linear one (2D: see ToolInput)
+    const char* data;  ///< fixed data text, or "" when the data comes from the user
+    QPoint place;      ///< default place on the label
 };
 
 /// Every object tool of the designer toolbar, plus "DList" for a field dragged from the list.
@@ -57,8 +56,8 @@ const ObjectTool* objectTool(const QString& toolId);
 
 /// What the user chose for tools that ask before adding (text prompt, dialogs, field drag).
 struct ToolInput {
-    QString text;               ///< ID_Text: the entered text
-    QString fieldName;          ///< DList: the dragged field
+    QString text;       ///< ID_Text: the entered text
+    QString fieldName;  ///< DList: the dragged field
     int fieldNumber = 0;
     bool twoD = false;          ///< barcode tools: 2D (PDF, PD6) instead of linear (BAR, BA6)
     QString barcodeAttributes;  ///< barcode tools: the barcode dialog's attribute items

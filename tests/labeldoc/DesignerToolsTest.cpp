@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "labeldoc/DesignerTools.h"
 
 namespace varnook {
@@ -15,9 +17,13 @@ LabelObject obj(const QString& name, const QString& attributes) {
 
 LabelDocument sample() {
     LabelDocument doc;
-    doc.addObject(obj("TXT1", "FontName=15;ObjectFontName=\"Arial\";FontSize=12;FontBold=1;FontItalic=0;FontUnderline=1;ObjectAlign=2;;Text=a"));
-    doc.addObject(obj("TXT2", "FontName=15;ObjectFontName=\"Courier New\";FontSize=12;FontBold=0;;Text=b"));
-    doc.addObject(obj("DAT1", "FontName=15;ObjectFontName=\"Arial\";FontSize=9;ObjectAlign=1;;Text=c"));
+    doc.addObject(obj("TXT1",
+                      "FontName=15;ObjectFontName=\"Arial\";FontSize=12;FontBold=1;FontItalic=0;"
+                      "FontUnderline=1;ObjectAlign=2;;Text=a"));
+    doc.addObject(
+        obj("TXT2", "FontName=15;ObjectFontName=\"Courier New\";FontSize=12;FontBold=0;;Text=b"));
+    doc.addObject(
+        obj("DAT1", "FontName=15;ObjectFontName=\"Arial\";FontSize=9;ObjectAlign=1;;Text=c"));
     doc.addObject(obj("BAR1", "BarType=8;"));
     doc.addObject(obj("GRP1", "OBJ1=TXT9;"));
     doc.addObject(obj("CUP1", "ObjectBorderStyle=1"));
@@ -35,9 +41,9 @@ TEST(DesignerTools, ToolbarFollowsTheSelection) {
     const Case cases[] = {
         {{"TXT1"}, "Arial", "12", true, true, false, false, true},
         {{"DAT1"}, "Arial", "9", false, false, false, true, false},
-        {{"TXT1", "TXT2"}, "", "12", true, true, false, false, true},  // fonts differ
+        {{"TXT1", "TXT2"}, "", "12", true, true, false, false, true},     // fonts differ
         {{"TXT1", "DAT1"}, "Arial", "", true, true, false, false, true},  // sizes differ
-        {{"BAR1"}, "", "10", false, false, true, false, false},  // no size: the box's
+        {{"BAR1"}, "", "10", false, false, true, false, false},           // no size: the box's
         {{"BAR1", "TXT1"}, "", "", false, false, true, false, false},
     };
     ToolbarStyle toolbar;
@@ -119,13 +125,27 @@ TEST(DesignerTools, ToolsByDataType) {
     EXPECT_TRUE(enabled(true, "Orvalis", "ID_BCode"));
     for (const char* tool : {"ID_Data", "ID_BCode", "ID_Icon", "ID_Bitmap", "ID_Cups", "ID_MacFld"})
         EXPECT_FALSE(enabled(true, "Non Data Labels", tool)) << tool;
-    for (const char* tool : {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6", "ID_Text", "ID_Save"})
+    for (const char* tool :
+         {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6", "ID_Text", "ID_Save"})
         EXPECT_TRUE(enabled(true, "Non Data Labels", tool)) << tool;
-    for (const ToolState& s : designerToolStates(false, "Custom CSV")) EXPECT_FALSE(s.enabled) << s.toolId.toStdString();
+    for (const ToolState& s : designerToolStates(false, "Custom CSV"))
+        EXPECT_FALSE(s.enabled) << s.toolId.toStdString();
     EXPECT_EQ(designerToolStates(true, "Orvalis").size(), 35);
     EXPECT_FALSE(dataPanelShown(true, "Non Data Labels"));
     EXPECT_TRUE(dataPanelShown(true, "Marlovex"));
     EXPECT_FALSE(dataPanelShown(false, "Marlovex"));
+}
+
+TEST(DesignerTools, ZoomStepsAndWindowHeight) {
+    const int percents[] = {0, 20, 40, 60, 80, 100, 0};
+    for (int step = 0; step <= 6; ++step) EXPECT_EQ(zoomPercent(step), percents[step]) << step;
+    EXPECT_EQ(nextZoomStep(0), 1);
+    EXPECT_EQ(nextZoomStep(3), 4);
+    EXPECT_EQ(nextZoomStep(5), 1);
+    EXPECT_EQ(nextZoomStep(9), 1);
+    EXPECT_EQ(labelWindowHeight(5760, 1440, 8000, 3000), 2400);
+    EXPECT_EQ(labelWindowHeight(0, 1440, 8000, 3000), 3000);  // no page width: no division
+    EXPECT_EQ(labelWindowHeight(1, 2'000'000'000, 2'000'000'000, 3000), INT_MAX);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 
 #include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelFile.h"
@@ -36,11 +35,13 @@ QStringList names(const LabelDocument& doc) {
 LabelDocument sample() {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject(obj("Lab", kKindAttributes, -1000, -1000, {}, "DataSet=Custom CSV;GridHorz=20;GridVert=20;"));
+    doc.addObject(obj("Lab", kKindAttributes, -1000, -1000, {},
+                      "DataSet=Custom CSV;GridHorz=20;GridVert=20;"));
     doc.addObject(obj("TXT1", kKindText, 100, 200, "Hello", "FontSize=10;Text=Hello"));
     doc.addObject(obj("DAT1", kKindText, -10000, -10000, "Part", "FldNumb= 1;X=200;Y=300;"));
     doc.addObject(obj("TXT2", kKindText, -10000, -10000, "Door", "X=900;Y=300;"));
-    doc.addObject(obj("GRP1", kKindText, 200, 300, "PartDoor", "OBJ1=DAT1;OBJ2=TXT2;;Text=PartDoor"));
+    doc.addObject(
+        obj("GRP1", kKindText, 200, 300, "PartDoor", "OBJ1=DAT1;OBJ2=TXT2;;Text=PartDoor"));
     doc.addObject(obj("BA61", kKindPicture, 1000, 100, {}, "BarType=8;"));
     doc.addObject(obj("CU61", kKindTable, 3000, 100, "Sup1|Sup2|Sup3|Sup3;cup|cup|cup|cup;"));
     doc.setChanged(false);
@@ -54,7 +55,9 @@ TEST(LabelEditing, PasteNamesFromTheObjectCountAndKeepsBottomFaceCodes) {
     };
     // Seven objects: numbers are tried from 8 up.
     const Case cases[] = {
-        {"TXT1", "TXT8"}, {"BA61", "BA68"}, {"CU61", "CU68"},
+        {"TXT1", "TXT8"},
+        {"BA61", "BA68"},
+        {"CU61", "CU68"},
     };
     for (const Case& c : cases) {
         LabelDocument doc = sample();
@@ -163,7 +166,8 @@ TEST(LabelEditing, CutIsCopyThenDelete) {
 }
 
 QSize fixedMeasure(const QString& text, const TextStyle& style) {
-    return QSize(10 * static_cast<int>(style.size) * static_cast<int>(text.size()), 20 * static_cast<int>(style.size));
+    return QSize(10 * static_cast<int>(style.size) * static_cast<int>(text.size()),
+                 20 * static_cast<int>(style.size));
 }
 
 TEST(LabelEditing, SnapToGrid) {
@@ -171,16 +175,15 @@ TEST(LabelEditing, SnapToGrid) {
         int page, divisions, from, to;
     };
     const Case cases[] = {
-        {5760, 20, 400, 288},   // step 288, r 112: back
-        {5760, 20, 450, 576},   // r 162 > 144: on
-        {5760, 20, 432, 288},   // exactly half a step goes back
-        {5760, 20, 576, 576},
-        {5760, 20, -400, -288}, // remainders keep the sign of X
-        {5760, 20, -10000, -9792},  // r -208: always toward 0
-        {5760, 15, 400, 384},   // step 384
-        {5760, 1, 2000, 0},     // step 5760
-        {5760, 20000, 400, 400},// step rounds to 0: no division by zero, no move
-        {0, 20, 400, 400},      // no page
+        {5760, 20, 400, 288},                               // step 288, r 112: back
+        {5760, 20, 450, 576},                               // r 162 > 144: on
+        {5760, 20, 432, 288},                               // exactly half a step goes back
+        {5760, 20, 576, 576},      {5760, 20, -400, -288},  // remainders keep the sign of X
+        {5760, 20, -10000, -9792},                          // r -208: always toward 0
+        {5760, 15, 400, 384},                               // step 384
+        {5760, 1, 2000, 0},                                 // step 5760
+        {5760, 20000, 400, 400},  // step rounds to 0: no division by zero, no move
+        {0, 20, 400, 400},        // no page
     };
     for (const Case& c : cases) {
         LabelDocument doc;
@@ -188,7 +191,8 @@ TEST(LabelEditing, SnapToGrid) {
         doc.addObject(obj("GEORECTANGLE1", kKindRectangle, c.from, c.from));
         doc.selectObject("GEORECTANGLE1");
         snapToGrid(doc, c.divisions, c.divisions);
-        EXPECT_EQ(doc.object("GEORECTANGLE1")->x, c.to) << c.page << "/" << c.divisions << " " << c.from;
+        EXPECT_EQ(doc.object("GEORECTANGLE1")->x, c.to)
+            << c.page << "/" << c.divisions << " " << c.from;
         EXPECT_EQ(doc.object("GEORECTANGLE1")->y, c.to);
         EXPECT_EQ(doc.selection(), QStringList{"GEORECTANGLE1"});
     }
@@ -225,8 +229,9 @@ TEST(LabelEditing, GroupOrdersByXAndUngroupRestores) {
     const LabelObject* g = doc.object("GRP1");
     EXPECT_EQ(g->data, "PartDoor");
     EXPECT_EQ(QPoint(g->x, g->y), QPoint(200, 150));
-    EXPECT_EQ(g->attributes, "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;"
-                             "FontUnderline=0;OBJ1=DAT1;OBJ2=TXT1;;Text=PartDoor;ObjectBorderStyle=0;");
+    EXPECT_EQ(g->attributes,
+              "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;"
+              "FontUnderline=0;OBJ1=DAT1;OBJ2=TXT1;;Text=PartDoor;ObjectBorderStyle=0;");
     EXPECT_EQ(QSize(g->width, g->height), QSize(800, 200));
     EXPECT_EQ(doc.object("DAT1")->x, -10000);
     EXPECT_EQ(doc.attribString("DAT1", "X"), "200");
@@ -273,11 +278,11 @@ TEST(LabelEditing, StyleToolsSetTheirItems) {
         const char* value;
     };
     const Case cases[] = {
-        {"ID_Bold", true, "FontBold", "1"},        {"ID_Bold", false, "FontBold", "0"},
-        {"ID_Italic", true, "FontItalic", "1"},    {"ID_Underline", true, "FontUnderline", "1"},
-        {"ID_Left", true, "ObjectAlign", "0"},     {"ID_Center", true, "ObjectAlign", "1"},
-        {"ID_Right", true, "ObjectAlign", "2"},    {"ID_Black", true, "ForeColor", "0"},
-        {"ID_Red", true, "ForeColor", "255"},      {"ID_Blue", true, "ForeColor", "16711680"},
+        {"ID_Bold", true, "FontBold", "1"},       {"ID_Bold", false, "FontBold", "0"},
+        {"ID_Italic", true, "FontItalic", "1"},   {"ID_Underline", true, "FontUnderline", "1"},
+        {"ID_Left", true, "ObjectAlign", "0"},    {"ID_Center", true, "ObjectAlign", "1"},
+        {"ID_Right", true, "ObjectAlign", "2"},   {"ID_Black", true, "ForeColor", "0"},
+        {"ID_Red", true, "ForeColor", "255"},     {"ID_Blue", true, "ForeColor", "16711680"},
         {"ID_Green", true, "ForeColor", "65280"},
     };
     for (const Case& c : cases) {
@@ -294,7 +299,8 @@ TEST(LabelEditing, StyleToolsSetTheirItems) {
     LabelDocument doc = sample();
     EXPECT_FALSE(applyStyleTool(doc, "ID_Copy", true, fixedMeasure));
     EXPECT_TRUE(applyStyleTool(doc, "ID_Border", true, fixedMeasure));  // every object
-    for (const LabelObject& o : doc.objects()) EXPECT_EQ(doc.attribString(o.name, "ObjectBorderStyle"), "1");
+    for (const LabelObject& o : doc.objects())
+        EXPECT_EQ(doc.attribString(o.name, "ObjectBorderStyle"), "1");
     doc.selectObject("TXT1");
     applyForeColor(doc, 0x123456);
     EXPECT_EQ(doc.attribString("TXT1", "ForeColor"), QString::number(0x123456));
@@ -303,7 +309,8 @@ TEST(LabelEditing, StyleToolsSetTheirItems) {
 TEST(LabelEditing, FontSizeAndNameRefitFromTheTextAttribute) {
     LabelDocument doc;
     // 10 points: 100 twips a character; the box holds "Hello" exactly.
-    doc.addObject(obj("TXT1", kKindText, 0, 0, "Hello", "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=Hello"));
+    doc.addObject(obj("TXT1", kKindText, 0, 0, "Hello",
+                      "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=Hello"));
     doc.setObjectW("TXT1", 500);
     doc.selectObject("TXT1");
     EXPECT_EQ(applyFontSize(doc, "20", fixedMeasure), "");
@@ -356,13 +363,13 @@ TEST(LabelEditing, CupTableColumns) {
     const Case cases[] = {
         {1000, 500, 0, 1}, {1499, 980, 0, 1}, {1500, 600, 0, 2}, {1900, 600, 0, 3},
         {2699, 600, 0, 4}, {2700, 600, 0, 0}, {999, 600, 0, 0},  {1200, 981, 0, 0},
-        {1550, 600, 1, 1},   // within 90 of the column being edited: it stays
-        {1590, 600, 1, 2},   // 90 past its edge: the next column
-        {909, 600, 1, 0},    {910, 600, 1, 1},
-        {1200, 600, 9, 1},   // no such column to keep
+        {1550, 600, 1, 1},  // within 90 of the column being edited: it stays
+        {1590, 600, 1, 2},  // 90 past its edge: the next column
+        {909, 600, 1, 0},  {910, 600, 1, 1},  {1200, 600, 9, 1},  // no such column to keep
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tableColumnAt(doc, "CUP1", c.x, c.y, c.previous), c.column) << c.x << "," << c.y << " " << c.previous;
+        EXPECT_EQ(tableColumnAt(doc, "CUP1", c.x, c.y, c.previous), c.column)
+            << c.x << "," << c.y << " " << c.previous;
     EXPECT_EQ(tableColumnAt(doc, "TXT1", 1000, 500), 0);  // not a table
     EXPECT_EQ(tableColumnAt(doc, "CU61", 300, 0), 2);
     EXPECT_EQ(tableColumnRect(doc, "CUP1", 3), QRect(1900, 500, 300, 480));
@@ -397,7 +404,8 @@ TEST(LabelEditing, SaveWritesLabelAndBackupWithBordersOff) {
         ASSERT_TRUE(read.ok()) << file.toStdString();
         EXPECT_EQ(read.document.objectCount(), doc.objectCount());
         for (const LabelObject& o : read.document.objects())
-            EXPECT_EQ(read.document.attribString(o.name, "ObjectBorderStyle"), "0") << o.name.toStdString();
+            EXPECT_EQ(read.document.attribString(o.name, "ObjectBorderStyle"), "0")
+                << o.name.toStdString();
     }
     // A save that cannot be written says why and leaves the label marked changed.
     doc.setObjectX("TXT1", 5);

@@ -36,10 +36,11 @@ TEST(NewLabel, HolderCarriesTypeGridAndDefaultPage) {
     EXPECT_EQ(lab.name, "Lab");
     EXPECT_EQ(lab.kind, kKindAttributes);
     EXPECT_EQ(QRect(lab.x, lab.y, lab.width, lab.height), QRect(-1000, -1000, 0, 0));
-    EXPECT_EQ(lab.attributes,
-              "DataSet=Custom CSV;GridHorz=20;GridVert=20;PLoName=Avery;PLoLabWidth=2.625;PLoLabHeight=1;"
-              "PLoTop=0.5;PLoLeft=0.1875;PLoVSpace=0.125;PLoHSpace=0;PLoHeight=11;PLoWidth=8.5;"
-              "LabPerPage=30;Shape1Top=1845;Shape1Left=300;");
+    EXPECT_EQ(
+        lab.attributes,
+        "DataSet=Custom CSV;GridHorz=20;GridVert=20;PLoName=Avery;PLoLabWidth=2.625;PLoLabHeight=1;"
+        "PLoTop=0.5;PLoLeft=0.1875;PLoVSpace=0.125;PLoHSpace=0;PLoHeight=11;PLoWidth=8.5;"
+        "LabPerPage=30;Shape1Top=1845;Shape1Left=300;");
     EXPECT_FALSE(doc.isChanged());
     const LabelSettings settings = readLabelSettings(doc);
     EXPECT_EQ(settings.dataType, "Custom CSV");

@@ -29,7 +29,8 @@ LabelDocument newLabel() {
     return doc;
 }
 
-const QString kStyle = "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;";
+const QString kStyle =
+    "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;";
 const QString kBorderOff = ";ObjectBorderStyle=0;";  // the border tool's state, applied to all
 
 TEST(ObjectTools, EveryToolMakesItsObject) {
@@ -60,21 +61,80 @@ TEST(ObjectTools, EveryToolMakesItsObject) {
     const QString cupRow = "cup|cup|cup|cup;";
     const Case cases[] = {
         {"ID_Text", text, "TXT1", 1, 0, 0, 500, 240, "Hello", kStyle + ";Text=Hello" + kBorderOff},
-        {"ID_Date", {}, "DTE1", 1, 0, 0, 800, 240, "MM/DD/YY", kStyle + "FontBold=0;Text=MM/DD/YY" + kBorderOff},
-        {"ID_Time", {}, "TIM1", 1, 0, 0, 800, 240, "HH:MM MA", kStyle + "FontBold=0;Text=HH:MM MA" + kBorderOff},
-        {"ID_MacFld", {}, "FLD1", 1, 0, 0, 200, 240, "MF", kStyle + "FontBold=0;Text=MF" + kBorderOff},
-        {"DList", field, "DAT1", 1, 0, 0, 600, 240, "Length", kStyle + "FldNumb= 5;Text=Length" + kBorderOff},
+        {"ID_Date",
+         {},
+         "DTE1",
+         1,
+         0,
+         0,
+         800,
+         240,
+         "MM/DD/YY",
+         kStyle + "FontBold=0;Text=MM/DD/YY" + kBorderOff},
+        {"ID_Time",
+         {},
+         "TIM1",
+         1,
+         0,
+         0,
+         800,
+         240,
+         "HH:MM MA",
+         kStyle + "FontBold=0;Text=HH:MM MA" + kBorderOff},
+        {"ID_MacFld",
+         {},
+         "FLD1",
+         1,
+         0,
+         0,
+         200,
+         240,
+         "MF",
+         kStyle + "FontBold=0;Text=MF" + kBorderOff},
+        {"DList", field, "DAT1", 1, 0, 0, 600, 240, "Length",
+         kStyle + "FldNumb= 5;Text=Length" + kBorderOff},
         {"ID_BCode", linear, "BAR1", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_BCode6", linear, "BA61", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_BCode", twoD, "PDF1", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_BCode6", twoD, "PD61", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
-        {"ID_Icon", {}, "ICN1", 16, 0, 0, 800, 800, iconPlaceholderData(), "Aspect=0;ObjectBorderStyle=0;"},
-        {"ID_Icon6", {}, "IC61", 16, 0, 0, 800, 800, iconPlaceholderData(), "Aspect=0;ObjectBorderStyle=0;"},
-        {"ID_Bitmap", drawing, "GPH1", 7, 0, 0, 800, 800, "/opt/tallimo/GPH.WMF", "Path=/shop/Programs/;ObjectBorderStyle=0;"},
-        {"ID_Bitmap6", drawing, "GP61", 7, 0, 0, 800, 800, "/opt/tallimo/GP6.WMF", "Path=/shop/Programs/;ObjectBorderStyle=0;"},
-        {"ID_Image", image, "IMG1", 7, 0, 0, 800, 800, "/Pictures/Logo Big.PNG", "ObjectBorderStyle=0;"},
-        {"ID_Cups", {}, "CUP1", 5, 0, 0, 2000, 11 * 240, cupHead + cupRow.repeated(10), "ObjectBorderStyle=0"},
-        {"ID_Cups6", cups4, "CU61", 5, 0, 0, 2000, 5 * 240, cupHead + cupRow.repeated(4), "ObjectBorderStyle=0"},
+        {"ID_Icon",
+         {},
+         "ICN1",
+         16,
+         0,
+         0,
+         800,
+         800,
+         iconPlaceholderData(),
+         "Aspect=0;ObjectBorderStyle=0;"},
+        {"ID_Icon6",
+         {},
+         "IC61",
+         16,
+         0,
+         0,
+         800,
+         800,
+         iconPlaceholderData(),
+         "Aspect=0;ObjectBorderStyle=0;"},
+        {"ID_Bitmap", drawing, "GPH1", 7, 0, 0, 800, 800, "/opt/tallimo/GPH.WMF",
+         "Path=/shop/Programs/;ObjectBorderStyle=0;"},
+        {"ID_Bitmap6", drawing, "GP61", 7, 0, 0, 800, 800, "/opt/tallimo/GP6.WMF",
+         "Path=/shop/Programs/;ObjectBorderStyle=0;"},
+        {"ID_Image", image, "IMG1", 7, 0, 0, 800, 800, "/Pictures/Logo Big.PNG",
+         "ObjectBorderStyle=0;"},
+        {"ID_Cups",
+         {},
+         "CUP1",
+         5,
+         0,
+         0,
+         2000,
+         11 * 240,
+         cupHead + cupRow.repeated(10),
+         "ObjectBorderStyle=0"},
+        {"ID_Cups6", cups4, "CU61", 5, 0, 0, 2000, 5 * 240, cupHead + cupRow.repeated(4),
+         "ObjectBorderStyle=0"},
         {"ID_Circle", {}, "GEOCIRCLE1", 10, 0, 0, 1000, 1000, "", "ObjectBorderStyle=0;"},
         {"ID_Oval", {}, "GEOOVAL1", 11, 0, 0, 1000, 720, "", "ObjectBorderStyle=0;"},
         {"ID_Rectangle", {}, "GEORECTANGLE1", 9, 0, 0, 1000, 1000, "", "ObjectBorderStyle=0;"},
@@ -83,13 +143,15 @@ TEST(ObjectTools, EveryToolMakesItsObject) {
     };
     for (const Case& c : cases) {
         LabelDocument doc = newLabel();
-        const CreateResult made = createFromTool(doc, c.tool, std::nullopt, c.input, {}, fixedMeasure);
+        const CreateResult made =
+            createFromTool(doc, c.tool, std::nullopt, c.input, {}, fixedMeasure);
         ASSERT_TRUE(made.ok()) << c.tool << " " << made.error.toStdString();
         EXPECT_EQ(made.name, c.name) << c.tool;
         const LabelObject* o = doc.object(made.name);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->kind, c.kind) << c.tool;
-        EXPECT_EQ(QRect(o->x, o->y, o->width, o->height), QRect(c.x, c.y, c.width, c.height)) << c.tool;
+        EXPECT_EQ(QRect(o->x, o->y, o->width, o->height), QRect(c.x, c.y, c.width, c.height))
+            << c.tool;
         EXPECT_EQ(o->data, c.data) << c.tool;
         EXPECT_EQ(o->attributes, c.attributes) << c.tool;
         EXPECT_EQ(doc.selection(), QStringList{c.name}) << c.tool;
@@ -133,10 +195,18 @@ TEST(ObjectTools, TextStyleItemsInOrder) {
     ToolbarStyle right = centre;
     right.alignRight = true;
     const Case cases[] = {
-        {plain, "", "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;;Text=Hi"},
-        {all, "", "FontName=15;ObjectFontName=\"Courier New\";FontSize=14;FontBold=1;FontItalic=1;FontUnderline=1;ObjectAlign=0;;Text=Hi"},
-        {centre, "FldNumb= 2", "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;ObjectAlign=1;FldNumb= 2;Text=Hi"},
-        {right, "OBJ1=DAT1;OBJ2=TXT1;", "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;ObjectAlign=2;OBJ1=DAT1;OBJ2=TXT1;;Text=Hi"},
+        {plain, "",
+         "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;"
+         ";Text=Hi"},
+        {all, "",
+         "FontName=15;ObjectFontName=\"Courier "
+         "New\";FontSize=14;FontBold=1;FontItalic=1;FontUnderline=1;ObjectAlign=0;;Text=Hi"},
+        {centre, "FldNumb= 2",
+         "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;"
+         "ObjectAlign=1;FldNumb= 2;Text=Hi"},
+        {right, "OBJ1=DAT1;OBJ2=TXT1;",
+         "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;"
+         "ObjectAlign=2;OBJ1=DAT1;OBJ2=TXT1;;Text=Hi"},
     };
     for (const Case& c : cases) EXPECT_EQ(textStyleAttributes(c.style, c.extra, "Hi"), c.expected);
 }
@@ -146,7 +216,8 @@ TEST(ObjectTools, NamesCountFromTheSmallestFree) {
     ToolInput text;
     text.text = "a";
     for (const char* expected : {"TXT1", "TXT2", "TXT3"})
-        EXPECT_EQ(createFromTool(doc, "ID_Text", std::nullopt, text, {}, fixedMeasure).name, expected);
+        EXPECT_EQ(createFromTool(doc, "ID_Text", std::nullopt, text, {}, fixedMeasure).name,
+                  expected);
     doc.removeObject("TXT2");
     EXPECT_EQ(createFromTool(doc, "ID_Text", std::nullopt, text, {}, fixedMeasure).name, "TXT2");
     EXPECT_EQ(createFromTool(doc, "ID_Text", std::nullopt, text, {}, fixedMeasure).name, "TXT4");
@@ -162,35 +233,42 @@ TEST(ObjectTools, PlaceStyleAndBorder) {
     ToolInput field;
     field.fieldName = "Part";
     field.fieldNumber = 12;
-    const CreateResult made = createFromTool(doc, "DList", QPoint(720, 360), field, style, fixedMeasure);
+    const CreateResult made =
+        createFromTool(doc, "DList", QPoint(720, 360), field, style, fixedMeasure);
     const LabelObject* o = doc.object(made.name);
     EXPECT_EQ(QPoint(o->x, o->y), QPoint(720, 360));  // where it was dropped
     EXPECT_EQ(doc.attribString(made.name, "FldNumb"), " 12");
     EXPECT_EQ(doc.attribString(made.name, "FontBold"), "1");
     // The border tool's state reaches every object, the Lab holder included.
-    for (const LabelObject& any : doc.objects()) EXPECT_EQ(doc.attribString(any.name, "ObjectBorderStyle"), "1");
+    for (const LabelObject& any : doc.objects())
+        EXPECT_EQ(doc.attribString(any.name, "ObjectBorderStyle"), "1");
     // The date tool's extra bold item follows the bold tool.
-    EXPECT_TRUE(doc.object(createFromTool(doc, "ID_Date", std::nullopt, {}, style, fixedMeasure).name)
-                    ->attributes.contains(";FontBold=1;Text=MM/DD/YY"));
+    EXPECT_TRUE(
+        doc.object(createFromTool(doc, "ID_Date", std::nullopt, {}, style, fixedMeasure).name)
+            ->attributes.contains(";FontBold=1;Text=MM/DD/YY"));
 }
 
 TEST(ObjectTools, RefusalsAddNothing) {
     LabelDocument doc = newLabel();
     ToolInput semi;
     semi.text = "A;B";
-    const CreateResult refused = createFromTool(doc, "ID_Text", std::nullopt, semi, {}, fixedMeasure);
+    const CreateResult refused =
+        createFromTool(doc, "ID_Text", std::nullopt, semi, {}, fixedMeasure);
     EXPECT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error.isEmpty());
     ToolInput field;
     field.fieldName = "Len;gth";
-    EXPECT_FALSE(createFromTool(doc, "DList", std::nullopt, field, {}, fixedMeasure).error.isEmpty());
+    EXPECT_FALSE(
+        createFromTool(doc, "DList", std::nullopt, field, {}, fixedMeasure).error.isEmpty());
     ToolInput folder;
     folder.folder = "/a;b/";
-    EXPECT_FALSE(createFromTool(doc, "ID_Bitmap", std::nullopt, folder, {}, fixedMeasure).error.isEmpty());
+    EXPECT_FALSE(
+        createFromTool(doc, "ID_Bitmap", std::nullopt, folder, {}, fixedMeasure).error.isEmpty());
     // Missing input (a cancelled prompt or dialog) and unknown tools add nothing, silently.
     EXPECT_TRUE(createFromTool(doc, "ID_Text", std::nullopt, {}, {}, fixedMeasure).error.isEmpty());
     EXPECT_TRUE(createFromTool(doc, "ID_Image", std::nullopt, {}, {}, fixedMeasure).name.isEmpty());
-    EXPECT_TRUE(createFromTool(doc, "ID_Nothing", std::nullopt, {}, {}, fixedMeasure).name.isEmpty());
+    EXPECT_TRUE(
+        createFromTool(doc, "ID_Nothing", std::nullopt, {}, {}, fixedMeasure).name.isEmpty());
     EXPECT_TRUE(createLabelObject(doc, "XYZ", 0, 0, "", "", {}, fixedMeasure).name.isEmpty());
     EXPECT_EQ(doc.objectCount(), 1);
     EXPECT_FALSE(doc.isChanged());
@@ -209,8 +287,10 @@ TEST(ObjectTools, RealMeasureGrowsWithTextAndSize) {
     const QSize small(first->width, first->height);
     EXPECT_GT(small.width(), 0);
     EXPECT_GT(small.height(), 0);
-    EXPECT_GT(doc.object(createFromTool(doc, "ID_Text", std::nullopt, b, {}).name)->width, small.width());
-    EXPECT_GT(doc.object(createFromTool(doc, "ID_Text", std::nullopt, a, big).name)->height, small.height());
+    EXPECT_GT(doc.object(createFromTool(doc, "ID_Text", std::nullopt, b, {}).name)->width,
+              small.width());
+    EXPECT_GT(doc.object(createFromTool(doc, "ID_Text", std::nullopt, a, big).name)->height,
+              small.height());
 }
 
 TEST(LabelDocument, ChangedFlag) {
