@@ -7,7 +7,19 @@
 
 namespace varnook {
 
+namespace {
+
+template <typename T>
+void assignChanged(T& field, const T& value, bool& changed) {
+    if (field == value) return;
+    field = value;
+    changed = true;
+}
+
+}  // namespace
+
 void LabelDocument::setPageSize(int width, int height) {
+    if (width != pageWidth_ || height != pageHeight_) changed_ = true;
     pageWidth_ = width;
     pageHeight_ = height;
 }
@@ -32,12 +44,24 @@ bool LabelDocument::addObject(const LabelObject& object) {
     if (object.name.isEmpty() || objectIndex(object.name) != 0) return false;
     index_.insert(object.name, static_cast<qsizetype>(objects_.size()));
     objects_.push_back(object);
+    changed_ = true;
+    return true;
+}
+
+bool LabelDocument::insertObject(int index, const LabelObject& object) {
+    if (object.name.isEmpty() || objectIndex(object.name) != 0) return false;
+    const size_t at = static_cast<size_t>(std::clamp(index, 1, objectCount() + 1) - 1);
+    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), object);
+    for (size_t j = at; j < objects_.size(); ++j)
+        index_[objects_[j].name] = static_cast<qsizetype>(j);  // the objects after it moved down
+    changed_ = true;
     return true;
 }
 
 bool LabelDocument::modifyObject(const LabelObject& changed, ObjectChange change) {
     LabelObject* o = find(changed.name);
     if (!o) return false;
+    const LabelObject before = *o;
     o->kind = changed.kind;
     o->x = changed.x;
     o->y = changed.y;
@@ -49,6 +73,7 @@ bool LabelDocument::modifyObject(const LabelObject& changed, ObjectChange change
         o->pens = changed.pens;
     }
     if (change.attributes) o->attributes = changed.attributes;
+    if (!(*o == before)) changed_ = true;
     return true;
 }
 
@@ -60,10 +85,12 @@ bool LabelDocument::removeObject(const QString& name) {
     for (size_t j = static_cast<size_t>(i - 1); j < objects_.size(); ++j)
         index_[objects_[j].name] = static_cast<qsizetype>(j);  // the objects after it moved up
     selection_.removeAll(name);
+    changed_ = true;
     return true;
 }
 
 void LabelDocument::clear() {
+    if (!objects_.empty()) changed_ = true;
     objects_.clear();
     index_.clear();
     selection_.clear();
@@ -71,27 +98,27 @@ void LabelDocument::clear() {
 
 bool LabelDocument::setObjectX(const QString& name, int x) {
     LabelObject* o = find(name);
-    return o ? (o->x = x, true) : false;
+    return o ? (assignChanged(o->x, x, changed_), true) : false;
 }
 bool LabelDocument::setObjectY(const QString& name, int y) {
     LabelObject* o = find(name);
-    return o ? (o->y = y, true) : false;
+    return o ? (assignChanged(o->y, y, changed_), true) : false;
 }
 bool LabelDocument::setObjectW(const QString& name, int w) {
     LabelObject* o = find(name);
-    return o ? (o->width = w, true) : false;
+    return o ? (assignChanged(o->width, w, changed_), true) : false;
 }
 bool LabelDocument::setObjectH(const QString& name, int h) {
     LabelObject* o = find(name);
-    return o ? (o->height = h, true) : false;
+    return o ? (assignChanged(o->height, h, changed_), true) : false;
 }
 bool LabelDocument::setObjectData(const QString& name, const QString& data) {
     LabelObject* o = find(name);
-    return o ? (o->data = data, true) : false;
+    return o ? (assignChanged(o->data, data, changed_), true) : false;
 }
 bool LabelDocument::setObjectFormat(const QString& name, const QString& format) {
     LabelObject* o = find(name);
-    return o ? (o->tableFormat = format, true) : false;
+    return o ? (assignChanged(o->tableFormat, format, changed_), true) : false;
 }
 
 QString LabelDocument::nextFreeObjectName(const QString& code) const {
@@ -118,7 +145,7 @@ double LabelDocument::attribValue(const QString& name, const QString& key) const
 bool LabelDocument::setObjectAttrib(const QString& name, const QString& items) {
     LabelObject* o = find(name);
     if (!o) return false;
-    o->attributes = mergeAttributes(o->attributes, items);
+    assignChanged(o->attributes, mergeAttributes(o->attributes, items), changed_);
     return true;
 }
 

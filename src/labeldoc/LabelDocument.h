@@ -38,6 +38,9 @@ public:
     /// Changes an object's geometry and, as the flags say, its data and attributes.
     bool modifyObject(const LabelObject& object, ObjectChange change = {});
     bool removeObject(const QString& name);
+    /// Inserts an object before the 1-based position index (past the end appends); a name already
+    /// in use inserts nothing and returns false.
+    bool insertObject(int index, const LabelObject& object);
     void clear();
 
     bool setObjectX(const QString& name, int x);
@@ -77,6 +80,12 @@ public:
     /// Inserts a copy of a stored object under a new name.
     bool loadMemObject(const QString& storedName, const QString& newName);
 
+    /// Whether the content (page or objects) changed since the flag was last cleared. Every
+    /// operation that really alters content sets it; selection and clipboard never do.
+    bool isChanged() const { return changed_; }
+    /// Sets or clears the changed flag (cleared after loading and saving).
+    void setChanged(bool changed) { changed_ = changed; }
+
     /// Document content (page and objects), not selection or clipboard.
     bool sameContent(const LabelDocument& other) const {
         return pageWidth_ == other.pageWidth_ && pageHeight_ == other.pageHeight_ &&
@@ -96,6 +105,7 @@ private:
         LabelObject object;
     };
     std::vector<MemObject> memObjects_;
+    bool changed_ = false;
 };
 
 /// Splits a list text at a separator ("a|b|c" -> a, b, c).

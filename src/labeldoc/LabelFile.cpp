@@ -144,6 +144,7 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
             return result;
         }
     }
+    doc.setChanged(false);  // just as it is on disk
     return result;
 }
 
