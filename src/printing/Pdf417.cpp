@@ -84,7 +84,7 @@ DecodedPayload decodePdf417Payload(const QByteArray& payload) {
     }
     bool ok = false;
     const int length = payload.mid(3, 5).toInt(&ok);
-    if (!ok) {
+    if (!ok || length < 0) {
         result.error = QStringLiteral("the length in the header is not a number");
         return result;
     }
@@ -105,7 +105,8 @@ DecodedPayload decodePdf417Payload(const QByteArray& payload) {
             return result;
         }
         out.truncate(static_cast<qsizetype>(size));
-        if (check == "000" && out.endsWith("\r\n")) out.chop(2);  // the stream form's line end
+        // The stream form's line end; other contents may end in CR LF and have check digits "000".
+        if (check == "000" && out.size() % 100000 == (length + 2) % 100000 && out.endsWith("\r\n")) out.chop(2);
         result.content = out;
     }
     if (result.content.size() % 100000 != length) {
