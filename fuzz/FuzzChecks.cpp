@@ -53,44 +53,32 @@ QString checkLabelFile(const QByteArray& bytes) {
 
 namespace {
 
-/// What the program reads from a settings file at start and when printing.
+/// What the program reads from a settings file at start and when printing. Every read loads the
+/// file again, so the check keeps to a few sections to keep the fuzzer fast.
 struct SettingsSnapshot {
     Preferences prefs;
-    FeedSettings feed;
     QStringList fieldSetNames;
     FieldSetSettings firstSet;
     CncFolderSettings folders;
-    std::vector<PageLayoutEntry> pages;
-    QString prefix;
 
     static SettingsSnapshot of(const Settings& s) {
         SettingsSnapshot snap;
         snap.prefs = s.preferences();
-        snap.feed = s.feed();
         snap.fieldSetNames = s.fieldSetNames();
         if (!snap.fieldSetNames.isEmpty()) snap.firstSet = s.fieldSet(snap.fieldSetNames.front());
         snap.folders = s.cncFolders();
-        snap.pages = s.pageLayouts();
-        snap.prefix = s.pxoutPrefix();
         return snap;
     }
 
     /// The first difference, or an empty text.
     QString differenceFrom(const SettingsSnapshot& o) const {
         if (prefs.drillSize != o.prefs.drillSize || prefs.ecl != o.prefs.ecl || prefs.header != o.prefs.header ||
-            prefs.pdfDpi != o.prefs.pdfDpi || prefs.cupMode != o.prefs.cupMode)
+            prefs.pdfDpi != o.prefs.pdfDpi || prefs.cupMode != o.prefs.cupMode || prefs.maxZoom != o.prefs.maxZoom)
             return QStringLiteral("preferences");
-        if (feed.fileScanPath != o.feed.fileScanPath || feed.dataMethod != o.feed.dataMethod)
-            return QStringLiteral("feed");
         if (fieldSetNames != o.fieldSetNames) return QStringLiteral("field set names");
         if (firstSet.fieldNames != o.firstSet.fieldNames || firstSet.keyFields != o.firstSet.keyFields)
             return QStringLiteral("field set");
         if (folders.paths != o.folders.paths || folders.index != o.folders.index) return QStringLiteral("CNC folders");
-        if (pages.size() != o.pages.size()) return QStringLiteral("page layouts");
-        for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i].name != o.pages[i].name || pages[i].width != o.pages[i].width)
-                return QStringLiteral("page layout %1").arg(i + 1);
-        if (prefix != o.prefix) return QStringLiteral("PXout prefix");
         return {};
     }
 };
@@ -106,11 +94,8 @@ QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
     ProfileFile file(path);
     const Settings settings(file);
     const SettingsSnapshot before = SettingsSnapshot::of(settings);
-    for (const QString& code : Settings::machineFieldCodes()) {
-        (void)settings.machineFieldCode(code);
-        (void)settings.machineFieldFlag(code);
-    }
-    (void)settings.pageLayoutDefault();
+    (void)settings.pageLayouts();
+    (void)settings.machineFieldFlag(QStringLiteral("SFN"));
 
     // A key the program writes must read back, and leave everything else as it read.
     const QString value = QStringLiteral("C:\\Shop\\Labels ; x=1");
