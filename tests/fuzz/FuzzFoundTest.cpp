@@ -17,6 +17,7 @@ struct Reader {
     const char* folder;
     QString (*check)(const QByteArray&);
 };
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.folder; }
 
 QString checkSettingsInScratch(const QByteArray& bytes) {
     QTemporaryDir scratch;
