@@ -285,6 +285,7 @@ struct Evaluator {
                                   }, ended))
             return false;
         readNumber(text, 0, value);
+        if (!std::isfinite(value)) return fault(QStringLiteral("overflow"));  // a number beyond a double
         return true;
     }
 

@@ -225,7 +225,7 @@ TEST(Pxout, BrokenFilesNameTheirLine) {
 
 TEST(Pxout, InputsFoundByFuzzingAreRefusedCleanly) {
     for (const char* name : {"pxout-negative-order"}) {
-        QFile f(QString(VARNOOK_TEST_DATA "/fuzz-found/") + name);
+        QFile f(QString(VARNOOK_TEST_DATA "/fuzz-found/partlists/") + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         const QByteArray bytes = f.readAll();
         const PartListResult r = parsePxout(bytes, name);

@@ -1,0 +1,133 @@
+#include "FuzzChecks.h"
+
+#include <cmath>
+
+#include <QFile>
+
+#include "base/ProfileFile.h"
+#include "base/Settings.h"
+#include "cnc/ExpressionEvaluator.h"
+#include "labeldoc/AttributeText.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartListLoader.h"
+#include "printing/Pdf417.h"
+
+namespace varnook::fuzz {
+
+QString checkPartLists(const QByteArray& bytes) {
+    const PartListResult csv = parseCustomCsv(bytes);
+    if (csv.ok()) {
+        (void)csv.table.columnWidths();
+        for (int r = 0; r < csv.table.rowCount() && r < 4; ++r) (void)csv.table.fields(r);
+    }
+    const PartListResult saw = parsePxout(bytes, QStringLiteral("fuzz"));
+    if (saw.ok()) {
+        for (int r = 0; r < saw.table.rowCount() && r < 4; ++r) (void)saw.table.fields(r);
+    }
+    return {};
+}
+
+QString checkLabelFile(const QByteArray& bytes) {
+    const LabelFileResult read = parseLabelFile(bytes, QStringLiteral("fuzz.lbl"));
+    if (!read.ok()) {
+        if (!read.error.contains(QLatin1String("fuzz.lbl"))) return QStringLiteral("message without the file name: ") + read.error;
+        return {};
+    }
+    const LabelDocument& doc = read.document;
+    (void)readLabelSettings(doc);
+    for (const LabelObject& o : doc.objects()) {
+        (void)doc.attribString(o.name, QStringLiteral("Font"));
+        (void)doc.attribValue(o.name, QStringLiteral("FontSize"));
+        (void)doc.readLabelAttribute(o.name, QStringLiteral("Tpe"));
+        (void)unquoted(doc.attribString(o.name, QStringLiteral("FontName")));
+        (void)mergeAttributes(o.attributes, QStringLiteral("Tpe=1;Itm;X="));
+        (void)stringToArray(o.data, QStringLiteral("|"));
+    }
+    const QByteArray written = labelFileBytes(doc);
+    const LabelFileResult again = parseLabelFile(written, QStringLiteral("fuzz.lbl"));
+    if (!again.ok()) return QStringLiteral("a written label does not read back: ") + again.error;
+    if (!again.document.sameContent(doc)) return QStringLiteral("a written label reads back changed");
+    return {};
+}
+
+namespace {
+
+/// What the program reads from a settings file at start and when printing. Every read loads the
+/// file again, so the check keeps to a few sections to keep the fuzzer fast.
+struct SettingsSnapshot {
+    Preferences prefs;
+    QStringList fieldSetNames;
+    FieldSetSettings firstSet;
+    CncFolderSettings folders;
+
+    static SettingsSnapshot of(const Settings& s) {
+        SettingsSnapshot snap;
+        snap.prefs = s.preferences();
+        snap.fieldSetNames = s.fieldSetNames();
+        if (!snap.fieldSetNames.isEmpty()) snap.firstSet = s.fieldSet(snap.fieldSetNames.front());
+        snap.folders = s.cncFolders();
+        return snap;
+    }
+
+    /// The first difference, or an empty text.
+    QString differenceFrom(const SettingsSnapshot& o) const {
+        if (prefs.drillSize != o.prefs.drillSize || prefs.ecl != o.prefs.ecl || prefs.header != o.prefs.header ||
+            prefs.pdfDpi != o.prefs.pdfDpi || prefs.cupMode != o.prefs.cupMode || prefs.maxZoom != o.prefs.maxZoom)
+            return QStringLiteral("preferences");
+        if (fieldSetNames != o.fieldSetNames) return QStringLiteral("field set names");
+        if (firstSet.fieldNames != o.firstSet.fieldNames || firstSet.keyFields != o.firstSet.keyFields)
+            return QStringLiteral("field set");
+        if (folders.paths != o.folders.paths || folders.index != o.folders.index) return QStringLiteral("CNC folders");
+        return {};
+    }
+};
+
+}  // namespace
+
+QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            return QStringLiteral("cannot write %1").arg(path);
+    }
+    ProfileFile file(path);
+    const Settings settings(file);
+    const SettingsSnapshot before = SettingsSnapshot::of(settings);
+    (void)settings.pageLayouts();
+    (void)settings.machineFieldFlag(QStringLiteral("SFN"));
+
+    // A key the program writes must read back, and leave everything else as it read.
+    const QString value = QStringLiteral("C:\\Shop\\Labels ; x=1");
+    if (!file.write(QStringLiteral("Label"), QStringLiteral("LastLabelLayoutPath"), value))
+        return QStringLiteral("cannot write a key");
+    if (settings.lastLabelLayoutPath() != value)
+        return QStringLiteral("a written key reads back as \"%1\"").arg(settings.lastLabelLayoutPath());
+    const QString changed = SettingsSnapshot::of(settings).differenceFrom(before);
+    if (!changed.isEmpty()) return QStringLiteral("writing one key changed the %1").arg(changed);
+    return {};
+}
+
+QString checkExpression(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    const Evaluation e = evaluateExpression(text);
+    if (e.status != EvaluationStatus::Ok) return {};
+    if (!std::isfinite(e.value)) return QStringLiteral("a value that is not finite");
+    // The evaluator writes every intermediate result as text; its own text reads back unchanged.
+    const QString written = evaluatorNumberText(e.value);
+    QString again = written;
+    const Evaluation back = evaluateExpression(again);
+    if (back.status != EvaluationStatus::Ok || evaluatorNumberText(back.value) != written)
+        return QStringLiteral("the result %1 reads back as %2").arg(written, evaluatorNumberText(back.value));
+    return {};
+}
+
+QString checkPdf417Payload(const QByteArray& bytes) {
+    (void)decodePdf417Payload(bytes);
+    const DecodedPayload back = decodePdf417Payload(pdf417Payload(bytes));
+    if (!back.ok()) return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
+    if (back.content != bytes) return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    return {};
+}
+
+}  // namespace varnook::fuzz

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What every fuzz target does with one input: run one reader of outside input on the bytes the
+// way the program meets them, then check what must hold afterwards. The libFuzzer targets in
+// fuzz/ and the replay of tests/data/fuzz-found/ in the test suite share these functions. Each
+// returns an empty text when all holds, else what broke; a memory error or undefined behaviour
+// is the sanitizers' to report.
+
+namespace varnook::fuzz {
+
+/// Part lists: both loaders (Custom CSV and PXOut).
+QString checkPartLists(const QByteArray& bytes);
+
+/// A label file: parsed, its label settings and object attributes read, and written back and
+/// read again without a change.
+QString checkLabelFile(const QByteArray& bytes);
+
+/// The settings file: written to path as it is, read through the settings accessors, then a key
+/// written and read back without changing what the other keys read.
+QString checkSettingsFile(const QByteArray& bytes, const QString& path);
+
+/// An expression (UTF-8): evaluated; a value it gives reads back as itself.
+QString checkExpression(const QByteArray& bytes);
+
+/// A 2D barcode payload as `varnook decode` reads it; the bytes as content also make a payload
+/// that decodes back to them.
+QString checkPdf417Payload(const QByteArray& bytes);
+
+}  // namespace varnook::fuzz
