@@ -98,7 +98,7 @@ TEST(ExpressionEvaluator, RewritingOrderOfUnusualTexts) {
         {"1---1", 0, ok},
         {"1+--+-1", 0, ok},
         {"1.5.5+1", 2.5, ok},
-        {"1E5E3*2", std::numeric_limits<double>::infinity(), ok},
+        {"1E5E3*2", 0, fault},  // beyond a double: an overflow, never an infinite result
         {"1E+3E+3", 1000, ok},
         {".5+.5", 1, ok},
         {"5.+1", 6, ok},
