@@ -53,9 +53,9 @@ TEST(PageDocument, RecordsEveryOperationPerPage) {
     EXPECT_EQ(doc.page(0).ops.size(), 6u);
     EXPECT_EQ(doc.page(1).ops.size(), 2u);
     const auto& text = std::get<TextOp>(doc.page(0).ops[0]);
-    EXPECT_EQ(text.text, "PANEL 1234");
-    EXPECT_EQ(text.position, QPointF(144, 144));
-    EXPECT_TRUE(text.font.bold);
+    EXPECT_EQ(doc.page(0).text(text), "PANEL 1234");
+    EXPECT_EQ(text.position(), QPointF(144, 144));
+    EXPECT_TRUE(doc.page(0).font(text).bold);
     EXPECT_EQ(PageDocument::parsePoints(" 10-20 30 -4.5 7").size(), 2);
     EXPECT_EQ(PageDocument::parsePoints(" 10-20 30 -4.5 7")[1], QPointF(30, -4.5));
     EXPECT_EQ(PageDocument::parsePoints(" 1E-3 5").at(0), QPointF(0.001, 5));
