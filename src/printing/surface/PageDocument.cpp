@@ -36,17 +36,20 @@ void PageDocument::startPage() {
 std::uint32_t PageDocument::fontIndex(const SurfaceFont& font) {
     Page& page = current();
     // Texts mostly come in runs of one font.
-    if (!page.fonts.empty() && page.fonts.back() == font) return static_cast<std::uint32_t>(page.fonts.size() - 1);
+    if (lastFont_ < page.fonts.size() && page.fonts[lastFont_] == font) return lastFont_;
     const auto [at, added] = fontIndices_.try_emplace(font, static_cast<std::uint32_t>(page.fonts.size()));
     if (added) page.fonts.push_back(font);
-    return at->second;
+    lastFont_ = at->second;
+    return lastFont_;
 }
 
 std::uint32_t PageDocument::colorIndex(const QColor& color) {
     Page& page = current();
+    if (lastColor_ < page.colors.size() && page.colors[lastColor_] == color) return lastColor_;
     const auto [at, added] = colorIndices_.try_emplace(color, static_cast<std::uint32_t>(page.colors.size()));
     if (added) page.colors.push_back(color);
-    return at->second;
+    lastColor_ = at->second;
+    return lastColor_;
 }
 
 void PageDocument::startDoc() {

@@ -54,6 +54,7 @@ struct PictureOp {
     QRectF rect() const { return {left, top, width, height}; }
 };
 using PageOp = std::variant<TextOp, FigureOp, PolylineOp, PathOp, PictureOp>;
+static_assert(sizeof(PageOp) <= 40, "a preview keeps millions of operations");
 
 /// One finished or growing page: its operations in drawing order, and the tables they index.
 /// Fonts and colours are kept once per page (a page uses a handful), its texts in one pool.
@@ -151,6 +152,8 @@ private:
     // The page being drawn's fonts and colours, to find one it has already.
     std::unordered_map<SurfaceFont, std::uint32_t, FontHash> fontIndices_;
     std::unordered_map<QColor, std::uint32_t, ColorHash> colorIndices_;
+    std::uint32_t lastFont_ = 0;
+    std::uint32_t lastColor_ = 0;
 };
 
 }  // namespace varnook
