@@ -144,10 +144,10 @@ TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
         }
         const auto* path = std::get_if<PathOp>(&job.document.page(0).ops.at(0));
         ASSERT_NE(path, nullptr) << symbology;
-        EXPECT_EQ(path->path.elementCount(), expected.path.elementCount()) << symbology;
+        EXPECT_EQ(job.document.page(0).path(*path).elementCount(), expected.path.elementCount()) << symbology;
         // Inside the object's rectangle (label origin at the 0.5 inch margins) and filling it.
         const QRectF object(720 + 200, 720 + 100, 4000, 700);
-        const QRectF bars = path->path.boundingRect();
+        const QRectF bars = job.document.page(0).path(*path).boundingRect();
         EXPECT_TRUE(object.adjusted(-1, -1, 1, 1).contains(bars)) << symbology;
         EXPECT_GT(bars.width(), 0.95 * object.width()) << symbology;
     }

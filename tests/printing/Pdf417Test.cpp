@@ -247,7 +247,7 @@ TEST(Pdf417Print, NotesAndErrors) {
         EXPECT_TRUE(r.errors.contains("Gcode File for 2D Barcode Not Found: MISSING.NC"));
         bool note = false;
         for (const PageOp& op : job.document.page(0).ops)
-            if (const auto* t = std::get_if<TextOp>(&op)) note = note || t->text == "Gcode file for 2D Barcode";
+            if (const auto* t = std::get_if<TextOp>(&op)) note = note || job.document.page(0).text(*t) == "Gcode file for 2D Barcode";
         EXPECT_TRUE(note);
     }
     {
@@ -286,7 +286,7 @@ TEST(Pdf417Print, ContentsOfAHundredThousandCharactersAreTooLarge) {
         EXPECT_EQ(r.errors, QStringList({"Program too Large for allocated Barcodes. (Top Face Program PART.NC)"}));
         QStringList notes;
         for (const PageOp& op : job.document.page(0).ops)
-            if (const auto* t = std::get_if<TextOp>(&op)) notes << t->text;
+            if (const auto* t = std::get_if<TextOp>(&op)) notes << job.document.page(0).text(*t);
         EXPECT_EQ(notes, QStringList({"Program too Large", "for allocated Barcodes."}));
     }
 }

@@ -182,7 +182,7 @@ PrintJobInput jobInput(int rows, int perPage) {
 QStringList texts(const Page& page) {
     QStringList list;
     for (const PageOp& op : page.ops)
-        if (const auto* t = std::get_if<TextOp>(&op)) list << t->text;
+        if (const auto* t = std::get_if<TextOp>(&op)) list << page.text(*t);
     return list;
 }
 
@@ -212,13 +212,13 @@ TEST(PrintJob, LabelsLandOnTheirSheetPlaces) {
     runPrintJob(jobInput(12, 12), doc);
     // First label at the margins (0.25, 0.5 inch); the column holds 10; the 11th starts column 2.
     const auto& first = std::get<TextOp>(doc.page(0).ops[0]);
-    EXPECT_EQ(first.position, QPointF(360 + 100, 720 + 100));
+    EXPECT_EQ(first.position(), QPointF(360 + 100, 720 + 100));
     int seen = 0;
     for (const PageOp& op : doc.page(0).ops) {
         const auto* t = std::get_if<TextOp>(&op);
-        if (!t || t->text != "Fixed") continue;
-        if (seen == 1) EXPECT_EQ(t->position, QPointF(460, 720 + 1440 + 100));
-        if (seen == 10) EXPECT_EQ(t->position, QPointF(360 + 2880 + 100, 820));
+        if (!t || doc.page(0).text(*t) != "Fixed") continue;
+        if (seen == 1) EXPECT_EQ(t->position(), QPointF(460, 720 + 1440 + 100));
+        if (seen == 10) EXPECT_EQ(t->position(), QPointF(360 + 2880 + 100, 820));
         ++seen;
     }
     EXPECT_EQ(seen, 12);

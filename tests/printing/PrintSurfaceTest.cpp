@@ -53,12 +53,94 @@ TEST(PageDocument, RecordsEveryOperationPerPage) {
     EXPECT_EQ(doc.page(0).ops.size(), 6u);
     EXPECT_EQ(doc.page(1).ops.size(), 2u);
     const auto& text = std::get<TextOp>(doc.page(0).ops[0]);
-    EXPECT_EQ(text.text, "PANEL 1234");
-    EXPECT_EQ(text.position, QPointF(144, 144));
-    EXPECT_TRUE(text.font.bold);
+    EXPECT_EQ(doc.page(0).text(text), "PANEL 1234");
+    EXPECT_EQ(text.position(), QPointF(144, 144));
+    EXPECT_TRUE(doc.page(0).font(text).bold);
     EXPECT_EQ(PageDocument::parsePoints(" 10-20 30 -4.5 7").size(), 2);
     EXPECT_EQ(PageDocument::parsePoints(" 10-20 30 -4.5 7")[1], QPointF(30, -4.5));
     EXPECT_EQ(PageDocument::parsePoints(" 1E-3 5").at(0), QPointF(0.001, 5));
+}
+
+TEST(PageDocument, PagesKeepEachFontAndColourOnceAndEveryTextAsDrawn) {
+    const SurfaceFont arial{"Arial", 10};
+    const SurfaceFont arialBold{"Arial", 10, true};
+    const SurfaceFont arialFitted{"Arial", 7.25};
+    const SurfaceFont times{"Times New Roman", 10};
+    struct Drawn {
+        QString text;
+        SurfaceFont font;
+        QColor color;
+        QPointF at;
+    };
+    // Runs of one font and colour, fonts and colours coming back, equal colours made two ways,
+    // empty and non-Latin texts, fractional positions.
+    const std::vector<Drawn> drawn = {
+        {"Part 1", arial, Qt::black, {100, 200}},        {"Part 2", arial, QColor(0, 0, 0), {100.5, 400.25}},
+        {"", arialBold, Qt::red, {0, 0}},                {"Größe ½", arialFitted, QColor(255, 0, 0), {-30, 15}},
+        {"Cabinet", times, QColor(0, 0, 255), {5000, 7000}}, {"Part 3", arial, Qt::black, {100, 600}},
+        {"Bold again", arialBold, QColor(0, 0, 255), {1, 2}},
+    };
+    PageDocument doc;
+    doc.startDoc();
+    for (const Drawn& d : drawn) {
+        doc.font = d.font;
+        doc.textColor = d.color;
+        doc.currentX = d.at.x();
+        doc.currentY = d.at.y();
+        doc.printText(d.text);
+    }
+    doc.penColor = Qt::red;
+    doc.brushColor = QColor(0, 0, 255);
+    doc.drawFigure(Figure::Rectangle);
+    doc.compactLastPage();
+    const Page& page = doc.page(0);
+    ASSERT_EQ(page.ops.size(), drawn.size() + 1);
+    EXPECT_EQ(page.fonts.size(), 4u);
+    EXPECT_EQ(page.colors.size(), 3u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const auto& op = std::get<TextOp>(page.ops[i]);
+        EXPECT_EQ(page.text(op), drawn[i].text) << i;
+        EXPECT_EQ(page.font(op), drawn[i].font) << i;
+        EXPECT_EQ(page.color(op.color), drawn[i].color) << i;
+        EXPECT_EQ(op.position(), drawn[i].at) << i;
+    }
+    const auto& figure = std::get<FigureOp>(page.ops.back());
+    EXPECT_EQ(page.color(figure.penColor), QColor(Qt::red));
+    EXPECT_EQ(page.color(figure.brushColor), QColor(0, 0, 255));
+    EXPECT_EQ(page.ops.capacity(), page.ops.size());
+    // The next page has tables of its own.
+    doc.newPage();
+    doc.font = times;
+    doc.textColor = Qt::green;
+    doc.printText("Next");
+    EXPECT_EQ(doc.page(1).fonts, std::vector<SurfaceFont>{times});
+    EXPECT_EQ(doc.page(1).colors, std::vector<QColor>{QColor(Qt::green)});
+}
+
+TEST(RenderPage, TextsReplayInTheirOwnColours) {
+    PageDocument doc(QSizeF(2880, 1440));
+    doc.startDoc();
+    doc.font = SurfaceFont{"Arial", 40, true};
+    const std::vector<QColor> colors = {QColor(220, 0, 0), QColor(0, 0, 220), QColor(220, 0, 0)};
+    for (size_t i = 0; i < colors.size(); ++i) {
+        doc.textColor = colors[i];
+        doc.currentX = 100 + 900 * static_cast<double>(i);
+        doc.currentY = 400;
+        doc.printText("W");
+    }
+    const QImage image = renderPageImage(doc, 0, 72);  // a twentieth of a twip per pixel
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const int left = static_cast<int>((100 + 900 * i) / 20);
+        int red = 0, blue = 0;
+        for (int y = 20; y < 60; ++y)
+            for (int x = left; x < left + 40; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.blue() < 100;
+                blue += c.blue() > 150 && c.red() < 100;
+            }
+        if (colors[i].red() > 0) EXPECT_TRUE(red > 20 && blue == 0) << i << " " << red << " " << blue;
+        else EXPECT_TRUE(blue > 20 && red == 0) << i << " " << red << " " << blue;
+    }
 }
 
 TEST(RenderPage, PngGeometryLandsOnTheRightPixels) {

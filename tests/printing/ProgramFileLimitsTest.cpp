@@ -96,7 +96,7 @@ struct ProgramJob {
     QStringList notes() const {
         QStringList texts;
         for (const PageOp& op : document.page(0).ops)
-            if (const auto* t = std::get_if<TextOp>(&op)) texts << t->text;
+            if (const auto* t = std::get_if<TextOp>(&op)) texts << document.page(0).text(*t);
         return texts;
     }
     int pictures() const {

@@ -2,14 +2,60 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace varnook {
 
 PageDocument::PageDocument(QSizeF paperTwips) : paper_(paperTwips) {}
 
+void Page::shrinkToFit() {
+    ops.shrink_to_fit();
+    texts.squeeze();
+    fonts.shrink_to_fit();
+    colors.shrink_to_fit();
+    polylines.shrink_to_fit();
+    paths.shrink_to_fit();
+    pictures.shrink_to_fit();
+}
+
+size_t PageDocument::FontHash::operator()(const SurfaceFont& f) const {
+    return qHash(f.family) ^ (std::hash<double>()(f.size) << 3) ^ (f.bold ? 1u : 0u) ^ (f.italic ? 2u : 0u) ^
+           (f.underline ? 4u : 0u);
+}
+
+size_t PageDocument::ColorHash::operator()(const QColor& c) const {
+    return std::hash<quint64>()(c.rgba64());
+}
+
+void PageDocument::startPage() {
+    pages_.push_back(std::make_shared<Page>());
+    fontIndices_.clear();
+    colorIndices_.clear();
+}
+
+std::uint32_t PageDocument::fontIndex(const SurfaceFont& font) {
+    Page& page = current();
+    // Texts mostly come in runs of one font.
+    if (lastFont_ < page.fonts.size() && page.fonts[lastFont_] == font) return lastFont_;
+    const auto [at, added] = fontIndices_.try_emplace(font, static_cast<std::uint32_t>(page.fonts.size()));
+    if (added) page.fonts.push_back(font);
+    lastFont_ = at->second;
+    return lastFont_;
+}
+
+std::uint32_t PageDocument::colorIndex(const QColor& color) {
+    Page& page = current();
+    if (lastColor_ < page.colors.size() && page.colors[lastColor_] == color) return lastColor_;
+    const auto [at, added] = colorIndices_.try_emplace(color, static_cast<std::uint32_t>(page.colors.size()));
+    if (added) page.colors.push_back(color);
+    lastColor_ = at->second;
+    return lastColor_;
+}
+
 void PageDocument::startDoc() {
     pages_.clear();
     handedOver_ = 0;
-    pages_.push_back(std::make_shared<Page>());
+    startPage();
     started_ = true;
     finished_ = false;
     aborted_ = false;
@@ -19,7 +65,7 @@ void PageDocument::startDoc() {
 void PageDocument::newPage() {
     if (!started_) startDoc();
     handOverCurrent();
-    pages_.push_back(std::make_shared<Page>());
+    startPage();
 }
 
 void PageDocument::handOverCurrent() {
@@ -31,12 +77,14 @@ void PageDocument::handOverCurrent() {
 }
 
 void PageDocument::compactLastPage() {
-    if (!pages_.empty()) pages_.back()->ops.shrink_to_fit();
+    if (!pages_.empty()) pages_.back()->shrinkToFit();
 }
 
 void PageDocument::appendPage(std::shared_ptr<const Page> page) {
     started_ = true;
     pages_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+    fontIndices_.clear();
+    colorIndices_.clear();
 }
 
 void PageDocument::endDoc() {
@@ -56,12 +104,33 @@ Page& PageDocument::current() {
 }
 
 void PageDocument::printText(const QString& text) {
-    current().ops.push_back(TextOp{{currentX, currentY}, text, font, textColor, textAlign});
+    const std::uint32_t fontAt = fontIndex(font);
+    const std::uint32_t colorAt = colorIndex(textColor);
+    Page& page = current();
+    TextOp op;
+    op.x = static_cast<float>(currentX);
+    op.y = static_cast<float>(currentY);
+    op.textStart = static_cast<std::uint32_t>(page.texts.size());
+    op.textLength = static_cast<std::uint32_t>(text.size());
+    op.font = fontAt;
+    op.color = colorAt;
+    op.align = textAlign;
+    page.texts += text;
+    page.ops.push_back(op);
 }
 
 void PageDocument::drawFigure(Figure figure) {
-    current().ops.push_back(
-        FigureOp{figure, {x1, y1}, {x2, y2}, brushStyle, penColor, brushColor, penWidth});
+    FigureOp op;
+    op.figure = figure;
+    op.brush = brushStyle;
+    op.penColor = colorIndex(penColor);
+    op.brushColor = colorIndex(brushColor);
+    op.x1 = static_cast<float>(x1);
+    op.y1 = static_cast<float>(y1);
+    op.x2 = static_cast<float>(x2);
+    op.y2 = static_cast<float>(y2);
+    op.penWidth = static_cast<float>(penWidth);
+    current().ops.push_back(op);
 }
 
 QPolygonF PageDocument::parsePoints(const QString& points) {
@@ -86,17 +155,28 @@ QPolygonF PageDocument::parsePoints(const QString& points) {
 }
 
 void PageDocument::drawPolyline(const QString& points) {
-    current().ops.push_back(PolylineOp{parsePoints(points), penColor, penWidth});
+    const std::uint32_t colorAt = colorIndex(penColor);
+    Page& page = current();
+    page.polylines.push_back(parsePoints(points));
+    page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
+                                  static_cast<float>(penWidth)});
 }
 
 void PageDocument::fillPath(const QPainterPath& path, const QColor& color) {
-    current().ops.push_back(PathOp{path, color});
+    const std::uint32_t colorAt = colorIndex(color);
+    Page& page = current();
+    page.paths.push_back(path);
+    page.ops.push_back(PathOp{static_cast<std::uint32_t>(page.paths.size() - 1), colorAt});
 }
 
 void PageDocument::drawPicture(std::shared_ptr<const QImage> picture) {
     if (!picture) return;
-    current().ops.push_back(
-        PictureOp{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), std::move(picture)});
+    const QRectF rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    Page& page = current();
+    page.pictures.push_back(std::move(picture));
+    page.ops.push_back(PictureOp{static_cast<float>(rect.left()), static_cast<float>(rect.top()),
+                                 static_cast<float>(rect.width()), static_cast<float>(rect.height()),
+                                 static_cast<std::uint32_t>(page.pictures.size() - 1)});
 }
 
 }  // namespace varnook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <QColor>
@@ -22,13 +23,13 @@ struct SurfaceFont {
 };
 
 /// Where printText places a text relative to the current position.
-enum class TextAlign { LeftTop = 0, RightTop = 1, CenterTop = 2 };
+enum class TextAlign : std::uint8_t { LeftTop = 0, RightTop = 1, CenterTop = 2 };
 
 /// Figures of drawFigure.
-enum class Figure { Line = 1, Rectangle = 2, Ellipse = 3 };
+enum class Figure : std::uint8_t { Line = 1, Rectangle = 2, Ellipse = 3 };
 
 /// Brush styles of figures.
-enum class BrushStyle { Solid = 0, Hollow = 1 };
+enum class BrushStyle : std::uint8_t { Solid = 0, Hollow = 1 };
 
 /// Surface error codes, read after every page.
 enum SurfaceError : int {

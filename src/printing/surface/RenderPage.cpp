@@ -48,48 +48,52 @@ struct TextFont {
 struct Replayer {
     QPainter& p;
     TextFont& textFont;
+    const Page& page;
 
     void operator()(const TextOp& op) const {
-        const QFontMetricsF& metrics = textFont.use(op.font);
-        p.setPen(op.color);
-        double x = op.position.x();
-        if (op.align == TextAlign::RightTop) x -= metrics.horizontalAdvance(op.text);
-        if (op.align == TextAlign::CenterTop) x -= metrics.horizontalAdvance(op.text) / 2;
-        p.drawText(QPointF(x, op.position.y() + metrics.ascent()), op.text);
+        const QFontMetricsF& metrics = textFont.use(page.font(op));
+        p.setPen(page.color(op.color));
+        const QStringView view = page.textView(op);
+        const QString text = QString::fromRawData(view.data(), view.size());  // no copy
+        double x = op.x;
+        if (op.align == TextAlign::RightTop) x -= metrics.horizontalAdvance(text);
+        if (op.align == TextAlign::CenterTop) x -= metrics.horizontalAdvance(text) / 2;
+        p.drawText(QPointF(x, op.y + metrics.ascent()), text);
     }
     void operator()(const FigureOp& op) const {
-        p.setPen(op.penWidth > 0 ? penOf(op.penColor, op.penWidth) : QPen(Qt::NoPen));
-        p.setBrush(op.brush == BrushStyle::Solid ? QBrush(op.brushColor) : QBrush(Qt::NoBrush));
-        const QRectF rect = QRectF(op.p1, op.p2).normalized();
+        p.setPen(op.penWidth > 0 ? penOf(page.color(op.penColor), op.penWidth) : QPen(Qt::NoPen));
+        p.setBrush(op.brush == BrushStyle::Solid ? QBrush(page.color(op.brushColor)) : QBrush(Qt::NoBrush));
+        const QRectF rect = QRectF(op.p1(), op.p2()).normalized();
         switch (op.figure) {
-            case Figure::Line: p.drawLine(op.p1, op.p2); break;
+            case Figure::Line: p.drawLine(op.p1(), op.p2()); break;
             case Figure::Rectangle: p.drawRect(rect); break;
             case Figure::Ellipse: p.drawEllipse(rect); break;
         }
     }
     void operator()(const PolylineOp& op) const {
-        p.setPen(penOf(op.color, op.penWidth));
+        p.setPen(penOf(page.color(op.color), op.penWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(op.points);
+        p.drawPolyline(page.points(op));
     }
     void operator()(const PathOp& op) const {
         // Bars land on whole device pixels: sharp edges scan better than smoothed ones.
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
-        p.setBrush(op.color);
-        p.drawPath(op.path);
+        p.setBrush(page.color(op.color));
+        p.drawPath(page.path(op));
         p.restore();
     }
     void operator()(const PictureOp& op) const {
-        if (!op.picture || op.picture->isNull()) return;
+        const std::shared_ptr<const QImage>& picture = page.picture(op);
+        if (!picture || picture->isNull()) return;
         // One-bit pictures are barcode modules: scaled without smoothing, they stay sharp, and
         // PDFs keep them lossless (never JPEG, whose blur smears module edges).
-        const bool modules = op.picture->format() == QImage::Format_Mono;
+        const bool modules = picture->format() == QImage::Format_Mono;
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, !modules);
         p.setRenderHint(QPainter::LosslessImageRendering, modules);
-        p.drawImage(op.rect, *op.picture);
+        p.drawImage(op.rect(), *picture);
         p.restore();
     }
 };
@@ -106,7 +110,7 @@ void renderPage(const Page& page, QPainter& painter) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     TextFont textFont{painter};
-    const Replayer replay{painter, textFont};
+    const Replayer replay{painter, textFont, page};
     for (const PageOp& op : page.ops) std::visit(replay, op);
     painter.restore();
 }
