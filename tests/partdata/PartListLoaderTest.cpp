@@ -125,7 +125,8 @@ TEST(PartLists, BinaryFilesAreRefusedByName) {
     for (char& c : noise) c = static_cast<char>(random.bounded(256));
     QByteArray utf16;
     for (const char c : QByteArray("Part,Length,Width\r\nDoor,700,400\r\n")) utf16 += QByteArray(1, c) + '\0';
-    for (const QByteArray& bytes : {noise, QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06\0\0\0", 33), utf16}) {
+    static const char png[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06\0\0\0";
+    for (const QByteArray& bytes : {noise, QByteArray(png, sizeof png - 1), utf16}) {
         home.write("list.csv", bytes);
         for (const int code : {4, 5}) {
             const PartListResult r = loadPartList(home.file("list.csv"), code);
