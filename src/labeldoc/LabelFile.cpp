@@ -18,14 +18,14 @@ namespace {
 
 const QString kFormat = QStringLiteral("tallimo-label");
 
+/// A whole number from a number or a numeric text; out of range counts as 0, the same whichever
+/// way it was written, so a label reads back as it was saved.
 int intOf(const QJsonValue& v) {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > 2e9) return 0;
-        return roundHalfEven(d);
-    }
-    if (v.isString()) return roundHalfEven(leadingNumber(v.toString()));
-    return 0;
+    double d = 0;
+    if (v.isDouble()) d = v.toDouble();
+    else if (v.isString()) d = leadingNumber(v.toString());
+    if (!std::isfinite(d) || std::fabs(d) > 2e9) return 0;
+    return roundHalfEven(d);
 }
 
 }  // namespace
