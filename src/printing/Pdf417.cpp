@@ -14,14 +14,39 @@ namespace varnook {
 
 namespace {
 
+/// A deflate stream kept per thread: its 256 KB of state, allocated and freed for every symbol set,
+/// made the allocator hand memory back to the system and fault it in again each time.
+class Deflater {
+public:
+    Deflater() { ready_ = deflateInit(&z_, 9) == Z_OK; }
+    ~Deflater() {
+        if (ready_) deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    /// The same bytes compress2 gives at level 9.
+    QByteArray compress(const QByteArray& data) {
+        if (!ready_ || deflateReset(&z_) != Z_OK) return {};
+        uLong size = deflateBound(&z_, static_cast<uLong>(data.size()));
+        QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        z_.avail_in = static_cast<uInt>(data.size());
+        z_.next_out = reinterpret_cast<Bytef*>(out.data());
+        z_.avail_out = static_cast<uInt>(size);
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) return {};
+        out.truncate(static_cast<qsizetype>(z_.total_out));
+        return out;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+};
+
 QByteArray compressed(const QByteArray& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  static_cast<uLong>(data.size()), 9) != Z_OK)
-        return {};
-    out.truncate(static_cast<qsizetype>(size));
-    return out;
+    thread_local Deflater deflater;
+    return deflater.compress(data);
 }
 
 QByteArray checkDigits(const QByteArray& bytes) {

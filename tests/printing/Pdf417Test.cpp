@@ -51,6 +51,26 @@ TEST(Pdf417Payload, LayoutAndRoundTrip) {
     EXPECT_FALSE(decodePdf417Payload("hello").ok());
 }
 
+TEST(Pdf417Payload, CompressedBytesAreZlibsLevelNine) {
+    // The deflate stream is reused from one set to the next; each payload must still be exactly
+    // what a fresh compression gives, whatever came before it.
+    QRandomGenerator generator(11);
+    for (const int size : {3000, 40, 4672, 12, 2000}) {
+        QByteArray text;
+        while (text.size() < size) text += "G1 X" + QByteArray::number(generator.bounded(2000)) + " Y7\r\n";
+        text.truncate(size);
+        uLongf length = compressBound(static_cast<uLong>(text.size()));
+        QByteArray expected(static_cast<qsizetype>(length), Qt::Uninitialized);
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
+                            reinterpret_cast<const Bytef*>(text.constData()), static_cast<uLong>(text.size()), 9),
+                  Z_OK);
+        expected.truncate(static_cast<qsizetype>(length));
+        const QByteArray payload = pdf417Payload(text);
+        if (payload.startsWith('\xF1')) EXPECT_EQ(payload.mid(11), expected) << size;
+        else EXPECT_GE(expected.size(), text.size()) << size;
+    }
+}
+
 TEST(Pdf417Payload, CheckDigitsAreTheCrcsSecondToFourthDigits) {
     const std::pair<qint64, const char*> cases[] = {
         {1234567890, "234"}, {-1234567890, "234"}, {2147483647, "147"}, {-2147483648LL, "147"},
