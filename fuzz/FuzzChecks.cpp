@@ -4,6 +4,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
 #include "cnc/ExpressionEvaluator.h"
@@ -83,6 +88,14 @@ struct SettingsSnapshot {
     }
 };
 
+/// Dates a file back a minute. The settings reader keeps a file's lines only once the file has
+/// stood still for a moment; without this every key read would read the file again and the
+/// fuzzer would run a hundred inputs a second.
+void settle(const QString& path) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
 }  // namespace
 
 QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
@@ -91,6 +104,7 @@ QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
             return QStringLiteral("cannot write %1").arg(path);
     }
+    settle(path);
     ProfileFile file(path);
     const Settings settings(file);
     const SettingsSnapshot before = SettingsSnapshot::of(settings);
@@ -101,6 +115,7 @@ QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
     const QString value = QStringLiteral("C:\\Shop\\Labels ; x=1");
     if (!file.write(QStringLiteral("Label"), QStringLiteral("LastLabelLayoutPath"), value))
         return QStringLiteral("cannot write a key");
+    settle(path);
     if (settings.lastLabelLayoutPath() != value)
         return QStringLiteral("a written key reads back as \"%1\"").arg(settings.lastLabelLayoutPath());
     const QString changed = SettingsSnapshot::of(settings).differenceFrom(before);
