@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include <zlib.h>
@@ -224,50 +225,75 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
     const QByteArray id = QByteArray::number(static_cast<qulonglong>(crc % 900)).rightJustified(3, '0') +
                           QByteArray::number(static_cast<qulonglong>((crc / 900) % 900)).rightJustified(3, '0');
     const double modulePixels = std::max(1.0, std::round(leadingNumber(prefs.pdfScale)));
+
+    // One symbol of a set of n: its image, why it cannot be made, or that its bitmap at the
+    // preference's module size would pass 64,000 bytes.
+    struct Piece {
+        BarcodeSymbol symbol;
+        QString error;
+        bool tooLarge = false;
+    };
+    const auto encodePiece = [&](const QByteArray& part, int index, int n, int ecc) {
+        Piece piece;
+        ZintSymbol symbol(ZBarcode_Create());
+        symbol->symbology = BARCODE_PDF417;
+        symbol->input_mode = DATA_MODE;
+        symbol->warn_level = WARN_FAIL_ALL;
+        symbol->show_hrt = 0;
+        symbol->option_1 = ecc;
+        symbol->option_2 = pdf417Columns(aspect, static_cast<int>(part.size()), ecc);
+        if (n > 1) {
+            symbol->structapp.index = index + 1;
+            symbol->structapp.count = n;
+            std::memcpy(symbol->structapp.id, id.constData(), static_cast<size_t>(id.size()) + 1);
+        }
+        const auto* data = reinterpret_cast<const unsigned char*>(part.constData());
+        int error = ZBarcode_Encode(symbol.get(), data, static_cast<int>(part.size()));
+        if (error >= ZINT_ERROR) {  // the chosen shape does not hold it: let the encoder choose
+            symbol->option_2 = 0;
+            error = ZBarcode_Encode(symbol.get(), data, static_cast<int>(part.size()));
+        }
+        if (error >= ZINT_ERROR) {
+            piece.error = QString::fromLatin1(symbol->errtxt);
+            return piece;
+        }
+        if (!prefs.pdfScale.trimmed().isEmpty()) {
+            const double widthPx = symbol->width * modulePixels;
+            const double heightPx = symbol->rows * 3 * modulePixels;
+            piece.tooLarge = std::ceil(widthPx / 32.0) * 4.0 * heightPx > 64000.0;
+        }
+        if (!piece.tooLarge) piece.symbol = moduleImage(*symbol);
+        return piece;
+    };
+
     for (int n = 1; n <= allowed; ++n) {
-        const qsizetype piece = (payload.size() + n - 1) / n;
+        const qsizetype size = (payload.size() + n - 1) / n;
         // The error correction is a share of each symbol's own data; a symbol holds 928 codewords.
-        const int ecc = pdf417EccLevel(prefs.ecl, static_cast<int>(piece));
-        if (dataCodewords(static_cast<int>(piece)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) > 928) continue;
+        const int ecc = pdf417EccLevel(prefs.ecl, static_cast<int>(size));
+        if (dataCodewords(static_cast<int>(size)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) > 928) continue;
+        // The symbols of a set do not depend on each other: all but the first are made on other
+        // threads while this one makes the first, so a set of three takes about the time of two.
+        std::vector<std::future<Piece>> others;
+        for (int i = 1; i < n; ++i)
+            others.push_back(std::async(std::launch::async, encodePiece, payload.mid(i * size, size), i, n, ecc));
+        std::vector<Piece> pieces;
+        pieces.push_back(encodePiece(payload.left(size), 0, n, ecc));
+        for (auto& other : others) pieces.push_back(other.get());
+
         std::vector<BarcodeSymbol> symbols;
         bool fits = true;
-        for (int i = 0; i < n && fits; ++i) {
-            const QByteArray part = payload.mid(i * piece, piece);
-            ZintSymbol symbol(ZBarcode_Create());
-            symbol->symbology = BARCODE_PDF417;
-            symbol->input_mode = DATA_MODE;
-            symbol->warn_level = WARN_FAIL_ALL;
-            symbol->show_hrt = 0;
-            symbol->option_1 = ecc;
-            symbol->option_2 = pdf417Columns(aspect, static_cast<int>(part.size()), ecc);
-            if (n > 1) {
-                symbol->structapp.index = i + 1;
-                symbol->structapp.count = n;
-                std::memcpy(symbol->structapp.id, id.constData(), static_cast<size_t>(id.size()) + 1);
-            }
-            int error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(part.constData()),
-                                        static_cast<int>(part.size()));
-            if (error >= ZINT_ERROR) {  // the chosen shape does not hold it: let the encoder choose
-                symbol->option_2 = 0;
-                error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(part.constData()),
-                                        static_cast<int>(part.size()));
-            }
-            if (error >= ZINT_ERROR) {
+        for (Piece& piece : pieces) {
+            if (!piece.error.isEmpty()) {
                 fits = false;
-                result.error = QString::fromLatin1(symbol->errtxt);
+                result.error = piece.error;
                 break;
             }
-            // A bitmap of this symbol at the preference's module size must stay within 64,000 bytes.
-            if (!prefs.pdfScale.trimmed().isEmpty()) {
-                const double widthPx = symbol->width * modulePixels;
-                const double heightPx = symbol->rows * 3 * modulePixels;
-                if (std::ceil(widthPx / 32.0) * 4.0 * heightPx > 64000.0) {
-                    result.status = -1;
-                    result.symbols.clear();
-                    return result;
-                }
+            if (piece.tooLarge) {
+                result.status = -1;
+                result.symbols.clear();
+                return result;
             }
-            symbols.push_back(moduleImage(*symbol));
+            symbols.push_back(std::move(piece.symbol));
         }
         if (fits) {
             result.status = 1;
