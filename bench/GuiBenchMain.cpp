@@ -4,7 +4,10 @@
 
 #include <QGuiApplication>
 
+#include "base/Allocator.h"
+
 int main(int argc, char** argv) {
+    varnook::tuneAllocator();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

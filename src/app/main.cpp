@@ -8,6 +8,7 @@
 
 #include "app/DecodeCommand.h"
 #include "app/PrintCommand.h"
+#include "base/Allocator.h"
 #include "base/Paths.h"
 #include "shell/AppState.h"
 #include "shell/ui/MainWindow.h"
@@ -50,6 +51,7 @@ int usage(const QString& why) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    varnook::tuneAllocator();
     // Answers that need no window are given before the window system is touched.
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
