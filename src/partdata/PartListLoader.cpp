@@ -311,9 +311,10 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
         }
     }
 
-    // Piece sequences: three-digit part numbers, one per piece of each order.
+    // Piece sequences: one part number (three digits, so taken modulo 1000) per piece of each
+    // order. Kept as numbers: a few hundred bytes of file can ask for a million pieces.
     const int partCount = static_cast<int>(parts.size());
-    std::vector<QString> sequences(static_cast<size_t>(ord3Count));
+    std::vector<std::vector<qint16>> sequences(static_cast<size_t>(ord3Count));
     qsizetype allPieces = 0;
     for (int i = 1; i <= ord3Count; ++i) {
         const Order& o = orders[static_cast<size_t>(i - 1)];
@@ -323,7 +324,7 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
                                .arg(i).arg(o.firstPart).arg(partCount));
         if (o.pieces > kMaxPieces)
             return fail(0, tr("order %1 asks for %2 pieces.").arg(i).arg(o.pieces));
-        QString& sequence = sequences[static_cast<size_t>(i - 1)];
+        std::vector<qint16>& sequence = sequences[static_cast<size_t>(i - 1)];
         int p = o.firstPart;
         qsizetype count = 0;
         do {
@@ -334,8 +335,7 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             if (allPieces + quantity > kMaxPieces)
                 return fail(0, tr("the orders ask for more than %1 pieces.").arg(kMaxPieces));
             allPieces += quantity;
-            const QString number = QStringLiteral("%1").arg(p % 1000, 3, 10, QLatin1Char('0'));
-            for (int q = 0; q < quantity; ++q) sequence += number;
+            sequence.insert(sequence.end(), static_cast<size_t>(quantity), static_cast<qint16>(p % 1000));
             count += quantity;
             if (p - o.firstPart < o.span) ++p;
         } while (count < o.pieces);
@@ -350,13 +350,14 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
         if (cut.order < 1 || cut.order > ord3Count)
             return fail(cut.line, tr("the cut names order %1, but the file has %2 orders.")
                                       .arg(cut.order).arg(ord3Count));
-        const QString& sequence = sequences[static_cast<size_t>(cut.order - 1)];
+        const std::vector<qint16>& sequence = sequences[static_cast<size_t>(cut.order - 1)];
         qsizetype& at = readAt[static_cast<size_t>(cut.order - 1)];
         if (static_cast<qsizetype>(table.rowCount()) + cut.size > kMaxLabels)
             return fail(cut.line, tr("the file asks for more than %1 labels.").arg(kMaxLabels));
         for (int piece = 0; piece < cut.size; ++piece) {
-            const int u = sequence.mid(at, 3).toInt();
-            if (at < sequence.size() - 3) at += 3;
+            // Past the end the last piece repeats.
+            const int u = sequence[static_cast<size_t>(at)];
+            if (at + 1 < static_cast<qsizetype>(sequence.size())) ++at;
             if (u < 1 || u > partCount)
                 return fail(cut.line, tr("the cut reaches part %1, which is not in the file.").arg(u));
             const Part& part = parts[static_cast<size_t>(u - 1)];
