@@ -40,6 +40,15 @@ struct BarcodeChoice {
     bool operator==(const BarcodeChoice&) const = default;
 };
 
+/// What the barcode window shares with the designer while the program runs (not stored in
+/// labels).
+struct BarcodeSession {
+    int symbologyCode = 0;    ///< the last chosen linear symbology; 0 until one is chosen
+    bool textCaption = false; ///< whether sample barcodes show their text
+    bool partBottom = false;  ///< adding part-bottom objects ("BA6", "PD6"): the ID_BCode6 tool
+    QString objectToChange;   ///< the barcode object to change; empty when adding
+};
+
 /// The highest limit a 2D program set may have (two digits in "Lim").
 inline constexpr int kMaxBarcodeLimit = 99;
 
