@@ -9,13 +9,18 @@ namespace varnook {
 
 namespace {
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QChar nameModeDigit(BarcodeNameMode mode) {
     switch (mode) {
-    case BarcodeNameMode::Program: return QLatin1Char('1');
-    case BarcodeNameMode::Horizontal: return QLatin1Char('2');
-    case BarcodeNameMode::List: break;
+        case BarcodeNameMode::Program:
+            return QLatin1Char('1');
+        case BarcodeNameMode::Horizontal:
+            return QLatin1Char('2');
+        case BarcodeNameMode::List:
+            break;
     }
     return QLatin1Char('0');
 }
@@ -32,15 +37,14 @@ struct ItemBit {
     int bit;
     bool BarcodeChoice::*box;
 };
-const ItemBit kItemBits[] = {
-    {1, &BarcodeChoice::machineField}, {2, &BarcodeChoice::exclusions},
-    {4, &BarcodeChoice::dimensions},   {8, &BarcodeChoice::variablesAD},
-    {16, &BarcodeChoice::variablesEF}, {32, &BarcodeChoice::cncProgram},
-    {64, &BarcodeChoice::mirrorFlag},  {128, &BarcodeChoice::quelvar}};
+const ItemBit kItemBits[] = {{1, &BarcodeChoice::machineField}, {2, &BarcodeChoice::exclusions},
+                             {4, &BarcodeChoice::dimensions},   {8, &BarcodeChoice::variablesAD},
+                             {16, &BarcodeChoice::variablesEF}, {32, &BarcodeChoice::cncProgram},
+                             {64, &BarcodeChoice::mirrorFlag},  {128, &BarcodeChoice::quelvar}};
 
 QString listCaption(BarcodeNameMode mode) {
     return mode == BarcodeNameMode::Horizontal ? QStringLiteral("HORIZONTALNAME")
-                                                : QStringLiteral("LISTNAME");
+                                               : QStringLiteral("LISTNAME");
 }
 
 }  // namespace
@@ -54,10 +58,9 @@ QString BarcodeAttributes::text() const {
 
 const std::vector<LinearSymbology>& linearSymbologies() {
     static const std::vector<LinearSymbology> list = {
-        {1, "Code 39", 8},        {2, "Code 128", 9},   {3, "EAN-128", 10},
-        {4, "3 of 9", 13},        {5, "Code 11", 15},   {6, "Ext. Code 39", 18},
-        {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},    {9, "4-State", 35},
-        {10, "Code 93", 36},      {11, "Ext. Code 93", 37}};
+        {1, "Code 39", 8},  {2, "Code 128", 9},      {3, "EAN-128", 10},       {4, "3 of 9", 13},
+        {5, "Code 11", 15}, {6, "Ext. Code 39", 18}, {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},
+        {9, "4-State", 35}, {10, "Code 93", 36},     {11, "Ext. Code 93", 37}};
     return list;
 }
 
@@ -68,15 +71,19 @@ int symbologyOption(int code) {
 }
 
 void fixBarcodeType(BarcodeChoice& choice, const QString& objectToChange) {
-    if (isTwoDCode(objectToChange)) choice.twoD = true;
-    else if (isLinearCode(objectToChange)) choice.twoD = false;
+    if (isTwoDCode(objectToChange))
+        choice.twoD = true;
+    else if (isLinearCode(objectToChange))
+        choice.twoD = false;
 }
 
 BarcodeOptionStates barcodeOptionStates(const BarcodeChoice& choice, int dataTypeCode,
                                         const QString& objectToChange) {
     BarcodeOptionStates s;
-    if (isTwoDCode(objectToChange)) s.linear = false;
-    else if (isLinearCode(objectToChange)) s.twoD = false;
+    if (isTwoDCode(objectToChange))
+        s.linear = false;
+    else if (isLinearCode(objectToChange))
+        s.twoD = false;
     const bool sawData = dataTypeCode == 2 || dataTypeCode == 3;
     s.exclusions = s.variablesAD = s.variablesEF = !sawData;
     const bool program = choice.nameMode == BarcodeNameMode::Program;
@@ -88,7 +95,8 @@ BarcodeOptionStates barcodeOptionStates(const BarcodeChoice& choice, int dataTyp
         s.symbologies = s.textCaption = true;
         s.cncProgram = s.limit = false;
         if (program)
-            s.limitMaximum = 1 + int(choice.dimensions) + int(choice.variablesAD) + int(choice.variablesEF);
+            s.limitMaximum =
+                1 + int(choice.dimensions) + int(choice.variablesAD) + int(choice.variablesEF);
         else
             noItems();
     } else {
@@ -107,7 +115,8 @@ BarcodeOptionStates barcodeOptionStates(const BarcodeChoice& choice, int dataTyp
 BarcodeChoice effectiveChoice(const BarcodeChoice& choice, int dataTypeCode) {
     BarcodeChoice c = choice;
     if (c.machineField && c.mirrorFlag) c.mirrorFlag = false;  // the boxes exclude each other
-    if (dataTypeCode == 2 || dataTypeCode == 3) c.exclusions = c.variablesAD = c.variablesEF = false;
+    if (dataTypeCode == 2 || dataTypeCode == 3)
+        c.exclusions = c.variablesAD = c.variablesEF = false;
     if (symbologyOption(c.symbology) == 1 && c.symbology != 8) c.symbology = 8;
     if (c.nameMode != BarcodeNameMode::Program) {
         for (const ItemBit& b : kItemBits) c.*b.box = false;
@@ -142,14 +151,16 @@ std::vector<BarcodeAttributes> barcodeSpecs(const BarcodeChoice& choice, int dat
                  (c.cncProgram ? 900 : 0);
         const QString itm = QStringLiteral("%1").arg(bits, 3, 10, QLatin1Char('0'));
         for (int seq = 1; seq <= c.limit; ++seq)
-            specs.push_back({QStringLiteral("9") + base, itm, lim, QString(stars, QLatin1Char('*')), seq});
+            specs.push_back(
+                {QStringLiteral("9") + base, itm, lim, QString(stars, QLatin1Char('*')), seq});
         return specs;
     }
     QString cap = QStringLiteral("PROGRAMNAME");
     if (c.machineField) cap += QStringLiteral("!S!");
     if (c.mirrorFlag) cap += QStringLiteral("!M!");
     if (c.exclusions) cap += QStringLiteral("EX");
-    const QString itm = QStringLiteral("0") + QString::number(int(c.mirrorFlag) * 2 + int(c.machineField)) +
+    const QString itm = QStringLiteral("0") +
+                        QString::number(int(c.mirrorFlag) * 2 + int(c.machineField)) +
                         QString::number(int(c.exclusions));
     specs.push_back({QStringLiteral("1") + base, itm, lim, cap, 0});
     if (c.dimensions)
@@ -169,7 +180,8 @@ QString barcodeObjectCode(bool twoD, bool partBottom) {
     return partBottom ? QStringLiteral("BA6") : QStringLiteral("BAR");
 }
 
-BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name, BarcodeChoice choice) {
+BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name,
+                               BarcodeChoice choice) {
     fixBarcodeType(choice, name);
     if (!label.object(name)) return choice;
     const QString tpe = label.attribString(name, QStringLiteral("Tpe"));
@@ -198,15 +210,22 @@ BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name, 
         const QString t = label.attribString(member, QStringLiteral("Tpe"));
         const QString memberItm = label.attribString(member, QStringLiteral("Itm"));
         switch (t.isEmpty() ? 0 : t[0].unicode()) {
-        case '1':
-            choice.machineField = memberItm.mid(1, 1) == QLatin1String("1");
-            choice.mirrorFlag = memberItm.mid(1, 1) == QLatin1String("2");
-            choice.exclusions = leadingNumber(memberItm.mid(2, 1)) != 0;
-            break;
-        case '2': choice.dimensions = true; break;
-        case '3': choice.variablesAD = true; break;
-        case '4': choice.variablesEF = true; break;
-        default: break;
+            case '1':
+                choice.machineField = memberItm.mid(1, 1) == QLatin1String("1");
+                choice.mirrorFlag = memberItm.mid(1, 1) == QLatin1String("2");
+                choice.exclusions = leadingNumber(memberItm.mid(2, 1)) != 0;
+                break;
+            case '2':
+                choice.dimensions = true;
+                break;
+            case '3':
+                choice.variablesAD = true;
+                break;
+            case '4':
+                choice.variablesEF = true;
+                break;
+            default:
+                break;
         }
     }
     return choice;
@@ -221,9 +240,12 @@ BarcodeAttributes changedObjectSpec(const LabelDocument& label, const QString& n
     if (!c.twoD && c.nameMode == BarcodeNameMode::Program) {
         // A dimensions or variables barcode stays one; anything else is the program barcode.
         bool BarcodeChoice::*own = nullptr;
-        if (item == QLatin1Char('2')) own = &BarcodeChoice::dimensions;
-        else if (item == QLatin1Char('3')) own = &BarcodeChoice::variablesAD;
-        else if (item == QLatin1Char('4')) own = &BarcodeChoice::variablesEF;
+        if (item == QLatin1Char('2'))
+            own = &BarcodeChoice::dimensions;
+        else if (item == QLatin1Char('3'))
+            own = &BarcodeChoice::variablesAD;
+        else if (item == QLatin1Char('4'))
+            own = &BarcodeChoice::variablesEF;
         if (own) c.*own = true;
         const std::vector<BarcodeAttributes> specs = barcodeSpecs(c, dataTypeCode);
         for (const BarcodeAttributes& s : specs)
@@ -246,7 +268,8 @@ QStringList addBarcodeObjects(LabelDocument& label, const BarcodeChoice& choice,
     QStringList names;
     int step = 0;
     for (const BarcodeAttributes& spec : barcodeSpecs(choice, dataTypeCode)) {
-        const CreateResult made = createLabelObject(label, code, step, step, QString(), spec.text(), style);
+        const CreateResult made =
+            createLabelObject(label, code, step, step, QString(), spec.text(), style);
         if (!made.ok()) break;
         names.append(made.name);
         step += 120;

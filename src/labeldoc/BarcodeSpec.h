@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
+#include <vector>
 
 #include "labeldoc/LabelDocument.h"
 
@@ -35,18 +34,18 @@ struct BarcodeChoice {
     bool variablesEF = false;
     bool cncProgram = false;
     bool quelvar = false;
-    int limit = 1;        ///< 2D program barcodes: how many symbols the program may take
-    int symbology = 8;    ///< linear symbology code
+    int limit = 1;      ///< 2D program barcodes: how many symbols the program may take
+    int symbology = 8;  ///< linear symbology code
     bool operator==(const BarcodeChoice&) const = default;
 };
 
 /// What the barcode window shares with the designer while the program runs (not stored in
 /// labels).
 struct BarcodeSession {
-    int symbologyCode = 0;    ///< the last chosen linear symbology; 0 until one is chosen
-    bool textCaption = false; ///< whether sample barcodes show their text
-    bool partBottom = false;  ///< adding part-bottom objects ("BA6", "PD6"): the ID_BCode6 tool
-    QString objectToChange;   ///< the barcode object to change; empty when adding
+    int symbologyCode = 0;     ///< the last chosen linear symbology; 0 until one is chosen
+    bool textCaption = false;  ///< whether sample barcodes show their text
+    bool partBottom = false;   ///< adding part-bottom objects ("BA6", "PD6"): the ID_BCode6 tool
+    QString objectToChange;    ///< the barcode object to change; empty when adding
 };
 
 /// The highest limit a 2D program set may have (two digits in "Lim").
@@ -96,7 +95,8 @@ QString barcodeObjectCode(bool twoD, bool partBottom);
 /// "Tpe" and "Lim", its symbology, and the ticks of its set (a linear object's neighbours of
 /// the same code and the next three numbers; a 2D object's "Itm" bits, clear bits keeping the
 /// box as it was).
-BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name, BarcodeChoice choice);
+BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name,
+                               BarcodeChoice choice);
 
 /// The specification one object gets when it is changed: its own part of the set. A linear
 /// program barcode stays the program barcode (a dimensions or variables barcode stays what it

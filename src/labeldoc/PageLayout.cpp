@@ -1,9 +1,8 @@
 #include "labeldoc/PageLayout.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "base/Numbers.h"
 #include "base/Settings.h"
@@ -13,11 +12,15 @@ namespace varnook {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("PageLayout", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("PageLayout", text);
+}
 
 const QString kSection = QStringLiteral("PageLayout");
 
-float inches(const QString& typed) { return static_cast<float>(leadingNumber(typed)); }
+float inches(const QString& typed) {
+    return static_cast<float>(leadingNumber(typed));
+}
 
 /// The window's values as a label carries them, with the page picture's origin.
 PageLayoutValues layoutValues(const PageLayoutFields& f, int pictureTop, int pictureLeft) {
@@ -42,10 +45,10 @@ struct SlotKey {
     QString PageLayoutFields::*member;
 };
 const SlotKey kSlotKeys[] = {
-    {"_Name", &PageLayoutFields::name},         {"_Width", &PageLayoutFields::labWidth},
-    {"_Height", &PageLayoutFields::labHeight},  {"_Top", &PageLayoutFields::top},
-    {"_Left", &PageLayoutFields::left},         {"_VSpace", &PageLayoutFields::vSpace},
-    {"_HSpace", &PageLayoutFields::hSpace},     {"_PageHeight", &PageLayoutFields::pageHeight},
+    {"_Name", &PageLayoutFields::name},          {"_Width", &PageLayoutFields::labWidth},
+    {"_Height", &PageLayoutFields::labHeight},   {"_Top", &PageLayoutFields::top},
+    {"_Left", &PageLayoutFields::left},          {"_VSpace", &PageLayoutFields::vSpace},
+    {"_HSpace", &PageLayoutFields::hSpace},      {"_PageHeight", &PageLayoutFields::pageHeight},
     {"_PageWidth", &PageLayoutFields::pageWidth}};
 
 QString slotKey(int slot, const char* suffix) {
@@ -75,21 +78,22 @@ struct LabelKey {
     QString PageLayoutFields::*member;
 };
 const LabelKey kLabelKeys[] = {
-    {"PLoName", &PageLayoutFields::name},        {"PLoLabWidth", &PageLayoutFields::labWidth},
+    {"PLoName", &PageLayoutFields::name},           {"PLoLabWidth", &PageLayoutFields::labWidth},
     {"PLoLabHeight", &PageLayoutFields::labHeight}, {"PLoTop", &PageLayoutFields::top},
-    {"PLoLeft", &PageLayoutFields::left},        {"PLoVSpace", &PageLayoutFields::vSpace},
-    {"PLoHSpace", &PageLayoutFields::hSpace},    {"PLoHeight", &PageLayoutFields::pageHeight},
+    {"PLoLeft", &PageLayoutFields::left},           {"PLoVSpace", &PageLayoutFields::vSpace},
+    {"PLoHSpace", &PageLayoutFields::hSpace},       {"PLoHeight", &PageLayoutFields::pageHeight},
     {"PLoWidth", &PageLayoutFields::pageWidth}};
 
 QString refusal(const PageLayoutFields& fields) {
     const QString problem = pageLayoutProblem(fields);
     if (!problem.isEmpty()) return problem;
-    if (fields.name.contains(QLatin1Char(';')))
-        return tr("A page layout name cannot hold \";\".");
+    if (fields.name.contains(QLatin1Char(';'))) return tr("A page layout name cannot hold \";\".");
     return {};
 }
 
-QString twipsText(double inches) { return QString::number(roundHalfEven(inches * 1440.0)); }
+QString twipsText(double inches) {
+    return QString::number(roundHalfEven(inches * 1440.0));
+}
 
 }  // namespace
 
@@ -133,12 +137,14 @@ QString pageLayoutProblem(const PageLayoutFields& f) {
         const char* caption;
         bool size;
     };
-    const Check checks[] = {
-        {&f.pageHeight, "Page Height", true},   {&f.pageWidth, "Page Width", true},
-        {&f.labHeight, "Label Height", true},   {&f.labWidth, "Label Width", true},
-        {&f.top, "Top Margin", false},          {&f.left, "Left Margin", false},
-        {&f.vSpace, "Vertical Space Between Labels", false},
-        {&f.hSpace, "Horizonal Space Between Labels", false}};
+    const Check checks[] = {{&f.pageHeight, "Page Height", true},
+                            {&f.pageWidth, "Page Width", true},
+                            {&f.labHeight, "Label Height", true},
+                            {&f.labWidth, "Label Width", true},
+                            {&f.top, "Top Margin", false},
+                            {&f.left, "Left Margin", false},
+                            {&f.vSpace, "Vertical Space Between Labels", false},
+                            {&f.hSpace, "Horizonal Space Between Labels", false}};
     for (const Check& c : checks) {
         const std::optional<double> value = inchValue(*c.text);
         const QString caption = QLatin1String(c.caption);
@@ -252,14 +258,16 @@ QString applyPageLayout(LabelDocument& label, const PageLayoutFields& fields) {
     if (!label.object(lab)) return tr("This label has no \"Lab\" object to hold its page layout.");
     // One item at a time, in the order the keys have always been written.
     for (const LabelKey& k : kLabelKeys)
-        label.setObjectAttrib(lab, QLatin1String(k.key) + QLatin1Char('=') + (fields.*k.member).trimmed());
+        label.setObjectAttrib(
+            lab, QLatin1String(k.key) + QLatin1Char('=') + (fields.*k.member).trimmed());
     const int perPage = pagePreview(fields).labelsPerPage;
     label.setObjectAttrib(lab, QStringLiteral("LabPerPage=%1").arg(perPage));
     label.setObjectAttrib(lab, QStringLiteral("Shape1Top=%1").arg(kPagePictureTop));
     label.setObjectAttrib(lab, QStringLiteral("Shape1Left=%1").arg(kPagePictureLeft));
     const double width = leadingNumber(fields.labWidth);
     const double height = leadingNumber(fields.labHeight);
-    label.setPageSize(roundHalfEven(width * 1440.0), height < 1 ? 1440 : roundHalfEven(height * 1440.0));
+    label.setPageSize(roundHalfEven(width * 1440.0),
+                      height < 1 ? 1440 : roundHalfEven(height * 1440.0));
     label.setChanged(true);
     return {};
 }

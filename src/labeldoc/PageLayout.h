@@ -1,11 +1,10 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 #include "labeldoc/LabelDocument.h"
 
@@ -34,9 +33,9 @@ struct PageLayoutFields {
 
 /// The sheet as the preview shows it, in window twips (360 per inch of sheet).
 struct PagePreview {
-    QRect page;                ///< the page picture
-    std::vector<QRect> labels; ///< the label places that fit on the sheet, in print order
-    int labelsPerPage = 0;     ///< labels.size(): 96 when every place fits
+    QRect page;                 ///< the page picture
+    std::vector<QRect> labels;  ///< the label places that fit on the sheet, in print order
+    int labelsPerPage = 0;      ///< labels.size(): 96 when every place fits
 };
 
 /// DrawPagePreview: the page and its label places, placed exactly as the label positions of a

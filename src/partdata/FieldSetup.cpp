@@ -1,11 +1,10 @@
 #include "partdata/FieldSetup.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "base/FileRead.h"
 #include "base/Numbers.h"
@@ -18,7 +17,9 @@ namespace varnook {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("FieldSetup", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("FieldSetup", text);
+}
 
 const QString kLab = QString::fromLatin1(LabelDocument::kLabName);
 
@@ -37,7 +38,9 @@ void placeKeyFields(FieldRows& rows, const std::array<int, kKeyFieldCount + 1>& 
     }
 }
 
-QString shownName(const QString& stored) { return stored == QString(kUnnamedField) ? QString() : stored; }
+QString shownName(const QString& stored) {
+    return stored == QString(kUnnamedField) ? QString() : stored;
+}
 
 constexpr qint64 kMaxSampleLineBytes = 16LL << 20;
 
@@ -72,7 +75,8 @@ FieldRows fieldRowsFromSettings(const Settings& settings, const QString& setName
     if (rows.empty()) rows.resize(1);
     std::array<int, kKeyFieldCount + 1> keys{};
     for (int k = 1; k <= kKeyFieldCount; ++k)
-        keys[static_cast<size_t>(k)] = fieldNumberOf(QString::number(set.keyFields[static_cast<size_t>(k)]));
+        keys[static_cast<size_t>(k)] =
+            fieldNumberOf(QString::number(set.keyFields[static_cast<size_t>(k)]));
     placeKeyFields(rows, keys);
     return rows;
 }
@@ -102,14 +106,16 @@ FieldSetSettings settingsOf(const FieldRows& rows) {
     for (const FieldRow& row : rows) set.fieldNames.append(row.name);
     for (size_t r = 0; r < rows.size(); ++r) {
         const int k = rows[r].keyField;
-        if (k > 0 && k <= kKeyFieldCount) set.keyFields[static_cast<size_t>(k)] = static_cast<int>(r) + 1;
+        if (k > 0 && k <= kKeyFieldCount)
+            set.keyFields[static_cast<size_t>(k)] = static_cast<int>(r) + 1;
     }
     return set;
 }
 
 }  // namespace
 
-bool saveFieldSet(Settings& settings, QStringList& listed, const QString& setName, const FieldRows& rows) {
+bool saveFieldSet(Settings& settings, QStringList& listed, const QString& setName,
+                  const FieldRows& rows) {
     const QString name = setName.trimmed();
     if (name.isEmpty() || !fieldSetProblem(name, rows).isEmpty()) return false;
     if (!listed.contains(name)) listed.append(name);
@@ -124,7 +130,9 @@ void deleteFieldSet(Settings& settings, QStringList& listed, const QString& setN
     listed.removeOne(name);
 }
 
-QString fieldSetNotSelectedMessage() { return QStringLiteral("Field Set not selected"); }
+QString fieldSetNotSelectedMessage() {
+    return QStringLiteral("Field Set not selected");
+}
 
 QString applyFieldSetToLabel(LabelDocument& label, Settings& settings, const QString& setName,
                              const FieldRows& rows) {
@@ -206,7 +214,9 @@ SampleLine readSampleLine(const QString& path, int number) {
             current.append(c);
             if (current.size() > kMaxSampleLineBytes) {
                 result.error = tr("%1, line %2: the line is longer than %3 bytes.")
-                                   .arg(name).arg(lineNumber + 1).arg(kMaxSampleLineBytes);
+                                   .arg(name)
+                                   .arg(lineNumber + 1)
+                                   .arg(kMaxSampleLineBytes);
                 return result;
             }
         }
@@ -231,7 +241,8 @@ QStringList readSampleFieldNames(const QString& path) {
 
 QString writeSampleFieldNames(const QString& path, const QStringList& names) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return tr("%1 could not be written: %2").arg(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return tr("%1 could not be written: %2").arg(path, file.errorString());
     for (const QString& n : names) {
         file.write(n.toUtf8());
         file.write("\n");

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "labeldoc/LabelDocument.h"
 
@@ -46,7 +45,8 @@ QString fieldSetProblem(const QString& setName, const FieldRows& rows);
 /// Saving a field set: a name not yet listed joins the list, and its section is written again
 /// from the rows. An empty name (or one that cannot be stored) writes nothing; returns whether
 /// it wrote.
-bool saveFieldSet(Settings& settings, QStringList& listed, const QString& setName, const FieldRows& rows);
+bool saveFieldSet(Settings& settings, QStringList& listed, const QString& setName,
+                  const FieldRows& rows);
 
 /// Deleting a field set: its section goes, and the first list entry of that name.
 void deleteFieldSet(Settings& settings, QStringList& listed, const QString& setName);
@@ -76,7 +76,7 @@ std::vector<SampleField> sampleFields(const QString& line);
 struct SampleLine {
     int number = 0;  ///< the line shown: the one asked for, or the last when the file is shorter
     std::vector<SampleField> fields;
-    QString error;   ///< names the file; empty when read
+    QString error;  ///< names the file; empty when read
 };
 
 /// Reads line number (from 1) of a sample file, stopping there; a shorter file gives its last

@@ -63,8 +63,10 @@ TEST(BarcodeSpecDialog, AddsLinearAndTwoDBarcodes) {
     EXPECT_EQ(session.symbologyCode, 9);
     EXPECT_TRUE(session.textCaption);
     EXPECT_TRUE(label.isChanged());
-    EXPECT_TRUE(label.object("BAR1")->attributes.startsWith("Tpe=11109;Itm=010;Lim=02;Cap=PROGRAMNAME!S!;"));
-    EXPECT_TRUE(label.object("BAR2")->attributes.startsWith("Tpe=21109;Itm=100;Lim=02;Cap=DIM!H000!L000!T000;"));
+    EXPECT_TRUE(label.object("BAR1")->attributes.startsWith(
+        "Tpe=11109;Itm=010;Lim=02;Cap=PROGRAMNAME!S!;"));
+    EXPECT_TRUE(label.object("BAR2")->attributes.startsWith(
+        "Tpe=21109;Itm=100;Lim=02;Cap=DIM!H000!L000!T000;"));
 
     // 2D at the part bottom: the program in a set of three symbols.
     session.partBottom = true;
@@ -100,7 +102,8 @@ TEST(BarcodeSpecDialog, AddsLinearAndTwoDBarcodes) {
         EXPECT_FALSE(w.dialog.labelChanged());
     }
     EXPECT_TRUE(label.sameContent(before));
-    EXPECT_FALSE(QFile::exists(home.file("QUORLB.INI")));  // the window keeps nothing in the settings
+    EXPECT_FALSE(
+        QFile::exists(home.file("QUORLB.INI")));  // the window keeps nothing in the settings
 }
 
 TEST(BarcodeSpecDialog, ChangesOnlyTheChosenObject) {
@@ -117,7 +120,8 @@ TEST(BarcodeSpecDialog, ChangesOnlyTheChosenObject) {
     session.objectToChange = "PDF2";
     {
         Window w(label, session);
-        EXPECT_TRUE(session.objectToChange.isEmpty());  // the window keeps the name, the session forgets it
+        EXPECT_TRUE(
+            session.objectToChange.isEmpty());  // the window keeps the name, the session forgets it
         EXPECT_TRUE(w.checked("BC2d"));
         EXPECT_FALSE(w.enabled("BCLin"));
         EXPECT_TRUE(w.checked("ItemNam"));

@@ -33,18 +33,22 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
         BarcodeChoice c = linearProgram();
         c.machineField = true;
         c.symbology = 9;
-        cases.push_back({"Code 128, machine field", c, 4, {"Tpe=11109;Itm=010;Lim=01;Cap=PROGRAMNAME!S!"}});
+        cases.push_back(
+            {"Code 128, machine field", c, 4, {"Tpe=11109;Itm=010;Lim=01;Cap=PROGRAMNAME!S!"}});
     }
     {
         BarcodeChoice c;  // mirror flag on by default
         c.exclusions = true;
-        cases.push_back({"mirror and exclusions", c, 4, {"Tpe=11108;Itm=021;Lim=01;Cap=PROGRAMNAME!M!EX"}});
+        cases.push_back(
+            {"mirror and exclusions", c, 4, {"Tpe=11108;Itm=021;Lim=01;Cap=PROGRAMNAME!M!EX"}});
     }
     {
         BarcodeChoice c = linearProgram();
         c.dimensions = c.variablesEF = true;
         c.symbology = 36;
-        cases.push_back({"program, dimensions, variables E-F", c, 4,
+        cases.push_back({"program, dimensions, variables E-F",
+                         c,
+                         4,
                          {"Tpe=11136;Itm=000;Lim=03;Cap=PROGRAMNAME",
                           "Tpe=21136;Itm=100;Lim=03;Cap=DIM!H000!L000!T000",
                           "Tpe=41136;Itm=001;Lim=03;Cap=VAR!E00!F00!G00!I00"}});
@@ -52,9 +56,13 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
     {
         BarcodeChoice c = linearProgram();
         c.variablesAD = c.exclusions = true;
-        cases.push_back({"Orvalis offers no variables or exclusions", c, 2,
+        cases.push_back({"Orvalis offers no variables or exclusions",
+                         c,
+                         2,
                          {"Tpe=11108;Itm=000;Lim=01;Cap=PROGRAMNAME"}});
-        cases.push_back({"Custom CSV does", c, 4,
+        cases.push_back({"Custom CSV does",
+                         c,
+                         4,
                          {"Tpe=11108;Itm=001;Lim=02;Cap=PROGRAMNAMEEX",
                           "Tpe=31108;Itm=010;Lim=02;Cap=VAR!A00!B00!C00!D00"}});
     }
@@ -65,7 +73,8 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
         c.symbology = 18;
         cases.push_back({"linear list", c, 4, {"Tpe=01018;Itm=000;Lim=01;Cap=LISTNAME"}});
         c.nameMode = BarcodeNameMode::Horizontal;
-        cases.push_back({"linear horizontal", c, 4, {"Tpe=01218;Itm=000;Lim=01;Cap=HORIZONTALNAME"}});
+        cases.push_back(
+            {"linear horizontal", c, 4, {"Tpe=01218;Itm=000;Lim=01;Cap=HORIZONTALNAME"}});
     }
     {
         BarcodeChoice c;
@@ -75,20 +84,27 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
         c.cncProgram = true;
         c.limit = 3;
         const QString stars(913, '*');
-        cases.push_back({"2D program set of three", c, 4,
+        cases.push_back({"2D program set of three",
+                         c,
+                         4,
                          {"Tpe=90108;Itm=033;Lim=03;Cap=" + stars + ";SeqNum=1",
                           "Tpe=90108;Itm=033;Lim=03;Cap=" + stars + ";SeqNum=2",
                           "Tpe=90108;Itm=033;Lim=03;Cap=" + stars + ";SeqNum=3"}});
         c.cncProgram = false;
-        cases.push_back({"2D without the program: one symbol", c, 4,
+        cases.push_back({"2D without the program: one symbol",
+                         c,
+                         4,
                          {"Tpe=90108;Itm=001;Lim=01;Cap=" + QString(13, '*') + ";SeqNum=1"}});
     }
     {
         BarcodeChoice c;
         c.twoD = true;
         c.dimensions = c.variablesAD = c.variablesEF = c.exclusions = true;
-        cases.push_back({"2D every item", c, 4,
-                         {"Tpe=90108;Itm=094;Lim=01;Cap=" + QString(10 + 3 + 2 + 66, '*') + ";SeqNum=1"}});
+        cases.push_back(
+            {"2D every item",
+             c,
+             4,
+             {"Tpe=90108;Itm=094;Lim=01;Cap=" + QString(10 + 3 + 2 + 66, '*') + ";SeqNum=1"}});
     }
     {
         BarcodeChoice c;
@@ -98,7 +114,8 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
         c.limit = 5;
         cases.push_back({"2D list", c, 4, {"Tpe=90008;Itm=000;Lim=01;Cap=LISTNAME"}});
     }
-    for (const Case& c : cases) EXPECT_EQ(texts(barcodeSpecs(c.choice, c.dataType)), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(barcodeSpecs(c.choice, c.dataType)), c.expected) << c.what;
 }
 
 TEST(BarcodeSpec, SymbologiesAndCodes) {
@@ -162,12 +179,14 @@ LabelDocument labelWithBarcodes() {
     linear.machineField = true;
     linear.dimensions = true;
     linear.symbology = 9;
-    EXPECT_EQ(addBarcodeObjects(label, linear, 4, false, ToolbarStyle()), QStringList({"BAR1", "BAR2"}));
+    EXPECT_EQ(addBarcodeObjects(label, linear, 4, false, ToolbarStyle()),
+              QStringList({"BAR1", "BAR2"}));
     BarcodeChoice twoD;
     twoD.twoD = true;
     twoD.cncProgram = true;
     twoD.limit = 3;
-    EXPECT_EQ(addBarcodeObjects(label, twoD, 4, false, ToolbarStyle()), QStringList({"PDF1", "PDF2", "PDF3"}));
+    EXPECT_EQ(addBarcodeObjects(label, twoD, 4, false, ToolbarStyle()),
+              QStringList({"PDF1", "PDF2", "PDF3"}));
     label.setChanged(false);
     return label;
 }

@@ -26,7 +26,8 @@ struct Window {
             questions.append(text);
             return answer;
         };
-        dialog->promptText = [this](const QString& caption, const QString& text) -> std::optional<QString> {
+        dialog->promptText = [this](const QString& caption,
+                                    const QString& text) -> std::optional<QString> {
             prompts.append(caption + " [" + text + "]");
             return typedName;
         };
@@ -62,7 +63,8 @@ struct Window {
 
 const QByteArray kStoredLayouts =
     "[PageLayout]\nPage1_Name=Avery 5161\nPage1_Width=4\nPage1_Height=1\nPage1_Top=0.5\n"
-    "Page1_Left=0.15625\nPage1_VSpace=0.1875\nPage1_HSpace=0\nPage1_PageHeight=11\nPage1_PageWidth=8.5\n"
+    "Page1_Left=0.15625\nPage1_VSpace=0.1875\nPage1_HSpace=0\nPage1_PageHeight=11\nPage1_PageWidth="
+    "8.5\n"
     "Page2_Name=Shelf\nPage2_Width=2.625\nPage2_Height=1\nPage2_Top=0.5\nPage2_Left=0.1875\n"
     "Page2_VSpace=0.125\nPage2_HSpace=0\nPage2_PageHeight=11\nPage2_PageWidth=8.5\n";
 

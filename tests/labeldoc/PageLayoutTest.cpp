@@ -37,7 +37,8 @@ TEST(PageLayout, PreviewCountsLabelsPerPage) {
         const char* caption;
     } cases[] = {
         // Two columns of ten; the third would need 12.25 inches.
-        {fields("11.0", "8.5", "1.000", "4.000", "0.500", "0.250", "0.000", "0.000"), 20, "Labels Per Page"},
+        {fields("11.0", "8.5", "1.000", "4.000", "0.500", "0.250", "0.000", "0.000"), 20,
+         "Labels Per Page"},
         // Three columns of ten 2.625 x 1 labels with 0.125 between columns.
         {fields("11", "8.5", "1", "2.625", "0.5", "0.1875", "0.125", "0"), 30, "Labels Per Page"},
         // A label as wide as the sheet: one column.
@@ -91,8 +92,10 @@ TEST(PageLayout, NumbersTakeThePointWhateverTheLocale) {
     } cases[] = {
         {fields("11", "8.5", "1", "4", "0.5", "0.25", "0", "0"), ""},
         {fields("0", "8.5", "1", "4", "0.5", "0.25", "0", "0"), "Page Height must be more than 0."},
-        {fields("11", "8.5", "0", "4", "0.5", "0.25", "0", "0"), "Label Height must be more than 0."},
-        {fields("11", "8.5", "1", "-4", "0.5", "0.25", "0", "0"), "Label Width must be more than 0."},
+        {fields("11", "8.5", "0", "4", "0.5", "0.25", "0", "0"),
+         "Label Height must be more than 0."},
+        {fields("11", "8.5", "1", "-4", "0.5", "0.25", "0", "0"),
+         "Label Width must be more than 0."},
         {fields("11", "8.5", "1", "4", "-0.5", "0.25", "0", "0"), "Top Margin cannot be negative."},
         {fields("11", "8.5", "1", "4", "0.5", "0.25", "0", "-1"),
          "Horizonal Space Between Labels cannot be negative."},
@@ -102,7 +105,8 @@ TEST(PageLayout, NumbersTakeThePointWhateverTheLocale) {
          "Left Margin must be a number of inches, such as 1.25."},
         {fields("1e9", "8.5", "1", "4", "0.5", "0.25", "0", "0"),
          "Page Height must be a number of inches, such as 1.25."},
-        {fields("500", "8.5", "1", "4", "0.5", "0.25", "0", "0"), "Page Height must be 100 inches or less."},
+        {fields("500", "8.5", "1", "4", "0.5", "0.25", "0", "0"),
+         "Page Height must be 100 inches or less."},
     };
     for (const Case& c : cases) EXPECT_EQ(pageLayoutProblem(c.f), c.problem);
 }
@@ -140,7 +144,8 @@ TEST(PageLayout, NamedLayoutSlots) {
     EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "wide", f).outcome,
               SaveLayoutResult::AlreadyListed);
     EXPECT_EQ(ini.text(), before);
-    const SaveLayoutResult saved = saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), " Tall ", f);
+    const SaveLayoutResult saved =
+        saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), " Tall ", f);
     EXPECT_EQ(saved.outcome, SaveLayoutResult::Saved);
     EXPECT_EQ(saved.slot, 2);
     EXPECT_EQ(ini.file.read("PageLayout", "Page2_Name"), "Tall");
@@ -150,7 +155,8 @@ TEST(PageLayout, NamedLayoutSlots) {
     EXPECT_EQ(ini.file.read("PageLayout", "Page2_PageWidth"), "8.5");
     EXPECT_EQ(pageLayoutNames(ini.settings), QStringList({"Avery", "Tall", "Wide"}));
     // With no empty slot the first absent one is used.
-    EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "Fourth", f).slot, 4);
+    EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "Fourth", f).slot,
+              4);
 
     // StoreLayoutField: one key into the slot named like the layout, nothing for unknown names.
     PageLayoutFields edited = f;
@@ -170,7 +176,8 @@ TEST(PageLayout, NamedLayoutSlots) {
     EXPECT_EQ(ini.file.read("PageLayout", "Page4_Name"), "");
     EXPECT_EQ(ini.file.read("PageLayout", "Page1_Width"), "2.625");
     // Slot 4 now closes the gap before slot 5.
-    EXPECT_EQ(pageLayoutNames(ini.settings), QStringList({"Tall", "Wide", "Beyond the first absent slot"}));
+    EXPECT_EQ(pageLayoutNames(ini.settings),
+              QStringList({"Tall", "Wide", "Beyond the first absent slot"}));
 }
 
 TEST(PageLayout, ApplyWritesTheLabelsLayoutAndPage) {
@@ -181,11 +188,13 @@ TEST(PageLayout, ApplyWritesTheLabelsLayoutAndPage) {
     EXPECT_TRUE(label.isChanged());
     EXPECT_EQ(label.pageWidth(), 5760);
     EXPECT_EQ(label.pageHeight(), 1440);  // under an inch high: a page of one inch
-    const char* expected[][2] = {{"PLoName", "Shelf"},    {"PLoLabWidth", "4.000"}, {"PLoLabHeight", "0.75"},
-                                 {"PLoTop", "0.500"},     {"PLoLeft", "0.250"},     {"PLoVSpace", "0.000"},
-                                 {"PLoHSpace", "0.000"},  {"PLoHeight", "11.0"},    {"PLoWidth", "8.5"},
-                                 {"LabPerPage", "26"},    {"Shape1Top", "1845"},    {"Shape1Left", "2235"}};
-    for (const auto& [key, value] : expected) EXPECT_EQ(label.attribString("Lab", key), value) << key;
+    const char* expected[][2] = {
+        {"PLoName", "Shelf"},   {"PLoLabWidth", "4.000"}, {"PLoLabHeight", "0.75"},
+        {"PLoTop", "0.500"},    {"PLoLeft", "0.250"},     {"PLoVSpace", "0.000"},
+        {"PLoHSpace", "0.000"}, {"PLoHeight", "11.0"},    {"PLoWidth", "8.5"},
+        {"LabPerPage", "26"},   {"Shape1Top", "1845"},    {"Shape1Left", "2235"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(label.attribString("Lab", key), value) << key;
 
     f.labHeight = "1.5";
     ASSERT_EQ(applyPageLayout(label, f), "");
@@ -211,7 +220,8 @@ TEST(PageLayout, ApplyWritesTheLabelsLayoutAndPage) {
 
 TEST(PageLayout, GetLayoutKeepsFieldsTheLabelLacks) {
     LabelDocument label;
-    label.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "PLoName=Old;PLoTop=0.3;"});
+    label.addObject(
+        {"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "PLoName=Old;PLoTop=0.3;"});
     PageLayoutFields current;
     current.labWidth = "2";
     const PageLayoutFields got = pageLayoutFromLabel(label, current);

@@ -29,7 +29,8 @@ struct Window {
         open();
     }
     void open() {
-        dialog = std::make_unique<FieldSetupDialog>(label, settings, home.path(), home.file("labels/X.LBL"));
+        dialog = std::make_unique<FieldSetupDialog>(label, settings, home.path(),
+                                                    home.file("labels/X.LBL"));
         dialog->showMessage = [this](const QString& title, const QString& text) {
             messages.append(title + ": " + text);
         };
@@ -83,6 +84,12 @@ TEST(FieldSetupDialog, SetsUpAFieldSetFromASampleFile) {
     const PartListResult table = loadPartList(w.home.file("parts/sample.csv"), 4);
     ASSERT_TRUE(table.ok());
     EXPECT_EQ(table.table.fieldCount(), w.grid()->rowCount());
+    w.click("NextLn");
+    EXPECT_EQ(w.find<QLabel>("SmplLine")->text(), "2");
+    EXPECT_EQ(w.cell(2, 0), "Jones");
+    w.click("PrevLn");
+    w.click("PrevLn");  // not below line 1
+    EXPECT_EQ(w.find<QLabel>("SmplLine")->text(), "1");
     w.dialog->showSampleLine(50);  // past the end: the last line
     EXPECT_EQ(w.find<QLabel>("SmplLine")->text(), "2");
     EXPECT_EQ(w.grid()->rowCount(), 6);
@@ -128,8 +135,9 @@ TEST(FieldSetupDialog, SetsUpAFieldSetFromASampleFile) {
         EXPECT_EQ(label.attribString("Lab", QString("Fld%1").arg(r + 1)), expected[r]) << r;
     EXPECT_EQ(w.file.read("FieldSets", "Set0"), "Drawers");
     EXPECT_EQ(w.file.read("FieldSets", "Set1"), "Cabinet Doors");
-    EXPECT_EQ(w.file.keys("Fields_Cabinet_Doors"),
-              QStringList({"Fld1", "Fld2", "Fld3", "Fld4", "Fld5", "Fld6", "KFd1", "KFd3", "KFd21"}));
+    EXPECT_EQ(
+        w.file.keys("Fields_Cabinet_Doors"),
+        QStringList({"Fld1", "Fld2", "Fld3", "Fld4", "Fld5", "Fld6", "KFd1", "KFd3", "KFd21"}));
     EXPECT_EQ(w.file.read("Fields_Cabinet_Doors", "Fld4"), "Length");
     EXPECT_EQ(w.file.read("Fields_Cabinet_Doors", "KFd21"), "6");
 
@@ -146,15 +154,16 @@ TEST(FieldSetupDialog, SetsUpAFieldSetFromASampleFile) {
 
 TEST(FieldSetupDialog, DeletingAFieldSetAsksFirst) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
-    const QByteArray ini = "[FieldSets]\nSet0=Doors\nSet1=Drawers\n[Fields_Doors]\nFld1=Part\n"
-                           "[Fields_Drawers]\nFld1=Front\n";
+    const QByteArray ini =
+        "[FieldSets]\nSet0=Doors\nSet1=Drawers\n[Fields_Doors]\nFld1=Part\n"
+        "[Fields_Drawers]\nFld1=Front\n";
     Window w(label, ini);
     w.dialog->chooseFieldSet("Doors");
     QLineEdit* name = w.fs()->lineEdit();
     name->setFocus();
     name->selectAll();
     w.answer = false;
-    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClick(w.fs(), Qt::Key_Delete);  // keys reach the box first
     EXPECT_EQ(w.questions, QStringList({"Delete the field set \"Doors\"?"}));
     EXPECT_EQ(w.fs()->count(), 2);
     EXPECT_EQ(w.file.read("Fields_Doors", "Fld1"), "Part");
@@ -176,6 +185,28 @@ TEST(FieldSetupDialog, DeletingAFieldSetAsksFirst) {
     EXPECT_FALSE(w.dialog->labelChanged());
 }
 
+TEST(FieldSetupDialog, LeavingTheNameKeepsATypedSetOnly) {
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    label.setObjectAttrib("Lab", "FieldSet=Doors;Fld1=Old name;");
+    const QByteArray ini = "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n";
+    Window w(label, ini);
+    w.dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.dialog.get()));
+    // Passing through the box does not overwrite the stored set with the label's fields.
+    QLineEdit* name = w.fs()->lineEdit();
+    name->setFocus();
+    w.grid()->setFocus();
+    EXPECT_EQ(w.home.read("QUORLB.INI"), ini);
+    // A typed name is kept when the box is left.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Panels");
+    w.grid()->setFocus();
+    EXPECT_EQ(w.fs()->count(), 2);
+    EXPECT_EQ(w.file.read("Fields_Panels", "Fld1"), "Old name");
+    EXPECT_EQ(w.file.read("Fields_Doors", "Fld2"), "Program");
+}
+
 TEST(FieldSetupDialog, ImportsFieldsFromALabelOfTheSameType) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
     Window w(label);
@@ -187,7 +218,8 @@ TEST(FieldSetupDialog, ImportsFieldsFromALabelOfTheSameType) {
 
     w.otherLabel = w.home.file("saw.lbl");
     w.trigger("LdFmLbl");
-    EXPECT_EQ(w.messages, QStringList({"Alert!: This label does not match the label type you are using."}));
+    EXPECT_EQ(w.messages,
+              QStringList({"Alert!: This label does not match the label type you are using."}));
     EXPECT_EQ(w.grid()->rowCount(), 1);
     w.otherLabel = w.home.file("csv.lbl");
     w.trigger("LdFmLbl");

@@ -43,7 +43,8 @@ TEST(FieldSetup, RowsFromALabel) {
         // Names stop at the first empty one; nonsense key fields are dropped.
         {"Fld1=A;Fld2=;Fld3=C;KFd2=-3;KFd3=99999999;", {{"A", 0}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(fieldRowsFromLabel(labelWith(c.attributes)), c.rows) << c.attributes;
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldRowsFromLabel(labelWith(c.attributes)), c.rows) << c.attributes;
 }
 
 TEST(FieldSetup, AKeyFieldBelongsToOneRow) {
@@ -131,7 +132,8 @@ TEST(FieldSetup, SampleLinesSplitLikeThePartList) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sampleFields(c.line), c.fields) << c.line;
-        EXPECT_EQ(static_cast<int>(c.fields.size()), static_cast<int>(splitCsvLine(QString(c.line)).size()));
+        EXPECT_EQ(static_cast<int>(c.fields.size()),
+                  static_cast<int>(splitCsvLine(QString(c.line)).size()));
     }
     // The part table gives the quoted record the same fields.
     const PartListResult table = parseCustomCsv("P1,\"Smith, J\",3\n", "x.csv");
@@ -142,7 +144,8 @@ TEST(FieldSetup, SampleLinesSplitLikeThePartList) {
 TEST(FieldSetup, ReadingSampleLines) {
     test::TempHome home;
     QByteArray text;
-    for (int i = 1; i <= 10; ++i) text += "L" + QByteArray::number(i) + ",f" + QByteArray::number(i) + "\r\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "L" + QByteArray::number(i) + ",f" + QByteArray::number(i) + "\r\n";
     home.write("ten.csv", text);
     SampleLine line = readSampleLine(home.file("ten.csv"), 3);
     EXPECT_EQ(line.number, 3);

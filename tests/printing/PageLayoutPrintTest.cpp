@@ -16,16 +16,20 @@
 namespace varnook {
 namespace {
 
-/// Word boxes of the first page of a PDF as pdftotext -bbox gives them, in points from the page's top-left.
+/// Word boxes of the first page of a PDF as pdftotext -bbox gives them, in points from the page's
+/// top-left.
 QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html = QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    const QString html =
+        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
     static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
     QHash<QString, QRectF> boxes;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        boxes.insert(m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
+        boxes.insert(m.captured(5),
+                     QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
     }
     return boxes;
 }
@@ -39,7 +43,8 @@ TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
     ToolInput field;
     field.fieldName = "Part";
     field.fieldNumber = 1;
-    const CreateResult made = createFromTool(label, "DList", QPoint(100, 100), field, ToolbarStyle());
+    const CreateResult made =
+        createFromTool(label, "DList", QPoint(100, 100), field, ToolbarStyle());
     ASSERT_TRUE(made.ok());
     label.setObjectW(made.name, 2000);  // room for the part names
 
@@ -47,7 +52,7 @@ TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
     {
         PageLayoutDialog dialog(label, settings);
         const std::pair<const char*, const char*> typed[] = {
-            {"PageHeight", "11"}, {"PageWidth", "8.5"}, {"LabHeight", "1"},    {"LabWidth", "2.625"},
+            {"PageHeight", "11"}, {"PageWidth", "8.5"},  {"LabHeight", "1"},  {"LabWidth", "2.625"},
             {"LabTop", "0.5"},    {"LabLeft", "0.1875"}, {"VSpace", "0.125"}, {"HSpace", "0.25"}};
         for (const auto& [name, text] : typed) {
             auto* f = dialog.findChild<QLineEdit*>(name);
@@ -61,12 +66,13 @@ TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
     }
     ASSERT_EQ(writeLabelFile(label, home.file("SHELF.LBL")), "");
     QByteArray csv;
-    for (int i = 1; i <= 26; ++i) csv += QStringLiteral("Q%1X,x\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+    for (int i = 1; i <= 26; ++i)
+        csv += QStringLiteral("Q%1X,x\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
     home.write("parts.csv", csv);
 
     QProcess print;
-    print.start(VARNOOK_BINARY, {"print", "--home", home.path(), "--label", home.file("SHELF.LBL"), "--data",
-                                 home.file("parts.csv"), "--pdf", home.file("out.pdf")});
+    print.start(VARNOOK_BINARY, {"print", "--home", home.path(), "--label", home.file("SHELF.LBL"),
+                                 "--data", home.file("parts.csv"), "--pdf", home.file("out.pdf")});
     ASSERT_TRUE(print.waitForFinished(60000));
     ASSERT_EQ(print.exitCode(), 0) << print.readAllStandardError().toStdString();
 
@@ -79,7 +85,8 @@ TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
         const QString word = QStringLiteral("Q%1X").arg(n, 2, 10, QLatin1Char('0'));
         const QRectF box = boxes.value(word);
         EXPECT_NEAR(box.left(), (0.1875 + column * 2.75) * 72 + 5, 1.0) << word.toStdString();
-        EXPECT_NEAR(box.top() - boxes.value("Q01X").top(), row * 1.25 * 72, 0.5) << word.toStdString();
+        EXPECT_NEAR(box.top() - boxes.value("Q01X").top(), row * 1.25 * 72, 0.5)
+            << word.toStdString();
     };
     expectAt(1, 0, 0);
     expectAt(2, 0, 1);

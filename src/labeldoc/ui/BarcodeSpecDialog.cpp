@@ -31,9 +31,13 @@ QCheckBox* box(const char* name, const QString& caption, QWidget* parent) {
 
 }  // namespace
 
-BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& session, int dataTypeCode,
-                                     const ToolbarStyle& style, QWidget* parent)
-    : QDialog(parent), label_(label), session_(session), dataTypeCode_(dataTypeCode), style_(style) {
+BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& session,
+                                     int dataTypeCode, const ToolbarStyle& style, QWidget* parent)
+    : QDialog(parent),
+      label_(label),
+      session_(session),
+      dataTypeCode_(dataTypeCode),
+      style_(style) {
     setObjectName(QStringLiteral("BCSpec"));
     QString caption = QStringLiteral("Barcode Specifications");
     if (session_.partBottom) caption += QStringLiteral("     -Part Bottom-");
@@ -106,7 +110,8 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
         symbologyGroup->addButton(option, s.option);
         symbologyLayout->addWidget(option, (s.option - 1) % 6, (s.option - 1) / 6);
         symbologies_[static_cast<size_t>(s.option - 1)] = option;
-        connect(option, &QRadioButton::clicked, this, [this, code = s.code] { session_.symbologyCode = code; });
+        connect(option, &QRadioButton::clicked, this,
+                [this, code = s.code] { session_.symbologyCode = code; });
     }
     txtCap_ = box("TxtCap", QStringLiteral("Text Caption"), this);
     connect(txtCap_, &QCheckBox::clicked, this, [this](bool on) { session_.textCaption = on; });
@@ -189,9 +194,15 @@ BarcodeChoice BarcodeSpecDialog::choice() const {
 void BarcodeSpecDialog::showChoice(const BarcodeChoice& c) {
     (c.twoD ? twoD_ : linear_)->setChecked(true);
     switch (c.nameMode) {
-    case BarcodeNameMode::Program: nameProg_->setChecked(true); break;
-    case BarcodeNameMode::List: nameList_->setChecked(true); break;
-    case BarcodeNameMode::Horizontal: nameHorz_->setChecked(true); break;
+        case BarcodeNameMode::Program:
+            nameProg_->setChecked(true);
+            break;
+        case BarcodeNameMode::List:
+            nameList_->setChecked(true);
+            break;
+        case BarcodeNameMode::Horizontal:
+            nameHorz_->setChecked(true);
+            break;
     }
     itemFld_->setChecked(c.machineField);
     itemMF_->setChecked(c.mirrorFlag && !c.machineField);

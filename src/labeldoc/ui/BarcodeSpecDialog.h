@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include <QDialog>
+#include <array>
 
 #include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/ObjectTools.h"

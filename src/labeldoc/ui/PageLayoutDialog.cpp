@@ -1,7 +1,5 @@
 #include "labeldoc/ui/PageLayoutDialog.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Settings.h"
 
@@ -24,8 +23,7 @@ class PagePreviewWidget : public QWidget {
 public:
     explicit PagePreviewWidget(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("Shape1"));
-        setMinimumSize(230, 290);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setFixedSize(250, 310);
     }
     void show(const PagePreview& preview) {
         preview_ = preview;
@@ -41,8 +39,10 @@ protected:
         // Everything drawn fits the widget, whatever the sheet's size.
         QRect all = page;
         for (const QRect& r : preview_.labels) all = all.united(r);
-        const double scale = std::min((width() - 8.0) / all.width(), (height() - 8.0) / all.height());
-        p.translate(4, 4);
+        const double scale =
+            std::min((width() - 8.0) / all.width(), (height() - 8.0) / all.height());
+        // Centred in the widget.
+        p.translate((width() - all.width() * scale) / 2, (height() - all.height() * scale) / 2);
         p.scale(scale, scale);
         p.translate(-all.left(), -all.top());
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -127,7 +127,8 @@ PageLayoutDialog::PageLayoutDialog(LabelDocument& label, Settings& settings, QWi
         sizes->addWidget(unit, r, 2);
         ++r;
         connect(row.field, &QLineEdit::textEdited, this, [this] { redraw(); });
-        connect(row.field, &QLineEdit::editingFinished, this, [this, f = row.field] { leaveField(f); });
+        connect(row.field, &QLineEdit::editingFinished, this,
+                [this, f = row.field] { leaveField(f); });
     }
     labPerPageCaption_ = new QLabel(QStringLiteral("Labels Per Page"), this);
     labPerPageCaption_->setObjectName(QStringLiteral("LabPerPageCaption"));
@@ -165,7 +166,8 @@ PageLayoutDialog::PageLayoutDialog(LabelDocument& label, Settings& settings, QWi
     listLayout->addWidget(list_, 1, 0, 1, 2);
     listLayout->addWidget(addSel, 2, 0);
     listLayout->addWidget(remSel, 2, 1);
-    connect(list_, &QComboBox::activated, this, [this](int index) { chooseLayout(list_->itemText(index)); });
+    connect(list_, &QComboBox::activated, this,
+            [this](int index) { chooseLayout(list_->itemText(index)); });
     connect(addSel, &QPushButton::clicked, this, &PageLayoutDialog::saveAs);
     connect(remSel, &QPushButton::clicked, this, &PageLayoutDialog::removeSelection);
 
@@ -185,7 +187,8 @@ PageLayoutDialog::PageLayoutDialog(LabelDocument& label, Settings& settings, QWi
     // came from the label.
     picture_ = new PagePreviewWidget(this);
     auto* pageColumn = new QVBoxLayout;
-    auto arrowRow = [this, pageColumn](int first, const char* a, const char* b, const QString& glyph) {
+    auto arrowRow = [this, pageColumn](int first, const char* a, const char* b,
+                                       const QString& glyph) {
         auto* row = new QHBoxLayout;
         for (int i = 0; i < 2; ++i) {
             auto* arrow = new QLabel(glyph, this);
@@ -197,8 +200,9 @@ PageLayoutDialog::PageLayoutDialog(LabelDocument& label, Settings& settings, QWi
         pageColumn->addLayout(row);
     };
     arrowRow(0, "Dn1", "Dn2", QStringLiteral("\u25BC"));
-    pageColumn->addWidget(picture_, 1);
+    pageColumn->addWidget(picture_);
     arrowRow(2, "Up1", "Up2", QStringLiteral("\u25B2"));
+    pageColumn->addStretch(1);
 
     auto* left = new QVBoxLayout;
     left->addLayout(sizes);
@@ -330,13 +334,15 @@ void PageLayoutDialog::saveAs() {
     for (int i = 0; i < list_->count(); ++i) listed.append(list_->itemText(i));
     const SaveLayoutResult saved = saveNamedPageLayout(settings_, listed, *typed, fields());
     switch (saved.outcome) {
-    case SaveLayoutResult::Empty:
-    case SaveLayoutResult::SlotHoldsName: return;
-    case SaveLayoutResult::AlreadyListed:
-        showMessage(QStringLiteral("Notice"),
-                    QStringLiteral("Label Selection  ") + saved.name + QStringLiteral("  already exists"));
-        return;
-    case SaveLayoutResult::Saved: break;
+        case SaveLayoutResult::Empty:
+        case SaveLayoutResult::SlotHoldsName:
+            return;
+        case SaveLayoutResult::AlreadyListed:
+            showMessage(QStringLiteral("Notice"), QStringLiteral("Label Selection  ") + saved.name +
+                                                      QStringLiteral("  already exists"));
+            return;
+        case SaveLayoutResult::Saved:
+            break;
     }
     list_->addItem(saved.name);
     list_->setCurrentIndex(list_->count() - 1);
@@ -351,8 +357,10 @@ void PageLayoutDialog::removeSelection() {
         return;
     removeNamedPageLayout(settings_, name);
     list_->removeItem(index);
-    if (list_->count() > 0) list_->setCurrentIndex(std::max(0, index - 1));
-    else list_->setEditText(QString());
+    if (list_->count() > 0)
+        list_->setCurrentIndex(std::max(0, index - 1));
+    else
+        list_->setEditText(QString());
 }
 
 bool runPageLayoutDialog(LabelDocument& label, Settings& settings, QWidget* parent) {

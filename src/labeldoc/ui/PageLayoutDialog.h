@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <functional>
 #include <optional>
-
-#include <QDialog>
 
 #include "labeldoc/PageLayout.h"
 

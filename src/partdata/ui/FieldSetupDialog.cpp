@@ -1,7 +1,5 @@
 #include "partdata/ui/FieldSetupDialog.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
@@ -20,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Settings.h"
 #include "labeldoc/LabelFile.h"
@@ -42,7 +41,8 @@ QString& lastSampleFolder() {
 class KeyFieldDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
         auto* list = new QComboBox(parent);
         list->setObjectName(QStringLiteral("KeyFieldList"));
         list->addItems(keyFieldChoices());
@@ -52,42 +52,59 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QComboBox*>(editor)->setCurrentIndex(index.data(Qt::UserRole).toInt());
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         model->setData(index, static_cast<QComboBox*>(editor)->currentIndex(), Qt::UserRole);
     }
 };
 
-QString keyText(int key) { return key > 0 ? keyFieldName(key) : QString(); }
+QString keyText(int key) {
+    return key > 0 ? keyFieldName(key) : QString();
+}
 
 }  // namespace
 
-FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings, const QString& programHome,
-                                   const QString& labelPath, QWidget* parent)
-    : QDialog(parent), label_(label), settings_(settings), programHome_(programHome), labelPath_(labelPath) {
+FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
+                                   const QString& programHome, const QString& labelPath,
+                                   QWidget* parent)
+    : QDialog(parent),
+      label_(label),
+      settings_(settings),
+      programHome_(programHome),
+      labelPath_(labelPath) {
     setObjectName(QStringLiteral("Step3"));
     setWindowTitle(QStringLiteral("Data Field Setup"));
-    dataType_ = label_.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet"));
+    dataType_ =
+        label_.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet"));
 
     auto* menus = new QMenuBar(this);
     QMenu* file = menus->addMenu(QStringLiteral("&File"));
-    auto action = [this](QMenu* menu, const char* name, const QString& caption, void (FieldSetupDialog::*run)()) {
+    auto action = [this](QMenu* menu, const char* name, const QString& caption,
+                         void (FieldSetupDialog::*run)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    action(file, "LdFmLbl", QStringLiteral("Import Data Fields From Label"), &FieldSetupDialog::importFromLabel);
-    action(file, "LdSmplCSV", QStringLiteral("Load Sample CSV File"), &FieldSetupDialog::loadSampleFile);
+    action(file, "LdFmLbl", QStringLiteral("Import Data Fields From Label"),
+           &FieldSetupDialog::importFromLabel);
+    action(file, "LdSmplCSV", QStringLiteral("Load Sample CSV File"),
+           &FieldSetupDialog::loadSampleFile);
     file->addSeparator();
-    action(file, "LdSFN", QStringLiteral("Load Sample Field Names"), &FieldSetupDialog::loadSampleFieldNames);
-    action(file, "SvSFN", QStringLiteral("Save Sample Field Names"), &FieldSetupDialog::saveSampleFieldNames);
+    action(file, "LdSFN", QStringLiteral("Load Sample Field Names"),
+           &FieldSetupDialog::loadSampleFieldNames);
+    action(file, "SvSFN", QStringLiteral("Save Sample Field Names"),
+           &FieldSetupDialog::saveSampleFieldNames);
     QMenu* edit = menus->addMenu(QStringLiteral("&Edit"));
-    action(edit, "MnuInsFN", QStringLiteral("Insert Field Name"), &FieldSetupDialog::insertFieldName);
-    action(edit, "MnuDelFN", QStringLiteral("Delete Field Name"), &FieldSetupDialog::deleteFieldNames);
+    action(edit, "MnuInsFN", QStringLiteral("Insert Field Name"),
+           &FieldSetupDialog::insertFieldName);
+    action(edit, "MnuDelFN", QStringLiteral("Delete Field Name"),
+           &FieldSetupDialog::deleteFieldNames);
     edit->addSeparator();
     action(edit, "MnuDelFS", tr("Delete Field Set"), &FieldSetupDialog::deleteCurrentFieldSet);
 
-    auto* setFrame = new QGroupBox(QStringLiteral("  Data Type    ---------  Field Set---------- "), this);
+    auto* setFrame =
+        new QGroupBox(QStringLiteral("  Data Type    ---------  Field Set---------- "), this);
     dtLab_ = new QLabel(dataType_, setFrame);
     dtLab_->setObjectName(QStringLiteral("DTLab"));
     dtLab_->setMinimumWidth(110);
@@ -106,13 +123,27 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings, con
     smplCsv_ = new QLineEdit(sampleFrame);
     smplCsv_->setObjectName(QStringLiteral("SmplCsv"));
     smplCsv_->setReadOnly(true);
-    (new QHBoxLayout(sampleFrame))->addWidget(smplCsv_);
+    auto* previous = new QPushButton(tr("< Line"), sampleFrame);
+    previous->setObjectName(QStringLiteral("PrevLn"));
+    previous->setToolTip(tr("The sample file's previous line"));
+    auto* next = new QPushButton(tr("Line >"), sampleFrame);
+    next->setObjectName(QStringLiteral("NextLn"));
+    next->setToolTip(tr("The sample file's next line"));
+    for (QPushButton* b : {previous, next}) b->setAutoDefault(false);
+    connect(previous, &QPushButton::clicked, this,
+            [this] { showSampleLine(std::max(1, sampleNumber_ - 1)); });
+    connect(next, &QPushButton::clicked, this, [this] { showSampleLine(sampleNumber_ + 1); });
+    auto* sampleLayout = new QHBoxLayout(sampleFrame);
+    sampleLayout->addWidget(smplCsv_, 1);
+    sampleLayout->addWidget(previous);
+    sampleLayout->addWidget(next);
 
     fldNames_ = new QListWidget(this);
     fldNames_->setObjectName(QStringLiteral("FldNames"));
     fldNames_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fldNames_->setMaximumWidth(180);
-    fldNames_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    fldNames_->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
     connect(fldNames_, &QListWidget::itemDoubleClicked, this, [this] { addName(); });
 
     auto* add = new QPushButton(QStringLiteral("&Add >>"), this);
@@ -122,10 +153,12 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings, con
 
     fldAsgn_ = new QTableWidget(0, 4, this);
     fldAsgn_->setObjectName(QStringLiteral("FldAsgn"));
-    fldAsgn_->setHorizontalHeaderLabels({QStringLiteral("<Line From Csv File>"), QStringLiteral("Len"),
-                                         QStringLiteral("Field Name"), QStringLiteral("Key Fields ID")});
+    fldAsgn_->setHorizontalHeaderLabels({QStringLiteral("<Line From Csv File>"),
+                                         QStringLiteral("Len"), QStringLiteral("Field Name"),
+                                         QStringLiteral("Key Fields ID")});
     fldAsgn_->horizontalHeaderItem(kSampleColumn)
-        ->setToolTip(tr("Click the right part for the next sample line, the left part for the previous one"));
+        ->setToolTip(tr(
+            "Click the right part for the next sample line, the left part for the previous one"));
     fldAsgn_->setItemDelegateForColumn(kKeyColumn, new KeyFieldDelegate(fldAsgn_));
     fldAsgn_->setSelectionMode(QAbstractItemView::SingleSelection);
     fldAsgn_->setColumnWidth(kSampleColumn, 170);
@@ -141,7 +174,8 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings, con
     lineNumber_->setToolTip(tr("The sample line shown"));
     connect(fldAsgn_, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { rowEdited(item->row(), item->column()); });
-    connect(fldAsgn_->horizontalHeader(), &QHeaderView::sectionClicked, this, &FieldSetupDialog::headerClicked);
+    connect(fldAsgn_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &FieldSetupDialog::headerClicked);
     fldAsgn_->setMinimumSize(540, 300);
 
     auto* newLn = new QPushButton(QStringLiteral("New Line"), this);
@@ -198,29 +232,38 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings, con
     };
 
     // Saving the set: leaving the name box or Enter in it; Delete on a whole name deletes it.
+    fs_->installEventFilter(this);
     fs_->lineEdit()->installEventFilter(this);
-    connect(fs_->lineEdit(), &QLineEdit::returnPressed, this, &FieldSetupDialog::saveCurrentFieldSet);
-    connect(fs_, &QComboBox::activated, this, [this](int index) { chooseFieldSet(fs_->itemText(index)); });
+    connect(fs_->lineEdit(), &QLineEdit::returnPressed, this,
+            &FieldSetupDialog::saveCurrentFieldSet);
+    connect(fs_->lineEdit(), &QLineEdit::textEdited, this, [this] { nameEdited_ = true; });
+    connect(fs_, &QComboBox::activated, this,
+            [this](int index) { chooseFieldSet(fs_->itemText(index)); });
 
     loadSampleFieldNames();
     fs_->addItems(settings_.fieldSetNames());
     rows_ = fieldRowsFromLabel(label_);
-    fs_->setEditText(label_.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("FieldSet")));
+    fs_->setEditText(
+        label_.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("FieldSet")));
     showRows();
     resize(900, 560);
 }
 
 bool FieldSetupDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fs_->lineEdit()) {
+    // The box's own events reach its line edit directly, past any filter: watch both.
+    if (watched == fs_ || watched == fs_->lineEdit()) {
         if (event->type() == QEvent::FocusOut) {
-            saveCurrentFieldSet();
+            // Only a name the user typed is kept on leaving: passing through the box must not
+            // overwrite a stored set with what the grid happens to show.
+            if (nameEdited_) saveCurrentFieldSet();
         } else if (event->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
             // Delete removes a set when its whole name is selected, or when there is nothing
             // right of the cursor to delete; otherwise it edits the name.
             QLineEdit* line = fs_->lineEdit();
             const bool whole = line->selectedText() == line->text() && !line->text().isEmpty();
-            const bool atEnd = !line->hasSelectedText() && line->cursorPosition() == line->text().size();
+            const bool atEnd =
+                !line->hasSelectedText() && line->cursorPosition() == line->text().size();
             if ((whole || atEnd) && fs_->findText(line->text()) >= 0) {
                 deleteCurrentFieldSet();
                 return true;
@@ -236,7 +279,9 @@ QStringList FieldSetupDialog::listedSets() const {
     return names;
 }
 
-void FieldSetupDialog::rememberSetList() { settings_.setFieldSetNames(listedSets()); }
+void FieldSetupDialog::rememberSetList() {
+    settings_.setFieldSetNames(listedSets());
+}
 
 void FieldSetupDialog::showRows() {
     filling_ = true;
@@ -245,23 +290,27 @@ void FieldSetupDialog::showRows() {
     fldAsgn_->setRowCount(count);
     for (int r = 0; r < count; ++r) {
         const bool sampled = r < static_cast<int>(sample_.size());
-        const QString cells[] = {sampled ? sample_[static_cast<size_t>(r)].text : QString(),
-                                 sampled ? QString::number(sample_[static_cast<size_t>(r)].length) : QString(),
-                                 rows_[static_cast<size_t>(r)].name, keyText(rows_[static_cast<size_t>(r)].keyField)};
+        const QString cells[] = {
+            sampled ? sample_[static_cast<size_t>(r)].text : QString(),
+            sampled ? QString::number(sample_[static_cast<size_t>(r)].length) : QString(),
+            rows_[static_cast<size_t>(r)].name, keyText(rows_[static_cast<size_t>(r)].keyField)};
         for (int c = 0; c < 4; ++c) {
             QTableWidgetItem* item = fldAsgn_->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
-                if (c == kSampleColumn || c == kLengthColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                if (c == kSampleColumn || c == kLengthColumn)
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
                 if (c == kLengthColumn) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 fldAsgn_->setItem(r, c, item);
             }
             item->setText(cells[c]);
-            if (c == kKeyColumn) item->setData(Qt::UserRole, rows_[static_cast<size_t>(r)].keyField);
+            if (c == kKeyColumn)
+                item->setData(Qt::UserRole, rows_[static_cast<size_t>(r)].keyField);
         }
     }
     lineNumber_->setText(sampleNumber_ > 0 ? QString::number(sampleNumber_) : QString());
-    lineNumber_->setGeometry(0, 0, fldAsgn_->verticalHeader()->width() + 2, fldAsgn_->horizontalHeader()->height());
+    lineNumber_->setGeometry(0, 0, fldAsgn_->verticalHeader()->width() + 2,
+                             fldAsgn_->horizontalHeader()->height());
     lineNumber_->raise();
     filling_ = false;
 }
@@ -291,6 +340,7 @@ void FieldSetupDialog::chooseFieldSet(const QString& name) {
     if (name.trimmed().isEmpty()) return;
     rows_ = fieldRowsFromSettings(settings_, name);
     fs_->setEditText(name);
+    nameEdited_ = false;
     showRows();
 }
 
@@ -302,6 +352,7 @@ void FieldSetupDialog::saveCurrentFieldSet() {
         showMessage(QStringLiteral("Alert!"), problem);
         return;
     }
+    nameEdited_ = false;
     QStringList listed = listedSets();
     const int before = static_cast<int>(listed.size());
     saveFieldSet(settings_, listed, name, rows_);
@@ -311,7 +362,8 @@ void FieldSetupDialog::saveCurrentFieldSet() {
 
 void FieldSetupDialog::deleteCurrentFieldSet() {
     const QString name = fs_->currentText().trimmed();
-    if (name.isEmpty() || fs_->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) return;
+    if (name.isEmpty() || fs_->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        return;
     if (!askQuestion(tr("Delete Field Set"), tr("Delete the field set \"%1\"?").arg(name))) return;
     QStringList listed = listedSets();
     deleteFieldSet(settings_, listed, name);
@@ -346,8 +398,10 @@ void FieldSetupDialog::headerClicked(int section) {
     if (section != kSampleColumn) return;
     // The right part of the header goes on to the next line, the left part back.
     const int x = fldAsgn_->mapFromGlobal(QCursor::pos()).x();
-    if (x > 100) showSampleLine(sampleNumber_ + 1);
-    else showSampleLine(std::max(1, sampleNumber_ - 1));
+    if (x > 100)
+        showSampleLine(sampleNumber_ + 1);
+    else
+        showSampleLine(std::max(1, sampleNumber_ - 1));
 }
 
 void FieldSetupDialog::importFromLabel() {
@@ -358,10 +412,11 @@ void FieldSetupDialog::importFromLabel() {
         showMessage(QStringLiteral("Alert!"), other.error);
         return;
     }
-    const QString otherType =
-        other.document.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet"));
+    const QString otherType = other.document.attribString(QLatin1String(LabelDocument::kLabName),
+                                                          QStringLiteral("DataSet"));
     if (otherType.compare(dataType_, Qt::CaseInsensitive) != 0) {
-        showMessage(QStringLiteral("Alert!"), QStringLiteral("This label does not match the label type you are using."));
+        showMessage(QStringLiteral("Alert!"),
+                    QStringLiteral("This label does not match the label type you are using."));
         return;
     }
     rows_ = fieldRowsFromLabel(other.document);
@@ -373,8 +428,10 @@ void FieldSetupDialog::addName() {
     if (!name || fldAsgn_->rowCount() == 0) return;
     const int row = std::max(0, fldAsgn_->currentRow());
     fldAsgn_->item(row, kNameColumn)->setText(name->text().trimmed());  // itemChanged keeps rows_
-    if (row + 1 < fldAsgn_->rowCount()) fldAsgn_->setCurrentCell(row + 1, kNameColumn);
-    else fldAsgn_->setCurrentCell(row, kNameColumn);
+    if (row + 1 < fldAsgn_->rowCount())
+        fldAsgn_->setCurrentCell(row + 1, kNameColumn);
+    else
+        fldAsgn_->setCurrentCell(row, kNameColumn);
 }
 
 void FieldSetupDialog::newLine() {
@@ -400,7 +457,8 @@ void FieldSetupDialog::deleteFieldNames() {
 
 void FieldSetupDialog::loadSampleFieldNames() {
     fldNames_->clear();
-    for (const QString& name : readSampleFieldNames(programHome_ + QStringLiteral("CSVfield.SMP"))) {
+    for (const QString& name :
+         readSampleFieldNames(programHome_ + QStringLiteral("CSVfield.SMP"))) {
         auto* item = new QListWidgetItem(name, fldNames_);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
@@ -409,7 +467,8 @@ void FieldSetupDialog::loadSampleFieldNames() {
 void FieldSetupDialog::saveSampleFieldNames() {
     QStringList names;
     for (int i = 0; i < fldNames_->count(); ++i) names.append(fldNames_->item(i)->text());
-    const QString problem = writeSampleFieldNames(programHome_ + QStringLiteral("CSVfield.SMP"), names);
+    const QString problem =
+        writeSampleFieldNames(programHome_ + QStringLiteral("CSVfield.SMP"), names);
     if (!problem.isEmpty()) showMessage(QStringLiteral("Alert!"), problem);
 }
 

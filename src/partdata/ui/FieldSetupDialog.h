@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 #include "partdata/FieldSetup.h"
 
@@ -77,6 +76,7 @@ private:
     int sampleNumber_ = 0;
     bool labelChanged_ = false;
     bool filling_ = false;
+    bool nameEdited_ = false;  ///< the set name was typed since it was last kept
 
     QComboBox* fs_;
     QLabel* dtLab_;
