@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "TestSupport.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
+#include "shell/ui/ManualWindow.h"
 
 namespace varnook {
 namespace {
@@ -191,6 +194,28 @@ TEST(PageLayoutDialog, RefusesSizesThatMakeNoPage) {
     EXPECT_EQ(w.ini(), "");
     w.type("LabHeight", "1");
     EXPECT_EQ(w.text("Problem"), "");
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(PageLayoutDialog, ManualPicturesOfTheDialogsTravelWithTheProgram) {
+    for (const char* picture :
+         {":/docs/images/page-layout.png", ":/docs/images/barcode-specification.png",
+          ":/docs/images/data-field-setup.png"}) {
+        QImage image(QString::fromLatin1(picture));
+        EXPECT_FALSE(image.isNull()) << picture;
+    }
+    // The manual window finds them by the manual's own relative names.
+    ManualWindow manual;
+    auto* text = manual.findChild<QTextBrowser*>("ManualText");
+    ASSERT_NE(text, nullptr);
+    const QVariant loaded =
+        text->loadResource(QTextDocument::ImageResource, QUrl("images/page-layout.png"));
+    EXPECT_TRUE(loaded.isValid() && !loaded.toByteArray().isEmpty());
 }
 
 }  // namespace
