@@ -14,12 +14,13 @@ QString keyFieldName(int n) {
     return (n >= 1 && n <= kKeyFieldCount) ? QString::fromLatin1(names[n - 1]) : QString();
 }
 
-LabelPositions computeLabelPositions(const PageLayoutValues& p) {
+LabelPositions computeLabelPositions(const PageLayoutValues& p, ColumnStarts* columnStarts) {
     // Single precision throughout, as the sheet geometry is kept.
     const float s1t = static_cast<float>(roundHalfEven(p.shape1Top));
     const float s1l = static_cast<float>(roundHalfEven(p.shape1Left));
     const int firstTop = roundHalfEven(p.top * 360.0f + s1t + 10.0f);
     LabelPositions pos{};
+    if (columnStarts) columnStarts->fill(false);
     pos[0] = {firstTop, roundHalfEven(p.left * 360.0f + s1l + 10.0f)};
     for (int i = 1; i < kLabelPositionCount; ++i) {
         const LabelPosition& prev = pos[i - 1];
@@ -30,6 +31,7 @@ LabelPositions computeLabelPositions(const PageLayoutValues& p) {
                                     p.hSpace * 360.0f),
                       prev.left};
         } else {
+            if (columnStarts) (*columnStarts)[static_cast<size_t>(i)] = true;
             pos[i] = {firstTop, roundHalfEven(p.labelWidth * 360.0f + static_cast<float>(prev.left) +
                                               p.vSpace * 360.0f)};
         }

@@ -30,8 +30,13 @@ struct LabelPosition {
 inline constexpr int kLabelPositionCount = 96;
 using LabelPositions = std::array<LabelPosition, kLabelPositionCount>;
 
+/// Which places begin a new column (place 0 never does).
+using ColumnStarts = std::array<bool, kLabelPositionCount>;
+
 /// ComputeLabelPositions: labels fill a column from top to bottom, then the next column.
-LabelPositions computeLabelPositions(const PageLayoutValues& page);
+/// columnStarts, when given, learns which places begin a new column (the page layout preview
+/// counts labels per page from them).
+LabelPositions computeLabelPositions(const PageLayoutValues& page, ColumnStarts* columnStarts = nullptr);
 
 /// Everything that opening a label publishes: from its "Lab" object.
 struct LabelSettings {

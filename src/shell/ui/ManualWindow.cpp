@@ -23,6 +23,7 @@ ManualWindow::ManualWindow(QWidget* parent) : QDialog(parent) {
     text_->setOpenExternalLinks(true);
     const QString manual = manualText();
     loaded_ = !manual.isEmpty();
+    text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures travel with it
     text_->setMarkdown(manual);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
