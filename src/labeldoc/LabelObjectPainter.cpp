@@ -15,6 +15,7 @@
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
+#include "printing/Barcodes.h"
 
 namespace varnook {
 
@@ -89,15 +90,17 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, co
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     if (code == QLatin1String("BAR") || code == QLatin1String("BA6")) {
-        // A few bars of varied width.
-        const double unit = std::max(6.0, r.width() / 60);
-        double x = r.left() + unit * 3;
-        int i = 0;
-        while (x + unit * 4 < r.right() - unit * 3) {
-            const double w = unit * (1 + (i * 7 % 3));
-            p.drawRect(QRectF(x, r.top() + r.height() * 0.1, w, r.height() * 0.8));
-            x += w + unit * (1 + (i * 5 % 2));
-            ++i;
+        // A real sample of the object's symbology, drawn live from zint's bars.
+        const int number = barcodeSymbologyOf(attr(o.attributes, "Tpe"));
+        const BarcodeSymbol symbol = encodeLinearBarcode(number, barcodeSampleData(number));
+        if (symbol.ok() && symbol.size.width() > 0 && symbol.size.height() > 0) {
+            const QRectF inner = r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04,
+                                            -r.height() * 0.08);
+            p.save();
+            p.translate(inner.topLeft());
+            p.scale(inner.width() / symbol.size.width(), inner.height() / symbol.size.height());
+            p.fillPath(symbol.path, Qt::black);
+            p.restore();
         }
         return;
     }

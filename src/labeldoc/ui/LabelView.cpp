@@ -1,13 +1,18 @@
 #include "labeldoc/ui/LabelView.h"
 
+#include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QScreen>
 
 #include "base/TwipsFont.h"
+#include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelObjectPainter.h"
 
 namespace varnook {
@@ -16,6 +21,9 @@ namespace {
 
 constexpr int kObjectNameKey = 0;
 constexpr double kPageMargin = 240;  // twips of grey around the label
+constexpr int kHandlePixels = 7;
+constexpr int kHitPixels = 4;         // lines and tiny objects are found this close
+constexpr int kDragStartPixels = 3;   // a press that moves less is a click
 
 /// The label: white, with a thin border and a soft shadow.
 class PageItem : public QGraphicsItem {
@@ -36,7 +44,13 @@ private:
     QSizeF size_;
 };
 
-/// One object, positioned at its X, Y so that moving the item moves the object.
+/// The box an object covers on the label.
+QRect objectRect(const LabelObject& o) { return QRect(o.x, o.y, o.width, o.height).normalized(); }
+
+}  // namespace
+
+/// One object, positioned at its X, Y so that moving the item moves the object. It keeps the
+/// object as it was drawn, so a later sync() sees whether anything but the place changed.
 class ObjectItem : public QGraphicsItem {
 public:
     ObjectItem(const LabelObject& object, const QString& pictureFolder)
@@ -63,6 +77,12 @@ public:
         p->translate(-object_.x, -object_.y);
         paintDesignObject(*p, object_, folder_);
     }
+    /// Whether the object differs from the one drawn in more than its place.
+    bool sameDrawing(const LabelObject& o) const {
+        return o.kind == object_.kind && o.width == object_.width && o.height == object_.height &&
+               o.data == object_.data && o.tableFormat == object_.tableFormat &&
+               o.pens == object_.pens && o.attributes == object_.attributes;
+    }
 
 private:
     LabelObject object_;
@@ -70,9 +90,9 @@ private:
     QRectF bounds_;
 };
 
-}  // namespace
-
 LabelView::LabelView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphicsScene(this)) {
+    // Items move in bulk while dragging; an index would be rebuilt on every step.
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(scene_);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                    QPainter::SmoothPixmapTransform);
@@ -84,6 +104,19 @@ LabelView::LabelView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraph
 
 void LabelView::setDocument(const LabelDocument* document) {
     document_ = document;
+    editable_ = nullptr;
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setAcceptDrops(false);
+    refresh();
+}
+
+void LabelView::setEditableDocument(LabelDocument* document) {
+    document_ = document;
+    editable_ = document;
+    setDragMode(QGraphicsView::NoDrag);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
     refresh();
 }
 
@@ -92,29 +125,68 @@ void LabelView::setPictureFolder(const QString& folder) {
     refresh();
 }
 
-void LabelView::refresh() {
-    scene_->clear();
-    page_ = nullptr;
-    if (!document_) return;
+void LabelView::addItem(const LabelObject& object, int z) {
+    auto* item = new ObjectItem(object, pictureFolder_);
+    item->setZValue(z);
+    scene_->addItem(item);
+    items_.insert(object.name, item);
+}
+
+void LabelView::setPageRect() {
     const QSizeF size(std::max(document_->pageWidth(), 1), std::max(document_->pageHeight(), 1));
+    const QRectF sceneRect = QRectF(QPointF(0, 0), size).adjusted(-kPageMargin, -kPageMargin,
+                                                                  kPageMargin, kPageMargin);
+    if (page_ && scene_->sceneRect() == sceneRect) return;
+    delete page_;
     page_ = new PageItem(size);
     scene_->addItem(page_);
-    double z = 0;
-    for (const LabelObject& object : document_->objects()) {
-        if (object.kind == kKindAttributes) continue;
-        auto* item = new ObjectItem(object, pictureFolder_);
-        item->setZValue(z++);
-        scene_->addItem(item);
-    }
-    scene_->setSceneRect(QRectF(QPointF(0, 0), size).adjusted(-kPageMargin, -kPageMargin,
-                                                              kPageMargin, kPageMargin));
+    scene_->setSceneRect(sceneRect);
     applyZoom();
 }
 
+void LabelView::refresh() {
+    scene_->clear();
+    items_.clear();
+    page_ = nullptr;
+    if (!document_) return;
+    setPageRect();
+    int z = 0;
+    for (const LabelObject& object : document_->objects()) {
+        if (object.kind == kKindAttributes) continue;
+        addItem(object, z++);
+    }
+    applyZoom();
+    viewport()->update();
+}
+
+void LabelView::sync() {
+    if (!document_) {
+        refresh();
+        return;
+    }
+    setPageRect();
+    QHash<QString, ObjectItem*> old;
+    old.swap(items_);
+    int z = 0;
+    for (const LabelObject& object : document_->objects()) {
+        if (object.kind == kKindAttributes) continue;
+        ObjectItem* item = old.take(object.name);
+        if (item && item->sameDrawing(object)) {
+            if (item->pos() != QPointF(object.x, object.y)) item->setPos(object.x, object.y);
+            if (item->zValue() != z) item->setZValue(z);
+            items_.insert(object.name, item);
+        } else {
+            delete item;
+            addItem(object, z);
+        }
+        ++z;
+    }
+    qDeleteAll(old);
+    viewport()->update();
+}
+
 QGraphicsItem* LabelView::itemFor(const QString& objectName) const {
-    for (QGraphicsItem* item : scene_->items())
-        if (item->data(kObjectNameKey).toString() == objectName) return item;
-    return nullptr;
+    return items_.value(objectName);
 }
 
 void LabelView::setZoom(double percent) {
@@ -126,6 +198,16 @@ void LabelView::setZoom(double percent) {
 void LabelView::setFitToView(bool fit) {
     fit_ = fit;
     applyZoom();
+}
+
+void LabelView::setGrid(int horizontal, int vertical) {
+    grid_ = QPoint(horizontal, vertical);
+    if (gridShown_) viewport()->update();
+}
+
+void LabelView::setGridShown(bool shown) {
+    gridShown_ = shown;
+    viewport()->update();
 }
 
 void LabelView::applyZoom() {
@@ -144,6 +226,321 @@ void LabelView::applyZoom() {
 void LabelView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     if (fit_) applyZoom();
+}
+
+QPoint LabelView::labelPointAt(const QPoint& viewportPoint) const {
+    return mapToScene(viewportPoint).toPoint();
+}
+
+QPoint LabelView::viewportPointOf(const QPoint& labelPoint) const {
+    return mapFromScene(QPointF(labelPoint));
+}
+
+QString LabelView::objectAt(const QPoint& labelPoint) const {
+    if (!document_) return {};
+    const double scale = transform().m11() > 0 ? transform().m11() : 1;
+    const int slack = static_cast<int>(kHitPixels / scale) + 1;
+    const auto& objects = document_->objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (it->kind == kKindAttributes) continue;
+        if (objectRect(*it).adjusted(-slack, -slack, slack, slack).contains(labelPoint))
+            return it->name;
+    }
+    return {};
+}
+
+QRectF LabelView::handleRect(const QRect& box, int handle) const {
+    const QPointF tl = mapFromScene(QPointF(box.topLeft()));
+    const QPointF br = mapFromScene(QPointF(box.left() + box.width(), box.top() + box.height()));
+    const double xs[] = {tl.x(), (tl.x() + br.x()) / 2, br.x()};
+    const double ys[] = {tl.y(), (tl.y() + br.y()) / 2, br.y()};
+    static constexpr int column[] = {0, 1, 2, 2, 2, 1, 0, 0};
+    static constexpr int row[] = {0, 0, 0, 1, 2, 2, 2, 1};
+    const double h = kHandlePixels;
+    return QRectF(xs[column[handle]] - h / 2, ys[row[handle]] - h / 2, h, h);
+}
+
+int LabelView::handleAt(const QPoint& viewportPoint) const {
+    if (!editable_ || editable_->selectedObjectCount() != 1) return -1;
+    const LabelObject* o = editable_->object(editable_->selection().first());
+    if (!o) return -1;
+    const QRect box = objectRect(*o);
+    for (int h = 0; h < 8; ++h)
+        if (handleRect(box, h).adjusted(-2, -2, 2, 2).contains(viewportPoint)) return h;
+    return -1;
+}
+
+QRect LabelView::selectionBox() const {
+    QRect box;
+    if (!document_) return box;
+    for (const QString& name : document_->selection())
+        if (const LabelObject* o = document_->object(name)) box = box.united(objectRect(*o).adjusted(0, 0, 1, 1));
+    return box;
+}
+
+void LabelView::updateLabelRect(const QRect& labelRect) {
+    if (labelRect.isNull()) return;
+    const QRect r = mapFromScene(QRectF(labelRect)).boundingRect();
+    viewport()->update(r.adjusted(-kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2,
+                                  kHandlePixels + 2));
+}
+
+void LabelView::mousePressEvent(QMouseEvent* event) {
+    if (!editable_) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    const QPoint label = labelPointAt(at);
+    pressPoint_ = at;
+    lastLabelPoint_ = label;
+    dragOffset_ = QPoint();
+    dragged_ = false;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on what is under the pointer: select it unless it is selected already.
+        const QString name = objectAt(label);
+        if (!name.isEmpty() && !editable_->selection().contains(name)) {
+            editable_->selectObject(QString());
+            editable_->selectObject(name);
+            viewport()->update();
+            Q_EMIT selectionChanged();
+        }
+        Q_EMIT contextMenuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    if (!shift) {
+        if (const int h = handleAt(at); h >= 0) {
+            drag_ = Drag::Resize;
+            handle_ = h;
+            resized_ = editable_->selection().first();
+            resizeStart_ = objectRect(*editable_->object(resized_));
+            return;
+        }
+    }
+    const QString name = objectAt(label);
+    if (name.isEmpty()) {
+        if (!shift && editable_->selectedObjectCount() > 0) {
+            editable_->selectObject(QString());
+            viewport()->update();
+            Q_EMIT selectionChanged();
+        }
+        drag_ = Drag::Band;
+        if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+        band_->setGeometry(QRect(at, QSize()));
+        band_->show();
+        return;
+    }
+    const QRect before = selectionBox();
+    if (shift) {
+        QStringList selection = editable_->selection();
+        if (selection.contains(name))
+            selection.removeAll(name);
+        else
+            selection.append(name);
+        editable_->selectObject(QString());
+        for (const QString& n : selection) editable_->selectObject(n);
+        drag_ = editable_->selection().contains(name) ? Drag::Move : Drag::None;
+    } else {
+        if (!editable_->selection().contains(name)) {
+            editable_->selectObject(QString());
+            editable_->selectObject(name);
+        }
+        drag_ = Drag::Move;
+    }
+    updateLabelRect(before);
+    updateLabelRect(selectionBox());
+    Q_EMIT selectionChanged();
+}
+
+void LabelView::mouseMoveEvent(QMouseEvent* event) {
+    if (!editable_) {
+        QGraphicsView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::None) {
+        // Show where a press would resize.
+        static constexpr Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                     Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        const int h = handleAt(at);
+        viewport()->setCursor(h >= 0 ? shapes[h % 4] : Qt::ArrowCursor);
+        return;
+    }
+    if (!dragged_ && (at - pressPoint_).manhattanLength() < kDragStartPixels) return;
+    dragged_ = true;
+    const QPoint label = labelPointAt(at);
+    switch (drag_) {
+        case Drag::Move: {
+            const QPoint delta = label - lastLabelPoint_;
+            if (delta.isNull()) return;
+            const QRect before = selectionBox();
+            moveSelection(*editable_, delta.x(), delta.y());
+            lastLabelPoint_ = label;
+            dragOffset_ += delta;
+            for (const QString& name : editable_->selection())
+                if (ObjectItem* item = items_.value(name))
+                    if (const LabelObject* o = editable_->object(name)) item->setPos(o->x, o->y);
+            updateLabelRect(before.united(selectionBox()));
+            break;
+        }
+        case Drag::Resize: {
+            const QRect before = selectionBox();
+            const QPoint divisions = snap_ ? grid_ : QPoint();
+            const QRect r = resizedRect(resizeStart_, handle_, label - labelPointAt(pressPoint_),
+                                        editable_->pageWidth(), editable_->pageHeight(), divisions);
+            const LabelObject* o = editable_->object(resized_);
+            if (!o || objectRect(*o) == r) return;
+            editable_->setObjectX(resized_, r.x());
+            editable_->setObjectY(resized_, r.y());
+            editable_->setObjectW(resized_, r.width());
+            editable_->setObjectH(resized_, r.height());
+            sync();
+            updateLabelRect(before.united(r));
+            break;
+        }
+        case Drag::Band:
+            band_->setGeometry(QRect(pressPoint_, at).normalized());
+            break;
+        case Drag::None: break;
+    }
+}
+
+void LabelView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!editable_) {
+        QGraphicsView::mouseReleaseEvent(event);
+        return;
+    }
+    const Drag drag = drag_;
+    drag_ = Drag::None;
+    if (event->button() != Qt::LeftButton) return;
+    switch (drag) {
+        case Drag::Move:
+            if (dragged_ && !dragOffset_.isNull()) {
+                if (snap_) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
+                sync();
+                Q_EMIT objectsEdited();
+            }
+            break;
+        case Drag::Resize:
+            if (dragged_) Q_EMIT objectsEdited();
+            break;
+        case Drag::Band: {
+            band_->hide();
+            const QRect area = QRect(labelPointAt(pressPoint_), labelPointAt(event->position().toPoint()))
+                                   .normalized();
+            if (area.width() < 2 && area.height() < 2) break;
+            bool any = false;
+            for (const LabelObject& o : editable_->objects()) {
+                if (o.kind == kKindAttributes) continue;
+                const QRect r = objectRect(o).adjusted(0, 0, 1, 1);
+                if (area.intersects(r)) {
+                    editable_->selectObject(o.name);
+                    any = true;
+                }
+            }
+            viewport()->update();
+            if (any) Q_EMIT selectionChanged();
+            break;
+        }
+        case Drag::None: break;
+    }
+}
+
+void LabelView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!editable_) {
+        QGraphicsView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QString name = objectAt(labelPointAt(event->position().toPoint()));
+    if (!name.isEmpty()) Q_EMIT objectDoubleClicked(name);
+}
+
+void LabelView::dragEnterEvent(QDragEnterEvent* event) {
+    if (editable_ && event->mimeData()->hasFormat(QLatin1String(kFieldMimeType)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LabelView::dragMoveEvent(QDragMoveEvent* event) {
+    if (editable_ && event->mimeData()->hasFormat(QLatin1String(kFieldMimeType)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LabelView::dropEvent(QDropEvent* event) {
+    if (!editable_ || !event->mimeData()->hasFormat(QLatin1String(kFieldMimeType))) {
+        event->ignore();
+        return;
+    }
+    const QString text = QString::fromUtf8(event->mimeData()->data(QLatin1String(kFieldMimeType)));
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab <= 0) {
+        event->ignore();
+        return;
+    }
+    bool ok = false;
+    const int number = text.left(tab).toInt(&ok);
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT fieldDropped(labelPointAt(event->position().toPoint()), text.mid(tab + 1), number);
+}
+
+void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
+    if (!document_) return;
+    const QRectF page(0, 0, document_->pageWidth(), document_->pageHeight());
+    if (gridShown_ && grid_.x() > 0 && grid_.y() > 0) {
+        // Dotted grid lines over the label, at the steps snapping uses.
+        const QRectF visible = rect.intersected(page);
+        if (!visible.isEmpty()) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(QPen(QColor(120, 150, 200), 0, Qt::DotLine));
+            const double stepX = std::max(1, qRound(double(document_->pageWidth()) / grid_.x()));
+            const double stepY = std::max(1, qRound(double(document_->pageHeight()) / grid_.y()));
+            // A step under three pixels would paint the label solid: skip such grids.
+            if (stepX * transform().m11() >= 3 && stepY * transform().m22() >= 3) {
+                for (double x = stepX; x < page.right(); x += stepX)
+                    if (x >= visible.left() && x <= visible.right())
+                        painter->drawLine(QPointF(x, visible.top()), QPointF(x, visible.bottom()));
+                for (double y = stepY; y < page.bottom(); y += stepY)
+                    if (y >= visible.top() && y <= visible.bottom())
+                        painter->drawLine(QPointF(visible.left(), y), QPointF(visible.right(), y));
+            }
+            painter->restore();
+        }
+    }
+    if (!editable_ || editable_->selection().isEmpty()) return;
+    // Selection marks in screen pixels, whatever the zoom.
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QRect exposed = mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2);
+    for (const QString& name : editable_->selection()) {
+        const LabelObject* o = editable_->object(name);
+        if (!o) continue;
+        const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
+        if (!box.adjusted(-kHandlePixels, -kHandlePixels, kHandlePixels, kHandlePixels).intersects(exposed))
+            continue;
+        painter->setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.adjusted(-1, -1, 0, 0));
+    }
+    if (editable_->selectedObjectCount() == 1) {
+        if (const LabelObject* o = editable_->object(editable_->selection().first())) {
+            painter->setPen(QPen(QColor(0, 60, 160), 1));
+            painter->setBrush(Qt::white);
+            for (int h = 0; h < 8; ++h) painter->drawRect(handleRect(objectRect(*o), h));
+        }
+    }
+    painter->restore();
 }
 
 }  // namespace varnook
