@@ -111,7 +111,35 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, co
                 if ((static_cast<int>(x * 7 + y * 13) / 10) % 3 == 0) p.drawRect(QRectF(x, y, cell, cell));
         return;
     }
-    // Part drawings and missing pictures: a panel outline and the name.
+    if (code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
+        // The part's outline with a few holes and a groove: the drawing printing makes here.
+        const QRectF panel = r.adjusted(r.width() * 0.08, r.height() * 0.12, -r.width() * 0.08,
+                                        -r.height() * 0.12);
+        p.setBrush(Qt::white);
+        p.setPen(twipsPen(QColor(40, 40, 40), 15));
+        p.drawRect(panel);
+        p.setPen(twipsPen(QColor(40, 40, 40), 10));
+        p.setBrush(Qt::NoBrush);
+        const double hole = std::min(panel.width(), panel.height()) * 0.12;
+        for (const double fx : {0.15, 0.85})
+            for (const double fy : {0.25, 0.75})
+                p.drawEllipse(QPointF(panel.left() + panel.width() * fx, panel.top() + panel.height() * fy),
+                              hole / 2, hole / 2);
+        QPen dashed = twipsPen(QColor(40, 40, 40), 10);
+        dashed.setStyle(Qt::DashLine);
+        p.setPen(dashed);
+        const double groove = panel.top() + panel.height() * 0.5;
+        p.drawLine(QPointF(panel.left(), groove), QPointF(panel.right(), groove));
+        TextStyle style;
+        style.size = 6;
+        p.setFont(twipsFont(style));
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(QRectF(r.left(), panel.bottom(), r.width(), r.bottom() - panel.bottom()),
+                   Qt::AlignCenter, code == QLatin1String("GP6") ? QStringLiteral("Part bottom")
+                                                                 : QStringLiteral("Part drawing"));
+        return;
+    }
+    // Missing pictures: a crossed box and the name.
     p.setPen(twipsPen(QColor(120, 120, 120), 10));
     p.setBrush(Qt::NoBrush);
     p.drawLine(r.topLeft(), r.bottomRight());

@@ -57,7 +57,8 @@ public:
         : object_(object), folder_(pictureFolder) {
         setPos(object.x, object.y);
         setData(kObjectNameKey, object.name);
-        if (object.kind == kKindPicture) setCacheMode(DeviceCoordinateCache);
+        // Drawn once into a pixmap at the current zoom: dragging then only copies pixels.
+        setCacheMode(DeviceCoordinateCache);
         bounds_ = QRectF(0, 0, object.width, object.height).normalized();
         if (object.kind == kKindText) {
             // Text may run past its box: include what it really covers.
@@ -376,14 +377,23 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
         case Drag::Move: {
             const QPoint delta = label - lastLabelPoint_;
             if (delta.isNull()) return;
-            const QRect before = selectionBox();
+            // Only the moved objects' old and new places are redrawn (with their marks).
+            QRegion dirty;
+            const auto mark = [&](const LabelObject& o) {
+                dirty += mapFromScene(QRectF(objectRect(o))).boundingRect().adjusted(
+                    -kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2, kHandlePixels + 2);
+            };
+            for (const QString& name : editable_->selection())
+                if (const LabelObject* o = editable_->object(name)) mark(*o);
             moveSelection(*editable_, delta.x(), delta.y());
             lastLabelPoint_ = label;
             dragOffset_ += delta;
             for (const QString& name : editable_->selection())
-                if (ObjectItem* item = items_.value(name))
-                    if (const LabelObject* o = editable_->object(name)) item->setPos(o->x, o->y);
-            updateLabelRect(before.united(selectionBox()));
+                if (const LabelObject* o = editable_->object(name)) {
+                    if (ObjectItem* item = items_.value(name)) item->setPos(o->x, o->y);
+                    mark(*o);
+                }
+            viewport()->update(dirty);
             break;
         }
         case Drag::Resize: {

@@ -229,6 +229,7 @@ void LayoutDesigner::buildTools() {
     file->addSeparator();
     addTool(file, "ID_Exit", QStringLiteral("Exit"));
 
+    addToolBarBreak();
     QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"));
     addTool(objects, "ID_Text", QStringLiteral("Text"));
     addTool(objects, "ID_MacFld", QStringLiteral("MF"), false, QStringLiteral("Machine field"));
@@ -334,6 +335,7 @@ void LayoutDesigner::buildTools() {
     if (auto* b = qobject_cast<QToolButton*>(styleBar->widgetForAction(color)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
+    addToolBarBreak();
     QToolBar* view = bar("ViewTools", QStringLiteral("View"));
     QAction* grid = addTool(view, "ID_Grid", QStringLiteral("Grid"), true, QStringLiteral("Show the grid"));
     auto* gridMenu = new QMenu(this);
@@ -516,7 +518,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     window->view()->setPictureFolder(app_.home() + QLatin1Char('/'));
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(QIcon());
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(blank));
     windows_.append(window);
     ++openWindows_;
     updateWindowCount();
