@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
@@ -266,6 +267,78 @@ TEST(DesignerWindow, DraggingMovesTheSelectionAndSnapsToTheGrid) {
         EXPECT_EQ(d.doc().object(name)->x % 288, 0) << name.toStdString();
         EXPECT_EQ(d.doc().object(name)->y % 72, 0) << name.toStdString();
     }
+}
+
+TEST(DesignerWindow, AMovedTextKeepsItsTextAndATinyGridSnapsNothing) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Cabinet B600";
+    const QString t = d.add("ID_Text");
+    d.drag(d.over(t), d.over(t) + QPoint(30, 20));
+    EXPECT_EQ(d.doc().object(t)->data, "Cabinet B600");  // its last character stays
+    EXPECT_GT(d.doc().object(t)->x, 0);
+    // A grid of 0 divisions, and one far finer than a twip: snapping leaves the place as it is.
+    d.designer->tool("ID_SnaptoGrid")->setChecked(true);
+    for (const char* divisions : {"0", "1000"}) {
+        auto* gridHorz = d.designer->findChild<QLineEdit*>("ID_GridHorz");
+        gridHorz->setText(divisions);
+        Q_EMIT gridHorz->editingFinished();
+        const QPoint before(d.doc().object(t)->x, d.doc().object(t)->y);
+        const QPoint from = d.over(t);
+        const QPoint moved = d.view()->labelPointAt(from + QPoint(17, 0)) - d.view()->labelPointAt(from);
+        d.drag(from, from + QPoint(17, 0));
+        if (QByteArray(divisions) == "0")
+            EXPECT_EQ(d.doc().object(t)->x, before.x() + moved.x());
+        else
+            EXPECT_EQ(d.doc().object(t)->x % 6, 0);  // 5760 / 1000 rounds to a step of 6
+    }
+}
+
+TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
+    Designer d;
+    d.newLabel();
+    const QString a = d.add("ID_Circle");
+    const QString b = d.add("ID_Rectangle");
+    QGraphicsItem* itemA = d.view()->itemFor(a);
+    QGraphicsItem* itemB = d.view()->itemFor(b);
+    d.doc().setObjectX(a, 700);     // a move keeps the drawing
+    d.doc().setObjectW(b, 300);     // a new size draws anew
+    d.active()->documentChanged();
+    EXPECT_EQ(d.view()->itemFor(a), itemA);
+    EXPECT_EQ(itemA->pos(), QPointF(700, 0));
+    EXPECT_NE(d.view()->itemFor(b), nullptr);
+    EXPECT_EQ(d.view()->itemFor(b)->boundingRect().width(), 300 + 80);
+    d.doc().removeObject(a);
+    d.active()->documentChanged();
+    EXPECT_EQ(d.view()->itemFor(a), nullptr);
+}
+
+TEST(DesignerWindow, TheRightButtonShowsTheObjectMenu) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Menu";
+    const QString t = d.add("ID_Text");
+    d.doc().selectObject("");
+    QTest::mouseClick(d.viewport(), Qt::RightButton, {}, d.over(t));
+    EXPECT_EQ(d.doc().selection(), QStringList{t});  // what is under the pointer
+    auto* popup = d.designer->findChild<QMenu*>("ID_PopUp");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(d.designer->tool("ID_EditText")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_ModifyBarcode")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_Group_Menu")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_Delete_Menu")->isEnabled());
+    popup->hide();
+    // The font box: Delete takes a font off its list.
+    auto* font = d.designer->findChild<QComboBox*>("ID_Font");
+    const int count = font->count();
+    const QString current = font->currentText();
+    QTest::keyClick(font->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(font->count(), count - 1);
+    EXPECT_EQ(font->findText(current, Qt::MatchFixedString), -1);
+    EXPECT_FALSE(font->currentText().isEmpty());
 }
 
 TEST(DesignerWindow, HandlesResizeOneObject) {

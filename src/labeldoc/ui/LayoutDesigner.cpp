@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,6 +286,7 @@ void LayoutDesigner::buildTools() {
     fontBox_->setMinimumContentsLength(12);
     fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontBox_->installEventFilter(this);
+    fontBox_->lineEdit()->installEventFilter(this);
     styleBar->addWidget(fontBox_)->setObjectName(QStringLiteral("ID_FontTool"));
     sizeBox_ = new QComboBox(styleBar);
     sizeBox_->setObjectName(QStringLiteral("ID_Size"));
@@ -1025,6 +1027,22 @@ void LayoutDesigner::printActive() {
     const LabelDocument copy = w->document();
     const QString error = prompts_.print(copy);
     if (!error.isEmpty()) showMessage(QStringLiteral("Error!"), error, 2);
+}
+
+bool LayoutDesigner::eventFilter(QObject* watched, QEvent* event) {
+    // Delete in the font box takes the font off the list; the box keeps a valid entry.
+    if ((watched == fontBox_ || watched == fontBox_->lineEdit()) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && fontBox_->count() > 1) {
+        const int index = fontBox_->findText(fontBox_->currentText(), Qt::MatchFixedString);
+        if (index >= 0) {
+            suppress_ = true;
+            fontBox_->removeItem(index);
+            fontBox_->setCurrentIndex(std::min(index, fontBox_->count() - 1));
+            suppress_ = false;
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void LayoutDesigner::closeEvent(QCloseEvent* event) {
