@@ -16,6 +16,7 @@
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "printing/Barcodes.h"
+#include "printing/Pdf417.h"
 
 namespace varnook {
 
@@ -105,10 +106,20 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, co
         return;
     }
     if (code == QLatin1String("PDF") || code == QLatin1String("PD6")) {
-        const double cell = std::max(10.0, std::min(r.width() / 24, r.height() / 12));
-        for (double y = r.top() + cell; y + cell <= r.bottom() - cell; y += cell)
-            for (double x = r.left() + cell; x + cell <= r.right() - cell; x += cell)
-                if ((static_cast<int>(x * 7 + y * 13) / 10) % 3 == 0) p.drawRect(QRectF(x, y, cell, cell));
+        // A real PDF417 symbol of 100 spaces, made once and drawn live: no picture file.
+        static const QImage sample = [] {
+            const Pdf417Encoding encoded = encodePdf417(QByteArray(100, ' '), 1, 3.0, Preferences{});
+            return encoded.status == 1 && !encoded.symbols.empty() ? encoded.symbols.front().modules
+                                                                   : QImage();
+        }();
+        if (!sample.isNull()) {
+            const QRectF inner = r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04,
+                                            -r.height() * 0.08);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(inner, sample);
+            p.restore();
+        }
         return;
     }
     if (code == QLatin1String("GPH") || code == QLatin1String("GP6")) {

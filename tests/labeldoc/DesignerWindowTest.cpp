@@ -341,6 +341,29 @@ TEST(DesignerWindow, TheRightButtonShowsTheObjectMenu) {
     EXPECT_FALSE(font->currentText().isEmpty());
 }
 
+TEST(DesignerWindow, KeysOnTheLabelNudgeAndDelete) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    const QString a = d.add("ID_Circle");
+    d.doc().setObjectX(a, 576);
+    d.active()->documentChanged();
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(a));
+    d.active()->setLabelChanged(false);
+    QTest::keyClick(d.viewport(), Qt::Key_Right, Qt::ShiftModifier);  // one grid step: 288
+    EXPECT_EQ(d.doc().object(a)->x, 864);
+    EXPECT_TRUE(d.active()->labelChanged());
+    QTest::keyClick(d.viewport(), Qt::Key_Down);  // about one screen pixel
+    EXPECT_GT(d.doc().object(a)->y, 0);
+    EXPECT_LT(d.doc().object(a)->y, 30);
+    d.answer = QMessageBox::Yes;
+    QTest::keyClick(d.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(d.questions.last(), "Are You Sure You Wish To Delete The Selected Items?");
+    EXPECT_EQ(d.doc().object(a), nullptr);
+    d.designer->triggerTool("ID_UndoDelete");
+    EXPECT_NE(d.doc().object(a), nullptr);
+}
+
 TEST(DesignerWindow, HandlesResizeOneObject) {
     Designer d;
     d.newLabel();
@@ -398,8 +421,10 @@ TEST(DesignerWindow, OneClipboardServesEveryWindowAndDeletesUndo) {
     d.doc().selectObject("");
     d.doc().selectObject("TXT1");
     d.doc().selectObject("TXT2");
+    d.active()->setLabelChanged(false);
     d.designer->triggerTool("ID_Group");
     ASSERT_NE(d.doc().object("GRP1"), nullptr);
+    EXPECT_TRUE(d.active()->labelChanged());
     EXPECT_EQ(d.doc().object("GRP1")->data, "LeftRight");
     d.doc().selectObject("");
     d.doc().selectObject("GRP1");

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -466,6 +467,36 @@ void LabelView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     const QString name = objectAt(labelPointAt(event->position().toPoint()));
     if (!name.isEmpty()) Q_EMIT objectDoubleClicked(name);
+}
+
+void LabelView::keyPressEvent(QKeyEvent* event) {
+    if (!editable_ || drag_ != Drag::None) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        if (editable_->selectedObjectCount() > 0) Q_EMIT deleteRequested();
+        return;
+    }
+    // Arrows nudge the selection: a screen pixel's worth, or with Shift (or snapping) a grid step.
+    QPoint direction;
+    switch (event->key()) {
+        case Qt::Key_Left: direction = {-1, 0}; break;
+        case Qt::Key_Right: direction = {1, 0}; break;
+        case Qt::Key_Up: direction = {0, -1}; break;
+        case Qt::Key_Down: direction = {0, 1}; break;
+        default: QGraphicsView::keyPressEvent(event); return;
+    }
+    if (editable_->selectedObjectCount() == 0) return;
+    const bool byGrid = (snap_ || (event->modifiers() & Qt::ShiftModifier)) && grid_.x() > 0 && grid_.y() > 0;
+    const double scale = transform().m11() > 0 ? transform().m11() : 1;
+    const int pixel = std::max(1, qRound(1 / scale));
+    const int stepX = byGrid ? std::max(1, qRound(double(editable_->pageWidth()) / grid_.x())) : pixel;
+    const int stepY = byGrid ? std::max(1, qRound(double(editable_->pageHeight()) / grid_.y())) : pixel;
+    moveSelection(*editable_, direction.x() * stepX, direction.y() * stepY);
+    if (byGrid) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
+    sync();
+    Q_EMIT objectsEdited();
 }
 
 void LabelView::dragEnterEvent(QDragEnterEvent* event) {

@@ -81,6 +81,8 @@ signals:
     void fieldDropped(const QPoint& labelPoint, const QString& name, int number);
     /// An object was double-clicked.
     void objectDoubleClicked(const QString& name);
+    /// The Delete key asked to delete the selection.
+    void deleteRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -412,7 +412,6 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
     tool(QStringLiteral("ID_Cut"))->setShortcut(QKeySequence::Cut);
     tool(QStringLiteral("ID_Paste"))->setShortcut(QKeySequence::Paste);
-    tool(QStringLiteral("ID_Delete"))->setShortcut(QKeySequence::Delete);
     tool(QStringLiteral("ID_Save"))->setShortcut(QKeySequence::Save);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
@@ -545,6 +544,7 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
         contentChanged(window);
     });
     connect(view, &LabelView::contextMenuRequested, this, &LayoutDesigner::showPopup);
+    connect(view, &LabelView::deleteRequested, this, [this] { editCommand(QStringLiteral("ID_Delete")); });
     connect(view, &LabelView::objectDoubleClicked, this, [this](const QString& name) {
         const QString code = objectCode(name);
         if (code == QLatin1String("TXT")) editCommand(QStringLiteral("ID_EditText"));
