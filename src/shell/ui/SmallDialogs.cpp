@@ -41,7 +41,6 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     : QDialog(parent), settings_(settings), chosen_(chosenFolder) {
     setObjectName(QStringLiteral("DirBrws"));
     setWindowTitle(QStringLiteral("Directory Selection"));
-    setModal(true);
 
     drive1_ = new QComboBox(this);
     drive1_->setObjectName(QStringLiteral("Drive1"));
@@ -159,7 +158,6 @@ void DirBrowseDialog::closeEvent(QCloseEvent* event) {
 DataTypeDialog::DataTypeDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelDataSet"));
     setWindowTitle(QStringLiteral("Data Type Selection"));
-    setModal(true);
     auto* label = new QLabel(QStringLiteral("Select Data Type For This Label"), this);
     label->setObjectName(QStringLiteral("Label1"));
     dataSet_ = new QComboBox(this);
@@ -193,7 +191,6 @@ TextPromptDialog::TextPromptDialog(const QString& title, const QString& prompt, 
     : QDialog(parent) {
     setObjectName(QStringLiteral("EText"));
     setWindowTitle(title);
-    setModal(true);
     auto* label = new QLabel(prompt, this);
     label->setObjectName(QStringLiteral("Prompt"));
     edit_ = new QLineEdit(text, this);
