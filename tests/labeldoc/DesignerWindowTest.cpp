@@ -690,6 +690,15 @@ TEST(DesignerWindow, ZoomGridAndWindowTools) {
     EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridVert")->text(), "10");
     EXPECT_EQ(d.view()->grid(), QPoint(15, 10));
     EXPECT_TRUE(d.view()->gridShown());
+    // The window list brings a label window to the front.
+    LabelWindow* grid = d.active();
+    QAction* firstEntry = nullptr;
+    for (QAction* a : d.designer->findChildren<QAction*>("WindowListEntry"))
+        if (a->text() == "Untitled1") firstEntry = a;
+    ASSERT_NE(firstEntry, nullptr);
+    firstEntry->trigger();
+    EXPECT_EQ(d.active()->windowTitle(), "Untitled1");
+    EXPECT_NE(d.active(), grid);
     d.designer->triggerTool("ID_TileV");
     const QList<QMdiSubWindow*> subs = d.designer->findChildren<QMdiSubWindow*>();
     ASSERT_EQ(subs.size(), 2);

@@ -100,6 +100,10 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
     dList_->setDragEnabled(true);
     dList_->setDragDropMode(QAbstractItemView::DragOnly);
     dList_->setToolTip(QStringLiteral("Drag a field onto the label"));
+    connect(dList_, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
+        // The field being dragged shows as the list's tip.
+        if (item && !item->text().isEmpty()) dList_->setToolTip(item->text());
+    });
     auto* panelLayout = new QVBoxLayout(mdiPic_);
     panelLayout->addWidget(dsLabel_);
     panelLayout->addWidget(fsLabel_);
@@ -894,8 +898,7 @@ void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
         for (LabelWindow* w : windows_) w->view()->setSnapToGrid(state);
         return;
     }
-    if (QString(toolId).startsWith(QLatin1String("ID_")) &&
-        std::any_of(std::begin(kCupRowTools), std::end(kCupRowTools),
+    if (std::any_of(std::begin(kCupRowTools), std::end(kCupRowTools),
                     [&](const char* id) { return toolId == QLatin1String(id); })) {
         // One row count at a time.
         if (state) {
