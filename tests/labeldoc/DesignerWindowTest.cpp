@@ -522,9 +522,22 @@ TEST(DesignerWindow, CupColumnsAreEditedAsOneLine) {
     d.designer->triggerTool("ID_ResizeCups");
     EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700, 500, 500}));
     EXPECT_TRUE(d.active()->labelChanged());
+    // Or with the mouse: the marker under column 2 drags its right edge.
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.doc().selectObject("");
+    d.doc().selectObject(cup);
+    d.doc().setObjectX(cup, 300);
+    d.doc().setObjectY(cup, 100);
+    d.active()->documentChanged();
+    const LabelObject* table = d.doc().object(cup);
+    const QPoint marker = d.at(300 + 500 + 700, table->y + table->height) + QPoint(0, 9);
+    d.drag(marker, marker + QPoint(30, 0));
+    const int grown = d.view()->labelPointAt(marker + QPoint(30, 0)).x() - d.view()->labelPointAt(marker).x();
+    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
+    EXPECT_EQ(d.doc().object(cup)->x, 300);  // the table stays where it is
     d.textAnswer = "500|x";
     d.designer->triggerTool("ID_ResizeCups");
-    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700, 500, 500}));
+    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
     EXPECT_FALSE(d.messages.isEmpty());
 }
 

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
     if (QFile::exists(image.imagePath)) moveTo(all, d.placeTool(QStringLiteral("ID_Image"), {}, image).name, 4600, 2900, 1000, 1000);
     all.selectObject(QString());
-    all.selectObject(QStringLiteral("BAR1"));
+    all.selectObject(qEnvironmentVariableIsSet("SHOT_CUP") ? QStringLiteral("CUP1") : QStringLiteral("BAR1"));
     d.activeLabel()->documentChanged();
     auto* sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
     sub->resize(840, 660);

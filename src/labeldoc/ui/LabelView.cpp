@@ -272,6 +272,25 @@ int LabelView::handleAt(const QPoint& viewportPoint) const {
     return -1;
 }
 
+QRect LabelView::columnMarker(const QString& table, int column) const {
+    // A small tab under the table at the column's right edge.
+    const QRect r = tableColumnRect(*document_, table, column);
+    const LabelObject* t = document_->object(table);
+    const QPoint edge = mapFromScene(QPointF(r.x() + r.width(), t->y + t->height));
+    return QRect(edge.x() - 4, edge.y() + 5, 9, 9);
+}
+
+int LabelView::columnMarkerAt(const QPoint& viewportPoint) const {
+    if (!editable_ || editable_->selectedObjectCount() != 1) return 0;
+    const QString table = editable_->selection().first();
+    const LabelObject* t = editable_->object(table);
+    if (!t || (t->kind != kKindTable && t->kind != kKindTable2)) return 0;
+    const int columns = static_cast<int>(tableColumnWidths(*t).size());
+    for (int c = 1; c <= columns; ++c)
+        if (columnMarker(table, c).adjusted(-1, -1, 1, 1).contains(viewportPoint)) return c;
+    return 0;
+}
+
 QRect LabelView::selectionBox() const {
     QRect box;
     if (!document_) return box;
@@ -314,6 +333,13 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton) return;
     if (!shift) {
+        if (const int c = columnMarkerAt(at); c > 0) {
+            drag_ = Drag::Column;
+            column_ = c;
+            resized_ = editable_->selection().first();
+            columnStartWidth_ = tableColumnRect(*editable_, resized_, c).width();
+            return;
+        }
         if (const int h = handleAt(at); h >= 0) {
             drag_ = Drag::Resize;
             handle_ = h;
@@ -368,7 +394,9 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
         static constexpr Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                                      Qt::SizeBDiagCursor, Qt::SizeHorCursor};
         const int h = handleAt(at);
-        viewport()->setCursor(h >= 0 ? shapes[h % 4] : Qt::ArrowCursor);
+        viewport()->setCursor(columnMarkerAt(at) > 0 ? Qt::SizeHorCursor
+                              : h >= 0             ? shapes[h % 4]
+                                                   : Qt::ArrowCursor);
         return;
     }
     if (!dragged_ && (at - pressPoint_).manhattanLength() < kDragStartPixels) return;
@@ -415,6 +443,22 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
         case Drag::Band:
             band_->setGeometry(QRect(pressPoint_, at).normalized());
             break;
+        case Drag::Column: {
+            // The column's right edge follows the mouse; the columns after it move along.
+            const LabelObject* t = editable_->object(resized_);
+            if (!t) return;
+            const int dx = label.x() - labelPointAt(pressPoint_).x();
+            int width = std::max(0, columnStartWidth_ + dx);
+            if (snap_ && grid_.x() > 0) {
+                const int left = tableColumnRect(*editable_, resized_, column_).x();
+                width = std::max(0, snapToGridLine(left + width, editable_->pageWidth(), grid_.x()) - left);
+            }
+            const QRect column = tableColumnRect(*editable_, resized_, column_);
+            if (column.width() == width) return;
+            resizeTableColumn(*editable_, resized_, column_, column.x(), t->y, width);
+            sync();
+            break;
+        }
         case Drag::None: break;
     }
 }
@@ -436,6 +480,7 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             }
             break;
         case Drag::Resize:
+        case Drag::Column:
             if (dragged_) Q_EMIT objectsEdited();
             break;
         case Drag::Band: {
@@ -579,6 +624,17 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
             painter->setPen(QPen(QColor(0, 60, 160), 1));
             painter->setBrush(Qt::white);
             for (int h = 0; h < 8; ++h) painter->drawRect(handleRect(objectRect(*o), h));
+            if (o->kind == kKindTable || o->kind == kKindTable2) {
+                // Column width markers: drag one to widen or narrow its column.
+                painter->setBrush(QColor(0, 90, 200));
+                const int columns = static_cast<int>(tableColumnWidths(*o).size());
+                for (int c = 1; c <= columns; ++c) {
+                    const QRect m = columnMarker(o->name, c);
+                    const QPoint tip(m.center().x(), m.top());
+                    const QPolygon triangle({tip, m.bottomLeft(), m.bottomRight()});
+                    painter->drawPolygon(triangle);
+                }
+            }
         }
     }
     painter->restore();

@@ -97,10 +97,13 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
-    enum class Drag { None, Move, Resize, Band };
+    enum class Drag { None, Move, Resize, Band, Column };
     void applyZoom();
     void addItem(const LabelObject& object, int z);
     int handleAt(const QPoint& viewportPoint) const;
+    /// The column (from 1) of the one selected table whose width marker is under the point, or 0.
+    int columnMarkerAt(const QPoint& viewportPoint) const;
+    QRect columnMarker(const QString& table, int column) const;
     QRectF handleRect(const QRect& box, int handle) const;
     QRect selectionBox() const;
     void updateLabelRect(const QRect& labelRect);
@@ -123,6 +126,8 @@ private:
     QPoint lastLabelPoint_;  ///< label point the selection was last moved to
     QPoint dragOffset_;      ///< total move of this drag, twips
     int handle_ = -1;
+    int column_ = 0;
+    int columnStartWidth_ = 0;
     QString resized_;
     QRect resizeStart_;
     bool dragged_ = false;
