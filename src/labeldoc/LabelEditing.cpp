@@ -201,6 +201,33 @@ int snapped(int value, int page, int divisions) {
 
 }  // namespace
 
+int snapToGridLine(int value, int page, int divisions) {
+    return divisions > 0 ? snapped(value, page, divisions) : value;
+}
+
+QRect resizedRect(const QRect& start, int handle, QPoint delta, int pageWidth, int pageHeight,
+                  QPoint grid) {
+    const auto shifted = [](int v, int d) {
+        return static_cast<int>(std::clamp<qint64>(qint64(v) + d, INT_MIN / 2, INT_MAX / 2));
+    };
+    qint64 left = start.x(), top = start.y();
+    qint64 right = left + start.width(), bottom = top + start.height();
+    const bool moveLeft = handle == 0 || handle == 6 || handle == 7;
+    const bool moveRight = handle == 2 || handle == 3 || handle == 4;
+    const bool moveTop = handle == 0 || handle == 1 || handle == 2;
+    const bool moveBottom = handle == 4 || handle == 5 || handle == 6;
+    if (moveLeft) left = snapToGridLine(shifted(int(left), delta.x()), pageWidth, grid.x());
+    if (moveRight) right = snapToGridLine(shifted(int(right), delta.x()), pageWidth, grid.x());
+    if (moveTop) top = snapToGridLine(shifted(int(top), delta.y()), pageHeight, grid.y());
+    if (moveBottom) bottom = snapToGridLine(shifted(int(bottom), delta.y()), pageHeight, grid.y());
+    // An edge dragged past its opposite stops there: sizes never turn negative.
+    if (moveLeft) left = std::min(left, right);
+    if (moveRight) right = std::max(right, left);
+    if (moveTop) top = std::min(top, bottom);
+    if (moveBottom) bottom = std::max(bottom, top);
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
 bool snapToGrid(LabelDocument& doc, int gridHorz, int gridVert) {
     if (gridHorz <= 0 || gridVert <= 0) return false;
     bool moved = false;

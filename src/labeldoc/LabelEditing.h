@@ -74,6 +74,17 @@ QString setLabelGrid(LabelDocument& doc, const QString& gridHorz, const QString&
 /// positive, and an axis whose step rounds to 0 stays as it is. Returns whether anything moved.
 bool snapToGrid(LabelDocument& doc, int gridHorz, int gridVert);
 
+/// One coordinate on the nearest grid line of a page side cut into divisions (see snapToGrid);
+/// no divisions, or a step that rounds to 0, leave it as it is.
+int snapToGridLine(int value, int page, int divisions);
+
+/// An object's box after its resize handle was dragged by delta: handles 0 to 7 go clockwise
+/// from the top-left corner (1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom,
+/// 6 bottom-left, 7 left). A moved edge snaps to the grid (divisions across and down, 0 for
+/// none) and stops at the opposite edge, so sizes never turn negative.
+QRect resizedRect(const QRect& start, int handle, QPoint delta, int pageWidth, int pageHeight,
+                  QPoint grid);
+
 /// Shows as much of a text object's "Text" attribute as its width holds (the whole text when it
 /// fits exactly) in its style, and sets its height to the font's. Selects it.
 void fitTextObject(LabelDocument& doc, const QString& name,

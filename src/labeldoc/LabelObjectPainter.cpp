@@ -15,6 +15,8 @@
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
+#include "printing/Barcodes.h"
+#include "printing/Pdf417.h"
 
 namespace varnook {
 
@@ -89,26 +91,66 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, co
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     if (code == QLatin1String("BAR") || code == QLatin1String("BA6")) {
-        // A few bars of varied width.
-        const double unit = std::max(6.0, r.width() / 60);
-        double x = r.left() + unit * 3;
-        int i = 0;
-        while (x + unit * 4 < r.right() - unit * 3) {
-            const double w = unit * (1 + (i * 7 % 3));
-            p.drawRect(QRectF(x, r.top() + r.height() * 0.1, w, r.height() * 0.8));
-            x += w + unit * (1 + (i * 5 % 2));
-            ++i;
+        // A real sample of the object's symbology, drawn live from zint's bars.
+        const int number = barcodeSymbologyOf(attr(o.attributes, "Tpe"));
+        const BarcodeSymbol symbol = encodeLinearBarcode(number, barcodeSampleData(number));
+        if (symbol.ok() && symbol.size.width() > 0 && symbol.size.height() > 0) {
+            const QRectF inner = r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04,
+                                            -r.height() * 0.08);
+            p.save();
+            p.translate(inner.topLeft());
+            p.scale(inner.width() / symbol.size.width(), inner.height() / symbol.size.height());
+            p.fillPath(symbol.path, Qt::black);
+            p.restore();
         }
         return;
     }
     if (code == QLatin1String("PDF") || code == QLatin1String("PD6")) {
-        const double cell = std::max(10.0, std::min(r.width() / 24, r.height() / 12));
-        for (double y = r.top() + cell; y + cell <= r.bottom() - cell; y += cell)
-            for (double x = r.left() + cell; x + cell <= r.right() - cell; x += cell)
-                if ((static_cast<int>(x * 7 + y * 13) / 10) % 3 == 0) p.drawRect(QRectF(x, y, cell, cell));
+        // A real PDF417 symbol of 100 spaces, made once and drawn live: no picture file.
+        static const QImage sample = [] {
+            const Pdf417Encoding encoded = encodePdf417(QByteArray(100, ' '), 1, 3.0, Preferences{});
+            return encoded.status == 1 && !encoded.symbols.empty() ? encoded.symbols.front().modules
+                                                                   : QImage();
+        }();
+        if (!sample.isNull()) {
+            const QRectF inner = r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04,
+                                            -r.height() * 0.08);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(inner, sample);
+            p.restore();
+        }
         return;
     }
-    // Part drawings and missing pictures: a panel outline and the name.
+    if (code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
+        // The part's outline with a few holes and a groove: the drawing printing makes here.
+        const QRectF panel = r.adjusted(r.width() * 0.08, r.height() * 0.12, -r.width() * 0.08,
+                                        -r.height() * 0.12);
+        p.setBrush(Qt::white);
+        p.setPen(twipsPen(QColor(40, 40, 40), 15));
+        p.drawRect(panel);
+        p.setPen(twipsPen(QColor(40, 40, 40), 10));
+        p.setBrush(Qt::NoBrush);
+        const double hole = std::min(panel.width(), panel.height()) * 0.12;
+        for (const double fx : {0.15, 0.85})
+            for (const double fy : {0.25, 0.75})
+                p.drawEllipse(QPointF(panel.left() + panel.width() * fx, panel.top() + panel.height() * fy),
+                              hole / 2, hole / 2);
+        QPen dashed = twipsPen(QColor(40, 40, 40), 10);
+        dashed.setStyle(Qt::DashLine);
+        p.setPen(dashed);
+        const double groove = panel.top() + panel.height() * 0.5;
+        p.drawLine(QPointF(panel.left(), groove), QPointF(panel.right(), groove));
+        TextStyle style;
+        style.size = 6;
+        p.setFont(twipsFont(style));
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(QRectF(r.left(), panel.bottom(), r.width(), r.bottom() - panel.bottom()),
+                   Qt::AlignCenter, code == QLatin1String("GP6") ? QStringLiteral("Part bottom")
+                                                                 : QStringLiteral("Part drawing"));
+        return;
+    }
+    // Missing pictures: a crossed box and the name.
     p.setPen(twipsPen(QColor(120, 120, 120), 10));
     p.setBrush(Qt::NoBrush);
     p.drawLine(r.topLeft(), r.bottomRight());

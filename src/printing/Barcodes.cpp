@@ -60,4 +60,17 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
     return result;
 }
 
+QByteArray barcodeSampleData(int designerNumber) {
+    switch (zintSymbology(designerNumber)) {
+        case BARCODE_CODE11: return QByteArrayLiteral("12345");
+        case BARCODE_GS1_128: return QByteArrayLiteral("[91]TALLIMO");
+        default: return QByteArrayLiteral("TALLIMO");
+    }
+}
+
+int barcodeSymbologyOf(const QString& tpe) {
+    const int number = tpe.size() >= 5 ? tpe.mid(3, 2).toInt() : 0;
+    return zintSymbology(number) != 0 ? number : 8;
+}
+
 }  // namespace varnook

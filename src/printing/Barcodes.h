@@ -26,4 +26,13 @@ int zintSymbology(int designerNumber);
 /// Encodes data in a linear symbology without human-readable text.
 BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data);
 
+/// The data of the sample symbol the designer shows for a linear barcode: "TALLIMO" where the
+/// symbology takes letters, digits where it takes only those (Code 11), and an application
+/// identifier with the text for GS1-128, so every symbology has a sample it can encode.
+QByteArray barcodeSampleData(int designerNumber);
+
+/// The designer number of a barcode object's symbology (the last two characters of its "Tpe"
+/// attribute); 8 when the object names none the designer offers.
+int barcodeSymbologyOf(const QString& tpe);
+
 }  // namespace varnook

@@ -1,5 +1,7 @@
 #include "printing/LabelObjects.h"
 
+#include <optional>
+
 #include <QFontMetricsF>
 
 #include "base/Numbers.h"
@@ -318,7 +320,23 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     } else if (code == QLatin1String("TIM")) {
         printTextAt(s, font, size, style, o, x, y, c.now.time().toString(QStringLiteral("HH:mm:ss")));
     } else if (code == QLatin1String("GRP")) {
-        printTextAt(s, font, size, style, o, x, y, QString());
+        // The members lie off the label; each prints by its own routine where it stood in the
+        // group, kept relative to the first member so a moved group takes its members along.
+        std::optional<QPointF> first;
+        for (int k = 1;; ++k) {
+            const QString member = c.label.attribString(o.name, QStringLiteral("OBJ%1").arg(k));
+            if (member.isEmpty()) break;
+            const LabelObject* m = c.label.object(member);
+            if (!m || m->name.left(3).toUpper() == QLatin1String("GRP")) continue;
+            const QPointF place(c.label.attribValue(member, QStringLiteral("X")),
+                                c.label.attribValue(member, QStringLiteral("Y")));
+            if (!first) first = place;
+            const QPointF offset = place - *first;
+            LabelObject placed = *m;
+            placed.x = o.x + static_cast<int>(offset.x());
+            placed.y = o.y + static_cast<int>(offset.y());
+            drawLabelObject(placed, x + offset.x(), y + offset.y(), c);
+        }
     }
     // Pictures, part drawings and cup tables are drawn by their own routines.
 }

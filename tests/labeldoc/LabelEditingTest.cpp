@@ -447,3 +447,49 @@ TEST(LabelEditing, MoveSelectionMovesOnlyTheSelected) {
 
 }  // namespace
 }  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(ResizeHandles, EdgesMoveSnapAndStopAtTheOppositeEdge) {
+    const QRect start(1000, 500, 2000, 400);
+    const QPoint noGrid;
+    const QPoint grid(20, 20);  // page 5760 x 1440: steps 288 and 72
+    struct Case {
+        int handle;
+        QPoint delta;
+        QPoint grid;
+        QRect expected;
+    };  // grid: divisions across and down, none here
+    const Case cases[] = {
+        {4, {100, 50}, noGrid, {1000, 500, 2100, 450}},   // bottom-right
+        {0, {-100, -50}, noGrid, {900, 450, 2100, 450}},  // top-left
+        {1, {500, 30}, noGrid, {1000, 530, 2000, 370}},   // top: x ignored
+        {3, {0, 99}, noGrid, {1000, 500, 2000, 400}},     // right: y ignored, x unchanged
+        {7, {3000, 0}, noGrid, {3000, 500, 0, 400}},      // left past the right edge stops there
+        {5, {0, -900}, noGrid, {1000, 500, 2000, 0}},     // bottom past the top
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resizedRect(start, c.handle, c.delta, 5760, 1440, c.grid), c.expected) << c.handle;
+    }
+    // With the grid the moved edges land on grid lines (steps 288 and 72); the others stay.
+    const QRect snapped = resizedRect(start, 4, {100, 50}, 5760, 1440, grid);
+    EXPECT_EQ(snapped.topLeft(), QPoint(1000, 500));
+    EXPECT_EQ(snapped.x() + snapped.width(), 3168);  // 3100: 220 past 2880, more than half a step
+    EXPECT_EQ(snapped.y() + snapped.height(), 936);  // 950: 14 past 936
+    const QRect left = resizedRect(start, 6, {-10, 10}, 5760, 1440, grid);
+    EXPECT_EQ(left.x(), 864);                        // 990: 126 past 864, under half a step
+    EXPECT_EQ(left.x() + left.width(), 3000);
+    EXPECT_EQ(left.y() + left.height(), 936);        // 910: 46 past 864, more than 36
+}
+
+TEST(ResizeHandles, SnapOfOneValue) {
+    EXPECT_EQ(snapToGridLine(400, 5760, 20), 288);
+    EXPECT_EQ(snapToGridLine(450, 5760, 20), 576);
+    EXPECT_EQ(snapToGridLine(450, 5760, 0), 450);      // no grid
+    EXPECT_EQ(snapToGridLine(450, 5760, -3), 450);
+    EXPECT_EQ(snapToGridLine(450, 10, 1000), 450);     // a step under one twip
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QSignalSpy>
@@ -205,6 +206,31 @@ TEST(PrintJob, PagesOfFourFourAndTwo) {
     for (const PageOp& op : doc.page(0).ops) figures += std::holds_alternative<FigureOp>(op);
     EXPECT_EQ(figures, 8);
     EXPECT_EQ(doc.paperSize(), QSizeF(12240, 15840));
+}
+
+TEST(PrintJob, AGroupPrintsItsMembersWhereTheyStoodInIt) {
+    PrintJobInput in = jobInput(1, 1);
+    // Grouped as the designer groups: members off the label with their places in X and Y, the
+    // group at the first member's place, then moved 500 twips to the right.
+    in.label.setObjectX("DAT1", -10000);
+    in.label.setObjectY("DAT1", -10000);
+    in.label.setObjectAttrib("DAT1", "X=100;Y=400");
+    in.label.setObjectX("TXT1", -10000);
+    in.label.setObjectY("TXT1", -10000);
+    in.label.setObjectAttrib("TXT1", "X=1300;Y=400");
+    in.label.addObject({"GRP1", kKindText, 600, 400, 2000, 250, "PartFixed", {}, {},
+                        "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=DAT1;OBJ2=TXT1;Text=PartFixed"});
+    PageDocument doc;
+    runPrintJob(in, doc);
+    QMap<QString, QPointF> at;
+    for (const PageOp& op : doc.page(0).ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) at.insert(doc.page(0).text(*t), t->position());
+    ASSERT_TRUE(at.contains("Part 1")) << texts(doc.page(0)).join("|").toStdString();  // the field's own routine
+    ASSERT_TRUE(at.contains("Fixed"));
+    EXPECT_FALSE(at.contains("PartFixed"));
+    const QPointF origin(360, 720);
+    EXPECT_EQ(at["Part 1"], origin + QPointF(600, 400));
+    EXPECT_EQ(at["Fixed"], origin + QPointF(600 + 1200, 400));
 }
 
 TEST(PrintJob, LabelsLandOnTheirSheetPlaces) {

@@ -1,29 +1,48 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QHash>
+#include <QPointer>
 
 #include "labeldoc/LabelDocument.h"
 
 class QGraphicsScene;
+class QRubberBand;
 
 namespace varnook {
 
 /// Shows a label document as designed: the label as a white page centred in the view, every
-/// object drawn in canvas order, the "Lab" object invisible. One graphics item per object, so
-/// that selecting, moving and resizing can be added to the items.
+/// object drawn in canvas order, the "Lab" object invisible. One graphics item per object.
+///
+/// Given a document to edit, the view also edits it with the mouse: a click selects the object
+/// under the pointer (Shift adds or takes away), a drag on empty label draws a rubber band, a drag
+/// on a selected object moves the whole selection, the handles of a single selected object
+/// resize it; moves and resizes snap to the label's grid when snapping is on. Fields dragged
+/// from the designer's field list are dropped with fieldDropped(). The document is the truth:
+/// the view writes into it and redraws only the objects whose content changed (sync()).
 class LabelView : public QGraphicsView {
     Q_OBJECT
 public:
+    /// The drag-and-drop type of a data field: "number<TAB>name" in UTF-8.
+    static constexpr const char* kFieldMimeType = "application/x-tallimo-datafield";
+
     explicit LabelView(QWidget* parent = nullptr);
 
-    /// The document to show; the view keeps the pointer and reads it on refresh().
+    /// The document to show, read only; the view keeps the pointer and reads it on refresh().
     void setDocument(const LabelDocument* document);
+    /// The document to show and edit with the mouse.
+    void setEditableDocument(LabelDocument* document);
     const LabelDocument* document() const { return document_; }
+    bool isEditable() const { return editable_ != nullptr; }
     /// Folder for relative picture paths.
     void setPictureFolder(const QString& folder);
 
-    /// Rebuilds the items after the document changed.
+    /// Rebuilds every item.
     void refresh();
+    /// Brings the items in line with the document: new objects get items, removed ones lose
+    /// theirs, an object that only moved has its item moved, one whose content changed is redrawn;
+    /// untouched objects are not redrawn. Also redraws the selection marks.
+    void sync();
 
     /// Zoom in percent of the label's real size on screen.
     void setZoom(double percent);
@@ -32,21 +51,87 @@ public:
     void setFitToView(bool fit);
     bool fitToView() const { return fit_; }
 
-    /// The graphics item showing an object, for the designer's editing.
+    /// The grid: divisions across and down the label, whether it is drawn, whether moves and
+    /// resizes snap to it.
+    void setGrid(int horizontal, int vertical);
+    QPoint grid() const { return grid_; }
+    void setGridShown(bool shown);
+    bool gridShown() const { return gridShown_; }
+    void setSnapToGrid(bool snap) { snap_ = snap; }
+    bool snapToGrid() const { return snap_; }
+
+    /// Twips on the label under a viewport point, and back.
+    QPoint labelPointAt(const QPoint& viewportPoint) const;
+    QPoint viewportPointOf(const QPoint& labelPoint) const;
+    /// The topmost object under a point of the label ("" for none); lines and small objects are
+    /// found within a few pixels.
+    QString objectAt(const QPoint& labelPoint) const;
+
+    /// The graphics item showing an object, for tests.
     QGraphicsItem* itemFor(const QString& objectName) const;
+
+signals:
+    /// The selection changed through the mouse.
+    void selectionChanged();
+    /// Objects were moved or resized through the mouse (the drag is over).
+    void objectsEdited();
+    /// The right button asked for the object menu at a global screen point.
+    void contextMenuRequested(const QPoint& globalPos);
+    /// A data field was dropped at a point of the label.
+    void fieldDropped(const QPoint& labelPoint, const QString& name, int number);
+    /// An object was double-clicked.
+    void objectDoubleClicked(const QString& name);
+    /// The Delete key asked to delete the selection.
+    void deleteRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    enum class Drag { None, Move, Resize, Band, Column };
     void applyZoom();
+    void addItem(const LabelObject& object, int z);
+    int handleAt(const QPoint& viewportPoint) const;
+    /// The column (from 1) of the one selected table whose width marker is under the point, or 0.
+    int columnMarkerAt(const QPoint& viewportPoint) const;
+    QRect columnMarker(const QString& table, int column) const;
+    QRectF handleRect(const QRect& box, int handle) const;
+    QRect selectionBox() const;
+    void updateLabelRect(const QRect& labelRect);
+    void setPageRect();
 
     const LabelDocument* document_ = nullptr;
+    LabelDocument* editable_ = nullptr;
     QString pictureFolder_;
     QGraphicsScene* scene_;
     QGraphicsItem* page_ = nullptr;
+    QHash<QString, class ObjectItem*> items_;
     double zoom_ = 100;
     bool fit_ = true;
+    QPoint grid_;
+    bool gridShown_ = false;
+    bool snap_ = false;
+
+    Drag drag_ = Drag::None;
+    QPoint pressPoint_;      ///< viewport point of the press
+    QPoint lastLabelPoint_;  ///< label point the selection was last moved to
+    QPoint dragOffset_;      ///< total move of this drag, twips
+    int handle_ = -1;
+    int column_ = 0;
+    int columnStartWidth_ = 0;
+    QString resized_;
+    QRect resizeStart_;
+    bool dragged_ = false;
+    QRubberBand* band_ = nullptr;
 };
 
 }  // namespace varnook

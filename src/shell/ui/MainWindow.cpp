@@ -29,6 +29,7 @@
 
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
+#include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
@@ -200,8 +201,8 @@ void MainWindow::buildFrames() {
     // Label layout and data source.
     cfgFrame_ = frame("CfgFrame", 3360, 480, 5535, 1815);
     cbLabLay_ = button("CBLabLay", QStringLiteral("Label Layout"));
-    cbLabLay_->setEnabled(false);  // the layout designer comes later
-    cbLabLay_->setToolTip(tr("The layout designer is not part of this version yet."));
+    cbLabLay_->setToolTip(tr("Design label layouts"));
+    connect(cbLabLay_, &QPushButton::clicked, this, &MainWindow::openDesigner);
     place(cbLabLay_, cfgFrame_, 120, 180, 1455, 420);
     cboLabLay_ = new QLineEdit;
     cboLabLay_->setObjectName(QStringLiteral("CBOLabLay"));
@@ -495,6 +496,32 @@ void MainWindow::browseLabel() {
     cbLabLayPath_[0]->hide();
     cbLabLayPath_[1]->show();
     applyDataTypeRules();
+}
+
+void MainWindow::openDesigner() {
+    if (!designer_) {
+        designer_ = new LayoutDesigner(app_, this);
+        designer_->setWindowFlag(Qt::Window);
+        connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
+            // The saved file is the one shown here: this window's copy is out of date.
+            cbLabLayPath_[1]->hide();
+            cbLabLayPath_[0]->show();
+            cbLabLayPath_[0]->raise();
+        });
+        connect(designer_, &LayoutDesigner::designerClosed, this, [this] {
+            // With no label here yet, the designer's label becomes this window's, really loaded;
+            // a label already shown stays, so this window never names a label it has not loaded.
+            const QString path = designer_->currentLabelPath();
+            if (app_.labelFileName().isEmpty() && !path.isEmpty() && QFileInfo(path).isFile() &&
+                app_.chooseLabel(path))
+                applyDataTypeRules();
+            designer_->deleteLater();
+            designer_ = nullptr;
+        });
+    }
+    designer_->show();
+    designer_->raise();
+    designer_->activateWindow();
 }
 
 void MainWindow::browseData() {
@@ -959,6 +986,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         exitRequested_ = true;
         printRunner_->abort();
         if (preview_) preview_->close();
+        return;
+    }
+    // The designer goes first, with its own prompts; a label kept open keeps this window too.
+    if (designer_ && designer_->isVisible() && !designer_->close()) {
+        event->ignore();
         return;
     }
     const QRect area = screen() ? screen()->geometry() : QRect();

@@ -51,6 +51,10 @@ public:
 
     // Commands of the window, also reached from its buttons and menus.
     void browseLabel();
+    /// CBLabLay: shows the layout designer (not modal).
+    void openDesigner();
+    /// The designer while it is open.
+    class LayoutDesigner* designer() const { return designer_; }
     void browseData();
     void printLabels();
     void previewLabels();
@@ -198,6 +202,7 @@ private:
     QString browseFolder_;        ///< folder of the last part list chosen in Browse Data
     bool exitRequested_ = false;  ///< the user chose to abort the job and exit
     class ManualWindow* manual_ = nullptr;
+    class LayoutDesigner* designer_ = nullptr;
 };
 
 }  // namespace varnook

@@ -1,0 +1,1069 @@
+#include "labeldoc/ui/LayoutDesigner.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QDrag>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/Paths.h"
+#include "base/TwipsFont.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/LabelSettings.h"
+#include "labeldoc/NewLabel.h"
+#include "labeldoc/ui/LabelView.h"
+#include "labeldoc/ui/LabelWindow.h"
+#include "labeldoc/ui/OpenLabelDialog.h"
+#include "shell/AppState.h"
+#include "shell/ui/SmallDialogs.h"
+
+namespace varnook {
+
+namespace {
+
+const QString kAlert = QStringLiteral("Alert!");
+constexpr int kPrintMargin = 500;  // twips around a printed label
+
+/// The data field list: dragging an entry carries its name and number to a label.
+class FieldList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        if (items.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        const QListWidgetItem* item = items.first();
+        data->setData(QLatin1String(LabelView::kFieldMimeType),
+                      (QString::number(item->data(Qt::UserRole).toInt()) + QLatin1Char('\t') +
+                       item->text())
+                          .toUtf8());
+        return data;
+    }
+    QStringList mimeTypes() const override { return {QLatin1String(LabelView::kFieldMimeType)}; }
+};
+
+const char* const kCupRowTools[] = {"ID_2Cups", "ID_4Cups", "ID_6Cups", "ID_8Cups"};
+
+}  // namespace
+
+LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setObjectName(QStringLiteral("LayOut"));
+    setWindowTitle(QStringLiteral("Label Layout"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIArea"));
+    mdi_->setBackground(QColor(160, 160, 160));
+    setCentralWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &LayoutDesigner::windowActivated);
+
+    // The data field panel.
+    mdiPic_ = new QWidget;
+    mdiPic_->setObjectName(QStringLiteral("MDIPic"));
+    dsLabel_ = new QLabel(mdiPic_);
+    dsLabel_->setObjectName(QStringLiteral("DSLabel"));
+    fsLabel_ = new QLabel(mdiPic_);
+    fsLabel_->setObjectName(QStringLiteral("FSLabel"));
+    for (QLabel* l : {dsLabel_, fsLabel_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 192); font-weight: bold; }"));
+    }
+    auto* label1 = new QLabel(QStringLiteral("Available Data Fields"), mdiPic_);
+    label1->setObjectName(QStringLiteral("Label1"));
+    dList_ = new FieldList(mdiPic_);
+    dList_->setObjectName(QStringLiteral("DList"));
+    dList_->setDragEnabled(true);
+    dList_->setDragDropMode(QAbstractItemView::DragOnly);
+    dList_->setToolTip(QStringLiteral("Drag a field onto the label"));
+    connect(dList_, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
+        // The field being dragged shows as the list's tip.
+        if (item && !item->text().isEmpty()) dList_->setToolTip(item->text());
+    });
+    auto* panelLayout = new QVBoxLayout(mdiPic_);
+    panelLayout->addWidget(dsLabel_);
+    panelLayout->addWidget(fsLabel_);
+    panelLayout->addWidget(label1);
+    panelLayout->addWidget(dList_, 1);
+    panelDock_ = new QDockWidget(QStringLiteral("Data Fields"), this);
+    panelDock_->setObjectName(QStringLiteral("DataPanel"));
+    panelDock_->setWidget(mdiPic_);
+    panelDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    addDockWidget(Qt::LeftDockWidgetArea, panelDock_);
+
+    buildTools();
+
+    // The toolbar layout as the user left it.
+    QFile state(toolbarStateFile());
+    if (state.open(QIODevice::ReadOnly) && state.size() < 1 << 20) restoreState(state.readAll());
+
+    // Default prompts: the real dialogs.
+    prompts_.message = [this](const UserMessage& m) {
+        QMessageBox box(m.kind == UserMessage::Kind::Error       ? QMessageBox::Critical
+                        : m.kind == UserMessage::Kind::Information ? QMessageBox::Information
+                                                                   : QMessageBox::Warning,
+                        m.title, m.text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    prompts_.ask = [this](const QString& title, const QString& text,
+                          QMessageBox::StandardButtons buttons) {
+        return QMessageBox::question(this, title, text, buttons);
+    };
+    prompts_.text = [this](const QString& title, const QString& prompt,
+                           const QString& text) -> std::optional<QString> {
+        TextPromptDialog dialog(title, prompt, text, this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.text();
+    };
+    prompts_.dataType = [this] {
+        DataTypeDialog dialog(this);
+        dialog.exec();
+        return dialog.dataType();
+    };
+    prompts_.openLabel = [this](const QString& current) {
+        OpenLabelDialog dialog(app_.settings(), current, app_.home(), QString(), this);
+        dialog.exec();
+        return dialog.labelPath();
+    };
+    prompts_.savePath = [this](const QString& suggested) {
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Label"), suggested,
+                                                    QStringLiteral("Label Files (*.lbl *.LBL)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".LBL");
+        return path;
+    };
+    prompts_.folder = [this] {
+        DirBrowseDialog dialog(app_.settings(), chosenFolder_, this);
+        return dialog.exec() == QDialog::Accepted ? chosenFolder_ : QString();
+    };
+    prompts_.picture = [this] {
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Picture"), QString(),
+            QStringLiteral("All Picture Files (*.bmp *.jpg *.gif *.png *.svg);;BMP Files (*.bmp);;"
+                           "JPG Files (*.jpg);;GIF Files (*.gif);;PNG Files (*.png)"));
+    };
+    prompts_.print = [this](const LabelDocument& doc) -> QString {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        QPainter painter;
+        if (!painter.begin(&printer)) return QStringLiteral("The printer could not be started.");
+        paintLabelForPrint(painter, doc, printer.resolution(), app_.home() + QLatin1Char('/'));
+        painter.end();
+        return {};
+    };
+
+    // Where the main window's label is, the designer starts.
+    currentPath_ = app_.labelFileName().isEmpty() ? QString() : app_.labelPath();
+    enableDesignerTools(false);
+    resize(1000, 700);
+}
+
+LayoutDesigner::~LayoutDesigner() = default;
+
+QString LayoutDesigner::toolbarStateFile() const {
+    return QDir(app_.home()).filePath(QStringLiteral("ToolBar.Atb"));
+}
+
+QAction* LayoutDesigner::addTool(QToolBar* bar, const char* id, const QString& text, bool checkable,
+                                 const QString& tip) {
+    QAction* a = menuTool(id, text, checkable);
+    if (!tip.isEmpty()) a->setToolTip(tip);
+    bar->addAction(a);
+    return a;
+}
+
+QAction* LayoutDesigner::menuTool(const char* id, const QString& text, bool checkable) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QLatin1String(id));
+    a->setCheckable(checkable);
+    const QString toolId = QLatin1String(id);
+    if (checkable)
+        connect(a, &QAction::toggled, this, [this, toolId](bool on) {
+            if (!suppress_) styleChanged(toolId, on);
+        });
+    else
+        connect(a, &QAction::triggered, this, [this, toolId] {
+            if (!suppress_) toolTriggered(toolId);
+        });
+    return a;
+}
+
+void LayoutDesigner::buildTools() {
+    QStyle* s = style();
+    auto bar = [this](const char* name, const QString& title) {
+        QToolBar* b = addToolBar(title);
+        b->setObjectName(QLatin1String(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        toolbars_.append(b);
+        return b;
+    };
+    QToolBar* file = bar("FileTools", QStringLiteral("File"));
+    addTool(file, "ID_New", QStringLiteral("New"))->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    addTool(file, "ID_Open", QStringLiteral("Open"))->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    addTool(file, "ID_Save", QStringLiteral("Save"))->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    addTool(file, "ID_Close", QStringLiteral("Close"));
+    addTool(file, "ID_Print", QStringLiteral("Print"));
+    file->addSeparator();
+    addTool(file, "ID_Field", QStringLiteral("Fields"), false, QStringLiteral("Data Field Setup"));
+    addTool(file, "ID_PageLayout", QStringLiteral("Page"), false, QStringLiteral("Page Layout"));
+    addTool(file, "ID_Data", QStringLiteral("Panel"), false, QStringLiteral("Show or hide the data fields"));
+    file->addSeparator();
+    addTool(file, "ID_Exit", QStringLiteral("Exit"));
+
+    addToolBarBreak();
+    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"));
+    addTool(objects, "ID_Text", QStringLiteral("Text"));
+    addTool(objects, "ID_MacFld", QStringLiteral("MF"), false, QStringLiteral("Machine field"));
+    addTool(objects, "ID_Date", QStringLiteral("Date"));
+    addTool(objects, "ID_Time", QStringLiteral("Time"));
+    addTool(objects, "ID_BCode", QStringLiteral("Barcode"));
+    addTool(objects, "ID_BCode6", QStringLiteral("Barcode 6"), false, QStringLiteral("Barcode of the part bottom"));
+    addTool(objects, "ID_Bitmap", QStringLiteral("Drawing"), false, QStringLiteral("Part drawing"));
+    addTool(objects, "ID_Bitmap6", QStringLiteral("Drawing 6"), false, QStringLiteral("Part drawing of the bottom"));
+    addTool(objects, "ID_Icon", QStringLiteral("Icon"));
+    addTool(objects, "ID_Icon6", QStringLiteral("Icon 6"));
+    addTool(objects, "ID_Image", QStringLiteral("Picture"));
+    QAction* cups = addTool(objects, "ID_Cups", QStringLiteral("Cups"));
+    auto* cupsMenu = new QMenu(this);
+    cupsMenu->setObjectName(QStringLiteral("ID_mnuCups"));
+    for (const char* id : kCupRowTools) {
+        const QString rows = QString::fromLatin1(id).mid(3, 1);
+        cupsMenu->addAction(menuTool(id, rows + QStringLiteral(" Cups"), true));
+    }
+    cups->setMenu(cupsMenu);
+    addTool(objects, "ID_Cups6", QStringLiteral("Cups 6"));
+    QAction* draw = addTool(objects, "ID_Draw", QStringLiteral("Draw"));
+    auto* drawMenu = new QMenu(this);
+    drawMenu->setObjectName(QStringLiteral("ID_mnuDraw"));
+    drawMenu->addAction(menuTool("ID_Circle", QStringLiteral("Circle")));
+    drawMenu->addAction(menuTool("ID_Oval", QStringLiteral("Oval")));
+    drawMenu->addAction(menuTool("ID_Rectangle", QStringLiteral("Rectangle")));
+    drawMenu->addAction(menuTool("ID_HLine", QStringLiteral("Horizontal Line")));
+    drawMenu->addAction(menuTool("ID_VLine", QStringLiteral("Vertical Line")));
+    draw->setMenu(drawMenu);
+    for (QAction* withMenu : {cups, draw})
+        if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(withMenu)))
+            b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+
+    addToolBarBreak();
+    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"));
+    addTool(edit, "ID_Cut", QStringLiteral("Cut"));
+    addTool(edit, "ID_Copy", QStringLiteral("Copy"));
+    addTool(edit, "ID_Paste", QStringLiteral("Paste"));
+    addTool(edit, "ID_Delete", QStringLiteral("Delete"));
+    addTool(edit, "ID_UndoDelete", QStringLiteral("Undo Delete"));
+    addTool(edit, "ID_Group", QStringLiteral("Group"));
+    addTool(edit, "ID_UnGroup", QStringLiteral("Ungroup"));
+
+    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"));
+    fontBox_ = new QComboBox(styleBar);
+    fontBox_->setObjectName(QStringLiteral("ID_Font"));
+    fontBox_->setEditable(true);
+    fontBox_->addItems(QFontDatabase::families());
+    if (fontBox_->findText(QStringLiteral("Arial"), Qt::MatchFixedString) < 0)
+        fontBox_->addItem(QStringLiteral("Arial"));
+    fontBox_->setCurrentText(QStringLiteral("Arial"));
+    fontBox_->setMinimumContentsLength(12);
+    fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontBox_->installEventFilter(this);
+    fontBox_->lineEdit()->installEventFilter(this);
+    styleBar->addWidget(fontBox_)->setObjectName(QStringLiteral("ID_FontTool"));
+    sizeBox_ = new QComboBox(styleBar);
+    sizeBox_->setObjectName(QStringLiteral("ID_Size"));
+    sizeBox_->setEditable(true);
+    for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
+        sizeBox_->addItem(QString::number(size));
+    sizeBox_->setCurrentText(QStringLiteral("10"));
+    sizeBox_->setMinimumContentsLength(3);
+    styleBar->addWidget(sizeBox_)->setObjectName(QStringLiteral("ID_SizeTool"));
+    connect(fontBox_, &QComboBox::textActivated, this, [this](const QString& font) {
+        if (suppress_) return;
+        if (LabelWindow* w = activeLabel()) {
+            const QString refusal = applyFontName(w->document(), font);
+            if (!refusal.isEmpty()) showMessage(kAlert, refusal);
+            contentChanged(w);
+        }
+    });
+    connect(sizeBox_, &QComboBox::textActivated, this, [this](const QString& size) {
+        if (suppress_) return;
+        if (LabelWindow* w = activeLabel()) {
+            const QString refusal = applyFontSize(w->document(), size);
+            if (!refusal.isEmpty()) showMessage(kAlert, refusal);
+            contentChanged(w);
+        }
+    });
+    addTool(styleBar, "ID_Bold", QStringLiteral("B"), true, QStringLiteral("Bold"));
+    addTool(styleBar, "ID_Italic", QStringLiteral("I"), true, QStringLiteral("Italic"));
+    addTool(styleBar, "ID_Underline", QStringLiteral("U"), true, QStringLiteral("Underline"));
+    for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"}) {
+        QFont f = font();
+        f.setBold(QLatin1String(id) == QLatin1String("ID_Bold"));
+        f.setItalic(QLatin1String(id) == QLatin1String("ID_Italic"));
+        f.setUnderline(QLatin1String(id) == QLatin1String("ID_Underline"));
+        tool(QLatin1String(id))->setFont(f);
+    }
+    addTool(styleBar, "ID_Left", QStringLiteral("Left"), true, QStringLiteral("Align left"));
+    addTool(styleBar, "ID_Center", QStringLiteral("Centre"), true, QStringLiteral("Align centre"));
+    addTool(styleBar, "ID_Right", QStringLiteral("Right"), true, QStringLiteral("Align right"));
+    addTool(styleBar, "ID_Border", QStringLiteral("Border"), true, QStringLiteral("Show object outlines"));
+    QAction* color = addTool(styleBar, "ID_Color", QStringLiteral("Colour"), false, QStringLiteral("Font and colour"));
+    auto* colors = new QMenu(this);
+    colors->setObjectName(QStringLiteral("ID_mnuColors"));
+    colors->addAction(menuTool("ID_Black", QStringLiteral("Black")));
+    colors->addAction(menuTool("ID_Red", QStringLiteral("Red")));
+    colors->addAction(menuTool("ID_Blue", QStringLiteral("Blue")));
+    colors->addAction(menuTool("ID_Green", QStringLiteral("Green")));
+    color->setMenu(colors);
+    if (auto* b = qobject_cast<QToolButton*>(styleBar->widgetForAction(color)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+
+    addToolBarBreak();
+    QToolBar* view = bar("ViewTools", QStringLiteral("View"));
+    QAction* grid = addTool(view, "ID_Grid", QStringLiteral("Grid"), true, QStringLiteral("Show the grid"));
+    auto* gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("ID_mnuGrid"));
+    gridMenu->addAction(menuTool("ID_SnaptoGrid", QStringLiteral("Snap to Grid"), true));
+    grid->setMenu(gridMenu);
+    if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(grid)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    gridHorz_ = new QLineEdit(view);
+    gridHorz_->setObjectName(QStringLiteral("ID_GridHorz"));
+    gridVert_ = new QLineEdit(view);
+    gridVert_->setObjectName(QStringLiteral("ID_GridVert"));
+    for (QLineEdit* e : {gridHorz_, gridVert_}) {
+        e->setValidator(new QIntValidator(0, 1000, e));
+        e->setMaximumWidth(40);
+        e->setToolTip(e == gridHorz_ ? QStringLiteral("Grid divisions across")
+                                     : QStringLiteral("Grid divisions down"));
+        view->addWidget(e);
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            if (suppress_) return;
+            LabelWindow* w = activeLabel();
+            if (!w) return;
+            const QPoint before = labelGrid(w->document());
+            const QString refusal = setLabelGrid(w->document(), gridHorz_->text(), gridVert_->text());
+            if (!refusal.isEmpty()) showMessage(kAlert, refusal);
+            const QPoint g = labelGrid(w->document());
+            w->view()->setGrid(g.x(), g.y());
+            if (g != before) contentChanged(w);
+        });
+    }
+    QAction* zoom = addTool(view, "ID_Zoom", QStringLiteral("Zoom"));
+    auto* zoomMenu = new QMenu(this);
+    zoomMenu->setObjectName(QStringLiteral("ID_mnuZoom"));
+    for (int step = 1; step <= 5; ++step) {
+        const QByteArray id = "ID_Zoom" + QByteArray::number(step);
+        auto* a = new QAction(QString::number(zoomPercent(step)) + QLatin1Char('%'), this);
+        a->setObjectName(QString::fromLatin1(id));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, step] { setZoomStep(step); });
+        zoomMenu->addAction(a);
+    }
+    zoom->setMenu(zoomMenu);
+    if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(zoom)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    addTool(view, "ID_TileH", QStringLiteral("Tile H"), false, QStringLiteral("Tile the labels horizontally"));
+    addTool(view, "ID_TileV", QStringLiteral("Tile V"), false, QStringLiteral("Tile the labels vertically"));
+    addTool(view, "ID_Cascade", QStringLiteral("Cascade"));
+    addTool(view, "ID_Arrange", QStringLiteral("Arrange"), false, QStringLiteral("Arrange icons"));
+    QAction* windows = addTool(view, "ID_mnuWindowList", QStringLiteral("Windows"));
+    windowList_ = new QMenu(this);
+    windowList_->setObjectName(QStringLiteral("WindowList"));
+    windows->setMenu(windowList_);
+    if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(windows)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    openDocs_ = new QLabel(QStringLiteral("Labels: 0"), view);
+    openDocs_->setObjectName(QStringLiteral("ID_OpenDocs"));
+    openDocs_->setContentsMargins(8, 0, 8, 0);
+    view->addWidget(openDocs_);
+
+    // The object menu (right button).
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("ID_PopUp"));
+    popup_->addAction(menuTool("ID_ModifyBarcode", QStringLiteral("Modify Barcode")));
+    popup_->addAction(menuTool("ID_EditText", QStringLiteral("Edit Text")));
+    popup_->addAction(menuTool("ID_ResizeCups", QStringLiteral("Cup Columns")));
+    popup_->addAction(menuTool("ID_UnGroup_Menu", QStringLiteral("Ungroup")));
+    popup_->addAction(menuTool("ID_Group_Menu", QStringLiteral("Group")));
+    popup_->addAction(menuTool("ID_UndoDelete_Menu", QStringLiteral("Undo Delete")));
+    popup_->addAction(menuTool("ID_Delete_Menu", QStringLiteral("Delete")));
+
+    // Keys for the everyday commands.
+    tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
+    tool(QStringLiteral("ID_Cut"))->setShortcut(QKeySequence::Cut);
+    tool(QStringLiteral("ID_Paste"))->setShortcut(QKeySequence::Paste);
+    tool(QStringLiteral("ID_Save"))->setShortcut(QKeySequence::Save);
+    tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
+    tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
+}
+
+QAction* LayoutDesigner::tool(const QString& toolId) const {
+    return findChild<QAction*>(toolId, Qt::FindDirectChildrenOnly);
+}
+
+void LayoutDesigner::triggerTool(const QString& toolId) {
+    if (QAction* a = tool(toolId); a && a->isEnabled()) a->trigger();
+}
+
+LabelWindow* LayoutDesigner::activeLabel() const {
+    QMdiSubWindow* sub = mdi_->activeSubWindow();
+    if (!sub) sub = mdi_->currentSubWindow();
+    auto* w = sub ? qobject_cast<LabelWindow*>(sub->widget()) : nullptr;
+    if (w && windows_.contains(w)) return w;
+    return windows_.isEmpty() ? nullptr : windows_.last();
+}
+
+QList<LabelWindow*> LayoutDesigner::labelWindows() const { return windows_; }
+
+ToolbarStyle LayoutDesigner::toolbarStyle() const {
+    ToolbarStyle s;
+    s.fontName = fontBox_->currentText();
+    s.fontSize = sizeBox_->currentText();
+    const auto on = [this](const char* id) { return tool(QLatin1String(id))->isChecked(); };
+    s.bold = on("ID_Bold");
+    s.italic = on("ID_Italic");
+    s.underline = on("ID_Underline");
+    s.alignLeft = on("ID_Left");
+    s.alignCenter = on("ID_Center");
+    s.alignRight = on("ID_Right");
+    s.border = on("ID_Border");
+    return s;
+}
+
+int LayoutDesigner::zoomStep() const {
+    for (int step = 1; step <= 5; ++step)
+        if (findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(step))->isChecked()) return step;
+    return 0;
+}
+
+void LayoutDesigner::setZoomStep(int step) {
+    for (int s = 1; s <= 5; ++s)
+        findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(s))->setChecked(s == step);
+    if (LabelWindow* w = activeLabel()) w->view()->setZoom(zoomPercent(step));
+}
+
+void LayoutDesigner::showMessage(const QString& title, const QString& text, int kind) {
+    UserMessage m;
+    m.kind = kind == 0 ? UserMessage::Kind::Information
+             : kind == 2 ? UserMessage::Kind::Error
+                         : UserMessage::Kind::Warning;
+    m.title = title;
+    m.text = text;
+    prompts_.message(m);
+}
+
+void LayoutDesigner::updateWindowCount() {
+    openDocs_->setText(QStringLiteral("Labels: ") + QString::number(openWindows_));
+    const bool room = openWindows_ < kMaxWindows;
+    tool(QStringLiteral("ID_New"))->setEnabled(room);
+    tool(QStringLiteral("ID_Open"))->setEnabled(room);
+}
+
+void LayoutDesigner::enableDesignerTools(bool on) {
+    LabelWindow* w = on ? activeLabel() : nullptr;
+    const QString dataType =
+        w ? w->document().attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet"))
+          : QString();
+    on = on && w;
+    for (const ToolState& state : designerToolStates(on, dataType)) {
+        if (QAction* a = tool(state.toolId)) a->setEnabled(state.enabled);
+        else if (auto* widget = findChild<QWidget*>(state.toolId)) widget->setEnabled(state.enabled);
+    }
+    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_GridHorz",
+                           "ID_GridVert"}) {
+        if (QAction* a = tool(QLatin1String(id))) a->setEnabled(on);
+        else if (auto* widget = findChild<QWidget*>(QLatin1String(id))) widget->setEnabled(on);
+    }
+    dList_->setEnabled(on);
+    panelDock_->setVisible(dataPanelShown(on, dataType));
+}
+
+void LayoutDesigner::showDataFields(const QString& dataType) {
+    dsLabel_->setText(dataType);
+    dList_->clear();
+    LabelWindow* w = activeLabel();
+    fsLabel_->clear();
+    if (!w) return;
+    for (const DataField& field : labelDataFields(w->document(), dataType)) {
+        auto* item = new QListWidgetItem(field.name, dList_);
+        item->setData(Qt::UserRole, field.number);
+    }
+    fsLabel_->setText(
+        w->document().attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("FieldSet")));
+}
+
+LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& path) {
+    if (openWindows_ >= kMaxWindows) return nullptr;
+    ++windowCounter_;
+    auto* window = new LabelWindow(*this, std::move(doc), path, windowCounter_);
+    window->view()->setPictureFolder(app_.home() + QLatin1Char('/'));
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(blank));
+    windows_.append(window);
+    ++openWindows_;
+    updateWindowCount();
+
+    LabelView* view = window->view();
+    const QPoint g = labelGrid(window->document());
+    view->setGrid(g.x(), g.y());
+    view->setGridShown(gridShown_);
+    view->setSnapToGrid(tool(QStringLiteral("ID_SnaptoGrid"))->isChecked());
+    connect(view, &LabelView::selectionChanged, this, &LayoutDesigner::syncToolbar);
+    connect(view, &LabelView::objectsEdited, this, [this, window] {
+        // A move or resize: texts show as much as their new width holds.
+        for (const QString& name : window->document().selection())
+            if (const LabelObject* o = window->document().object(name); o && o->kind == kKindText) {
+                const QStringList selected = window->document().selection();
+                fitTextObject(window->document(), name);
+                window->document().selectObject(QString());
+                for (const QString& n : selected) window->document().selectObject(n);
+            }
+        contentChanged(window);
+    });
+    connect(view, &LabelView::contextMenuRequested, this, &LayoutDesigner::showPopup);
+    connect(view, &LabelView::deleteRequested, this, [this] { editCommand(QStringLiteral("ID_Delete")); });
+    connect(view, &LabelView::objectDoubleClicked, this, [this](const QString& name) {
+        const QString code = objectCode(name);
+        if (code == QLatin1String("TXT")) editCommand(QStringLiteral("ID_EditText"));
+        else if (code == QLatin1String("BAR") || code == QLatin1String("PDF") ||
+                 code == QLatin1String("BA6") || code == QLatin1String("PD6"))
+            openBarcodeSpecification(code.endsWith(QLatin1Char('6')), name);
+    });
+    connect(view, &LabelView::fieldDropped, this,
+            [this, window](const QPoint& at, const QString& name, int number) {
+                mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+                ToolInput input;
+                input.fieldName = name;
+                input.fieldNumber = number;
+                placeTool(QStringLiteral("DList"), at, input);
+            });
+
+    // A new window shows the label at 60 %, as wide as half the designer.
+    const int width = std::max(300, mdi_->width() / 2);
+    const QSize page(std::max(window->document().pageWidth(), 1), std::max(window->document().pageHeight(), 1));
+    sub->resize(width, std::clamp(60 + width * page.height() / page.width(), 150, std::max(150, mdi_->height() - 20)));
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    setZoomStep(3);
+    QAction* entry = windowList_->addAction(window->caption());
+    entry->setObjectName(QStringLiteral("WindowListEntry"));
+    entry->setData(QVariant::fromValue(static_cast<QObject*>(window)));
+    connect(entry, &QAction::triggered, this, [this, window] {
+        if (!windows_.contains(window)) return;
+        mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        window->view()->setFocus();
+    });
+    connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
+    connect(window, &QObject::destroyed, entry, &QObject::deleteLater);
+    windowActivated(sub);
+    return window;
+}
+
+LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
+    if (openWindows_ >= kMaxWindows) return nullptr;
+    const QString dataType = dataTypeIn.isEmpty() ? prompts_.dataType() : dataTypeIn;
+    if (dataType.isEmpty()) return nullptr;
+    LabelDocument doc = newLabelDocument(dataType, app_.settings().pageLayoutDefault());
+    applyBorderStyle(doc, toolbarStyle().border);
+    doc.setChanged(false);
+    return addLabelWindow(std::move(doc), QString());
+}
+
+bool LayoutDesigner::samePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+LabelWindow* LayoutDesigner::openLabel(const QString& pathIn) {
+    if (openWindows_ >= kMaxWindows) return nullptr;
+    QString path = pathIn.isEmpty() ? prompts_.openLabel(currentPath_) : pathIn;
+    if (path.isEmpty()) {
+        currentPath_.clear();
+        return nullptr;
+    }
+    if (QFileInfo(path).isRelative()) path = QDir(app_.home()).filePath(path);
+    path = QFileInfo(path).absoluteFilePath();
+    for (LabelWindow* w : windows_)
+        if (samePath(w->path(), path)) {
+            showMessage(kAlert, QStringLiteral("Label Already Loaded."), 0);
+            return nullptr;
+        }
+    LabelFileResult file = readLabelFile(path);
+    if (!file.ok()) {
+        // An unreadable label opens no window.
+        showMessage(kAlert, file.error, 2);
+        return nullptr;
+    }
+    currentPath_ = path;
+    applyBorderStyle(file.document, toolbarStyle().border);
+    file.document.setChanged(false);
+    return addLabelWindow(std::move(file.document), path);
+}
+
+bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup) {
+    if (!window) return false;
+    QString suggested = window->path();
+    if (suggested.isEmpty())
+        suggested = QDir(app_.home()).filePath(app_.labelFolder().isEmpty() ? QString() : app_.labelFolder()) +
+                    QLatin1Char('/') + window->caption() + QStringLiteral(".LBL");
+    const QString path = prompts_.savePath(QDir::cleanPath(suggested));
+    if (path.isEmpty()) return false;
+    const QString error = saveDesignedLabel(window->document(), path, backup);
+    if (!error.isEmpty()) {
+        showMessage(QStringLiteral("Error!"), QStringLiteral("The label was not saved.\n\n") + error, 2);
+        return false;
+    }
+    const QString mainLabel = app_.labelFileName().isEmpty()
+                                  ? QString()
+                                  : QDir(app_.home()).filePath(app_.labelPath());
+    if (samePath(path, mainLabel)) Q_EMIT mainLabelSaved();
+    window->setPath(QFileInfo(path).absoluteFilePath());
+    currentPath_ = window->path();
+    return true;
+}
+
+CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoint> place, ToolInput input) {
+    LabelWindow* w = activeLabel();
+    if (!w) return {};
+    if (toolId == QLatin1String("ID_Cups") || toolId == QLatin1String("ID_Cups6")) {
+        input.cupRows = 10;
+        for (const char* id : kCupRowTools)
+            if (tool(QLatin1String(id))->isChecked()) {
+                input.cupRows = QString::fromLatin1(id).mid(3, 1).toInt();
+                break;
+            }
+    }
+    if (toolId.startsWith(QLatin1String("ID_Bitmap"))) input.programFolder = app_.home() + QLatin1Char('/');
+    const CreateResult result = createFromTool(w->document(), toolId, place, input, toolbarStyle());
+    if (!result.error.isEmpty()) {
+        showMessage(kAlert, result.error);
+        return result;
+    }
+    if (result.ok()) contentChanged(w);
+    return result;
+}
+
+CreateResult LayoutDesigner::addBarcode(bool twoD, bool bottom, const QString& attributes) {
+    ToolInput input;
+    input.twoD = twoD;
+    input.barcodeAttributes = attributes;
+    return placeTool(bottom ? QStringLiteral("ID_BCode6") : QStringLiteral("ID_BCode"), {}, input);
+}
+
+void LayoutDesigner::openPageLayout() {}
+
+void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& objectName) {
+    Q_UNUSED(bottom);
+    Q_UNUSED(objectName);
+}
+
+void LayoutDesigner::openDataFieldSetup() {}
+
+void LayoutDesigner::contentChanged(LabelWindow* window) {
+    window->setLabelChanged(true);
+    window->documentChanged();
+    syncToolbar();
+}
+
+void LayoutDesigner::toolTriggered(const QString& toolId) {
+    LabelWindow* w = activeLabel();
+    if (toolId == QLatin1String("ID_New")) return void(newLabel());
+    if (toolId == QLatin1String("ID_Open")) return void(openLabel());
+    if (toolId == QLatin1String("ID_Exit")) return void(close());
+    if (toolId == QLatin1String("ID_TileH") || toolId == QLatin1String("ID_TileV")) {
+        // Side by side (V) or one above the other (H).
+        const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+        if (subs.isEmpty()) return;
+        const QRect area = mdi_->viewport()->rect();
+        const bool vertical = toolId == QLatin1String("ID_TileV");
+        const int n = static_cast<int>(subs.size());
+        for (int i = 0; i < n; ++i) {
+            QRect r = vertical ? QRect(area.width() * i / n, 0, area.width() / n, area.height())
+                               : QRect(0, area.height() * i / n, area.width(), area.height() / n);
+            subs[i]->showNormal();
+            subs[i]->setGeometry(r);
+        }
+        return;
+    }
+    if (toolId == QLatin1String("ID_Cascade")) return mdi_->cascadeSubWindows();
+    if (toolId == QLatin1String("ID_Arrange")) return mdi_->tileSubWindows();
+    if (toolId == QLatin1String("ID_Zoom")) return setZoomStep(nextZoomStep(zoomStep()));
+    if (!w) return;
+    if (toolId == QLatin1String("ID_Save")) return void(saveLabel(w));
+    if (toolId == QLatin1String("ID_Close")) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+        return;
+    }
+    if (toolId == QLatin1String("ID_Print")) return printActive();
+    if (toolId == QLatin1String("ID_Field")) {
+        openDataFieldSetup();
+        showDataFields(w->document().attribString(QLatin1String(LabelDocument::kLabName),
+                                                  QStringLiteral("DataSet")));
+        return;
+    }
+    if (toolId == QLatin1String("ID_PageLayout")) return openPageLayout();
+    if (toolId == QLatin1String("ID_Data")) return panelDock_->setVisible(!panelDock_->isVisible());
+    if (toolId == QLatin1String("ID_BCode") || toolId == QLatin1String("ID_BCode6"))
+        return openBarcodeSpecification(toolId.endsWith(QLatin1Char('6')));
+    if (toolId == QLatin1String("ID_Text")) {
+        const std::optional<QString> text =
+            prompts_.text(QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), {});
+        if (!text || text->isEmpty()) return;
+        ToolInput input;
+        input.text = *text;
+        placeTool(toolId, {}, input);
+        return;
+    }
+    if (toolId == QLatin1String("ID_Bitmap") || toolId == QLatin1String("ID_Bitmap6")) {
+        ToolInput input;
+        input.folder = prompts_.folder();
+        if (input.folder.isEmpty()) return;
+        placeTool(toolId, {}, input);
+        return;
+    }
+    if (toolId == QLatin1String("ID_Image")) {
+        ToolInput input;
+        input.imagePath = prompts_.picture();  // kept as chosen: paths are case-sensitive here
+        if (input.imagePath.isEmpty()) return;
+        placeTool(toolId, {}, input);
+        return;
+    }
+    if (objectTool(toolId)) {
+        placeTool(toolId);
+        return;
+    }
+    if (toolId == QLatin1String("ID_Color")) {
+        bool ok = false;
+        QFont initial(fontBox_->currentText(), std::max(1, sizeBox_->currentText().toInt()));
+        const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Font"));
+        if (!ok) return;
+        const QColor color = QColorDialog::getColor(Qt::black, this, QStringLiteral("Colour"));
+        suppress_ = true;
+        tool(QStringLiteral("ID_Bold"))->setChecked(chosen.bold());
+        tool(QStringLiteral("ID_Italic"))->setChecked(chosen.italic());
+        tool(QStringLiteral("ID_Underline"))->setChecked(chosen.underline());
+        sizeBox_->setCurrentText(QString::number(chosen.pointSize()));
+        fontBox_->setCurrentText(chosen.family());
+        suppress_ = false;
+        if (color.isValid())
+            applyForeColor(w->document(), long(color.red()) | long(color.green()) << 8 | long(color.blue()) << 16);
+        const QString refusal = applyFontName(w->document(), chosen.family());
+        if (!refusal.isEmpty()) showMessage(kAlert, refusal);
+        applyFontSize(w->document(), sizeBox_->currentText());
+        for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"})
+            applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked());
+        contentChanged(w);
+        return;
+    }
+    if (toolId == QLatin1String("ID_Black") || toolId == QLatin1String("ID_Red") ||
+        toolId == QLatin1String("ID_Blue") || toolId == QLatin1String("ID_Green")) {
+        if (applyStyleTool(w->document(), toolId, true)) contentChanged(w);
+        return;
+    }
+    QString id = toolId;
+    id.remove(QStringLiteral("_Menu"));
+    editCommand(id);
+}
+
+void LayoutDesigner::editCommand(const QString& toolId) {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    LabelDocument& doc = w->document();
+    if (toolId == QLatin1String("ID_Copy")) {
+        if (doc.selectedObjectCount() > 0) clipboard_ = copyObjects(doc);
+    } else if (toolId == QLatin1String("ID_Cut")) {
+        if (doc.selectedObjectCount() == 0) return;
+        clipboard_ = cutObjects(doc, deleted_);
+        deletionMade_ = !deleted_.isEmpty();
+        contentChanged(w);
+    } else if (toolId == QLatin1String("ID_Paste")) {
+        if (clipboard_.isEmpty()) return;
+        pasteObjects(doc, clipboard_);
+        contentChanged(w);
+    } else if (toolId == QLatin1String("ID_Delete")) {
+        if (doc.selectedObjectCount() == 0) return;
+        if (prompts_.ask(kAlert, QStringLiteral("Are You Sure You Wish To Delete The Selected Items?"),
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        deleted_ = deleteObjects(doc);
+        deletionMade_ = !deleted_.isEmpty();
+        contentChanged(w);
+    } else if (toolId == QLatin1String("ID_UndoDelete")) {
+        if (!deletionMade_) return;
+        undoDelete(doc, deleted_);
+        deletionMade_ = false;
+        contentChanged(w);
+    } else if (toolId == QLatin1String("ID_Group")) {
+        const CreateResult r = groupObjects(doc, toolbarStyle());
+        if (!r.error.isEmpty()) showMessage(kAlert, r.error);
+        if (r.ok()) contentChanged(w);
+    } else if (toolId == QLatin1String("ID_UnGroup")) {
+        const QString message = ungroupObjects(doc);
+        if (!message.isEmpty()) showMessage(kAlert, message, 0);
+        else contentChanged(w);
+    } else if (toolId == QLatin1String("ID_EditText")) {
+        if (doc.selectedObjectCount() != 1) return;
+        const LabelObject* o = doc.object(doc.selection().first());
+        if (!o || o->kind != kKindText) return;
+        const std::optional<QString> text =
+            prompts_.text(QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), o->data);
+        if (!text || text->isEmpty()) return;
+        const QString refusal = editObjectText(doc, *text);
+        if (!refusal.isEmpty()) showMessage(kAlert, refusal);
+        else contentChanged(w);
+    } else if (toolId == QLatin1String("ID_ModifyBarcode")) {
+        if (doc.selectedObjectCount() != 1) return;
+        const QString name = doc.selection().first();
+        openBarcodeSpecification(objectCode(name).endsWith(QLatin1Char('6')), name);
+    } else if (toolId == QLatin1String("ID_ResizeCups")) {
+        resizeCups();
+    }
+}
+
+void LayoutDesigner::resizeCups() {
+    // The cup table's cells: its column widths as one line, "500|500|500|500".
+    LabelWindow* w = activeLabel();
+    if (!w || w->document().selectedObjectCount() != 1) return;
+    LabelDocument& doc = w->document();
+    const QString name = doc.selection().first();
+    const LabelObject* table = doc.object(name);
+    if (!table || (table->kind != kKindTable && table->kind != kKindTable2)) return;
+    QStringList widths;
+    for (int width : tableColumnWidths(*table)) widths.append(QString::number(width));
+    const std::optional<QString> text =
+        prompts_.text(QStringLiteral("Cup Columns"),
+                      QStringLiteral("Column widths in twips, separated by \"|\"."), widths.join(QLatin1Char('|')));
+    if (!text) return;
+    const QStringList parts = text->split(QLatin1Char('|'));
+    QList<int> values;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > 100000) {
+            showMessage(kAlert, QStringLiteral("Column widths are whole numbers of twips separated by \"|\"."));
+            return;
+        }
+        values.append(v);
+    }
+    if (values.size() != widths.size()) {
+        showMessage(kAlert, QStringLiteral("The table has %1 columns.").arg(widths.size()));
+        return;
+    }
+    bool changed = false;
+    for (int c = 1; c <= values.size(); ++c) {
+        const LabelObject* t = doc.object(name);
+        const QRect column = tableColumnRect(doc, name, c);
+        if (column.width() != values[c - 1])
+            changed = resizeTableColumn(doc, name, c, column.x(), t->y, values[c - 1]) || changed;
+    }
+    if (changed) contentChanged(w);
+}
+
+void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
+    if (toolId == QLatin1String("ID_Grid")) {
+        gridShown_ = state;
+        for (LabelWindow* w : windows_) w->view()->setGridShown(state);
+        return;
+    }
+    if (toolId == QLatin1String("ID_SnaptoGrid")) {
+        for (LabelWindow* w : windows_) w->view()->setSnapToGrid(state);
+        return;
+    }
+    if (std::any_of(std::begin(kCupRowTools), std::end(kCupRowTools),
+                    [&](const char* id) { return toolId == QLatin1String(id); })) {
+        // One row count at a time.
+        if (state) {
+            suppress_ = true;
+            for (const char* id : kCupRowTools)
+                if (toolId != QLatin1String(id)) tool(QLatin1String(id))->setChecked(false);
+            suppress_ = false;
+        }
+        return;
+    }
+    const bool align = toolId == QLatin1String("ID_Left") || toolId == QLatin1String("ID_Center") ||
+                       toolId == QLatin1String("ID_Right");
+    if (align) {
+        if (!state) return;  // pressing another alignment releases this one
+        suppress_ = true;
+        for (const char* id : {"ID_Left", "ID_Center", "ID_Right"})
+            if (toolId != QLatin1String(id)) tool(QLatin1String(id))->setChecked(false);
+        suppress_ = false;
+    }
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    if (toolId == QLatin1String("ID_Border")) {
+        // Outlines are a designer aid: saving stores them off; they mark nothing changed.
+        const bool was = w->document().isChanged();
+        for (LabelWindow* each : windows_) {
+            const bool c = each->document().isChanged();
+            applyBorderStyle(each->document(), state);
+            each->document().setChanged(c);
+            each->documentChanged();
+        }
+        w->document().setChanged(was);
+        return;
+    }
+    if (w->document().selectedObjectCount() == 0) return;
+    if (applyStyleTool(w->document(), toolId, state)) contentChanged(w);
+}
+
+void LayoutDesigner::syncToolbar() {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    ToolbarStyle current = toolbarStyle();
+    const ToolbarStyle shown = selectionStyle(w->document(), current, currentFont_);
+    suppress_ = true;
+    if (!shown.fontName.isEmpty() && fontBox_->findText(shown.fontName, Qt::MatchFixedString) < 0)
+        fontBox_->addItem(shown.fontName);
+    fontBox_->setCurrentText(shown.fontName);
+    sizeBox_->setCurrentText(shown.fontSize);
+    if (w->document().selectedObjectCount() > 0) {
+        tool(QStringLiteral("ID_Bold"))->setChecked(shown.bold);
+        tool(QStringLiteral("ID_Italic"))->setChecked(shown.italic);
+        tool(QStringLiteral("ID_Underline"))->setChecked(shown.underline);
+        tool(QStringLiteral("ID_Left"))->setChecked(shown.alignLeft);
+        tool(QStringLiteral("ID_Center"))->setChecked(shown.alignCenter);
+        tool(QStringLiteral("ID_Right"))->setChecked(shown.alignRight);
+    }
+    suppress_ = false;
+}
+
+void LayoutDesigner::showPopup(const QPoint& globalPos) {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    for (const ToolState& state : popupToolStates(w->document(), deletionMade_)) {
+        QAction* a = findChild<QAction*>(state.toolId + QStringLiteral("_Menu"));
+        if (!a) a = tool(state.toolId);
+        if (a) a->setEnabled(state.enabled);
+    }
+    popup_->popup(globalPos);
+}
+
+void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
+    auto* w = sub ? qobject_cast<LabelWindow*>(sub->widget()) : nullptr;
+    if (!w || !windows_.contains(w)) return;
+    suppress_ = true;
+    const QString lab = QLatin1String(LabelDocument::kLabName);
+    showDataFields(w->document().attribString(lab, QStringLiteral("DataSet")));
+    const QPoint g = labelGrid(w->document());
+    if (g.x() != 0) gridHorz_->setText(QString::number(g.x()));
+    if (g.y() != 0) gridVert_->setText(QString::number(g.y()));
+    w->view()->setGrid(g.x(), g.y());
+    if (!w->path().isEmpty()) currentPath_ = w->path();
+    for (QAction* a : windowList_->actions()) {
+        a->setCheckable(true);
+        a->setChecked(a->data().value<QObject*>() == w);
+    }
+    suppress_ = false;
+    enableDesignerTools(true);
+    syncToolbar();
+}
+
+bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
+    if (!window->labelChanged()) return true;
+    const QMessageBox::StandardButton answer =
+        prompts_.ask(kAlert, QStringLiteral("Do you wish to save changes?"),
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::No) return true;
+    if (answer != QMessageBox::Yes) return false;
+    return saveLabel(window, false);  // a failed or cancelled save keeps the window
+}
+
+void LayoutDesigner::labelClosed(LabelWindow* window) {
+    if (!windows_.removeOne(window)) return;
+    --openWindows_;
+    updateWindowCount();
+    for (QAction* a : windowList_->actions())
+        if (a->data().value<QObject*>() == window) delete a;
+    dList_->clear();
+    dsLabel_->clear();
+    fsLabel_->clear();
+    if (windows_.isEmpty()) enableDesignerTools(false);
+}
+
+void LayoutDesigner::paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
+                                        const QString& pictureFolder) {
+    painter.save();
+    const double scale = dpi / kTwipsPerInch;
+    painter.scale(scale, scale);
+    painter.translate(kPrintMargin, kPrintMargin);
+    for (const LabelObject& o : doc.objects()) {
+        if (o.kind == kKindAttributes || o.kind == kKindEditBox) continue;
+        paintDesignObject(painter, o, pictureFolder);
+    }
+    painter.restore();
+}
+
+void LayoutDesigner::printActive() {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    // The print works on a copy: printing never alters the label.
+    const LabelDocument copy = w->document();
+    const QString error = prompts_.print(copy);
+    if (!error.isEmpty()) showMessage(QStringLiteral("Error!"), error, 2);
+}
+
+bool LayoutDesigner::eventFilter(QObject* watched, QEvent* event) {
+    // Delete in the font box takes the font off the list; the box keeps a valid entry.
+    if ((watched == fontBox_ || watched == fontBox_->lineEdit()) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && fontBox_->count() > 1) {
+        const int index = fontBox_->findText(fontBox_->currentText(), Qt::MatchFixedString);
+        if (index >= 0) {
+            suppress_ = true;
+            fontBox_->removeItem(index);
+            fontBox_->setCurrentIndex(std::min(index, fontBox_->count() - 1));
+            suppress_ = false;
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void LayoutDesigner::closeEvent(QCloseEvent* event) {
+    // Every label window's prompt first; one that stays keeps the designer open.
+    for (LabelWindow* w : QList<LabelWindow*>(windows_)) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (sub && !sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QSaveFile state(toolbarStateFile());
+    if (state.open(QIODevice::WriteOnly)) {
+        state.write(saveState());
+        state.commit();
+    }
+    event->accept();
+    Q_EMIT designerClosed();
+}
+
+}  // namespace varnook

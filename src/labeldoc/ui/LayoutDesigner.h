@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "labeldoc/DesignerTools.h"
+#include "labeldoc/LabelEditing.h"
+#include "labeldoc/ObjectTools.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QDockWidget;
+
+namespace varnook {
+
+class AppState;
+class LabelWindow;
+struct UserMessage;
+
+/// What the designer asks the user, each replaceable (tests answer without dialogs).
+struct DesignerPrompts {
+    std::function<void(const UserMessage&)> message;
+    /// A question with buttons; returns the button chosen.
+    std::function<QMessageBox::StandardButton(const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons)>
+        ask;
+    /// The text prompt; nothing after Cancel.
+    std::function<std::optional<QString>(const QString& title, const QString& prompt,
+                                         const QString& text)>
+        text;
+    /// The data type of a new label; "" for no choice.
+    std::function<QString()> dataType;
+    /// A label file to open; "" after Cancel.
+    std::function<QString(const QString& currentPath)> openLabel;
+    /// Where to save a label; "" after Cancel.
+    std::function<QString(const QString& suggested)> savePath;
+    /// A program folder for a part drawing (the directory selection); "" for none.
+    std::function<QString()> folder;
+    /// A picture file; "" after Cancel.
+    std::function<QString()> picture;
+    /// Prints a label (as drawn by printLabel); returns why it failed, or "". Default: the print
+    /// dialog and the chosen printer.
+    std::function<QString(const LabelDocument&)> print;
+};
+
+/// The layout designer "Label Layout" (LayOut): a toolbar of tools (QActions named by their tool
+/// IDs), the data field panel and up to nine label windows. Editing itself is plain code on
+/// LabelDocument (ObjectTools, LabelEditing, DesignerTools); this window routes to it.
+class LayoutDesigner : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWindows = 9;
+
+    explicit LayoutDesigner(AppState& app, QWidget* parent = nullptr);
+    ~LayoutDesigner() override;
+
+    DesignerPrompts& prompts() { return prompts_; }
+
+    /// The tool of a tool ID, or nullptr.
+    QAction* tool(const QString& toolId) const;
+    /// Triggers a tool as a click would (nothing while it is disabled).
+    void triggerTool(const QString& toolId);
+
+    /// The active label window, or nullptr.
+    LabelWindow* activeLabel() const;
+    QList<LabelWindow*> labelWindows() const;
+    int openWindowCount() const { return openWindows_; }
+
+    /// The shared clipboard of every label window.
+    const LabelClipboard& clipboard() const { return clipboard_; }
+    /// The designer's current label path (what the main window may take when the designer closes).
+    const QString& currentLabelPath() const { return currentPath_; }
+
+    // Commands.
+    /// ID_New: a new label of a data type (asks for it when none is given). The new window or nullptr.
+    LabelWindow* newLabel(const QString& dataType = {});
+    /// ID_Open: opens a label file (asks for it when none is given). The new window or nullptr.
+    LabelWindow* openLabel(const QString& path = {});
+    /// ID_Save on a window (asks where); false when nothing was saved.
+    bool saveLabel(LabelWindow* window, bool backup = true);
+    /// Adds a barcode object to the active label, as the barcode specification's OK does.
+    CreateResult addBarcode(bool twoD, bool bottom, const QString& attributes);
+    /// Places an object tool's object (place: where, or the tool's own place).
+    CreateResult placeTool(const QString& toolId, std::optional<QPoint> place = {},
+                           ToolInput input = {});
+    /// ShowDataFields.
+    void showDataFields(const QString& dataType);
+    /// EnableDesignerTools for the active label (or off with none).
+    void enableDesignerTools(bool on);
+    /// The toolbar's style now (font and size boxes, style, alignment and border tools).
+    ToolbarStyle toolbarStyle() const;
+    /// Zoom step 1 to 5 pressed, 0 for none.
+    int zoomStep() const;
+
+    /// Draws a label for printing: the page offset by a 500-twip margin, at the painter's
+    /// resolution (dots per inch). Reads the document only.
+    static void paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
+                                   const QString& pictureFolder);
+
+    /// Asked by a label window that is closing: the close prompt. False keeps it open.
+    bool mayCloseLabel(LabelWindow* window);
+    /// Bookkeeping after a label window closed.
+    void labelClosed(LabelWindow* window);
+
+public Q_SLOTS:
+    /// ID_PageLayout: the page layout window for the active label.
+    void openPageLayout();
+    /// ID_BCode, ID_BCode6, ID_ModifyBarcode: the barcode specification (bottom: face 6; the
+    /// object to change, "" to add one).
+    void openBarcodeSpecification(bool bottom = false, const QString& objectName = {});
+    /// ID_Field: the data field setup for the active label.
+    void openDataFieldSetup();
+
+Q_SIGNALS:
+    /// A label was saved to the file the main window shows: its copy is out of date.
+    void mainLabelSaved();
+    /// The designer closed (after every label window's prompt).
+    void designerClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTools();
+    QAction* addTool(QToolBar* bar, const char* id, const QString& text, bool checkable = false,
+                     const QString& tip = {});
+    QAction* menuTool(const char* id, const QString& text, bool checkable = false);
+    LabelWindow* addLabelWindow(LabelDocument doc, const QString& path);
+    void windowActivated(QMdiSubWindow* sub);
+    void syncToolbar();
+    void toolTriggered(const QString& toolId);
+    void editCommand(const QString& toolId);
+    void styleChanged(const QString& toolId, bool state);
+    void contentChanged(LabelWindow* window);
+    void showMessage(const QString& title, const QString& text, int kind = 1);
+    void showPopup(const QPoint& globalPos);
+    void setZoomStep(int step);
+    void resizeCups();
+    void printActive();
+    void updateWindowCount();
+    QString toolbarStateFile() const;
+    static bool samePath(const QString& a, const QString& b);
+
+    AppState& app_;
+    DesignerPrompts prompts_;
+    QMdiArea* mdi_;
+    QDockWidget* panelDock_;
+    QWidget* mdiPic_;
+    QLabel* dsLabel_;
+    QLabel* fsLabel_;
+    QListWidget* dList_;
+    QComboBox* fontBox_;
+    QComboBox* sizeBox_;
+    QLineEdit* gridHorz_;
+    QLineEdit* gridVert_;
+    QLabel* openDocs_;
+    QMenu* popup_;
+    QMenu* windowList_;
+    QList<QToolBar*> toolbars_;
+    QList<LabelWindow*> windows_;
+
+    LabelClipboard clipboard_;
+    DeletedObjects deleted_;
+    bool deletionMade_ = false;
+    bool suppress_ = false;
+    int openWindows_ = 0;
+    int windowCounter_ = 0;
+    bool gridShown_ = false;
+    CurrentFont currentFont_;
+    QString currentPath_;
+    QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
+    bool closing_ = false;
+};
+
+}  // namespace varnook

@@ -1,0 +1,212 @@
+#include "shell/ui/SmallDialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "base/Settings.h"
+#include "base/TwipsFont.h"
+
+namespace varnook {
+
+namespace {
+
+QPushButton* namedButton(const char* name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+/// The drive (mount point) a folder lies on.
+QString driveOf(const QString& folder) {
+    const QStorageInfo info(folder);
+    return info.isValid() ? info.rootPath() : QDir::rootPath();
+}
+
+}  // namespace
+
+DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWidget* parent)
+    : QDialog(parent), settings_(settings), chosen_(chosenFolder) {
+    setObjectName(QStringLiteral("DirBrws"));
+    setWindowTitle(QStringLiteral("Directory Selection"));
+
+    drive1_ = new QComboBox(this);
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+    QStringList drives{QDir::rootPath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
+            drives.append(volume.rootPath());
+    drive1_->addItems(drives);
+
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    dir1_ = new QTreeView(this);
+    dir1_->setObjectName(QStringLiteral("Dir1"));
+    dir1_->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) dir1_->hideColumn(c);
+    dir1_->header()->hide();
+    dir1_->setMinimumSize(320, 260);
+
+    labDir_ = new QLabel(this);
+    labDir_->setObjectName(QStringLiteral("LabDir"));
+    labDir_->setFrameShape(QFrame::Panel);
+    labDir_->setFrameShadow(QFrame::Sunken);
+    labDir_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* ok = namedButton("BtnOK", QStringLiteral("OK"), this);
+    auto* cancel = namedButton("BtnCan", QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(labDir_, 0, 0, 1, 2);
+    layout->addWidget(dir1_, 1, 0, 3, 1);
+    layout->addWidget(ok, 1, 1);
+    layout->addWidget(cancel, 2, 1);
+    layout->addWidget(drive1_, 4, 0);
+    connect(ok, &QPushButton::clicked, this, &DirBrowseDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &DirBrowseDialog::reject);
+    connect(dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid()) labDir_->setText(QDir::cleanPath(model_->filePath(index)));
+            });
+    connect(drive1_, &QComboBox::activated, this, &DirBrowseDialog::drivePicked);
+
+    // Place: remembered top and left (twips); failures are ignored.
+    const DialogPlace place = settings_.dirDialogPlace();
+    const double dpi = screenDpi(screen());
+    const QPoint at(twipsToPixels(place.left, dpi), twipsToPixels(place.top, dpi));
+    if ((place.top != 0 || place.left != 0) && screen() && screen()->availableGeometry().contains(at))
+        move(at);
+
+    if (chosen_.isEmpty()) chosen_ = settings_.dirDialogLastDir();
+    showFolder(chosen_.isEmpty() ? QDir::homePath() : chosen_);
+}
+
+QString DirBrowseDialog::shownFolder() const { return labDir_->text(); }
+
+void DirBrowseDialog::showFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    if (!QFileInfo(clean).isDir()) return;  // a folder that went away: stay where we are
+    const QModelIndex index = model_->index(clean);
+    if (!index.isValid()) return;
+    dir1_->setCurrentIndex(index);
+    dir1_->scrollTo(index);
+    labDir_->setText(clean);
+    goodDrive_ = driveOf(clean);
+    const int d = drive1_->findText(goodDrive_);
+    if (d >= 0) drive1_->setCurrentIndex(d);
+}
+
+void DirBrowseDialog::drivePicked(int index) {
+    const QString drive = drive1_->itemText(index);
+    if (!QDir(drive).isReadable()) {
+        QMessageBox::warning(this, QStringLiteral("Alert"),
+                             QStringLiteral("Drive ") + drive + QStringLiteral(" is unavailable."));
+        const int back = drive1_->findText(goodDrive_);
+        if (back >= 0) drive1_->setCurrentIndex(back);
+        return;
+    }
+    showFolder(drive);
+}
+
+void DirBrowseDialog::rememberPlace() {
+    const double dpi = screenDpi(screen());
+    settings_.setDirDialogPlace({pixelsToTwips(y(), dpi), pixelsToTwips(x(), dpi)});
+}
+
+void DirBrowseDialog::accept() {
+    QString folder = shownFolder();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    chosen_ = folder;
+    settings_.setDirDialogLastDir(shownFolder());
+    rememberPlace();
+    byButton_ = true;
+    QDialog::accept();
+}
+
+void DirBrowseDialog::reject() {
+    // Cancel and Esc keep the chosen folder; the close box (closeEvent) empties it.
+    if (!byButton_) {
+        settings_.setDirDialogLastDir(shownFolder());
+        rememberPlace();
+        byButton_ = true;
+    }
+    QDialog::reject();
+}
+
+void DirBrowseDialog::closeEvent(QCloseEvent* event) {
+    if (!byButton_) {
+        chosen_.clear();
+        rememberPlace();
+        byButton_ = true;
+    }
+    QDialog::closeEvent(event);
+}
+
+DataTypeDialog::DataTypeDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SelDataSet"));
+    setWindowTitle(QStringLiteral("Data Type Selection"));
+    auto* label = new QLabel(QStringLiteral("Select Data Type For This Label"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    dataSet_ = new QComboBox(this);
+    dataSet_->setObjectName(QStringLiteral("DataSet"));
+    dataSet_->setEditable(false);
+    dataSet_->addItems({QStringLiteral("Custom CSV"), QStringLiteral("Orvalis"),
+                        QStringLiteral("Marlovex"), QStringLiteral("PXOut")});
+    dataSet_->setCurrentIndex(0);
+    auto* ok = namedButton("OKButton", QStringLiteral("OK"), this);
+    auto* cancel = namedButton("CancelButton", QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(dataSet_);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &DataTypeDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &DataTypeDialog::reject);
+}
+
+void DataTypeDialog::accept() {
+    chosen_ = dataSet_->currentText();
+    QDialog::accept();
+}
+
+TextPromptDialog::TextPromptDialog(const QString& title, const QString& prompt, const QString& text,
+                                   QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("EText"));
+    setWindowTitle(title);
+    auto* label = new QLabel(prompt, this);
+    label->setObjectName(QStringLiteral("Prompt"));
+    edit_ = new QLineEdit(text, this);
+    edit_->setObjectName(QStringLiteral("Text1"));
+    edit_->setMinimumWidth(320);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(edit_);
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString TextPromptDialog::text() const { return result() == Accepted ? edit_->text() : QString(); }
+
+}  // namespace varnook

@@ -1,0 +1,749 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTest>
+#include <QToolBar>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/ui/LabelView.h"
+#include "labeldoc/ui/LabelWindow.h"
+#include "labeldoc/ui/LayoutDesigner.h"
+#include "shell/AppState.h"
+
+namespace varnook {
+namespace {
+
+/// A designer on a fresh home whose questions are answered by the test.
+struct Designer {
+    Designer() {
+        QDir().mkpath(home.file("labels"));
+        app = std::make_unique<AppState>(home.path());
+        designer = std::make_unique<LayoutDesigner>(*app);
+        DesignerPrompts& p = designer->prompts();
+        p.message = [this](const UserMessage& m) { messages.append(m.text); };
+        p.ask = [this](const QString&, const QString& text, QMessageBox::StandardButtons) {
+            questions.append(text);
+            return answer;
+        };
+        p.text = [this](const QString&, const QString&, const QString&) { return textAnswer; };
+        p.dataType = [this] { return dataType; };
+        p.openLabel = [this](const QString&) { return openPath; };
+        p.savePath = [this](const QString& suggested) {
+            suggestedSave = suggested;
+            return savePath;
+        };
+        p.folder = [this] { return folder; };
+        p.picture = [this] { return picture; };
+        p.print = [this](const LabelDocument& doc) {
+            printed.append(doc.objectCount());
+            return QString();
+        };
+        designer->resize(1100, 800);
+        designer->show();
+    }
+    LabelWindow* active() const { return designer->activeLabel(); }
+    LabelDocument& doc() const { return active()->document(); }
+    LabelView* view() const { return active()->view(); }
+    QWidget* viewport() const { return view()->viewport(); }
+    /// The viewport point over a label point.
+    QPoint at(int x, int y) const { return view()->viewportPointOf(QPoint(x, y)); }
+    /// The middle of an object on screen.
+    QPoint over(const QString& name) const {
+        const LabelObject* o = doc().object(name);
+        return at(o->x + o->width / 2, o->y + o->height / 2);
+    }
+    LabelWindow* newLabel(const QString& type = "Custom CSV") {
+        dataType = type;
+        designer->triggerTool("ID_New");
+        return active();
+    }
+    /// A press, moves in steps and a release, as a mouse drag does.
+    void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mousePress(viewport(), Qt::LeftButton, mods, from);
+        for (int i = 1; i <= 5; ++i) {
+            const QPoint p = from + (to - from) * i / 5;
+            QMouseEvent move(QEvent::MouseMove, p, viewport()->mapToGlobal(p), Qt::NoButton,
+                             Qt::LeftButton, mods);
+            QApplication::sendEvent(viewport(), &move);
+        }
+        QTest::mouseRelease(viewport(), Qt::LeftButton, mods, to);
+    }
+    QString add(const char* toolId) {
+        designer->triggerTool(toolId);
+        return doc().selection().value(0);
+    }
+
+    test::TempHome home;
+    std::unique_ptr<AppState> app;
+    std::unique_ptr<LayoutDesigner> designer;
+    QStringList messages, questions;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    std::optional<QString> textAnswer;
+    QString dataType = "Custom CSV", openPath, savePath, suggestedSave, folder, picture;
+    QList<int> printed;
+};
+
+TEST(DesignerWindow, ControlsCarryTheirNames) {
+    Designer d;
+    for (const char* name : {"ID_New", "ID_Open", "ID_Save", "ID_Close", "ID_Print", "ID_Exit",
+                             "ID_Field", "ID_PageLayout", "ID_Data", "ID_Text", "ID_MacFld",
+                             "ID_Date", "ID_Time", "ID_BCode", "ID_BCode6", "ID_Bitmap",
+                             "ID_Bitmap6", "ID_Icon", "ID_Icon6", "ID_Image", "ID_Cups", "ID_Cups6",
+                             "ID_2Cups", "ID_4Cups", "ID_6Cups", "ID_8Cups", "ID_Draw", "ID_Circle",
+                             "ID_Oval", "ID_Rectangle", "ID_HLine", "ID_VLine", "ID_Cut", "ID_Copy",
+                             "ID_Paste", "ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup",
+                             "ID_EditText", "ID_ModifyBarcode", "ID_ResizeCups", "ID_Bold",
+                             "ID_Italic", "ID_Underline", "ID_Left", "ID_Center", "ID_Right",
+                             "ID_Border", "ID_Color", "ID_Black", "ID_Red", "ID_Blue", "ID_Green",
+                             "ID_Grid", "ID_SnaptoGrid", "ID_Zoom", "ID_Zoom1", "ID_Zoom5",
+                             "ID_TileH", "ID_TileV", "ID_Cascade", "ID_Arrange"})
+        EXPECT_NE(d.designer->findChild<QAction*>(name), nullptr) << name;
+    for (const char* name : {"ID_Font", "ID_Size", "ID_GridHorz", "ID_GridVert", "ID_OpenDocs",
+                             "MDIPic", "DSLabel", "FSLabel", "Label1", "DList"})
+        EXPECT_NE(d.designer->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(d.designer->objectName(), "LayOut");
+    EXPECT_EQ(d.designer->windowTitle(), "Label Layout");
+    // Nothing open: the label tools are off.
+    EXPECT_FALSE(d.designer->tool("ID_Save")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_Text")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_New")->isEnabled());
+}
+
+TEST(DesignerWindow, NewLabelWithoutADefaultPageIsFourByOneOnLetter) {
+    Designer d;
+    d.dataType = "";
+    d.designer->triggerTool("ID_New");  // Cancel in the data type selection
+    EXPECT_EQ(d.designer->openWindowCount(), 0);
+    LabelWindow* w = d.newLabel("Orvalis");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "Label");
+    EXPECT_EQ(w->view()->objectName(), "ViewPro1");
+    EXPECT_EQ(w->windowTitle(), "Untitled1");
+    EXPECT_EQ(w->document().pageWidth(), 5760);
+    EXPECT_EQ(w->document().pageHeight(), 1440);
+    EXPECT_EQ(w->document().attribString("Lab", "LabPerPage"), "20");
+    EXPECT_EQ(w->document().attribString("Lab", "PLoHeight"), "11");
+    EXPECT_EQ(w->document().attribString("Lab", "PLoWidth"), "8.5");
+    EXPECT_FALSE(w->labelChanged());
+    // The field list of a saw file, and its tools.
+    auto* list = d.designer->findChild<QListWidget*>("DList");
+    ASSERT_EQ(list->count(), 8);
+    EXPECT_EQ(list->item(0)->text(), "Program Name");
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 3);
+    EXPECT_EQ(d.designer->findChild<QLabel*>("DSLabel")->text(), "Orvalis");
+    EXPECT_FALSE(d.designer->tool("ID_Field")->isEnabled());
+    EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridHorz")->text(), "20");
+    EXPECT_EQ(d.designer->zoomStep(), 3);
+    EXPECT_NEAR(w->view()->zoom(), 60, 0.01);
+    EXPECT_EQ(d.designer->findChild<QLabel*>("ID_OpenDocs")->text(), "Labels: 1");
+}
+
+TEST(DesignerWindow, EveryObjectToolPlacesItsObject) {
+    Designer d;
+    d.newLabel("Custom CSV");
+    d.textAnswer = "Door";
+    d.folder = "/shop/programs/";
+    d.picture = d.home.file("Pics/Logo.PNG");  // kept as chosen, case and all
+    d.designer->tool("ID_4Cups")->setChecked(true);
+    struct Case {
+        const char* tool;
+        const char* name;
+        int kind;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"ID_Text", "TXT1", kKindText, {0, 0}},          {"ID_MacFld", "FLD1", kKindText, {0, 0}},
+        {"ID_Date", "DTE1", kKindText, {0, 0}},          {"ID_Time", "TIM1", kKindText, {0, 0}},
+        {"ID_Icon", "ICN1", kKindPolyline, {0, 0}},      {"ID_Icon6", "IC61", kKindPolyline, {0, 0}},
+        {"ID_Bitmap", "GPH1", kKindPicture, {0, 0}},     {"ID_Bitmap6", "GP61", kKindPicture, {0, 0}},
+        {"ID_Image", "IMG1", kKindPicture, {0, 0}},      {"ID_Cups", "CUP1", kKindTable, {0, 0}},
+        {"ID_Cups6", "CU61", kKindTable, {0, 0}},        {"ID_Circle", "GEOCIRCLE1", kKindCircle, {0, 0}},
+        {"ID_Oval", "GEOOVAL1", kKindOval, {0, 0}},      {"ID_Rectangle", "GEORECTANGLE1", kKindRectangle, {0, 0}},
+        {"ID_HLine", "GEOHLINE1", kKindLine, {0, 100}},  {"ID_VLine", "GEOVLINE1", kKindLine, {100, 0}},
+    };
+    for (const Case& c : cases) {
+        d.active()->setLabelChanged(false);
+        EXPECT_EQ(d.add(c.tool), c.name) << c.tool;
+        const LabelObject* o = d.doc().object(c.name);
+        ASSERT_NE(o, nullptr) << c.tool;
+        EXPECT_EQ(o->kind, c.kind) << c.tool;
+        EXPECT_EQ(QPoint(o->x, o->y), c.place) << c.tool;
+        EXPECT_TRUE(d.active()->labelChanged()) << c.tool;
+    }
+    EXPECT_EQ(d.doc().object("TXT1")->data, "Door");
+    EXPECT_EQ(d.doc().attribString("GPH1", "Path"), "/shop/programs/");
+    EXPECT_EQ(d.doc().object("IMG1")->data, d.picture);
+    EXPECT_EQ(d.doc().object("CUP1")->data.count(';'), 5);  // header and 4 rows
+    // Barcodes come from the barcode specification: linear and 2D, either face.
+    EXPECT_EQ(d.designer->addBarcode(false, false, "Tpe=11115;Itm=001;Lim=0;Cap=0").name, "BAR1");
+    EXPECT_EQ(d.designer->addBarcode(true, true, "Tpe=90000;Itm=000;Lim=3;Cap=0").name, "PD61");
+    // Nothing chosen: nothing added.
+    d.textAnswer.reset();
+    const int count = d.doc().objectCount();
+    d.designer->triggerTool("ID_Text");
+    d.folder.clear();
+    d.designer->triggerTool("ID_Bitmap");
+    EXPECT_EQ(d.doc().objectCount(), count);
+    // A ";" would end the attribute value: refused with a message.
+    d.textAnswer = "a;b";
+    d.designer->triggerTool("ID_Text");
+    EXPECT_EQ(d.doc().objectCount(), count);
+    ASSERT_FALSE(d.messages.isEmpty());
+    EXPECT_TRUE(d.messages.last().contains(";"));
+}
+
+TEST(DesignerWindow, ClickShiftAndRubberBandSelect) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    const QString a = d.add("ID_Rectangle");
+    d.doc().setObjectX(a, 200);
+    d.doc().setObjectY(a, 200);
+    d.doc().setObjectW(a, 600);
+    d.doc().setObjectH(a, 400);
+    const QString b = d.add("ID_Circle");
+    d.doc().setObjectX(b, 2000);
+    d.doc().setObjectY(b, 200);
+    d.doc().setObjectW(b, 400);
+    d.doc().setObjectH(b, 400);
+    d.active()->documentChanged();
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(a));
+    EXPECT_EQ(d.doc().selection(), QStringList{a});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, Qt::ShiftModifier, d.over(b));
+    EXPECT_EQ(d.doc().selection(), QStringList({a, b}));
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, Qt::ShiftModifier, d.over(a));
+    EXPECT_EQ(d.doc().selection(), QStringList{b});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.at(1400, 1200));  // empty label
+    EXPECT_TRUE(d.doc().selection().isEmpty());
+    d.drag(d.at(100, 100), d.at(2500, 700));
+    EXPECT_EQ(d.doc().selection(), QStringList({a, b}));
+    d.drag(d.at(100, 100), d.at(900, 700));
+    EXPECT_EQ(d.doc().selection(), QStringList({a}));
+    // Selecting changes nothing in the label.
+    d.active()->setLabelChanged(false);
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(b));
+    EXPECT_FALSE(d.active()->labelChanged());
+}
+
+TEST(DesignerWindow, DraggingMovesTheSelectionAndSnapsToTheGrid) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    const QString a = d.add("ID_Rectangle");
+    const QString b = d.add("ID_Circle");
+    d.doc().setObjectX(b, 1500);
+    d.active()->documentChanged();
+    d.doc().selectAll();
+    d.doc().selectObject("");
+    d.doc().selectObject(a);
+    d.doc().selectObject(b);
+    d.active()->setLabelChanged(false);
+    // No snapping: the objects follow the mouse.
+    const QPoint from = d.over(a);
+    const QPoint to = from + QPoint(40, 20);
+    const QPoint moved = d.view()->labelPointAt(to) - d.view()->labelPointAt(from);
+    d.drag(from, to);
+    EXPECT_EQ(QPoint(d.doc().object(a)->x, d.doc().object(a)->y), moved);
+    EXPECT_EQ(QPoint(d.doc().object(b)->x, d.doc().object(b)->y), QPoint(1500, 0) + moved);
+    EXPECT_TRUE(d.active()->labelChanged());
+    EXPECT_EQ(d.view()->itemFor(a)->pos(), QPointF(moved));
+    // Snapping on: both land on grid lines (steps 288 across and 72 down).
+    d.designer->tool("ID_SnaptoGrid")->setChecked(true);
+    d.drag(d.over(a), d.over(a) + QPoint(13, 9));
+    for (const QString& name : {a, b}) {
+        EXPECT_EQ(d.doc().object(name)->x % 288, 0) << name.toStdString();
+        EXPECT_EQ(d.doc().object(name)->y % 72, 0) << name.toStdString();
+    }
+}
+
+TEST(DesignerWindow, AMovedTextKeepsItsTextAndATinyGridSnapsNothing) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Cabinet B600";
+    const QString t = d.add("ID_Text");
+    d.drag(d.over(t), d.over(t) + QPoint(30, 20));
+    EXPECT_EQ(d.doc().object(t)->data, "Cabinet B600");  // its last character stays
+    EXPECT_GT(d.doc().object(t)->x, 0);
+    // A grid of 0 divisions, and one far finer than a twip: snapping leaves the place as it is.
+    d.designer->tool("ID_SnaptoGrid")->setChecked(true);
+    for (const char* divisions : {"0", "1000"}) {
+        auto* gridHorz = d.designer->findChild<QLineEdit*>("ID_GridHorz");
+        gridHorz->setText(divisions);
+        Q_EMIT gridHorz->editingFinished();
+        const QPoint before(d.doc().object(t)->x, d.doc().object(t)->y);
+        const QPoint from = d.over(t);
+        const QPoint moved = d.view()->labelPointAt(from + QPoint(17, 0)) - d.view()->labelPointAt(from);
+        d.drag(from, from + QPoint(17, 0));
+        if (QByteArray(divisions) == "0")
+            EXPECT_EQ(d.doc().object(t)->x, before.x() + moved.x());
+        else
+            EXPECT_EQ(d.doc().object(t)->x % 6, 0);  // 5760 / 1000 rounds to a step of 6
+    }
+}
+
+TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
+    Designer d;
+    d.newLabel();
+    const QString a = d.add("ID_Circle");
+    const QString b = d.add("ID_Rectangle");
+    QGraphicsItem* itemA = d.view()->itemFor(a);
+    QGraphicsItem* itemB = d.view()->itemFor(b);
+    d.doc().setObjectX(a, 700);     // a move keeps the drawing
+    d.doc().setObjectW(b, 300);     // a new size draws anew
+    d.active()->documentChanged();
+    EXPECT_EQ(d.view()->itemFor(a), itemA);
+    EXPECT_EQ(itemA->pos(), QPointF(700, 0));
+    EXPECT_NE(d.view()->itemFor(b), nullptr);
+    EXPECT_EQ(d.view()->itemFor(b)->boundingRect().width(), 300 + 80);
+    d.doc().removeObject(a);
+    d.active()->documentChanged();
+    EXPECT_EQ(d.view()->itemFor(a), nullptr);
+}
+
+TEST(DesignerWindow, TheRightButtonShowsTheObjectMenu) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Menu";
+    const QString t = d.add("ID_Text");
+    d.doc().selectObject("");
+    QTest::mouseClick(d.viewport(), Qt::RightButton, {}, d.over(t));
+    EXPECT_EQ(d.doc().selection(), QStringList{t});  // what is under the pointer
+    auto* popup = d.designer->findChild<QMenu*>("ID_PopUp");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(d.designer->tool("ID_EditText")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_ModifyBarcode")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_Group_Menu")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_Delete_Menu")->isEnabled());
+    popup->hide();
+    // The font box: Delete takes a font off its list.
+    auto* font = d.designer->findChild<QComboBox*>("ID_Font");
+    const int count = font->count();
+    const QString current = font->currentText();
+    QTest::keyClick(font->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(font->count(), count - 1);
+    EXPECT_EQ(font->findText(current, Qt::MatchFixedString), -1);
+    EXPECT_FALSE(font->currentText().isEmpty());
+}
+
+TEST(DesignerWindow, KeysOnTheLabelNudgeAndDelete) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    const QString a = d.add("ID_Circle");
+    d.doc().setObjectX(a, 576);
+    d.active()->documentChanged();
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(a));
+    d.active()->setLabelChanged(false);
+    QTest::keyClick(d.viewport(), Qt::Key_Right, Qt::ShiftModifier);  // one grid step: 288
+    EXPECT_EQ(d.doc().object(a)->x, 864);
+    EXPECT_TRUE(d.active()->labelChanged());
+    QTest::keyClick(d.viewport(), Qt::Key_Down);  // about one screen pixel
+    EXPECT_GT(d.doc().object(a)->y, 0);
+    EXPECT_LT(d.doc().object(a)->y, 30);
+    d.answer = QMessageBox::Yes;
+    QTest::keyClick(d.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(d.questions.last(), "Are You Sure You Wish To Delete The Selected Items?");
+    EXPECT_EQ(d.doc().object(a), nullptr);
+    d.designer->triggerTool("ID_UndoDelete");
+    EXPECT_NE(d.doc().object(a), nullptr);
+}
+
+TEST(DesignerWindow, HandlesResizeOneObject) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    const QString a = d.add("ID_Rectangle");  // 1000 x 1000 at 0, 0: the page is 1440 high
+    d.doc().setObjectW(a, 1000);
+    d.doc().setObjectH(a, 500);
+    d.active()->documentChanged();
+    d.active()->setLabelChanged(false);
+    const QPoint corner = d.at(1000, 500);  // bottom-right handle
+    d.drag(corner, corner + QPoint(60, 30));
+    const QPoint delta = d.view()->labelPointAt(corner + QPoint(60, 30)) - d.view()->labelPointAt(corner);
+    const LabelObject* o = d.doc().object(a);
+    EXPECT_EQ(QRect(o->x, o->y, o->width, o->height), QRect(0, 0, 1000 + delta.x(), 500 + delta.y()));
+    EXPECT_TRUE(d.active()->labelChanged());
+    d.designer->tool("ID_SnaptoGrid")->setChecked(true);
+    const QPoint right = d.at(o->width, o->height / 2);  // right edge handle
+    d.drag(right, right + QPoint(25, 0));
+    EXPECT_EQ(d.doc().object(a)->width % 288, 0);
+}
+
+TEST(DesignerWindow, ADroppedFieldBecomesADataObjectWhereItFalls) {
+    Designer d;
+    d.newLabel("Orvalis");
+    d.designer->tool("ID_Zoom5")->trigger();
+    QMimeData mime;
+    mime.setData(LabelView::kFieldMimeType, QByteArray("5\tLength"));
+    const QPoint to = d.at(1200, 300);
+    QDragEnterEvent enter(to, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(d.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(to), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(d.viewport(), &drop);
+    const LabelObject* o = d.doc().object("DAT1");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->data, "Length");
+    EXPECT_EQ(d.doc().attribString("DAT1", "FldNumb"), " 5");
+    EXPECT_EQ(QPoint(o->x, o->y), d.view()->labelPointAt(to));
+    EXPECT_TRUE(d.active()->labelChanged());
+    // The list gives that type of drag.
+    auto* list = d.designer->findChild<QListWidget*>("DList");
+    std::unique_ptr<QMimeData> made(list->model()->mimeData({list->model()->index(3, 0)}));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->data(LabelView::kFieldMimeType), QByteArray("5\tLength"));
+}
+
+TEST(DesignerWindow, OneClipboardServesEveryWindowAndDeletesUndo) {
+    Designer d;
+    d.newLabel();
+    d.textAnswer = "Left";
+    d.add("ID_Text");
+    d.textAnswer = "Right";
+    const QString right = d.add("ID_Text");
+    d.doc().setObjectX(right, 2000);
+    d.doc().selectObject("");
+    d.doc().selectObject("TXT1");
+    d.doc().selectObject("TXT2");
+    d.active()->setLabelChanged(false);
+    d.designer->triggerTool("ID_Group");
+    ASSERT_NE(d.doc().object("GRP1"), nullptr);
+    EXPECT_TRUE(d.active()->labelChanged());
+    EXPECT_EQ(d.doc().object("GRP1")->data, "LeftRight");
+    d.doc().selectObject("");
+    d.doc().selectObject("GRP1");
+    d.designer->triggerTool("ID_Copy");
+    // Another window: pasting there names the copies anew, members stay off the label.
+    d.newLabel();
+    d.active()->setLabelChanged(false);
+    d.designer->triggerTool("ID_Paste");
+    const LabelDocument& second = d.doc();
+    ASSERT_EQ(second.selection().size(), 1);
+    const QString group = second.selection().first();
+    EXPECT_TRUE(group.startsWith("GRP"));
+    for (const char* key : {"OBJ1", "OBJ2"}) {
+        const QString member = second.attribString(group, key);
+        ASSERT_NE(second.object(member), nullptr) << key;
+        EXPECT_EQ(second.object(member)->x, -10000) << key;
+    }
+    EXPECT_TRUE(d.active()->labelChanged());
+    // Delete asks; No keeps, Yes removes, Undo Delete brings it back.
+    d.answer = QMessageBox::No;
+    d.designer->triggerTool("ID_Delete");
+    EXPECT_EQ(d.questions.last(), "Are You Sure You Wish To Delete The Selected Items?");
+    EXPECT_NE(d.doc().object(group), nullptr);
+    d.answer = QMessageBox::Yes;
+    d.designer->triggerTool("ID_Delete");
+    EXPECT_EQ(d.doc().object(group), nullptr);
+    d.designer->triggerTool("ID_UndoDelete");
+    EXPECT_NE(d.doc().object(group), nullptr);
+    // Cut then paste in the same window.
+    d.doc().selectObject("");
+    d.doc().selectObject(group);
+    d.designer->triggerTool("ID_Cut");
+    EXPECT_EQ(d.doc().object(group), nullptr);
+    d.designer->triggerTool("ID_Paste");
+    EXPECT_EQ(d.doc().selection().size(), 1);
+}
+
+TEST(DesignerWindow, StylesMarkTheLabelChanged) {
+    Designer d;
+    d.newLabel();
+    d.textAnswer = "Style me";
+    const QString t = d.add("ID_Text");
+    const auto changedBy = [&](const std::function<void()>& act) {
+        d.active()->setLabelChanged(false);
+        act();
+        return d.active()->labelChanged();
+    };
+    EXPECT_TRUE(changedBy([&] { d.designer->tool("ID_Bold")->trigger(); }));
+    EXPECT_EQ(d.doc().attribString(t, "FontBold"), "1");
+    EXPECT_TRUE(changedBy([&] { d.designer->tool("ID_Italic")->trigger(); }));
+    EXPECT_TRUE(changedBy([&] { d.designer->tool("ID_Underline")->trigger(); }));
+    EXPECT_TRUE(changedBy([&] { d.designer->tool("ID_Right")->trigger(); }));
+    EXPECT_EQ(d.doc().attribString(t, "ObjectAlign"), "2");
+    EXPECT_FALSE(d.designer->tool("ID_Left")->isChecked());
+    EXPECT_TRUE(changedBy([&] { d.designer->tool("ID_Red")->trigger(); }));
+    EXPECT_EQ(d.doc().attribString(t, "ForeColor"), "255");
+    auto* size = d.designer->findChild<QComboBox*>("ID_Size");
+    EXPECT_TRUE(changedBy([&] {
+        size->setCurrentText("14");
+        Q_EMIT size->textActivated("14");
+    }));
+    EXPECT_EQ(d.doc().attribString(t, "FontSize"), "14");
+    auto* font = d.designer->findChild<QComboBox*>("ID_Font");
+    EXPECT_TRUE(changedBy([&] { Q_EMIT font->textActivated("Courier"); }));
+    EXPECT_EQ(d.doc().attribString(t, "ObjectFontName"), "\"Courier\"");
+    // The toolbar follows the selection.
+    d.doc().selectObject("");
+    d.textAnswer = "Plain";
+    d.designer->tool("ID_Bold")->setChecked(false);
+    d.doc().setObjectX(d.add("ID_Text"), 3000);
+    d.active()->documentChanged();
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(t));
+    EXPECT_TRUE(d.designer->tool("ID_Bold")->isChecked());
+    EXPECT_EQ(size->currentText(), "14");
+    // Edit text: the new text replaces the old one.
+    d.textAnswer = "Edited";
+    EXPECT_TRUE(changedBy([&] { d.designer->triggerTool("ID_EditText"); }));
+    EXPECT_EQ(d.doc().object(t)->data.left(6), "Edited");
+    // Grid boxes are the label's.
+    auto* gridHorz = d.designer->findChild<QLineEdit*>("ID_GridHorz");
+    EXPECT_TRUE(changedBy([&] {
+        gridHorz->setText("15");
+        Q_EMIT gridHorz->editingFinished();
+    }));
+    EXPECT_EQ(d.doc().attribString("Lab", "GridHorz"), "15");
+    EXPECT_EQ(d.view()->grid(), QPoint(15, 20));
+}
+
+TEST(DesignerWindow, CupColumnsAreEditedAsOneLine) {
+    Designer d;
+    d.newLabel();
+    const QString cup = d.add("ID_Cups");
+    d.textAnswer = "500|700|500|500";
+    d.active()->setLabelChanged(false);
+    d.designer->triggerTool("ID_ResizeCups");
+    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700, 500, 500}));
+    EXPECT_TRUE(d.active()->labelChanged());
+    // Or with the mouse: the marker under column 2 drags its right edge.
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.doc().selectObject("");
+    d.doc().selectObject(cup);
+    d.doc().setObjectX(cup, 300);
+    d.doc().setObjectY(cup, 100);
+    d.active()->documentChanged();
+    const LabelObject* table = d.doc().object(cup);
+    const QPoint marker = d.at(300 + 500 + 700, table->y + table->height) + QPoint(0, 9);
+    d.drag(marker, marker + QPoint(30, 0));
+    const int grown = d.view()->labelPointAt(marker + QPoint(30, 0)).x() - d.view()->labelPointAt(marker).x();
+    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
+    EXPECT_EQ(d.doc().object(cup)->x, 300);  // the table stays where it is
+    d.textAnswer = "500|x";
+    d.designer->triggerTool("ID_ResizeCups");
+    EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
+    EXPECT_FALSE(d.messages.isEmpty());
+}
+
+TEST(DesignerWindow, SaveWritesTheLabelAndItsBackupAndKeepsTheFullPath) {
+    Designer d;
+    d.newLabel();
+    d.textAnswer = "Saved";
+    d.add("ID_Text");
+    d.designer->tool("ID_Border")->setChecked(true);
+    d.savePath = d.home.file("labels/SHELF.LBL");
+    d.designer->triggerTool("ID_Save");
+    EXPECT_TRUE(d.suggestedSave.endsWith("Untitled1.LBL")) << d.suggestedSave.toStdString();
+    ASSERT_TRUE(QFile::exists(d.savePath));
+    ASSERT_TRUE(QFile::exists(d.savePath + ".BAK"));
+    const LabelFileResult saved = readLabelFile(d.savePath);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.document.object("TXT1")->data, "Saved");
+    EXPECT_EQ(saved.document.attribString("TXT1", "ObjectBorderStyle"), "0");  // stored off
+    EXPECT_EQ(d.doc().attribString("TXT1", "ObjectBorderStyle"), "1");          // shown on
+    EXPECT_FALSE(d.active()->labelChanged());
+    EXPECT_EQ(d.active()->windowTitle(), "SHELF.LBL");
+    EXPECT_EQ(d.active()->path(), QFileInfo(d.savePath).absoluteFilePath());
+    // The next save offers where the label came from.
+    d.designer->triggerTool("ID_Save");
+    EXPECT_EQ(d.suggestedSave, QFileInfo(d.savePath).absoluteFilePath());
+    // A failed save says why and keeps the label changed.
+    d.textAnswer = "More";
+    d.add("ID_Text");
+    d.savePath = d.home.file("no such folder/SHELF.LBL");
+    d.messages.clear();
+    d.designer->triggerTool("ID_Save");
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages.first().contains("SHELF.LBL")) << d.messages.first().toStdString();
+    EXPECT_TRUE(d.active()->labelChanged());
+    EXPECT_EQ(d.active()->path(), QFileInfo(d.home.file("labels/SHELF.LBL")).absoluteFilePath());
+}
+
+TEST(DesignerWindow, OpeningRefusesTheSameFileTwiceAndUnreadableFiles) {
+    Designer d;
+    d.newLabel();
+    d.savePath = d.home.file("labels/ONE.LBL");
+    d.designer->triggerTool("ID_Save");
+    d.openPath = d.savePath;
+    d.designer->triggerTool("ID_Open");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    EXPECT_EQ(d.messages.last(), "Label Already Loaded.");
+    // The same file through another spelling of its path.
+    d.openPath = d.home.file("labels/../labels/ONE.LBL");
+    d.designer->triggerTool("ID_Open");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    d.home.write("labels/BROKEN.LBL", "{ not a label");
+    d.openPath = d.home.file("labels/BROKEN.LBL");
+    d.messages.clear();
+    d.designer->triggerTool("ID_Open");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages.first().contains("BROKEN.LBL"));
+    // Another file opens, unchanged, captioned by its name.
+    QFile::copy(d.home.file("labels/ONE.LBL"), d.home.file("labels/TWO.LBL"));
+    d.openPath = d.home.file("labels/TWO.LBL");
+    d.designer->triggerTool("ID_Open");
+    EXPECT_EQ(d.designer->openWindowCount(), 2);
+    EXPECT_EQ(d.active()->windowTitle(), "TWO.LBL");
+    EXPECT_FALSE(d.active()->labelChanged());
+}
+
+TEST(DesignerWindow, NineWindowsAtMost) {
+    Designer d;
+    for (int i = 0; i < 9; ++i) d.newLabel();
+    EXPECT_EQ(d.designer->openWindowCount(), 9);
+    EXPECT_FALSE(d.designer->tool("ID_New")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_Open")->isEnabled());
+    EXPECT_EQ(d.designer->newLabel("Custom CSV"), nullptr);
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.designer->openWindowCount(), 8);
+    EXPECT_TRUE(d.designer->tool("ID_New")->isEnabled());
+}
+
+TEST(DesignerWindow, TheClosePromptKeepsTheWindowOnCancelAndOnAFailedSave) {
+    Designer d;
+    d.newLabel();
+    d.add("ID_Circle");
+    d.answer = QMessageBox::Cancel;
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.questions.last(), "Do you wish to save changes?");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    d.answer = QMessageBox::Yes;
+    d.savePath = d.home.file("missing/X.LBL");
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    d.savePath.clear();  // Cancel in the save dialog
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.designer->openWindowCount(), 1);
+    d.savePath = d.home.file("labels/KEPT.LBL");
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.designer->openWindowCount(), 0);
+    EXPECT_TRUE(QFile::exists(d.savePath));
+    EXPECT_FALSE(QFile::exists(d.savePath + ".BAK"));
+    // No closes without saving; an unchanged label closes without asking.
+    d.newLabel();
+    d.add("ID_Oval");
+    d.answer = QMessageBox::No;
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.designer->openWindowCount(), 0);
+    d.newLabel();
+    const int asked = d.questions.size();
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.questions.size(), asked);
+    // Exit asks for every changed label; Cancel keeps the designer.
+    d.newLabel();
+    d.add("ID_Oval");
+    d.answer = QMessageBox::Cancel;
+    EXPECT_FALSE(d.designer->close());
+    EXPECT_TRUE(d.designer->isVisible());
+    d.answer = QMessageBox::No;
+    EXPECT_TRUE(d.designer->close());
+}
+
+TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
+    Designer d;
+    d.newLabel();
+    d.textAnswer = "Print me";
+    d.add("ID_Text");
+    d.add("ID_Rectangle");
+    d.savePath = d.home.file("labels/P.LBL");
+    d.designer->triggerTool("ID_Save");
+    const LabelDocument before = d.doc();
+    d.designer->triggerTool("ID_Print");
+    EXPECT_EQ(d.printed, QList<int>{before.objectCount()});
+    EXPECT_TRUE(d.doc().sameContent(before));
+    EXPECT_FALSE(d.active()->labelChanged());
+    // What a printer gets: the label drawn 500 twips in from the corner.
+    const QString pdf = d.home.file("label.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, d.home.path());
+    }
+    EXPECT_TRUE(test::pdfText(pdf).contains("Print me"));
+    EXPECT_TRUE(d.doc().sameContent(before));
+}
+
+TEST(DesignerWindow, ZoomGridAndWindowTools) {
+    Designer d;
+    d.newLabel();
+    d.designer->triggerTool("ID_Zoom");
+    EXPECT_EQ(d.designer->zoomStep(), 4);
+    EXPECT_NEAR(d.view()->zoom(), 80, 0.01);
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.designer->triggerTool("ID_Zoom");
+    EXPECT_EQ(d.designer->zoomStep(), 1);
+    EXPECT_NEAR(d.view()->zoom(), 20, 0.01);
+    d.designer->tool("ID_Grid")->trigger();
+    EXPECT_TRUE(d.view()->gridShown());
+    // A label's own grid: 15 across, 10 down.
+    LabelDocument doc = d.doc();
+    doc.setObjectAttrib("Lab", "GridHorz=15;GridVert=10");
+    ASSERT_EQ(writeLabelFile(doc, d.home.file("labels/GRID.LBL")), "");
+    d.openPath = d.home.file("labels/GRID.LBL");
+    d.designer->triggerTool("ID_Open");
+    EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridHorz")->text(), "15");
+    EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridVert")->text(), "10");
+    EXPECT_EQ(d.view()->grid(), QPoint(15, 10));
+    EXPECT_TRUE(d.view()->gridShown());
+    // The window list brings a label window to the front.
+    LabelWindow* grid = d.active();
+    QAction* firstEntry = nullptr;
+    for (QAction* a : d.designer->findChildren<QAction*>("WindowListEntry"))
+        if (a->text() == "Untitled1") firstEntry = a;
+    ASSERT_NE(firstEntry, nullptr);
+    firstEntry->trigger();
+    EXPECT_EQ(d.active()->windowTitle(), "Untitled1");
+    EXPECT_NE(d.active(), grid);
+    d.designer->triggerTool("ID_TileV");
+    const QList<QMdiSubWindow*> subs = d.designer->findChildren<QMdiSubWindow*>();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0]->y(), subs[1]->y());
+    d.designer->triggerTool("ID_TileH");
+    EXPECT_EQ(subs[0]->x(), subs[1]->x());
+}
+
+TEST(DesignerWindow, ToolsFollowTheDataType) {
+    Designer d;
+    d.newLabel("Non Data Labels");
+    EXPECT_FALSE(d.designer->tool("ID_BCode")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_BCode6")->isEnabled());
+    EXPECT_FALSE(d.designer->tool("ID_MacFld")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_Text")->isEnabled());
+    d.newLabel("PXOut");
+    EXPECT_TRUE(d.designer->tool("ID_Field")->isEnabled());
+    EXPECT_TRUE(d.designer->tool("ID_BCode")->isEnabled());
+}
+
+TEST(DesignerWindow, TheToolbarLayoutIsKeptInTheProgramHome) {
+    Designer d;
+    auto* bar = d.designer->findChild<QToolBar*>("ViewTools");
+    ASSERT_NE(bar, nullptr);
+    bar->hide();
+    ASSERT_TRUE(d.designer->close());
+    EXPECT_TRUE(QFile::exists(d.home.file("ToolBar.Atb")));
+    LayoutDesigner again(*d.app);
+    again.show();
+    EXPECT_FALSE(again.findChild<QToolBar*>("ViewTools")->isVisible());
+    EXPECT_TRUE(again.findChild<QToolBar*>("EditTools")->isVisible());
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "WindowFixture.h"
+#include "labeldoc/ui/LabelWindow.h"
+#include "labeldoc/ui/LayoutDesigner.h"
+#include "shell/ui/SmallDialogs.h"
+
+namespace varnook {
+namespace {
+
+/// The main window with its designer open through the Label Layout button.
+struct WithDesigner : test::StartedWindow {
+    WithDesigner() {
+        QTest::mouseClick(find<QPushButton>("CBLabLay"), Qt::LeftButton);
+        designer = window->designer();
+        EXPECT_NE(designer, nullptr);
+        DesignerPrompts& p = designer->prompts();
+        p.message = [this](const UserMessage& m) { messages.append(m.text); };
+        p.ask = [this](const QString&, const QString& text, QMessageBox::StandardButtons) {
+            questions.append(text);
+            return closeAnswer;
+        };
+        p.savePath = [this](const QString&) { return savePath; };
+        p.openLabel = [this](const QString&) { return openPath; };
+        p.dataType = [] { return QStringLiteral("Custom CSV"); };
+    }
+    QPushButton* red() const { return find<QPushButton>("CBLabLayPath_0"); }
+    QPushButton* plain() const { return find<QPushButton>("CBLabLayPath_1"); }
+
+    LayoutDesigner* designer = nullptr;
+    QMessageBox::StandardButton closeAnswer = QMessageBox::No;
+    QString savePath, openPath;
+};
+
+TEST(DesignerHookup, SavingTheMainWindowsLabelShowsTheRedBrowseButton) {
+    WithDesigner w;
+    EXPECT_TRUE(w.designer->isVisible());
+    // Browse Label shows the plain button; the designer's save of that label brings back the red.
+    w.red()->hide();
+    w.plain()->show();
+    w.openPath = w.home.file("labels/DOOR.LBL");
+    w.designer->triggerTool("ID_Open");
+    ASSERT_EQ(w.designer->openWindowCount(), 1);
+    w.designer->triggerTool("ID_Circle");
+    // Saved elsewhere: the main window's copy is still current.
+    w.savePath = w.home.file("labels/OTHER.LBL");
+    w.designer->triggerTool("ID_Save");
+    EXPECT_TRUE(w.plain()->isVisible());
+    EXPECT_FALSE(w.red()->isVisible());
+    w.savePath = w.home.file("labels/DOOR.LBL");
+    w.designer->triggerTool("ID_Save");
+    EXPECT_TRUE(w.red()->isVisible());
+    EXPECT_FALSE(w.plain()->isVisible());
+    // The main window's label itself is not touched until it is browsed again.
+    EXPECT_EQ(w.app->label().object("GEOCIRCLE1"), nullptr);
+}
+
+TEST(DesignerHookup, ClosingTheMainWindowAsksForTheDesignersLabelsFirst) {
+    WithDesigner w;
+    w.designer->triggerTool("ID_New");
+    w.designer->triggerTool("ID_Rectangle");
+    w.closeAnswer = QMessageBox::Cancel;
+    EXPECT_FALSE(w.window->close());
+    EXPECT_EQ(w.questions.last(), "Do you wish to save changes?");
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_TRUE(w.designer->isVisible());
+    w.closeAnswer = QMessageBox::No;
+    EXPECT_TRUE(w.window->close());
+}
+
+TEST(DesignerHookup, ClosingTheDesignerNeverNamesALabelTheMainWindowHasNotLoaded) {
+    WithDesigner w;
+    w.designer->triggerTool("ID_New");
+    w.savePath = w.home.file("labels/NEW.LBL");
+    w.designer->triggerTool("ID_Save");
+    ASSERT_TRUE(QFile::exists(w.savePath));
+    EXPECT_TRUE(w.designer->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.app->labelFileName(), "DOOR.LBL");
+    EXPECT_EQ(w.find<QLineEdit>("CBOLabLay")->text(), "DOOR.LBL");
+    EXPECT_EQ(w.window->designer(), nullptr);
+}
+
+TEST(DesignerHookup, WithNoLabelTheDesignersSavedLabelIsLoaded) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "");
+    AppState app(home.path());
+    MainWindow window(app);
+    window.setMessageHandler([](const UserMessage&) {});
+    window.startUp();
+    window.show();
+    ASSERT_TRUE(app.labelFileName().isEmpty());
+    window.openDesigner();
+    LayoutDesigner* designer = window.designer();
+    designer->prompts().dataType = [] { return QStringLiteral("Custom CSV"); };
+    const QString path = home.file("FIRST.LBL");
+    designer->prompts().savePath = [&] (const QString&) { return path; };
+    designer->triggerTool("ID_New");
+    designer->triggerTool("ID_Save");
+    EXPECT_TRUE(designer->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.labelFileName(), "FIRST.LBL");
+    EXPECT_TRUE(app.hasLabel());
+    EXPECT_EQ(app.labelSettings().dataType, "Custom CSV");
+    EXPECT_TRUE(window.findChild<QPushButton*>("CBLabFmPath")->isEnabled());
+}
+
+TEST(SmallDialogs, DataTypeSelection) {
+    DataTypeDialog dialog;
+    auto* list = dialog.findChild<QComboBox*>("DataSet");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Data Type Selection");
+    EXPECT_FALSE(list->isEditable());
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    EXPECT_EQ(entries, QStringList({"Custom CSV", "Orvalis", "Marlovex", "PXOut"}));
+    EXPECT_EQ(list->currentText(), "Custom CSV");
+    list->setCurrentIndex(3);
+    dialog.findChild<QPushButton*>("OKButton")->click();
+    EXPECT_EQ(dialog.dataType(), "PXOut");
+    DataTypeDialog cancelled;
+    cancelled.findChild<QPushButton*>("CancelButton")->click();
+    EXPECT_EQ(cancelled.dataType(), "");
+}
+
+TEST(SmallDialogs, DirectorySelection) {
+    test::TempHome home;
+    QDir().mkpath(home.file("progs/a"));
+    QDir().mkpath(home.file("last"));
+    ProfileFile ini(home.file("QUORLB.INI"));
+    Settings settings(ini);
+    settings.setDirDialogLastDir(QDir::cleanPath(home.file("last")));
+    QString chosen;
+    {
+        DirBrowseDialog dialog(settings, chosen);
+        EXPECT_EQ(dialog.windowTitle(), "Directory Selection");
+        for (const char* name : {"Dir1", "Drive1", "LabDir", "BtnOK", "BtnCan"})
+            EXPECT_NE(dialog.findChild<QWidget*>(name), nullptr) << name;
+        EXPECT_EQ(dialog.shownFolder(), QDir::cleanPath(home.file("last")));  // from LastDir
+        dialog.showFolder(home.file("progs/a"));
+        dialog.findChild<QPushButton*>("BtnOK")->click();
+    }
+    EXPECT_EQ(chosen, QDir::cleanPath(home.file("progs/a")) + "/");
+    EXPECT_EQ(settings.dirDialogLastDir(), QDir::cleanPath(home.file("progs/a")));
+    {
+        // A second opening starts at the folder chosen before; Cancel keeps it.
+        settings.setDirDialogLastDir(QDir::cleanPath(home.file("last")));
+        DirBrowseDialog dialog(settings, chosen);
+        EXPECT_EQ(dialog.shownFolder(), QDir::cleanPath(home.file("progs/a")));
+        dialog.showFolder(home.file("progs"));
+        dialog.findChild<QPushButton*>("BtnCan")->click();
+    }
+    EXPECT_EQ(chosen, QDir::cleanPath(home.file("progs/a")) + "/");
+    EXPECT_EQ(settings.dirDialogLastDir(), QDir::cleanPath(home.file("progs")));
+    {
+        // The close box: no folder, LastDir as it was.
+        DirBrowseDialog dialog(settings, chosen);
+        dialog.show();
+        dialog.close();
+    }
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(settings.dirDialogLastDir(), QDir::cleanPath(home.file("progs")));
+}
+
+TEST(SmallDialogs, TextPrompt) {
+    TextPromptDialog dialog("Text", "Enter Text to place on label.", "old");
+    EXPECT_EQ(dialog.objectName(), "EText");
+    EXPECT_EQ(dialog.windowTitle(), "Text");
+    dialog.edit()->setText("Door front");
+    dialog.accept();
+    EXPECT_EQ(dialog.text(), "Door front");
+    TextPromptDialog cancelled("Text", "Enter Text to place on label.");
+    cancelled.reject();
+    EXPECT_EQ(cancelled.text(), "");
+}
+
+}  // namespace
+}  // namespace varnook

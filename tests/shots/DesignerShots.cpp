@@ -1,0 +1,190 @@
+// Screenshots of the designer for looking at and for the manual: not a test. Run under a real X
+// server (Xvfb) with an output folder:
+//   QT_QPA_PLATFORM=xcb build/tests/designer_shots docs/images
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "labeldoc/ui/LabelView.h"
+#include "labeldoc/ui/LabelWindow.h"
+#include "labeldoc/ui/LayoutDesigner.h"
+#include "shell/AppState.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/SmallDialogs.h"
+
+using namespace varnook;
+
+namespace {
+
+QString outDir;
+
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+void shoot(QWidget* w, const QString& name) {
+    settle();
+    w->grab().save(outDir + QLatin1Char('/') + name);
+}
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir()) copyTree(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    }
+}
+
+void drop(LayoutDesigner& d, const QString& field, int number, QPoint at) {
+    LabelView* view = d.activeLabel()->view();
+    QMimeData mime;
+    mime.setData(LabelView::kFieldMimeType, (QString::number(number) + QLatin1Char('\t') + field).toUtf8());
+    QDragEnterEvent enter(view->viewportPointOf(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDropEvent event(QPointF(view->viewportPointOf(at)), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    const bool delivered = QApplication::sendEvent(view->viewport(), &event);
+    qWarning("drop %s delivered %d accepted %d objects %d", qPrintable(field), delivered, event.isAccepted(),
+             d.activeLabel()->document().objectCount());
+}
+
+void moveTo(LabelDocument& doc, const QString& name, int x, int y, int w = 0, int h = 0) {
+    doc.setObjectX(name, x);
+    doc.setObjectY(name, y);
+    if (w) doc.setObjectW(name, w);
+    if (h) doc.setObjectH(name, h);
+}
+
+/// The field set the Data Field Setup writes for the kitchen list.
+void kitchenFields(LabelDocument& doc) {
+    doc.setObjectAttrib(QStringLiteral("Lab"),
+                        QStringLiteral("FieldSet=Cabinet Parts;Fld1=Part;Fld2=Cabinet;Fld3=Program;Fld4=Length;"
+                                       "Fld5=Width;Fld6=Thick;Fld7=Material;Fld8=Edging;KFd1= 3;KFd2= 4;"
+                                       "KFd3= 5;KFd4= 6;KFd5= 8"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(outDir);
+    QTemporaryDir tmp;
+    copyTree(QStringLiteral(VARNOOK_SOURCE_DIR "/examples"), tmp.path());
+    const QString home = tmp.path() + QStringLiteral("/home/");
+    AppState state(home);
+    MainWindow main(state);
+    main.setMessageHandler([](const UserMessage& m) { qWarning("%s", qPrintable(m.text)); });
+    main.startUp();
+    main.show();
+    main.openDesigner();
+    LayoutDesigner& d = *main.designer();
+    d.resize(1180, 760);
+    d.prompts().message = [](const UserMessage& m) { qWarning("%s", qPrintable(m.text)); };
+
+    // Every kind of object on one label, 4 x 3 inches.
+    d.newLabel(QStringLiteral("Custom CSV"));
+    LabelDocument& all = d.activeLabel()->document();
+    all.setPageSize(5760, 4320);
+    kitchenFields(all);
+    d.showDataFields(QStringLiteral("Custom CSV"));
+    ToolInput text;
+    text.text = QStringLiteral("Kitchen job 1042");
+    moveTo(all, d.placeTool(QStringLiteral("ID_Text"), {}, text).name, 150, 100);
+    drop(d, QStringLiteral("Part"), 1, {150, 420});
+    drop(d, QStringLiteral("Cabinet"), 2, {150, 700});
+    moveTo(all, d.placeTool(QStringLiteral("ID_MacFld")).name, 2400, 420);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Date")).name, 2400, 700);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Time")).name, 3700, 700);
+    moveTo(all, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 150, 1050, 2600, 700);
+    moveTo(all, d.addBarcode(true, false, QStringLiteral("Tpe=91000;Itm=000;Lim=1;Cap=0")).name, 3000, 1050, 1200, 700);
+    ToolInput folder;
+    folder.folder = QStringLiteral("/shop/programs/");
+    moveTo(all, d.placeTool(QStringLiteral("ID_Bitmap"), {}, folder).name, 150, 1950, 1600, 1100);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Bitmap6"), {}, folder).name, 1900, 1950, 1600, 1100);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Icon")).name, 3700, 1950, 800, 800);
+    d.tool(QStringLiteral("ID_2Cups"))->setChecked(true);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Cups")).name, 150, 3250);
+    d.tool(QStringLiteral("ID_2Cups"))->setChecked(false);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Circle")).name, 4500, 150, 500, 500);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Oval")).name, 5050, 150, 600, 400);
+    moveTo(all, d.placeTool(QStringLiteral("ID_HLine")).name, 150, 1000, 5400, 0);
+    moveTo(all, d.placeTool(QStringLiteral("ID_VLine")).name, 4400, 1950, 0, 2200);
+    moveTo(all, d.placeTool(QStringLiteral("ID_Rectangle")).name, 50, 50, 5660, 4220);
+    ToolInput image;
+    image.imagePath = tmp.path() + QStringLiteral("/Logo.png");
+    {
+        QImage logo(120, 120, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(30, 110, 180));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(10, 10, 100, 100);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(54);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("T"));
+        p.end();
+        logo.save(image.imagePath);
+    }
+    if (QFile::exists(image.imagePath)) moveTo(all, d.placeTool(QStringLiteral("ID_Image"), {}, image).name, 4600, 2900, 1000, 1000);
+    all.selectObject(QString());
+    all.selectObject(qEnvironmentVariableIsSet("SHOT_CUP") ? QStringLiteral("CUP1") : QStringLiteral("BAR1"));
+    d.activeLabel()->documentChanged();
+    auto* sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
+    sub->resize(840, 660);
+    d.tool(QStringLiteral("ID_Zoom5"))->trigger();
+    shoot(&d, QStringLiteral("designer-every-kind.png"));
+
+    // The walkthrough: a new label for the kitchen part list.
+    d.activeLabel()->setLabelChanged(false);
+    d.triggerTool(QStringLiteral("ID_Close"));
+    {
+        DataTypeDialog choose(&d);
+        choose.show();
+        shoot(&choose, QStringLiteral("designer-datatype.png"));
+    }
+    d.newLabel(QStringLiteral("Custom CSV"));
+    LabelDocument& kitchen = d.activeLabel()->document();
+    kitchenFields(kitchen);
+    d.showDataFields(QStringLiteral("Custom CSV"));
+    drop(d, QStringLiteral("Part"), 1, {100, 60});
+    drop(d, QStringLiteral("Cabinet"), 2, {100, 420});
+    drop(d, QStringLiteral("Program"), 3, {100, 760});
+    moveTo(kitchen, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 100, 1060, 2200, 320);
+    moveTo(kitchen, d.placeTool(QStringLiteral("ID_Bitmap"), {}, folder).name, 3900, 100, 1700, 1200);
+    moveTo(kitchen, d.placeTool(QStringLiteral("ID_Rectangle")).name, 30, 30, 5700, 1380);
+    kitchen.selectObject(QString());
+    kitchen.selectObject(QStringLiteral("GPH1"));
+    d.activeLabel()->documentChanged();
+    sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
+    sub->resize(840, 300);
+    d.tool(QStringLiteral("ID_Zoom5"))->trigger();
+    d.tool(QStringLiteral("ID_Grid"))->trigger();
+    for (const LabelObject& o : kitchen.objects())
+        qWarning("%s %d %d %d %d %d", qPrintable(o.name), o.kind, o.x, o.y, o.width, o.height);
+    shoot(&d, QStringLiteral("designer-kitchen.png"));
+
+    const QString saved = tmp.path() + QStringLiteral("/labels/KITCHEN.LBL");
+    d.prompts().savePath = [&](const QString&) { return saved; };
+    d.triggerTool(QStringLiteral("ID_Save"));
+    main.designer()->close();
+    settle();
+    state.chooseLabel(saved);
+    settle();
+    shoot(&main, QStringLiteral("main-kitchen-label.png"));
+    return 0;
+}
