@@ -35,9 +35,12 @@
 #include "labeldoc/LabelObjectPainter.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
+#include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/OpenLabelDialog.h"
+#include "labeldoc/ui/PageLayoutDialog.h"
+#include "partdata/ui/FieldSetupDialog.h"
 #include "shell/AppState.h"
 #include "shell/ui/SmallDialogs.h"
 
@@ -679,14 +682,27 @@ CreateResult LayoutDesigner::addBarcode(bool twoD, bool bottom, const QString& a
     return placeTool(bottom ? QStringLiteral("ID_BCode6") : QStringLiteral("ID_BCode"), {}, input);
 }
 
-void LayoutDesigner::openPageLayout() {}
-
-void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& objectName) {
-    Q_UNUSED(bottom);
-    Q_UNUSED(objectName);
+void LayoutDesigner::openPageLayout() {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    if (runPageLayoutDialog(w->document(), app_.settings(), this)) contentChanged(w);
 }
 
-void LayoutDesigner::openDataFieldSetup() {}
+void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& objectName) {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    barcodeSession_.partBottom = bottom;
+    barcodeSession_.objectToChange = objectName;
+    const int dataType = dataTypeCode(w->document().attribString(QLatin1String(LabelDocument::kLabName),
+                                                                 QStringLiteral("DataSet")));
+    if (runBarcodeSpecDialog(w->document(), barcodeSession_, dataType, toolbarStyle(), this)) contentChanged(w);
+}
+
+void LayoutDesigner::openDataFieldSetup() {
+    LabelWindow* w = activeLabel();
+    if (!w) return;
+    if (runFieldSetupDialog(w->document(), app_.settings(), app_.home(), w->path(), this)) contentChanged(w);
+}
 
 void LayoutDesigner::contentChanged(LabelWindow* window) {
     window->setLabelChanged(true);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/DesignerTools.h"
 #include "labeldoc/LabelEditing.h"
 #include "labeldoc/ObjectTools.h"
@@ -178,6 +179,7 @@ private:
     bool gridShown_ = false;
     CurrentFont currentFont_;
     QString currentPath_;
+    BarcodeSession barcodeSession_;  ///< the barcode window's choices, kept while the designer is open
     QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
     bool closing_ = false;
 };
