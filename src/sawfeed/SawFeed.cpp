@@ -53,6 +53,7 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
 
 QString SawFeed::openPort() {
     const QString error = port_.open(portSettings_, raw_.sawPortDevice(portSettings_.port));
+    if (port_.isOpen() && timer_.isActive() && timer_.interval() > 200) timer_.start(200);
     emit portChanged(port_.isOpen());
     return error;
 }
@@ -89,6 +90,20 @@ void SawFeed::finish() {
 void SawFeed::tick() {
     if (finished_) return;
     const qint64 now = clock_();
+    if (!feed_.fromSerialPort && monitor_ && port_.isOpen()) {
+        // The serial settings' test window shows the line even with the feed off.
+        timer_.setInterval(200);
+        QString error;
+        const QByteArray bytes = port_.readAll(&error);
+        if (!bytes.isEmpty()) monitor_(bytes);
+        if (!error.isEmpty()) emit portChanged(false);
+        return;
+    }
+    if (!feed_.fromSerialPort && !feed_.fromFileScan) {
+        timer_.setInterval(5000);
+        return;
+    }
+    emit aboutToTick();
     if (feed_.fromSerialPort) {
         timer_.setInterval(200);
         serialTick(now);
@@ -100,6 +115,7 @@ void SawFeed::tick() {
         return;
     }
     report(engine_.takeErrors());
+    emit ticked();
     dispatch();
 }
 

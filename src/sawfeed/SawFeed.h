@@ -62,6 +62,9 @@ signals:
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
+    /// Around every tick that serves a feed (the window keeps the table and pending records in step).
+    void aboutToTick();
+    void ticked();
 
 private:
     void serialTick(qint64 now);
