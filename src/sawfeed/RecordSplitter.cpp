@@ -53,13 +53,14 @@ void RecordSplitter::append(const QByteArray& bytes, qint64 nowMs) {
             inJob_ = false;
             continue;
         }
-        if (tail_.size() > kMaxTail) overflow();
+        if (tail_.size() > maxTail_) overflow();
     }
 }
 
 void RecordSplitter::overflow() {
-    errors_.append(inJob_ ? QStringLiteral("Label-printer job over 64 KB without \"^XZ\" dropped")
-                          : QStringLiteral("Record over 64 KB without a record end dropped"));
+    const QString size = maxTail_ % 1024 == 0 ? QStringLiteral("%1 KB").arg(maxTail_ / 1024) : QStringLiteral("%1 bytes").arg(maxTail_);
+    errors_.append(inJob_ ? QStringLiteral("Label-printer job over %1 without \"^XZ\" dropped").arg(size)
+                          : QStringLiteral("Record over %1 without a record end dropped").arg(size));
     const qsizetype n = tail_.size();
     last2_[0] = n >= 2 ? tail_[n - 2] : 0;
     last2_[1] = n >= 1 ? tail_[n - 1] : 0;

@@ -25,6 +25,9 @@ public:
     static constexpr qsizetype kMaxTail = 64 * 1024;
     static constexpr qint64 kTailWaitMs = 5000;
 
+    /// maxTail: the longest tail kept (smaller in the fuzzer, so it reaches the limit).
+    explicit RecordSplitter(qsizetype maxTail = kMaxTail) : maxTail_(maxTail) {}
+
     /// Adds received bytes; complete records become available through takeRecords().
     void append(const QByteArray& bytes, qint64 nowMs);
     /// Takes the waiting tail alone once no input came for kTailWaitMs.
@@ -41,6 +44,7 @@ private:
     void endRecord(bool labelJob);
     void overflow();
 
+    qsizetype maxTail_;
     QByteArray tail_;
     bool inJob_ = false;
     bool discarding_ = false;  ///< dropping the rest of an overlong record
