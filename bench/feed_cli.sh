@@ -35,8 +35,7 @@ socat_pid=$!
 for _ in $(seq 100); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.05; done
 printf '[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=%s\n' \
   "$work/ttyA" > "$work/home/QUORLB.INI"
-/usr/bin/time -f "%M" -o "$work/mem" "$varnook" feed --home "$work/home" --label "$work/bench.lbl" \
-  --pdf-dir "$work/out" 2> "$work/log" &
+"$varnook" feed --home "$work/home" --label "$work/bench.lbl" --pdf-dir "$work/out" 2> "$work/log" &
 feed_pid=$!
 sleep 1.5  # the feed opens the port at its first tick
 pages=$(( (records + 19) / 20 ))
@@ -48,10 +47,10 @@ while [ ! -e "$work/out/$last" ]; do
   kill -0 "$feed_pid" 2>/dev/null || { cat "$work/log" >&2; exit 1; }
 done
 end=$(date +%s.%N)
+kilobytes=$(awk '/^VmHWM:/ { print $2 }' "/proc/$feed_pid/status")
 kill -TERM "$feed_pid"
 wait "$feed_pid" || true
 feed_pid=""
-kilobytes=$(tail -1 "$work/mem")
 printed=$(grep -c '^job-' "$work/log" || true)
 awk -v a="$start" -v b="$end" -v n="$records" -v p="$printed" -v kb="$kilobytes" \
   'BEGIN { s = b - a; printf "varnook feed: %d records, %d sheets in %.2f s = %.0f records/s, peak memory %.0f MB\n", n, p, s, n / s, kb / 1024 }'

@@ -66,7 +66,7 @@ TEST(WatchedFile, LeftoverClaimedFileIsReadFirst) {
     EXPECT_EQ(w.poll(2100), QByteArray("NEW,1\n"));
 }
 
-TEST(WatchedFile, VanishedOrUnreadableFilesGiveErrorLinesOnce) {
+TEST(WatchedFile, VanishedFileGivesAnErrorLine) {
     test::TempHome home;
     WatchedFile w(home.file("saw.txt"));
     home.write("saw.txt", "R1,a\n");
@@ -76,13 +76,17 @@ TEST(WatchedFile, VanishedOrUnreadableFilesGiveErrorLinesOnce) {
     QStringList errors = w.takeErrors();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("vanished"));
+}
 
+TEST(WatchedFile, UnreadableFileGivesOneErrorLine) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
     home.write("saw.txt", "R2,a\n");
     ::chmod(QFile::encodeName(home.file("saw.txt")).constData(), 0);
     EXPECT_TRUE(w.poll(200).isEmpty());
     EXPECT_TRUE(w.poll(300).isEmpty());
-    errors = w.takeErrors();
+    const QStringList errors = w.takeErrors();
     ASSERT_EQ(errors.size(), 1);  // told once
     EXPECT_TRUE(errors[0].contains("cannot be read"));
 }

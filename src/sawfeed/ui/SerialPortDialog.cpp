@@ -46,6 +46,7 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
             out[i]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
             layout->addWidget(out[i]);
         }
+        layout->addStretch();
         box->installEventFilter(this);
     };
     QGroupBox* portBox = group("FramePort", QStringLiteral("Port"));

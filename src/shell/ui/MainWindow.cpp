@@ -489,7 +489,7 @@ void MainWindow::applyDataTypeRules() {
         cntLabel_->hide();
         numbOfParts_->hide();
     }
-    cbLabFm_->setEnabled(false);  // the Data Source dialog comes later
+    cbLabFm_->setEnabled(code != 0);
     cbLabFmPath_->setEnabled(code != 0);
 }
 
