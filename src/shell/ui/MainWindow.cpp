@@ -198,7 +198,7 @@ void MainWindow::buildFrames() {
     errLab_ = label("ErrLab", {});
     errLab_->setStyleSheet(QStringLiteral("color: #b00000;"));
     place(fileScan_, frameSerIn_, 120, 0, 1000, 255);
-    place(serialScan_, frameSerIn_, 1200, 0, 1400, 255);
+    place(serialScan_, frameSerIn_, 1150, 0, 1550, 255);
     place(lastIn_, frameSerIn_, 2700, 0, 2600, 255);
     place(errLab_, frameSerIn_, 5400, 0, 3000, 255);
     frameSerIn_->hide();
