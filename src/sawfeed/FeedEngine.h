@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -56,8 +57,11 @@ public:
     size_t waitingJobs() const { return jobs_.size(); }
     /// Records of the unfinished page (method 1), in arrival order.
     const QStringList& pending() const { return pending_; }
-    /// Empties the unfinished page (Print took it, or a part list was loaded).
+    /// Empties the unfinished page.
     void clearPending() { pending_.clear(); }
+    /// Drops the first n records of the unfinished page (Print printed them, or a part list
+    /// replaced them); records that came after them stay.
+    void dropPendingFront(qsizetype n) { pending_.remove(0, std::clamp<qsizetype>(n, 0, pending_.size())); }
     QStringList takeErrors();
 
     /// The index key of a record: field k (the last when the record has fewer), trimmed and

@@ -159,6 +159,18 @@ TEST(FeedEngine, CompleteRecordsMakeOnePageEach) {
     EXPECT_EQ(e.takeJob().records, QStringList{"LAST,1"});
 }
 
+TEST(FeedEngine, PrintTakesOnlyThePendingRecordsItPrinted) {
+    FeedEngine e;
+    e.setMethod({1, 0, 10, 3, 0});
+    e.receive("R1,a\nR2,a\n", 0);
+    const qsizetype printed = e.pending().size();
+    e.receive("R3,a\n", 10);  // arrives while Print runs
+    e.dropPendingFront(printed);
+    EXPECT_EQ(e.pending(), QStringList{"R3,a"});
+    e.dropPendingFront(5);
+    EXPECT_TRUE(e.pending().isEmpty());
+}
+
 TEST(FeedEngine, SingleRecordBurstIsAccepted) {
     FeedEngine e;
     e.setMethod({1, 0, 1, 3, 0});

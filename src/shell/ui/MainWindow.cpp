@@ -806,8 +806,14 @@ void MainWindow::printLabels() {
     }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
+    const qsizetype printedPending = app_.pendingRecords().size();
     emit printRequested();
-    if (app_.feed().fromSerialPort || app_.feed().fromFileScan) app_.pendingRecords().clear();
+    if (app_.feed().fromSerialPort || app_.feed().fromFileScan) {
+        // The pending records Print took are done; those that arrived while it printed stay.
+        sawFeed_->engine().dropPendingFront(printedPending);
+        shownPending_.clear();
+        app_.pendingRecords() = sawFeed_->engine().pending();
+    }
 }
 
 void MainWindow::previewLabels() {
@@ -1033,7 +1039,8 @@ void MainWindow::openDataSource() {
 void MainWindow::syncPendingBefore() {
     // Print, or a part list loaded, emptied the pending records since the last tick.
     if (app_.pendingRecords().isEmpty() && !shownPending_.isEmpty()) {
-        sawFeed_->engine().clearPending();
+        // Only what the table showed goes: records that came meanwhile stay pending.
+        sawFeed_->engine().dropPendingFront(shownPending_.size());
         shownPending_.clear();
     }
 }
