@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -17,7 +18,8 @@
 
 #include "base/Paths.h"
 #include "partdata/PartListLoader.h"
-#include "printing/PrintJobRunner.h"
+#include "printing/PrintJob.h"
+#include "printing/surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/PageWriters.h"
 #include "sawfeed/FeedTable.h"
@@ -128,17 +130,60 @@ int runFeedCommand(const QStringList& arguments) {
         return usage(QStringLiteral("another feed or window runs for the program home %1").arg(homeDir));
     instance.listen();
 
-    PrintJobRunner runner;
+    // Jobs run one at a time on one long-lived thread: its font caches stay warm from job to job,
+    // which matters when every sheet is a job of its own.
+    QThread printThread;
+    printThread.setObjectName(QStringLiteral("feed printing"));
+    printThread.start();
+    QObject printWorker;
+    printWorker.moveToThread(&printThread);
+    std::atomic<int> abortFlag{0};
+    bool jobRunning = false;
+    PrintJobResult lastResult;
     SawFeed sawFeed;
+    std::function<void()> jobFinished;
+    const auto startJob = [&](PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+        jobRunning = true;
+        abortFlag.store(0);
+        QMetaObject::invokeMethod(&printWorker, [&, input = std::move(input), makeSink = std::move(makeSink)] {
+            PrintJobResult r;
+            try {
+                PageDocument pages;
+                pages.setPreview(false);
+                r = runPrintJob(input, pages, &abortFlag);
+                if (r.produced && !r.aborted && pages.pageCount() > 0) {
+                    std::unique_ptr<PageSink> sink = makeSink();
+                    bool ok = sink->begin(pages.paperSize());
+                    for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) ok = sink->addPage(pages.page(i));
+                    if (ok && abortFlag.load() == 0) ok = sink->finish();
+                    else sink->cancel();
+                    if (!ok) sink->cancel();
+                    r.outputError = sink->error();
+                    r.pagesPut = sink->pages();
+                }
+            } catch (const std::exception& e) {
+                r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
+            }
+            QMetaObject::invokeMethod(&sawFeed, [&, r] {
+                lastResult = r;
+                jobRunning = false;
+                jobFinished();
+            });
+        });
+    };
+    const auto stopPrinting = [&] {
+        printThread.quit();
+        printThread.wait();
+    };
     int nextJob = pdfFolder.isEmpty() ? 0 : nextJobNumber(pdfFolder);
     QString currentJob;   // what the running job concerns, for its line
     QString currentName;  // its output
     bool stopping = false;
 
     const auto quitWhenDone = [&] {
-        if (stopping && !runner.running() && !sawFeed.hasWork()) QCoreApplication::exit(0);
+        if (stopping && !jobRunning && !sawFeed.hasWork()) QCoreApplication::exit(0);
     };
-    sawFeed.setHost([&] { return runner.running(); },
+    sawFeed.setHost([&] { return jobRunning; },
                     [&](const FeedJob& job) {
                         PrintJobInput input;
                         if (job.kind == FeedJob::Kind::Page) {
@@ -167,10 +212,10 @@ int runFeedCommand(const QStringList& arguments) {
                                 return std::make_unique<PrinterPageWriter>(printerName, name);
                             };
                         }
-                        runner.startStreaming(std::move(input), std::move(makeSink));
+                        startJob(std::move(input), std::move(makeSink));
                     });
-    QObject::connect(&runner, &PrintJobRunner::finished, &sawFeed, [&] {
-        const PrintJobResult& r = runner.result();
+    jobFinished = [&] {
+        const PrintJobResult& r = lastResult;
         if (!r.failure.isEmpty()) {
             say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
         } else if (!r.outputError.isEmpty()) {
@@ -191,7 +236,7 @@ int runFeedCommand(const QStringList& arguments) {
             sawFeed.dispatch();
             quitWhenDone();
         });
-    });
+    };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
 
     // SIGTERM and SIGINT: stop reading, print what was received, end; a second one aborts.
@@ -209,8 +254,7 @@ int runFeedCommand(const QStringList& arguments) {
         }
         if (stopping) {
             say(QStringLiteral("varnook feed: stopped again: the running job is aborted"));
-            runner.abort();
-            runner.wait();
+            abortFlag.store(-1);
             exitCode = 1;
             QCoreApplication::exit(1);
             return;
@@ -229,7 +273,8 @@ int runFeedCommand(const QStringList& arguments) {
             .arg(app.labelPath(), pdfFolder.isEmpty() ? printerName : pdfFolder));
     sawFeed.start();
     const int code = QCoreApplication::exec();
-    runner.wait();
+    abortFlag.store(exitCode == 1 ? -1 : 0);
+    stopPrinting();
     return exitCode >= 0 ? exitCode : code;
 }
 
