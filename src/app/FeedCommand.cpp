@@ -202,9 +202,11 @@ int runFeedCommand(const QStringList& arguments) {
                         input.sawFeedRunning = true;
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there now, in case another program added one.
-                            nextJob = std::max(nextJob, nextJobNumber(pdfFolder));
-                            currentName = QDir(pdfFolder).filePath(QStringLiteral("job-%1.pdf").arg(nextJob++, 6, 10, QLatin1Char('0')));
+                            // Numbered after the highest there at start; a name taken since is passed over.
+                            const QDir folder(pdfFolder);
+                            do {
+                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob++, 6, 10, QLatin1Char('0')));
+                            } while (QFileInfo::exists(currentName));
                             makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
                         } else {
                             currentName = printerName;
