@@ -1,3 +1,6 @@
+#include "sawfeed/FeedEngine.h"
+#include "sawfeed/LabelPrinterJob.h"
+#include "sawfeed/RecordSplitter.h"
 #include "FuzzChecks.h"
 
 #include <cmath>
@@ -134,6 +137,65 @@ QString checkExpression(const QByteArray& bytes) {
     const Evaluation back = evaluateExpression(again);
     if (back.status != EvaluationStatus::Ok || evaluatorNumberText(back.value) != written)
         return QStringLiteral("the result %1 reads back as %2").arg(written, evaluatorNumberText(back.value));
+    return {};
+}
+
+QString checkSawFeed(const QByteArray& bytes) {
+    // A small tail limit, so that inputs of a few KB reach it.
+    constexpr qsizetype kLimit = 256;
+    const auto split = [&](qsizetype piece, QStringList& errors) {
+        RecordSplitter s(kLimit);
+        std::vector<SplitRecord> out;
+        QString broken;
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            s.append(bytes.mid(at, piece), 0);
+            if (s.tailSize() > kLimit) broken = QStringLiteral("a tail of %1 bytes").arg(s.tailSize());
+            for (SplitRecord& r : s.takeRecords()) out.push_back(std::move(r));
+        }
+        s.poll(RecordSplitter::kTailWaitMs);
+        for (SplitRecord& r : s.takeRecords()) out.push_back(std::move(r));
+        errors = s.takeErrors();
+        if (s.hasTail()) broken = QStringLiteral("a tail left after the wait");
+        return std::make_pair(out, broken);
+    };
+    QStringList errorsWhole, errorsPieces;
+    const auto [whole, brokenWhole] = split(std::max<qsizetype>(bytes.size(), 1), errorsWhole);
+    const auto [pieces, brokenPieces] = split(1 + bytes.size() % 7, errorsPieces);
+    if (!brokenWhole.isEmpty()) return brokenWhole;
+    if (!brokenPieces.isEmpty()) return brokenPieces;
+    if (whole.size() != pieces.size() || errorsWhole != errorsPieces)
+        return QStringLiteral("%1 records whole, %2 in pieces").arg(whole.size()).arg(pieces.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const SplitRecord& r = whole[i];
+        if (r.text != pieces[i].text || r.labelJob != pieces[i].labelJob)
+            return QStringLiteral("record %1 differs when the bytes come in pieces").arg(i + 1);
+        if (!r.labelJob && (r.text.contains(QLatin1Char('\r')) || r.text.contains(QLatin1Char('\n'))))
+            return QStringLiteral("a record holds a line end");
+        if (r.labelJob && !r.text.startsWith(QLatin1String("^XA")))
+            return QStringLiteral("a label-printer job without its ^XA");
+        if (r.labelJob) {
+            const QString data = labelJobFieldData(r.text);
+            if (!data.isEmpty() && !data.endsWith(QLatin1Char(',')))
+                return QStringLiteral("field data without their closing comma");
+            if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
+        }
+    }
+    // The reduction on the raw text too, whatever it holds.
+    const QString all = QString::fromLatin1(bytes);
+    const QString data = labelJobFieldData(all);
+    if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
+    // The engine with every method takes the same bytes without failing.
+    for (int method = 1; method <= 3; ++method) {
+        FeedEngine engine;
+        engine.setMethod({method, 2, 3, 3, 0});
+        engine.setOffcutSender([](const QString&) { return QString(); });
+        engine.receive(bytes, 0);
+        engine.finish();
+        while (engine.hasJob()) {
+            const FeedJob job = engine.takeJob();
+            if (method == 1 && (job.records.isEmpty() || job.records.size() > 3)) return QStringLiteral("a page job of %1 records").arg(job.records.size());
+        }
+    }
     return {};
 }
 

@@ -29,4 +29,8 @@ QString checkExpression(const QByteArray& bytes);
 /// that decodes back to them.
 QString checkPdf417Payload(const QByteArray& bytes);
 
+/// Saw feed bytes: cut into records whole and in pieces (the same records either way, tails
+/// bounded, label-printer jobs whole), each job reduced to its field data.
+QString checkSawFeed(const QByteArray& bytes);
+
 }  // namespace varnook::fuzz

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "app/DecodeCommand.h"
+#include "app/FeedCommand.h"
 #include "app/PrintCommand.h"
 #include "base/Allocator.h"
 #include "base/Paths.h"
@@ -43,6 +44,7 @@ int usage(const QString& why) {
                  "usage: varnook [--home DIR]\n"
                  "       varnook print --label FILE.LBL [--data FILE] [--home DIR] [--key KEY] [--cnc-folder DIR]\n"
                  "                     [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)\n"
+                 "       varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]\n"
                  "       varnook decode IMAGE...\n"
                  "       varnook --version | --help\n");
     return 2;
@@ -73,6 +75,15 @@ int main(int argc, char* argv[]) {
         QStringList arguments = QApplication::arguments();
         arguments.removeAt(1);
         return runPrintCommand(arguments);
+    }
+
+    if (argc > 1 && QByteArray(argv[1]) == "feed") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Tallimo"));
+        QStringList arguments = QApplication::arguments();
+        arguments.removeAt(1);
+        return runFeedCommand(arguments);
     }
 
     // The window takes no words: an unknown command is not opened as a window.

@@ -105,6 +105,30 @@ void Settings::setPort(const PortSettings& p) {
     file_.writeNumber(kCommSpecs, QStringLiteral("HandShake"), p.handShake);
 }
 
+// [RawPorts]
+QString RawPortSettings::device(const QString& portName) const {
+    const QString name = portName.trimmed().toUpper();
+    for (int i = 0; i < 4; ++i)
+        if (name == QStringLiteral("COM%1").arg(i + 1)) return com[i];
+    for (int i = 0; i < 2; ++i)
+        if (name == QStringLiteral("LPT%1").arg(i + 1)) return lpt[i];
+    return {};
+}
+
+QString RawPortSettings::sawPortDevice(int port) const {
+    if (port >= 1 && port <= 4 && !com[port - 1].isEmpty()) return com[port - 1];
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+RawPortSettings Settings::rawPorts() const {
+    RawPortSettings r;
+    const QString section = QStringLiteral("RawPorts");
+    for (int i = 0; i < 4; ++i) r.com[i] = file_.read(section, QStringLiteral("COM%1").arg(i + 1)).trimmed();
+    for (int i = 0; i < 2; ++i) r.lpt[i] = file_.read(section, QStringLiteral("LPT%1").arg(i + 1)).trimmed();
+    r.printerPort = file_.read(section, QStringLiteral("PrinterPort")).trimmed();
+    return r;
+}
+
 // [Preferences], [PDFPrinting], [Preview]
 Preferences Settings::preferences() const {
     Preferences p;

@@ -38,6 +38,18 @@ struct PortSettings {
     int handShake = 0;
 };
 
+/// [RawPorts]: the devices that the port names stand for, and the label printer's port. Only
+/// these are ever opened for raw output.
+struct RawPortSettings {
+    QString com[4];        ///< COM1 .. COM4
+    QString lpt[2];        ///< LPT1, LPT2
+    QString printerPort;   ///< the label printer's port name, such as "LPT1:"
+    /// The device of a port name ("COM1" .. "COM4", "LPT1", "LPT2"; any case); empty when unset.
+    QString device(const QString& portName) const;
+    /// The device the saw's port n opens: COMn, else /dev/ttyS<n-1>.
+    QString sawPortDevice(int port) const;
+};
+
 /// One named field set: field names by number (index 0 unused) and key fields 1..21.
 struct FieldSetSettings {
     QStringList fieldNames;         ///< fieldNames[n - 1] is the name of data field n
@@ -99,6 +111,9 @@ public:
     void setFeed(const FeedSettings& feed);
     PortSettings port() const;
     void setPort(const PortSettings& port);
+
+    // [RawPorts] (read only: set up by hand)
+    RawPortSettings rawPorts() const;
 
     // [Preferences], [PDFPrinting], [Preview]
     Preferences preferences() const;

@@ -181,6 +181,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     gather.table = &table;
     gather.keyFields = in.labelSettings.keyFields;
     gather.key = in.key;
+    gather.keyCaseBlind = in.keyCaseBlind;
     gather.dataMethod = in.dataMethod;
     gather.mirrorFlag = in.mirrorFlag;
     gather.machineFields = &in.machineFields;

@@ -27,6 +27,7 @@ struct PrintJobInput {
     LabelSettings labelSettings;
     std::shared_ptr<const PartTable> table;
     QString key;                 ///< selection key; empty prints every marked row
+    bool keyCaseBlind = false;   ///< the saw feed's keys match rows whatever their letter case
     int dataMethod = 0;
     QString mirrorFlag;
     MachineFieldSetup machineFields;

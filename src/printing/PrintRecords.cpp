@@ -77,7 +77,7 @@ bool PrintRecordReader::printable(int r, std::vector<int>* matchedRows) const {
     const PartTable& table = *in_.table;
     if (!in_.key.isEmpty()) {
         const QString rowKey = indexField_ > 0 ? table.field(r, indexField_).trimmed() : QString();
-        if (rowKey != in_.key) return false;
+        if (rowKey.compare(in_.key, in_.keyCaseBlind ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0) return false;
         if (matchedRows) matchedRows->push_back(r);
     }
     return table.isMarked(r);

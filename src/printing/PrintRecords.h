@@ -39,6 +39,7 @@ struct GatherInput {
     const PartTable* table = nullptr;
     std::array<int, kKeyFieldCount + 1> keyFields{};
     QString key;             ///< selection key; empty prints every marked row
+    bool keyCaseBlind = false;  ///< the saw feed's keys match rows whatever their letter case
     int dataMethod = 0;      ///< 2 index by unique ID, 3 index by program name
     QString mirrorFlag;      ///< [Label] MirrorFlag, upper-cased by the gatherer
     const MachineFieldSetup* machineFields = nullptr;

@@ -94,6 +94,7 @@ TEST(MainWindow, DataTypeDecidesWhatIsShown) {
     for (const Case& c : cases) {
         Started s({}, QString("DataSet=%1").arg(c.type));
         EXPECT_EQ(s.find<QPushButton>("CBLabFmPath")->isEnabled(), c.browseData) << c.type;
+        EXPECT_EQ(s.find<QPushButton>("CBLabFm")->isEnabled(), c.browseData) << c.type;
         EXPECT_EQ(s.find<QLabel>("CntLabel")->isVisible(), c.partsShown) << c.type;
         EXPECT_EQ(s.find<QLabel>("NumbOfParts")->isVisible(), c.partsShown) << c.type;
     }

@@ -1,5 +1,10 @@
 #include "shell/ui/MainWindow.h"
 
+#include "sawfeed/FeedTable.h"
+#include "sawfeed/SawFeed.h"
+#include "sawfeed/ui/DataSourceDialog.h"
+#include "sawfeed/ui/SerialPortDialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -122,6 +127,16 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     });
     printRunner_ = new PrintJobRunner(this);
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
+    // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
+    sawFeed_ = new SawFeed(this);
+    sawFeed_->setHost([this] { return jobRunning(); }, [this](const FeedJob& job) { runFeedJob(job); });
+    connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
+    connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
+    connect(sawFeed_, &SawFeed::aboutToTick, this, &MainWindow::syncPendingBefore);
+    connect(sawFeed_, &SawFeed::ticked, this, &MainWindow::syncPendingAfter);
+    connect(printRunner_, &PrintJobRunner::finished, this, &MainWindow::feedJobFinished);
+    connect(&app_, &AppState::feedChanged, this, &MainWindow::configureFeed);
+    connect(&app_, &AppState::labelChanged, this, &MainWindow::configureFeed);
     connect(this, &MainWindow::previewRequested, this, &MainWindow::openPreview);
     showCounts();
 }
@@ -184,7 +199,7 @@ void MainWindow::buildFrames() {
     errLab_ = label("ErrLab", {});
     errLab_->setStyleSheet(QStringLiteral("color: #b00000;"));
     place(fileScan_, frameSerIn_, 120, 0, 1000, 255);
-    place(serialScan_, frameSerIn_, 1200, 0, 1400, 255);
+    place(serialScan_, frameSerIn_, 1150, 0, 1550, 255);
     place(lastIn_, frameSerIn_, 2700, 0, 2600, 255);
     place(errLab_, frameSerIn_, 5400, 0, 3000, 255);
     frameSerIn_->hide();
@@ -223,6 +238,7 @@ void MainWindow::buildFrames() {
     cbLabFm_->setEnabled(false);
     cbLabFm_->installEventFilter(this);
     place(cbLabFm_, cfgFrame_, 120, 720, 1455, 420);
+    connect(cbLabFm_, &QPushButton::clicked, this, &MainWindow::openDataSource);
     cboLabFm_ = new QLineEdit;
     cboLabFm_->setObjectName(QStringLiteral("CBOLabFm"));
     cboLabFm_->setReadOnly(true);
@@ -373,7 +389,8 @@ void MainWindow::buildMenus() {
     });
     connect(action(setup, "MacFld", QStringLiteral("&Machine Fields")), &QAction::triggered, this,
             &MainWindow::editMachineFields);
-    later(action(setup, "MnuComm", QStringLiteral("&Serial Port")));
+    connect(action(setup, "MnuComm", QStringLiteral("&Serial Port")), &QAction::triggered, this,
+            &MainWindow::openSerialSettings);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("MnuHelp"));
@@ -444,6 +461,13 @@ void MainWindow::startUp() {
     cboLabLay_->setText(app_.labelFileName());
     applyDataTypeRules();
     showFeed();
+    configureFeed();
+    if (app_.feed().fromSerialPort) {
+        const QString error = sawFeed_->openPort();
+        if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
+    }
+    app_.pendingRecords().clear();
+    sawFeed_->start();
     about_->hide();
 }
 
@@ -466,7 +490,7 @@ void MainWindow::applyDataTypeRules() {
         cntLabel_->hide();
         numbOfParts_->hide();
     }
-    cbLabFm_->setEnabled(false);  // the Data Source dialog comes later
+    cbLabFm_->setEnabled(code != 0);
     cbLabFmPath_->setEnabled(code != 0);
 }
 
@@ -809,8 +833,14 @@ void MainWindow::printLabels() {
     }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
+    const qsizetype printedPending = app_.pendingRecords().size();
     emit printRequested();
-    if (app_.feed().fromSerialPort || app_.feed().fromFileScan) app_.pendingRecords().clear();
+    if (app_.feed().fromSerialPort || app_.feed().fromFileScan) {
+        // The pending records Print took are done; those that arrived while it printed stay.
+        sawFeed_->engine().dropPendingFront(printedPending);
+        shownPending_.clear();
+        app_.pendingRecords() = sawFeed_->engine().pending();
+    }
 }
 
 void MainWindow::previewLabels() {
@@ -897,7 +927,11 @@ void MainWindow::closeIfAsked() {
 
 void MainWindow::addSawFeedError(const QString& text) {
     if (!frameSerIn_->isVisible() || errLab_->text().contains(text)) return;
-    errLab_->setText(errLab_->text() + QStringLiteral(" * ") + text);
+    QString line = errLab_->text() + QStringLiteral(" * ") + text;
+    // An unattended feed may meet many errors: the line keeps the newest.
+    constexpr qsizetype kMaxErrorLine = 2000;
+    if (line.size() > kMaxErrorLine) line = line.right(kMaxErrorLine);
+    errLab_->setText(line);
 }
 
 void MainWindow::reportJobError(const UserMessage& message) {
@@ -998,6 +1032,101 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     const QSize normal = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
     if (!isMinimized() && normal.isValid()) app_.settings().setMainSize(toTwips(normal.width()), toTwips(normal.height()));
     QMainWindow::closeEvent(event);
+}
+
+}  // namespace varnook
+
+namespace varnook {
+
+void MainWindow::configureFeed() {
+    sawFeed_->configure(app_.feed(), app_.settings().port(), app_.settings().rawPorts(),
+                        app_.labelSettings().labelsPerPage);
+}
+
+void MainWindow::openSerialSettings() {
+    SerialPortDialog dialog(app_, *sawFeed_, [this](const UserMessage& m) { showMessage(m); }, this);
+    dialog.exec();
+}
+
+void MainWindow::openDataSource() {
+    DataSourceDialog::Hooks hooks;
+    hooks.clearStatus = [this] {
+        lastIn_->clear();
+        errLab_->clear();
+    };
+    hooks.serialSettings = [this] { openSerialSettings(); };
+    hooks.portAfterOk = [this](bool serialOn) {
+        configureFeed();
+        if (!serialOn) {
+            sawFeed_->closePort();
+            return;
+        }
+        const QString error = sawFeed_->openPort();
+        if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
+    };
+    DataSourceDialog dialog(app_, std::move(hooks), this);
+    dialog.exec();
+}
+
+void MainWindow::syncPendingBefore() {
+    // Print, or a part list loaded, emptied the pending records since the last tick.
+    if (app_.pendingRecords().isEmpty() && !shownPending_.isEmpty()) {
+        // Only what the table showed goes: records that came meanwhile stay pending.
+        sawFeed_->engine().dropPendingFront(shownPending_.size());
+        shownPending_.clear();
+    }
+}
+
+void MainWindow::syncPendingAfter() {
+    if (app_.feed().dataMethod != 1) return;
+    const QStringList& pending = sawFeed_->engine().pending();
+    if (pending == shownPending_ || pending.isEmpty()) return;
+    // The records of the unfinished page show in the table, every row marked.
+    shownPending_ = pending;
+    app_.pendingRecords() = pending;
+    fillFeedTable(app_.partTable(), pending);
+    app_.applyFieldNames();
+    emit app_.tableChanged();
+    app_.countSelectedRows();
+}
+
+void MainWindow::runFeedJob(const FeedJob& job) {
+    PrintJobInput input;
+    if (job.kind == FeedJob::Kind::Page) {
+        fillFeedTable(app_.partTable(), job.records);
+        app_.applyFieldNames();
+        emit app_.tableChanged();
+        app_.countSelectedRows();
+        app_.pendingRecords().clear();
+        shownPending_.clear();
+        input = app_.printJobInput();
+        feedJobConcerns_ = job.lastIn;
+    } else {
+        input = app_.printJobInput(job.key);
+        input.keyCaseBlind = true;
+        feedJobConcerns_ = job.key;
+    }
+    input.sawFeedRunning = true;
+    feedJobRunning_ = true;
+    // The feed prints on the printer the label names, unattended: no questions, no boxes.
+    printRunner_->startStreaming(std::move(input), [printer = app_.labelPrinter(), name = app_.labelFileName(),
+                                                    color = printInColor()] {
+        return std::make_unique<PrinterPageWriter>(printer, name, color);
+    });
+}
+
+void MainWindow::feedJobFinished() {
+    if (feedJobRunning_) {
+        feedJobRunning_ = false;
+        const PrintJobResult result = printRunner_->result();
+        app_.finishPrintJob(result);
+        if (!result.failure.isEmpty()) addSawFeedError(result.failure);
+        if (!result.outputError.isEmpty()) addSawFeedError(QStringLiteral("Print Error: ") + result.outputError);
+        for (const QString& line : result.errors)
+            if (line != kNoErrorsReported) addSawFeedError(line);
+    }
+    // Records that waited meanwhile print next.
+    QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
 }
 
 }  // namespace varnook

@@ -69,6 +69,12 @@ public:
     void runPrint();
     /// Opens the print preview, which runs the job (after Preview).
     void openPreview();
+    /// The saw feed that Timer1 drives.
+    class SawFeed& sawFeed() { return *sawFeed_; }
+    /// Setup ▸ Serial Port (frmCom), modal.
+    void openSerialSettings();
+    /// The Data Source dialog (LblFm), modal.
+    void openDataSource();
     /// The preview window while it is open.
     class PreviewWindow* previewWindow() const { return preview_; }
 
@@ -203,6 +209,17 @@ private:
     bool exitRequested_ = false;  ///< the user chose to abort the job and exit
     class ManualWindow* manual_ = nullptr;
     class LayoutDesigner* designer_ = nullptr;
+
+    // The saw feed: its jobs run one at a time through printRunner_, like Print's.
+    void configureFeed();
+    void runFeedJob(const struct FeedJob& job);
+    void feedJobFinished();
+    void syncPendingBefore();
+    void syncPendingAfter();
+    class SawFeed* sawFeed_ = nullptr;
+    bool feedJobRunning_ = false;
+    QString feedJobConcerns_;
+    QStringList shownPending_;  ///< the pending records the table shows
 };
 
 }  // namespace varnook

@@ -1,0 +1,112 @@
+#include "sawfeed/FeedEngine.h"
+
+#include "sawfeed/LabelPrinterJob.h"
+
+namespace varnook {
+
+void FeedEngine::receive(const QByteArray& bytes, qint64 nowMs) {
+    splitter_.append(bytes, nowMs);
+    takeSplit();
+}
+
+void FeedEngine::poll(qint64 nowMs) {
+    splitter_.poll(nowMs);
+    takeSplit();
+}
+
+void FeedEngine::finish() {
+    splitter_.flush();
+    takeSplit();
+    if (!pending_.isEmpty()) {
+        FeedJob job;
+        job.kind = FeedJob::Kind::Page;
+        job.records = pending_;
+        job.lastIn = pending_.back();
+        jobs_.push_back(std::move(job));
+        pending_.clear();
+    }
+}
+
+void FeedEngine::takeSplit() {
+    errors_ += splitter_.takeErrors();
+    for (const SplitRecord& record : splitter_.takeRecords()) processRecord(record);
+}
+
+void FeedEngine::processRecord(const SplitRecord& split) {
+    QString text = split.text;
+    if (text.size() <= method_.passOverLength) return;
+    if (split.labelJob) {
+        const QString data = labelJobFieldData(text);
+        if (data.isEmpty()) return;  // a job without field data adds nothing
+        if (isOffcutLabel(data)) {
+            const QString error = offcut_ ? offcut_(text) : QStringLiteral("Offcut label not sent: no label printer port");
+            if (!error.isEmpty()) errors_.append(error);
+            return;
+        }
+        text = data;
+    }
+    // Line ends inside a job's field data become spaces, as record separators do.
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = text.trimmed();
+
+    switch (method_.dataMethod) {
+    case 1: {
+        if (text.size() <= method_.minRecordLength && !split.labelJob) return;
+        if (text.isEmpty()) return;
+        pending_.append(text);
+        const int perPage = std::max(1, method_.labelsPerPage);
+        if (pending_.size() >= perPage) {
+            FeedJob job;
+            job.kind = FeedJob::Kind::Page;
+            job.records = pending_;
+            job.lastIn = text;
+            jobs_.push_back(std::move(job));
+            pending_.clear();
+        }
+        break;
+    }
+    case 2:
+    case 3: {
+        const QString key = indexKey(text, method_.dataFieldNumber);
+        if (key.isEmpty()) return;
+        FeedJob job;
+        job.kind = FeedJob::Kind::Key;
+        job.key = key;
+        job.lastIn = key;
+        jobs_.push_back(std::move(job));
+        break;
+    }
+    default:
+        break;  // no data method: records are dropped
+    }
+}
+
+QString FeedEngine::indexKey(const QString& record, int fieldNumber) {
+    QString field;
+    if (fieldNumber <= 0) {
+        field = record;
+    } else {
+        const QStringList fields = record.split(QLatin1Char(','));
+        field = fields.value(std::min<qsizetype>(fieldNumber, fields.size()) - 1);
+    }
+    QString key = field.trimmed().toUpper();
+    const qsizetype at = key.indexOf(QLatin1Char('@'));
+    if (at >= 1) key = key.mid(at + 1);
+    const qsizetype hash = key.indexOf(QLatin1Char('#'));
+    if (hash >= 1) key = key.left(hash);
+    return key;
+}
+
+FeedJob FeedEngine::takeJob() {
+    FeedJob job = std::move(jobs_.front());
+    jobs_.pop_front();
+    return job;
+}
+
+QStringList FeedEngine::takeErrors() {
+    QStringList out;
+    out.swap(errors_);
+    return out;
+}
+
+}  // namespace varnook

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "base/Settings.h"
+
+namespace varnook {
+
+/// Writes bytes to an existing device, FIFO or file, replacing a file's contents. A missing path
+/// is never created, and a write that cannot finish within timeoutMs is given up. Returns an
+/// error text that names the device, empty on success.
+QString writeRawDevice(const QString& device, const QByteArray& bytes, int timeoutMs = 5000);
+
+/// An offcut label to the label printer's port: the job unchanged, then CR LF, to the device that
+/// [RawPorts] gives for the port named by PrinterPort. Returns the error line, empty when sent.
+QString sendOffcutLabel(const RawPortSettings& ports, const QString& job, int timeoutMs = 5000);
+
+}  // namespace varnook

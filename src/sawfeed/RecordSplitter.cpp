@@ -1,0 +1,102 @@
+#include "sawfeed/RecordSplitter.h"
+
+#include "base/TextCodec.h"
+
+namespace varnook {
+
+namespace {
+
+bool endsWith(const QByteArray& text, char a, char b, char c) {
+    const qsizetype n = text.size();
+    return n >= 3 && text[n - 3] == a && text[n - 2] == b && text[n - 1] == c;
+}
+
+bool isBlank(const QByteArray& text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\0') return false;
+    return true;
+}
+
+}  // namespace
+
+void RecordSplitter::append(const QByteArray& bytes, qint64 nowMs) {
+    if (bytes.isEmpty()) return;
+    lastInput_ = nowMs;
+    for (const char c : bytes) {
+        if (discarding_) {
+            // The rest of an overlong record is dropped up to its end.
+            const bool end = inJob_ ? (last2_[0] == '^' && last2_[1] == 'X' && c == 'Z') : (c == '\r' || c == '\n');
+            last2_[0] = last2_[1];
+            last2_[1] = c;
+            if (end) {
+                discarding_ = false;
+                inJob_ = false;
+                last2_[0] = last2_[1] = 0;
+            }
+            continue;
+        }
+        if (!inJob_ && (c == '\r' || c == '\n')) {
+            endRecord(false);
+            continue;
+        }
+        tail_.append(c);
+        if (!inJob_) {
+            if (c == 'A' && endsWith(tail_, '^', 'X', 'A')) {
+                // A label-printer job starts: the text before it on the line is a record of its own.
+                tail_.chop(3);
+                endRecord(false);
+                tail_ = QByteArrayLiteral("^XA");
+                inJob_ = true;
+            }
+        } else if (c == 'Z' && endsWith(tail_, '^', 'X', 'Z')) {
+            endRecord(true);
+            inJob_ = false;
+            continue;
+        }
+        if (tail_.size() > maxTail_) overflow();
+    }
+}
+
+void RecordSplitter::overflow() {
+    const QString size = maxTail_ % 1024 == 0 ? QStringLiteral("%1 KB").arg(maxTail_ / 1024) : QStringLiteral("%1 bytes").arg(maxTail_);
+    errors_.append(inJob_ ? QStringLiteral("Label-printer job over %1 without \"^XZ\" dropped").arg(size)
+                          : QStringLiteral("Record over %1 without a record end dropped").arg(size));
+    const qsizetype n = tail_.size();
+    last2_[0] = n >= 2 ? tail_[n - 2] : 0;
+    last2_[1] = n >= 1 ? tail_[n - 1] : 0;
+    tail_.clear();
+    tail_.squeeze();
+    discarding_ = true;
+}
+
+void RecordSplitter::endRecord(bool labelJob) {
+    if (!tail_.isEmpty() && !isBlank(tail_)) records_.push_back({decodeText(tail_), labelJob});
+    tail_.clear();
+    if (tail_.capacity() > 4 * 1024) tail_.squeeze();  // one long record does not keep its room
+}
+
+void RecordSplitter::poll(qint64 nowMs) {
+    if (nowMs - lastInput_ >= kTailWaitMs) {
+        if (!tail_.isEmpty()) flush();
+        discarding_ = false;  // a fresh start after a long pause
+    }
+}
+
+void RecordSplitter::flush() {
+    endRecord(inJob_);
+    inJob_ = false;
+}
+
+std::vector<SplitRecord> RecordSplitter::takeRecords() {
+    std::vector<SplitRecord> out;
+    out.swap(records_);
+    return out;
+}
+
+QStringList RecordSplitter::takeErrors() {
+    QStringList out;
+    out.swap(errors_);
+    return out;
+}
+
+}  // namespace varnook

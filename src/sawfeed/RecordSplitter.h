@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace varnook {
+
+/// One record cut from the saw's stream.
+struct SplitRecord {
+    QString text;           ///< the record without its end; a label-printer job from "^XA" to "^XZ"
+    bool labelJob = false;  ///< a label-printer job (its line ends kept)
+};
+
+/// Cuts the saw's byte stream into records as the bytes arrive: a record ends at every CR or LF,
+/// except inside a label-printer job, which runs from "^XA" to the next "^XZ" across line ends
+/// (text after the "^XZ" starts a new record). An unterminated tail waits for the rest and is
+/// taken alone only after kTailWaitMs without input; a tail longer than kMaxTail without a record
+/// end is dropped with an error line, and so is the rest of it up to its end. Time is passed in
+/// (milliseconds from any origin), so the waits are tested without sleeping.
+class RecordSplitter {
+public:
+    static constexpr qsizetype kMaxTail = 64 * 1024;
+    static constexpr qint64 kTailWaitMs = 5000;
+
+    /// maxTail: the longest tail kept (smaller in the fuzzer, so it reaches the limit).
+    explicit RecordSplitter(qsizetype maxTail = kMaxTail) : maxTail_(maxTail) {}
+
+    /// Adds received bytes; complete records become available through takeRecords().
+    void append(const QByteArray& bytes, qint64 nowMs);
+    /// Takes the waiting tail alone once no input came for kTailWaitMs.
+    void poll(qint64 nowMs);
+    /// Takes the waiting tail now (the feed is stopping).
+    void flush();
+
+    std::vector<SplitRecord> takeRecords();
+    QStringList takeErrors();
+    bool hasTail() const { return !tail_.isEmpty(); }
+    qsizetype tailSize() const { return tail_.size(); }
+
+private:
+    void endRecord(bool labelJob);
+    void overflow();
+
+    qsizetype maxTail_;
+    QByteArray tail_;
+    bool inJob_ = false;
+    bool discarding_ = false;  ///< dropping the rest of an overlong record
+    char last2_[2] = {0, 0};   ///< the two bytes before, while discarding
+    qint64 lastInput_ = 0;
+    std::vector<SplitRecord> records_;
+    QStringList errors_;
+};
+
+}  // namespace varnook

@@ -1,0 +1,174 @@
+#include "sawfeed/SawFeed.h"
+
+#include <QElapsedTimer>
+
+#include "sawfeed/RawOutput.h"
+
+namespace varnook {
+
+namespace {
+qint64 steadyNow() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+}  // namespace
+
+SawFeed::SawFeed(QObject* parent) : QObject(parent), clock_(&steadyNow) {
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, &SawFeed::tick);
+    engine_.setOffcutSender([this](const QString& job) { return sendOffcutLabel(raw_, job); });
+}
+
+SawFeed::~SawFeed() = default;
+
+void SawFeed::setHost(std::function<bool()> busy, std::function<void(const FeedJob&)> run) {
+    busy_ = std::move(busy);
+    run_ = std::move(run);
+}
+
+void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, const RawPortSettings& raw,
+                        int labelsPerPage) {
+    const bool wasSerial = feed_.fromSerialPort;
+    const QString oldPath = feed_.fileScanPath;
+    feed_ = feed;
+    portSettings_ = port;
+    raw_ = raw;
+    labelsPerPage_ = labelsPerPage;
+    FeedMethod method;
+    method.dataMethod = feed.dataMethod;
+    method.dataFieldNumber = feed.dataFieldNumber;
+    method.labelsPerPage = std::max(1, labelsPerPage);
+    method.minRecordLength = 3;
+    method.passOverLength = fileScanOn() ? 10 : 0;
+    engine_.setMethod(method);
+    if (!feed.fromSerialPort && wasSerial) closePort();
+    if (!watched_ || oldPath != feed.fileScanPath) watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
+    nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
+}
+
+QString SawFeed::openPort() {
+    const QString error = port_.open(portSettings_, raw_.sawPortDevice(portSettings_.port));
+    if (port_.isOpen() && timer_.isActive() && timer_.interval() > 200) timer_.start(200);
+    emit portChanged(port_.isOpen());
+    return error;
+}
+
+void SawFeed::closePort() {
+    const bool was = port_.isOpen();
+    port_.close();
+    if (was) emit portChanged(false);
+}
+
+void SawFeed::start() {
+    finished_ = false;
+    timer_.setInterval(100);
+    timer_.start();
+}
+
+void SawFeed::finish() {
+    timer_.stop();
+    if (!finished_) {
+        // What is still waiting on the line is taken before the port closes.
+        if (port_.isOpen() && !monitor_) {
+            QString error;
+            const QByteArray bytes = port_.readAll(&error);
+            engine_.receive(bytes, clock_());
+        }
+        closePort();
+        engine_.finish();
+        report(engine_.takeErrors());
+        finished_ = true;
+    }
+    dispatch();
+}
+
+void SawFeed::tick() {
+    if (finished_) return;
+    const qint64 now = clock_();
+    if (!feed_.fromSerialPort && monitor_ && port_.isOpen()) {
+        // The serial settings' test window shows the line even with the feed off.
+        timer_.setInterval(200);
+        QString error;
+        const QByteArray bytes = port_.readAll(&error);
+        if (!bytes.isEmpty()) monitor_(bytes);
+        if (!error.isEmpty()) emit portChanged(false);
+        return;
+    }
+    if (!feed_.fromSerialPort && !feed_.fromFileScan) {
+        timer_.setInterval(5000);
+        return;
+    }
+    emit aboutToTick();
+    if (feed_.fromSerialPort) {
+        timer_.setInterval(200);
+        serialTick(now);
+    } else if (feed_.fromFileScan) {
+        timer_.setInterval(1000);
+        fileTick(now);
+    } else {
+        timer_.setInterval(5000);
+        return;
+    }
+    report(engine_.takeErrors());
+    emit ticked();
+    dispatch();
+}
+
+void SawFeed::serialTick(qint64 now) {
+    if (!port_.isOpen()) {
+        if (now < nextOpen_) return;
+        const QString error = openPort();
+        if (!error.isEmpty()) {
+            nextOpen_ = now + kRetryMs;
+            if (error != lastOpenError_) emit errorLine(QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            lastOpenError_ = error;
+            return;
+        }
+        lastOpenError_.clear();
+    }
+    QString error;
+    const QByteArray bytes = port_.readAll(&error);
+    if (!error.isEmpty()) {
+        emit errorLine(error);
+        emit portChanged(false);
+        nextOpen_ = now + kRetryMs;
+    }
+    if (!bytes.isEmpty()) {
+        if (monitor_) monitor_(bytes);  // shown in the test window, never printed
+        else engine_.receive(bytes, now);
+    } else {
+        engine_.poll(now);
+    }
+}
+
+void SawFeed::fileTick(qint64 now) {
+    if (!watched_) return;
+    // The whole claimed file is read at once, as far as it has grown.
+    for (;;) {
+        const QByteArray bytes = watched_->poll(now);
+        if (bytes.isEmpty()) break;
+        engine_.receive(bytes, now);
+        if (bytes.size() < WatchedFile::kMaxReadPerPoll) break;
+    }
+    report(watched_->takeErrors());
+    engine_.poll(now);
+}
+
+void SawFeed::report(const QStringList& errors) {
+    for (const QString& e : errors) emit errorLine(e);
+}
+
+void SawFeed::dispatch() {
+    while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
+        const FeedJob job = engine_.takeJob();
+        emit lastIn(job.lastIn);
+        run_(job);
+    }
+}
+
+}  // namespace varnook

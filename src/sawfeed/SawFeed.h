@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QTimer>
+
+#include "base/Settings.h"
+#include "sawfeed/FeedEngine.h"
+#include "sawfeed/SawPort.h"
+#include "sawfeed/WatchedFile.h"
+
+namespace varnook {
+
+/// The running saw feed, shared by the main window and `varnook feed`: Timer1 polls the serial
+/// port or the watched file, the engine turns what arrives into jobs, and the host runs them one
+/// at a time. A port that cannot be opened, or that fails, is tried again every kRetryMs.
+class SawFeed : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRetryMs = 5000;
+    using Clock = std::function<qint64()>;
+
+    explicit SawFeed(QObject* parent = nullptr);
+    ~SawFeed() override;
+
+    /// Milliseconds from any origin; a steady clock unless replaced (tests).
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    /// The host: busy() while any job (the feed's, Print or Preview) runs; run() starts one.
+    void setHost(std::function<bool()> busy, std::function<void(const FeedJob&)> run);
+    /// While set, received bytes go here instead of the feed (the serial settings' test window).
+    void setMonitor(std::function<void(const QByteArray&)> monitor) { monitor_ = std::move(monitor); }
+
+    /// The switches and ports in force; the port is opened or closed to follow the serial switch.
+    void configure(const FeedSettings& feed, const PortSettings& port, const RawPortSettings& raw,
+                   int labelsPerPage);
+    const FeedSettings& feedSettings() const { return feed_; }
+    bool serialOn() const { return feed_.fromSerialPort; }
+    bool fileScanOn() const { return !feed_.fromSerialPort && feed_.fromFileScan; }
+
+    /// OpenSawPort with the configured settings; returns its error, empty when the port opened.
+    QString openPort();
+    void closePort();
+    bool portOpen() const { return port_.isOpen(); }
+
+    /// Starts Timer1 (100 ms, then as each tick says).
+    void start();
+    /// Stops reading: the timer stops, the port closes, the waiting tail and an unfinished page
+    /// become jobs.
+    void finish();
+    /// One Timer1 tick.
+    void tick();
+    int interval() const { return timer_.interval(); }
+    /// Runs waiting jobs while the host is free; the host calls it when a job ends.
+    void dispatch();
+
+    FeedEngine& engine() { return engine_; }
+    bool hasWork() const { return engine_.hasJob(); }
+
+signals:
+    void errorLine(const QString& text);
+    void lastIn(const QString& text);
+    void portChanged(bool open);
+    /// Around every tick that serves a feed (the window keeps the table and pending records in step).
+    void aboutToTick();
+    void ticked();
+
+private:
+    void serialTick(qint64 now);
+    void fileTick(qint64 now);
+    void report(const QStringList& errors);
+
+    Clock clock_;
+    QTimer timer_;
+    FeedSettings feed_;
+    PortSettings portSettings_;
+    RawPortSettings raw_;
+    int labelsPerPage_ = 1;
+    SawPort port_;
+    qint64 nextOpen_ = 0;
+    QString lastOpenError_;
+    std::unique_ptr<WatchedFile> watched_;
+    FeedEngine engine_;
+    std::function<bool()> busy_;
+    std::function<void(const FeedJob&)> run_;
+    std::function<void(const QByteArray&)> monitor_;
+    bool finished_ = false;
+};
+
+}  // namespace varnook

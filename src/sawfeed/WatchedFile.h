@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace varnook {
+
+/// The file-scan feed's watched file. A file that appears at the watched path is claimed by
+/// renaming it to "<name>.reading" in its folder, so the writer starts a new file for the next
+/// records; the claimed file is read as it grows and deleted only once it has not grown for
+/// kQuietMs. A claimed file left over from an earlier run is read first. Time is passed in.
+class WatchedFile {
+public:
+    static constexpr qint64 kQuietMs = 2000;
+    static constexpr qint64 kMaxReadPerPoll = 4 * 1024 * 1024;
+
+    explicit WatchedFile(QString path);
+    const QString& path() const { return path_; }
+    QString claimedPath() const { return path_ + QStringLiteral(".reading"); }
+    bool claimed() const { return claimed_; }
+
+    /// One look: claims a file when none is claimed, returns the bytes added since the last look.
+    QByteArray poll(qint64 nowMs);
+    /// Error lines since the last call; the same trouble is told once until it clears.
+    QStringList takeErrors();
+
+private:
+    void fail(const QString& error);
+    void ok() { lastError_.clear(); }
+
+    QString path_;
+    bool claimed_ = false;
+    qint64 offset_ = 0;
+    qint64 lastGrowth_ = 0;
+    QString lastError_;
+    QStringList errors_;
+};
+
+}  // namespace varnook

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+#include "base/Settings.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace varnook {
+
+class AppState;
+
+/// "Data Source" (LblFm): part lists from disk only, or printing from the saw through the serial
+/// port or a watched file, with the data method and the index key's field number. Every choice
+/// switches the feed at once; OK stores the switches, Cancel reads them back from the settings.
+class DataSourceDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> clearStatus;     ///< empties LastIn and ErrLab
+        std::function<void()> serialSettings;  ///< the serial port settings window
+        std::function<void(bool serialOn)> portAfterOk;  ///< OpenSawPort, or close the port
+    };
+    DataSourceDialog(AppState& app, Hooks hooks, QWidget* parent = nullptr);
+
+    /// The switches the controls show now.
+    FeedSettings values() const;
+    void accept() override;
+    /// Cancel: the stored switches come back.
+    void cancel();
+
+private:
+    void diskClicked();
+    void sourceChosen();
+    void apply();
+
+    AppState& app_;
+    Hooks hooks_;
+    QCheckBox* disk_;
+    QGroupBox* frameSaw_;
+    QRadioButton* serPort_;
+    QPushButton* btnSerial_;
+    QRadioButton* fScan_;
+    QLineEdit* fsPath_;
+    QLabel* label1_;
+    QGroupBox* frameDM_;
+    QRadioButton* dm_[3];
+    QGroupBox* frameDFN_;
+    QSpinBox* dfn_;
+};
+
+}  // namespace varnook

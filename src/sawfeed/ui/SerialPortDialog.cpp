@@ -1,0 +1,247 @@
+#include "sawfeed/ui/SerialPortDialog.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "base/TextCodec.h"
+#include "sawfeed/SawFeed.h"
+#include "shell/AppState.h"
+
+namespace varnook {
+
+namespace {
+
+const char* const kBauds[] = {" 1200", " 2400", " 9600", " 14400", " 19200"};
+const char* const kParities[] = {" Even", " Odd", " None"};
+const char* const kBits[] = {"   4", "   5", "   6", "   7", "   8"};
+const char* const kStops[] = {"   1", "   1.5", "   2"};
+
+QGroupBox* group(const char* name, const QString& title) {
+    auto* box = new QGroupBox(title);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+}  // namespace
+
+SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
+                                   QWidget* parent)
+    : QDialog(parent), app_(app), feed_(feed), message_(std::move(message)) {
+    setObjectName(QStringLiteral("frmCom"));
+    setWindowTitle(QStringLiteral("Serial Port Settings"));
+
+    const auto options = [this](QGroupBox* box, const char* name, QRadioButton** out, int count, auto captions) {
+        auto* layout = new QVBoxLayout(box);
+        for (int i = 0; i < count; ++i) {
+            out[i] = new QRadioButton(QString::fromLatin1(captions(i)), box);
+            out[i]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+            layout->addWidget(out[i]);
+        }
+        layout->addStretch();
+        box->installEventFilter(this);
+    };
+    QGroupBox* portBox = group("FramePort", QStringLiteral("Port"));
+    static QByteArray comms[4];
+    for (int i = 0; i < 4; ++i) comms[i] = " Comm " + QByteArray::number(i + 1);
+    options(portBox, "optComPort", port_, 4, [](int i) { return comms[i].constData(); });
+    QGroupBox* baudBox = group("FrameBaud", QStringLiteral("Baud Rate"));
+    options(baudBox, "optBaudRate", baud_, 5, [](int i) { return kBauds[i]; });
+    QGroupBox* parityBox = group("FrameParity", QStringLiteral("Parity"));
+    options(parityBox, "optParity", parity_, 3, [](int i) { return kParities[i]; });
+    QGroupBox* bitsBox = group("FrameDataBit", QStringLiteral("Data Bits"));
+    options(bitsBox, "optDataBit", bits_, 5, [](int i) { return kBits[i]; });
+    QGroupBox* stopBox = group("FrameStopBit", QStringLiteral("Stop Bits"));
+    options(stopBox, "optStopBit", stop_, 3, [](int i) { return kStops[i]; });
+    QGroupBox* handBox = group("FrameHandshaking", QStringLiteral("Handshaking"));
+    auto* handLayout = new QVBoxLayout(handBox);
+    xonXoff_ = new QCheckBox(QStringLiteral(" Xon / Xoff"), handBox);
+    xonXoff_->setObjectName(QStringLiteral("XonXoff"));
+    rts_ = new QCheckBox(QStringLiteral(" RTS"), handBox);
+    rts_->setObjectName(QStringLiteral("RTS"));
+    handLayout->addWidget(xonXoff_);
+    handLayout->addWidget(rts_);
+    handLayout->addStretch();
+
+    spStat_ = new QLabel(this);
+    spStat_->setObjectName(QStringLiteral("SPStat"));
+    spStat_->setFrameShape(QFrame::Panel);
+    spStat_->setFrameShadow(QFrame::Sunken);
+    spStat_->setAlignment(Qt::AlignCenter);
+
+    QGroupBox* testBox = group("FrameTest", QStringLiteral("Test Window"));
+    auto* testLayout = new QVBoxLayout(testBox);
+    viewIn_ = new QPlainTextEdit(testBox);
+    viewIn_->setObjectName(QStringLiteral("ViewIn"));
+    viewIn_->setReadOnly(true);
+    viewIn_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    testLayout->addWidget(viewIn_);
+
+    auto* ascc = new QPushButton(QStringLiteral("@"), this);
+    ascc->setObjectName(QStringLiteral("ASCC"));
+    cmdClr_ = new QPushButton(QStringLiteral("Clear"), this);
+    cmdClr_->setObjectName(QStringLiteral("CmdClr"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("CmdOK"));
+    auto* applyButton = new QPushButton(QStringLiteral("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("CmdAply"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    ok->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(portBox, 0, 0);
+    grid->addWidget(baudBox, 0, 1);
+    grid->addWidget(parityBox, 0, 2);
+    grid->addWidget(bitsBox, 0, 3);
+    grid->addWidget(stopBox, 0, 4);
+    grid->addWidget(handBox, 0, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(spStat_, 1);
+    buttons->addWidget(ascc);
+    buttons->addWidget(cmdClr_);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(testBox, 1);
+    layout->addLayout(buttons);
+    installEventFilter(this);
+
+    connect(ascc, &QPushButton::clicked, this, &SerialPortDialog::appendCodes);
+    connect(cmdClr_, &QPushButton::clicked, this, [this] {
+        testText_.clear();
+        showTestText();
+    });
+    connect(ok, &QPushButton::clicked, this, &SerialPortDialog::accept);
+    connect(applyButton, &QPushButton::clicked, this, &SerialPortDialog::apply);
+    connect(cancel, &QPushButton::clicked, this, &SerialPortDialog::reject);
+    connect(&feed_, &SawFeed::portChanged, this, &SerialPortDialog::showPortState);
+
+    // The stored settings, whether the feed is on or not; the designed choices where none is stored.
+    for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[4], stop_[0]}) b->setChecked(true);
+    showSettings(app_.settings().port());
+    showPortState();
+    showTestText();
+    // Everything the port receives while this window is open shows here and is never printed.
+    feed_.setMonitor([this](const QByteArray& bytes) { appendTestText(decodeText(bytes)); });
+}
+
+SerialPortDialog::~SerialPortDialog() {
+    feed_.setMonitor({});
+    // A port opened here only for the test window closes with it.
+    if (!feed_.serialOn()) feed_.closePort();
+}
+
+void SerialPortDialog::showSettings(const PortSettings& s) {
+    if (s.port >= 1 && s.port <= 4) port_[s.port - 1]->setChecked(true);
+    const QString baud = s.baudRate.trimmed();
+    if (!baud.isEmpty())
+        for (QRadioButton* b : baud_)
+            if (b->text().contains(baud)) {
+                b->setChecked(true);
+                break;
+            }
+    const QString parity = s.parity.trimmed().left(1);
+    if (!parity.isEmpty())
+        for (QRadioButton* b : parity_)
+            if (b->text().mid(1).startsWith(parity, Qt::CaseInsensitive)) b->setChecked(true);
+    bool ok = false;
+    const double bits = s.bits.trimmed().toDouble(&ok);
+    if (ok)
+        for (QRadioButton* b : bits_)
+            if (b->text().trimmed().toDouble() == bits) b->setChecked(true);
+    const double stop = s.stopBits.trimmed().toDouble(&ok);
+    if (ok)
+        for (QRadioButton* b : stop_)
+            if (b->text().trimmed().toDouble() == stop) b->setChecked(true);
+    xonXoff_->setChecked(s.handShake == 1 || s.handShake == 3);
+    rts_->setChecked(s.handShake == 2 || s.handShake == 3);
+}
+
+PortSettings SerialPortDialog::values() const {
+    PortSettings s;
+    for (int i = 0; i < 4; ++i)
+        if (port_[i]->isChecked()) s.port = i + 1;
+    for (QRadioButton* b : baud_)
+        if (b->isChecked()) s.baudRate = b->text().trimmed();
+    for (QRadioButton* b : parity_)
+        if (b->isChecked()) s.parity = b->text().trimmed();
+    for (QRadioButton* b : bits_)
+        if (b->isChecked()) s.bits = b->text().trimmed();
+    for (QRadioButton* b : stop_)
+        if (b->isChecked()) s.stopBits = b->text().trimmed();
+    s.handShake = xonXoff_->isChecked() && rts_->isChecked() ? 3 : xonXoff_->isChecked() ? 1 : rts_->isChecked() ? 2 : 0;
+    return s;
+}
+
+void SerialPortDialog::apply() {
+    testText_.clear();
+    showTestText();
+    const PortSettings s = values();
+    app_.settings().setPort(s);
+    feed_.configure(app_.feed(), s, app_.settings().rawPorts(), app_.labelSettings().labelsPerPage);
+    const QString error = feed_.openPort();
+    if (!error.isEmpty() && message_)
+        message_({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"),
+                  error.startsWith(QLatin1String("Port number")) ? QStringLiteral("That Port number is unavailable.") : error});
+    showPortState();
+}
+
+void SerialPortDialog::accept() {
+    apply();
+    QDialog::accept();
+}
+
+void SerialPortDialog::reject() {
+    testText_.clear();
+    showTestText();
+    QDialog::reject();
+}
+
+void SerialPortDialog::showPortState() {
+    // Says open only when the port really is.
+    spStat_->setText(feed_.portOpen() ? QStringLiteral("Serial Port Open") : QStringLiteral("Serial Port Closed"));
+}
+
+void SerialPortDialog::appendTestText(const QString& text) {
+    testText_ += text;
+    if (testText_.size() > kMaxTestText) testText_.remove(0, testText_.size() - kMaxTestText);
+    showTestText();
+}
+
+void SerialPortDialog::appendCodes() {
+    const QString before = testText_;
+    QString codes = QStringLiteral("\r\n");
+    for (const QChar c : before) codes += QLatin1Char(' ') + QString::number(c.unicode());
+    appendTestText(codes);
+}
+
+void SerialPortDialog::showTestText() {
+    QString shown = testText_;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    viewIn_->setPlainText(shown);
+    viewIn_->verticalScrollBar()->setValue(viewIn_->verticalScrollBar()->maximum());
+    cmdClr_->setVisible(!testText_.isEmpty());
+}
+
+bool SerialPortDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && message_ &&
+        (watched == this || qobject_cast<QGroupBox*>(watched))) {
+        message_({UserMessage::Kind::Information, QStringLiteral("Serial Port Settings"), QStringLiteral("Version 1.03 Display")});
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace varnook

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+#include "base/Settings.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace varnook {
+
+class AppState;
+class SawFeed;
+struct UserMessage;
+
+/// "Serial Port Settings" (frmCom): the saw's port settings, stored in [CommSpecs] by Apply and
+/// OK, with a test window that shows what arrives on the port while the window is open.
+class SerialPortDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxTestText = 32 * 1024;  ///< the test window keeps the newest text
+
+    SerialPortDialog(AppState& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
+                     QWidget* parent = nullptr);
+    ~SerialPortDialog() override;
+
+    /// The settings the options show now.
+    PortSettings values() const;
+    /// Apply: stores the settings and opens the port with them.
+    void apply();
+    /// Characters that arrived on the port.
+    void appendTestText(const QString& text);
+    QString testText() const { return testText_; }
+    /// "@": a line end, then the decimal code of every character the text held before.
+    void appendCodes();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showSettings(const PortSettings& s);
+    void showPortState();
+    void showTestText();
+
+    AppState& app_;
+    SawFeed& feed_;
+    std::function<void(const UserMessage&)> message_;
+    QRadioButton* port_[4];
+    QRadioButton* baud_[5];
+    QRadioButton* parity_[3];
+    QRadioButton* bits_[5];
+    QRadioButton* stop_[3];
+    QCheckBox* xonXoff_;
+    QCheckBox* rts_;
+    QLabel* spStat_;
+    QPlainTextEdit* viewIn_;
+    QPushButton* cmdClr_;
+    QString testText_;
+};
+
+}  // namespace varnook

@@ -1,0 +1,336 @@
+// `varnook feed` as a service runs it: the built program, a real pseudo-terminal pair standing in
+// for the saw's cable, a real watched folder, PDFs counted label by label.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+namespace varnook {
+namespace {
+
+/// socat's linked pseudo-terminal pair: the feed opens ttyA, the test writes to ttyB.
+class SerialPair {
+public:
+    explicit SerialPair(const QString& dir) : a_(dir + "ttyA"), b_(dir + "ttyB") { start(); }
+    ~SerialPair() { stop(); }
+    void start() {
+        socat_.start("socat", {"pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && !(QFileInfo::exists(a_) && QFileInfo::exists(b_))) QThread::msleep(20);
+        fd_ = ::open(QFile::encodeName(b_).constData(), O_WRONLY | O_NOCTTY);
+    }
+    void stop() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        socat_.terminate();
+        socat_.waitForFinished(5000);
+    }
+    bool ok() const { return fd_ >= 0; }
+    void send(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0) break;
+            done += n;
+        }
+    }
+    const QString& deviceA() const { return a_; }
+
+private:
+    QString a_, b_;
+    QProcess socat_;
+    int fd_ = -1;
+};
+
+/// A program home with the example label and the feed keys.
+struct FeedHome {
+    test::TempHome home;
+    QString out;
+    explicit FeedHome(const QByteArray& commSpecs, int labelsPerPage = 20, const QByteArray& more = {}) {
+        out = home.file("out");
+        QDir().mkpath(out);
+        QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
+        EXPECT_TRUE(label.open(QIODevice::ReadOnly));
+        home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(labelsPerPage)));
+        home.write("QUORLB.INI", "[CommSpecs]\n" + commSpecs + more);
+    }
+    QString label() const { return home.file("cab.lbl"); }
+};
+
+/// The running feed.
+class Feed {
+public:
+    Feed(const QStringList& args) {
+        p_.setProcessChannelMode(QProcess::SeparateChannels);
+        p_.setReadChannel(QProcess::StandardError);
+        p_.start(QStringLiteral(VARNOOK_BINARY), QStringList{"feed"} + args);
+        p_.waitForStarted();
+    }
+    ~Feed() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished();
+        }
+    }
+    /// Waits until stderr holds text.
+    bool waitFor(const QString& text, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (p_.waitForReadyRead(50)) err_ += QString::fromUtf8(p_.readAllStandardError());
+            if (err_.contains(text)) return true;
+            if (p_.state() == QProcess::NotRunning) {
+                err_ += QString::fromUtf8(p_.readAllStandardError());
+                return err_.contains(text);
+            }
+        }
+        return false;
+    }
+    void signal(int sig) { ::kill(p_.processId(), sig); }
+    int finish(int ms = 60000) {
+        if (!p_.waitForFinished(ms)) return -100;
+        err_ += QString::fromUtf8(p_.readAllStandardError());
+        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+    }
+    int stop() {
+        signal(SIGTERM);
+        return finish();
+    }
+    const QString& err() const { return err_; }
+
+private:
+    QProcess p_;
+    QString err_;
+};
+
+/// Every part name ("Q0001") printed in the PDFs of a folder, with repeats.
+QStringList printedParts(const QString& folder, QStringList* files = nullptr) {
+    QStringList parts;
+    const QStringList pdfs = QDir(folder).entryList({"*"}, QDir::Files, QDir::Name);
+    if (files) *files = pdfs;
+    static const QRegularExpression part("\\bQ\\d{4}\\b");
+    for (const QString& pdf : pdfs) {
+        auto it = part.globalMatch(test::pdfText(QDir(folder).filePath(pdf)));
+        while (it.hasNext()) parts.append(it.next().captured(0));
+    }
+    return parts;
+}
+
+QByteArray record(int i) {
+    return QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+}
+
+const QByteArray kSerial1 = "CSVFromSerialPort= 1\nDataMethod= 1\nPort= 2\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n";
+
+TEST(FeedCommand, SerialBurstsPrintEveryRecordOnce) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("out/job-000007.pdf", "an older job");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2")) << feed.err().toStdString();
+    QThread::msleep(400);  // the first tick opens the port
+
+    // A burst holding a single record, then records in random bursts with CR, LF or CR LF ends,
+    // split anywhere, with and without pauses.
+    pair.send(record(0) + "\r\n");
+    QByteArray stream;
+    const int n = 533;
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::mt19937 random(13);
+    for (int i = 1; i < n; ++i) stream += record(i) + ends[random() % 3];
+    for (qsizetype at = 0; at < stream.size();) {
+        const qsizetype len = 1 + qsizetype(random() % 3000);
+        pair.send(stream.mid(at, len));
+        at += len;
+        if (random() % 4 == 0) QThread::msleep(random() % 300);
+    }
+    ASSERT_TRUE(feed.waitFor("job-000033.pdf")) << feed.err().toStdString();  // 26 full pages after job 7
+    pair.send(record(n) + "\r\n" + record(n + 1));  // the unterminated tail is printed at the stop too
+    QThread::msleep(300);
+    EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
+
+    QStringList files;
+    QStringList parts = printedParts(h.out, &files);
+    QStringList expected;
+    for (int i = 0; i <= n + 1; ++i) expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    parts.sort();
+    EXPECT_EQ(parts, expected);  // every record exactly once
+    EXPECT_EQ(files.size(), 1 + 27);  // 535 records: 26 full pages and one of 15, after job 7
+    EXPECT_EQ(files.value(1), "job-000008.pdf");
+    EXPECT_EQ(files.back(), "job-000034.pdf");
+    EXPECT_EQ(feed.err().count(QRegularExpression("^job-\\d{6}\\.pdf: ", QRegularExpression::MultilineOption)), 27);
+    EXPECT_TRUE(feed.err().contains("job-000034.pdf: 15 labels, 1 page"));
+}
+
+TEST(FeedCommand, KeyedRecordsPrintTheirRowCaseBlind) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 2\nPort= 1\n"
+                               "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("parts.csv", "Q0001,CAB,prg1,600,400,18,Oak,YN\nQ0002,CAB,PRG2,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1"));
+    QThread::msleep(400);
+    pair.send("x,PRG1\r\nx,q@prg3#1\r\nx,NOSUCH\r\n");
+    ASSERT_TRUE(feed.waitFor("LABEL DATA MISSING")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0003"}));
+    EXPECT_TRUE(feed.err().contains("LABEL DATA MISSING: key NOSUCH")) << feed.err().toStdString();
+}
+
+TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
+    FeedHome h("");
+    const QString dir = h.home.path();
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + dir.toUtf8() + "ttyA\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
+    Feed feed({"--home", dir, "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable.")) << feed.err().toStdString();
+    {
+        SerialPair pair(dir);  // the adapter is plugged in
+        ASSERT_TRUE(pair.ok());
+        QThread::msleep(5500);
+        pair.send(record(1) + "\n");
+        ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    }  // pulled out again
+    QThread::msleep(600);
+    SerialPair pair(dir);
+    ASSERT_TRUE(pair.ok());
+    QThread::msleep(5500);
+    pair.send(record(2) + "\n");
+    ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002"}));
+}
+
+TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
+    FeedHome h("");
+    const QString watched = h.home.file("in/saw.txt");
+    QDir().mkpath(h.home.file("in"));
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+    h.home.write("in/saw.txt", record(1) + "\r\n" + record(2) + "\r\nshort\r\n" + record(3));  // no line end on the last
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf: 2 labels")) << feed.err().toStdString();
+    QElapsedTimer quiet;  // the claimed file is deleted once quiet for 2 s
+    quiet.start();
+    while (quiet.elapsed() < 8000 && QFileInfo::exists(watched + ".reading")) QThread::msleep(100);
+    EXPECT_FALSE(QFileInfo::exists(watched + ".reading"));
+    EXPECT_GE(quiet.elapsed(), 900);
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003"}));
+}
+
+TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("lp0", "");
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
+                                   "\nLPT1=" + h.home.file("lp0").toUtf8() + "\nLPT2=" + h.home.file("missing").toUtf8() +
+                                   "\nPrinterPort=LPT1:\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
+    QThread::msleep(400);
+    pair.send("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(h.home.read("lp0"), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
+    EXPECT_EQ(printedParts(h.out), QStringList{"Q0005"});
+    EXPECT_FALSE(feed.err().contains("Offcut"));
+}
+
+TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
+                                   "\nLPT1=" + h.home.file("missing").toUtf8() + "\nPrinterPort=LPT1:\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
+    QThread::msleep(400);
+    pair.send("^XA^FDOFFCUT^FS^XZ\r\n");
+    ASSERT_TRUE(feed.waitFor("Offcut label not sent: ")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_FALSE(QFileInfo::exists(h.home.file("missing")));
+}
+
+TEST(FeedCommand, SetUpErrorsExitTwo) {
+    FeedHome h("");
+    const struct {
+        const char* name;
+        QByteArray ini;
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {"no feed on", "[CommSpecs]\nDataMethod= 1\n", {}, "no feed is on"},
+        {"bad data method", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 4\n", {}, "DataMethod is 4"},
+        {"unreadable label", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", "/nonexistent.lbl"}, "cannot be read"},
+        {"no label at all", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", ""}, "no --label"},
+        {"two outputs", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--printer", "Labels"}, "not both"},
+        {"unknown option", "", {"--frobnicate"}, "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        h.home.write("QUORLB.INI", c.ini);
+        QStringList args{"--home", h.home.path(), "--pdf-dir", h.out, "--label", h.label()};
+        args += c.args;
+        if (c.args.value(1).isEmpty() && c.args.value(0) == "--label") args = QStringList{"--home", h.home.path(), "--pdf-dir", h.out};
+        Feed feed(args);
+        EXPECT_EQ(feed.finish(20000), 2) << c.name;
+        EXPECT_TRUE(feed.err().contains(c.says)) << c.name << ": " << feed.err().toStdString();
+    }
+    EXPECT_TRUE(QDir(h.out).isEmpty());
+}
+
+TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
+    FeedHome h("CSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/saw.txt\n");
+    const QByteArray ini = h.home.read("QUORLB.INI");
+    Feed first({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(first.waitFor("varnook feed: file scan"));
+    Feed second({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    EXPECT_EQ(second.finish(20000), 2);
+    EXPECT_TRUE(second.err().contains("another feed or window runs")) << second.err().toStdString();
+    EXPECT_EQ(first.stop(), 0);
+    EXPECT_EQ(h.home.read("QUORLB.INI"), ini);
+}
+
+TEST(FeedCommand, SecondSignalAborts) {
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=96"));
+    QByteArray lots;
+    for (int i = 0; i < 20000; ++i) lots += record(i % 10000) + "\n";
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+    h.home.write("saw.txt", lots);
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    feed.signal(SIGTERM);
+    ASSERT_TRUE(feed.waitFor("stopping"));
+    feed.signal(SIGTERM);
+    EXPECT_EQ(feed.finish(), 1) << feed.err().toStdString();
+    // Only whole jobs are in place: no half-written file under a job's name.
+    for (const QString& pdf : QDir(h.out).entryList(QDir::Files))
+        EXPECT_TRUE(QRegularExpression("^job-\\d{6}\\.pdf$").match(pdf).hasMatch()) << pdf.toStdString();
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,0 +1,199 @@
+// The feed's windows and the main window's feed strip, found by their control names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "sawfeed/SawFeed.h"
+#include "sawfeed/ui/DataSourceDialog.h"
+#include "sawfeed/ui/SerialPortDialog.h"
+#include "shell/WindowFixture.h"
+
+namespace varnook {
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QString section(const QByteArray& ini) {
+    const qsizetype at = ini.indexOf("[CommSpecs]");
+    return QString::fromUtf8(ini.mid(at));
+}
+
+TEST(SerialPortWindow, ShowsTheStoredSettingsWithTheFeedOff) {
+    test::StartedWindow w("[CommSpecs]\nPort= 3\nBaudRate=9600\nParity=Even\nBits=7\nStopBits=2\nHandShake= 2\n");
+    std::vector<UserMessage> messages;
+    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    EXPECT_EQ(d.windowTitle(), "Serial Port Settings");
+    EXPECT_TRUE(child<QRadioButton>(&d, "optComPort2")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(&d, "optBaudRate2")->isChecked());
+    EXPECT_EQ(child<QRadioButton>(&d, "optParity0")->text(), " Even");
+    EXPECT_TRUE(child<QRadioButton>(&d, "optParity0")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(&d, "optDataBit3")->isChecked());
+    EXPECT_EQ(child<QRadioButton>(&d, "optDataBit3")->text(), "   7");
+    EXPECT_TRUE(child<QRadioButton>(&d, "optStopBit2")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&d, "RTS")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&d, "XonXoff")->isChecked());
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
+    EXPECT_FALSE(child<QPushButton>(&d, "CmdClr")->isVisibleTo(&d));
+    EXPECT_EQ(portSettingsText(d.values()), "9600,E,7,2");
+}
+
+TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain) {
+    test::StartedWindow w;
+    {
+        SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+        EXPECT_EQ(portSettingsText(d.values()), "9600,N,8,1");
+        EXPECT_EQ(d.values().port, 1);
+    }
+    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 2\nBaudRate=19200\nParity=Odd\nBits=8\nStopBits=1.5\nHandShake= 3\n");
+    std::vector<UserMessage> messages;
+    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    d.show();
+    child<QPushButton>(&d, "CmdOK")->click();
+    const QString stored = section(w.home.read("QUORLB.INI"));
+    for (const char* line : {"Port= 2", "BaudRate=19200", "Parity=Odd", "Bits=8", "StopBits=1.5", "HandShake= 3"})
+        EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
+    // No device behind port 2 here: the port stays closed and says so.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "That Port number is unavailable.");
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
+}
+
+TEST(SerialPortWindow, TestWindowShowsWhatArrivesOnARealLineAndPrintsNothing) {
+    test::StartedWindow w;
+    const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
+    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\nDataMethod= 1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    w.app->loadSettings();
+    SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+    d.show();
+    d.appendTestText("old");
+    child<QPushButton>(&d, "CmdAply")->click();
+    EXPECT_EQ(d.testText(), "");  // Apply empties the test window first
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Open");
+    const int fd = ::open(QFile::encodeName(b).constData(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "AB\r\n", 4), 4);
+    for (int i = 0; i < 50 && d.testText().isEmpty(); ++i) {
+        QThread::msleep(20);
+        w.window->sawFeed().tick();
+    }
+    EXPECT_EQ(d.testText(), "AB\r\n");
+    EXPECT_TRUE(child<QPushButton>(&d, "CmdClr")->isVisibleTo(&d));
+    child<QPushButton>(&d, "ASCC")->click();
+    EXPECT_EQ(d.testText(), "AB\r\n\r\n 65 66 13 10");
+    EXPECT_FALSE(w.window->sawFeed().hasWork());  // never printed
+    // The test window keeps bounded text.
+    d.appendTestText(QString(100000, 'x'));
+    EXPECT_EQ(d.testText().size(), SerialPortDialog::kMaxTestText);
+    child<QPushButton>(&d, "CmdClr")->click();
+    EXPECT_EQ(child<QPlainTextEdit>(&d, "ViewIn")->toPlainText(), "");
+    ::close(fd);
+    socat.terminate();
+    socat.waitForFinished();
+}
+
+TEST(DataSourceWindow, OpensOnDiskOnlyWithTheSawFrameDisabled) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromSerialPort= 0\nCSVFromFileScan= 0\nDataMethod= 2\nDataFieldNumber= 4\nFileScanPath=/tmp/saw.txt\n");
+    DataSourceDialog d(*w.app, {}, w.window.get());
+    EXPECT_EQ(d.windowTitle(), "Data Source");
+    EXPECT_TRUE(child<QCheckBox>(&d, "Disk")->isChecked());
+    EXPECT_FALSE(child<QGroupBox>(&d, "FrameSaw")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(&d, "FSPath")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&d, "FSPath")->text(), "/tmp/saw.txt");
+    EXPECT_TRUE(child<QRadioButton>(&d, "DMUID")->isChecked());
+    EXPECT_EQ(child<QRadioButton>(&d, "DMUID")->text(), "Index by  Unique ID");
+    EXPECT_EQ(child<QSpinBox>(&d, "DFN")->value(), 4);
+    EXPECT_FALSE(w.find<QFrame>("FrameSerIn")->isVisible());
+}
+
+TEST(DataSourceWindow, ChoicesActAtOnceCancelRestoresOkStores) {
+    test::StartedWindow w("[CommSpecs]\nDataMethod= 1\n");
+    {
+        DataSourceDialog d(*w.app, {}, w.window.get());
+        d.show();
+        child<QCheckBox>(&d, "Disk")->click();  // unchecked: the saw frame comes back
+        EXPECT_TRUE(child<QGroupBox>(&d, "FrameSaw")->isEnabled());
+        child<QRadioButton>(&d, "FScan")->click();
+        EXPECT_TRUE(w.app->feed().fromFileScan);
+        EXPECT_TRUE(w.find<QFrame>("FrameSerIn")->isVisible());
+        EXPECT_TRUE(w.find<QLabel>("FileScan")->isVisible());
+        EXPECT_FALSE(w.find<QLabel>("SerialScan")->isVisible());
+        EXPECT_TRUE(w.window->sawFeed().fileScanOn());  // the running feed follows before OK
+        child<QPushButton>(&d, "BtnCan")->click();
+    }
+    EXPECT_FALSE(w.app->feed().fromFileScan);
+    EXPECT_FALSE(section(w.home.read("QUORLB.INI")).contains("CSVFromFileScan"));
+
+    DataSourceDialog d(*w.app, {}, w.window.get());
+    d.show();
+    child<QCheckBox>(&d, "Disk")->click();
+    child<QRadioButton>(&d, "SerPort")->click();
+    child<QRadioButton>(&d, "DMPN")->click();
+    EXPECT_EQ(w.app->feed().dataMethod, 3);
+    child<QSpinBox>(&d, "DFN")->setValue(2);
+    child<QLineEdit>(&d, "FSPath")->setText("/srv/saw/in.txt");
+    child<QPushButton>(&d, "BtnOK")->click();
+    const QString stored = section(w.home.read("QUORLB.INI"));
+    for (const char* line : {"CSVFromSerialPort= 1", "CSVFromFileScan= 0", "FileScanPath=/srv/saw/in.txt", "DataMethod= 3", "DataFieldNumber= 2"})
+        EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
+    EXPECT_TRUE(w.find<QLabel>("SerialScan")->isVisible());
+}
+
+TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
+    const QString watched = w.home.file("saw.txt");
+    FeedSettings f = w.app->feed();
+    f.fileScanPath = watched;
+    w.app->setFeed(f);
+    EXPECT_TRUE(w.find<QFrame>("FrameSerIn")->isVisible());
+    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n"
+                            "short\r\nQ0003,CAB,PRG3,600,400,18,Oak,YN\r\n");
+    w.window->sawFeed().tick();
+    EXPECT_EQ(w.text("LastIn"), "Q0002,CAB,PRG2,600,400,18,Oak,YN");
+    EXPECT_TRUE(w.window->jobRunning() || !w.text("ErrLab").isEmpty());
+    for (int i = 0; i < 200 && w.window->jobRunning(); ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    w.window->sawFeed().tick();  // the third record stays pending and shows in the table
+    EXPECT_EQ(w.app->partTable().rowCount(), 1);
+    EXPECT_EQ(w.app->partTable().field(0, 1), "Q0003");
+    EXPECT_EQ(w.app->pendingRecords(), QStringList{"Q0003,CAB,PRG3,600,400,18,Oak,YN"});
+    EXPECT_EQ(w.app->labelCount(), 1);
+    // Print empties the pending records; the feed forgets them too.
+    w.app->pendingRecords().clear();
+    w.window->sawFeed().tick();
+    EXPECT_TRUE(w.window->sawFeed().engine().pending().isEmpty());
+}
+
+TEST(FeedWindow, ErrorLineStaysBounded) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
+    for (int i = 0; i < 500; ++i) w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));
+    EXPECT_LE(w.text("ErrLab").size(), 2000);
+    EXPECT_TRUE(w.text("ErrLab").endsWith("error number 499"));
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,0 +1,149 @@
+// The file-scan feed's watched file, in a real folder; time is passed in.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "sawfeed/FeedEngine.h"
+#include "sawfeed/RawOutput.h"
+#include "sawfeed/WatchedFile.h"
+
+namespace varnook {
+namespace {
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(bytes);
+}
+
+TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
+    test::TempHome home;
+    const QString path = home.file("saw.txt");
+    WatchedFile w(path);
+    EXPECT_TRUE(w.poll(0).isEmpty());  // nothing there yet
+
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_EQ(w.poll(1000), QByteArray("R1,a\n"));
+    EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
+    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+
+    append(w.claimedPath(), "R2,");  // the writer still appends to the claimed one
+    EXPECT_EQ(w.poll(2000), QByteArray("R2,"));
+    home.write("saw.txt", "b\nR3,c\n");  // the next file waits until the claimed one is done
+    EXPECT_TRUE(w.poll(3999).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_TRUE(w.poll(4000).isEmpty());  // 2 s without growth: deleted
+    EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_EQ(w.poll(5000), QByteArray("b\nR3,c\n"));
+
+    // The half line of the first file joins the head of the next one.
+    FeedEngine e;
+    e.setMethod({1, 0, 1, 3, 0});
+    e.receive("R1,a\n", 1000);
+    e.receive("R2,", 2000);
+    e.receive("b\nR3,c\n", 5000);
+    QStringList got;
+    while (e.hasJob()) got += e.takeJob().records;
+    EXPECT_EQ(got, (QStringList{"R1,a", "R2,b", "R3,c"}));
+    EXPECT_TRUE(w.takeErrors().isEmpty());
+}
+
+TEST(WatchedFile, LeftoverClaimedFileIsReadFirst) {
+    test::TempHome home;
+    home.write("saw.txt.reading", "OLD,1\n");
+    home.write("saw.txt", "NEW,1\n");
+    WatchedFile w(home.file("saw.txt"));
+    EXPECT_EQ(w.poll(0), QByteArray("OLD,1\n"));
+    EXPECT_TRUE(QFileInfo::exists(home.file("saw.txt")));
+    EXPECT_TRUE(w.poll(2000).isEmpty());
+    EXPECT_EQ(w.poll(2100), QByteArray("NEW,1\n"));
+}
+
+TEST(WatchedFile, VanishedFileGivesAnErrorLine) {
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_FALSE(w.poll(0).isEmpty());
+    QFile::remove(w.claimedPath());
+    EXPECT_TRUE(w.poll(100).isEmpty());
+    QStringList errors = w.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("vanished"));
+}
+
+TEST(WatchedFile, UnreadableFileGivesOneErrorLine) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
+    home.write("saw.txt", "R2,a\n");
+    ::chmod(QFile::encodeName(home.file("saw.txt")).constData(), 0);
+    EXPECT_TRUE(w.poll(200).isEmpty());
+    EXPECT_TRUE(w.poll(300).isEmpty());
+    const QStringList errors = w.takeErrors();
+    ASSERT_EQ(errors.size(), 1);  // told once
+    EXPECT_TRUE(errors[0].contains("cannot be read"));
+}
+
+TEST(WatchedFile, DirectoryInsteadOfFileIsAnError) {
+    test::TempHome home;
+    QDir(home.path()).mkpath("saw.txt");
+    WatchedFile w(home.file("saw.txt"));
+    EXPECT_TRUE(w.poll(0).isEmpty());
+    EXPECT_TRUE(w.poll(100).isEmpty());
+    EXPECT_FALSE(w.takeErrors().isEmpty());
+}
+
+TEST(RawOutput, WritesOnlyToWhatIsThere) {
+    test::TempHome home;
+    RawPortSettings ports;
+    ports.printerPort = "LPT1:";
+    // No device named for LPT1.
+    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: no device for LPT1"));
+    // A missing path is never created.
+    ports.lpt[0] = home.file("lp0");
+    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
+    EXPECT_FALSE(QFileInfo::exists(home.file("lp0")));
+    // An existing file is replaced by the job and a line end.
+    home.write("lp0", "old contents that are longer");
+    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
+    EXPECT_EQ(home.read("lp0"), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    // A port that is none of the four names.
+    ports.printerPort = "usb://zebra";
+    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").contains("none of LPT1, LPT2, COM1, COM2"));
+}
+
+TEST(RawOutput, FifoWithoutReaderOrThatStopsReadingIsGivenUp) {
+    test::TempHome home;
+    const QString fifo = home.file("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(writeRawDevice(fifo, "x", 200).contains("nothing is reading"));
+    // A reader that never reads: the pipe fills and the write is dropped after the time limit.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QString error = writeRawDevice(fifo, QByteArray(1 << 20, 'x'), 200);
+    EXPECT_TRUE(error.contains("did not finish")) << error.toStdString();
+    ::close(reader);
+}
+
+TEST(RawPorts, DevicesFromSettings) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[RawPorts]\nCOM2=/dev/pts/7\nLPT1=/dev/usb/lp0\nPrinterPort=LPT1:\n");
+    ProfileFile file(home.file("QUORLB.INI"));
+    const RawPortSettings r = Settings(file).rawPorts();
+    EXPECT_EQ(r.sawPortDevice(2), "/dev/pts/7");
+    EXPECT_EQ(r.sawPortDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(r.sawPortDevice(4), "/dev/ttyS3");
+    EXPECT_EQ(r.device("lpt1"), "/dev/usb/lp0");
+    EXPECT_EQ(r.device("LPT2"), "");
+    EXPECT_EQ(r.printerPort, "LPT1:");
+}
+
+}  // namespace
+}  // namespace varnook
