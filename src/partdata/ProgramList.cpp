@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
+
 #include "base/Numbers.h"
+#include "base/TextCodec.h"
 
 namespace varnook {
 
@@ -204,6 +209,64 @@ int fillPartTableFromPrograms(PartTable& table, const std::vector<ProgramRow>& r
             keys.push_back(keyFields[static_cast<size_t>(n)]);
     table.setKeyFields(keys);
     return made;
+}
+
+QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes, const QString& fileName) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ProgramList", text); };
+    std::vector<ProgramRow> chosen = rows;
+    clearProgramTypes(chosen);
+    clearProgramCounts(chosen);
+    QHash<QString, std::vector<size_t>> exact;
+    QHash<QString, std::vector<size_t>> folded;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const QString name = chosen[i].name.trimmed();
+        exact[name].push_back(i);
+        folded[name.toCaseFolded()].push_back(i);
+    }
+    const QStringList lines = decodeText(bytes).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    QHash<QString, int> seen;  // folded name -> line
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString line = lines[l].trimmed();
+        if (line.isEmpty()) continue;
+        const QString where = tr("%1, line %2").arg(fileName).arg(l + 1);
+        const QStringList parts = line.split(QLatin1Char(','));
+        if (parts.size() != 3)
+            return tr("%1: expected \"name,type,count\", found \"%2\".").arg(where, line.left(80));
+        const QString name = parts[0].trimmed();
+        const QString typeText = parts[1].trimmed();
+        ProgramType type = ProgramType::None;
+        if (typeText.compare(QLatin1String("Norm"), Qt::CaseInsensitive) == 0) type = ProgramType::Norm;
+        else if (typeText.compare(QLatin1String("Mirror"), Qt::CaseInsensitive) == 0) type = ProgramType::Mirror;
+        else if (typeText.compare(QLatin1String("N+M"), Qt::CaseInsensitive) == 0) type = ProgramType::NandM;
+        else if (typeText.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0) type = ProgramType::Auto;
+        else
+            return tr("%1: the type \"%2\" is not one of Norm, Mirror, N+M, Auto.").arg(where, typeText.left(40));
+        bool ok = false;
+        const int count = parts[2].trimmed().toInt(&ok);
+        if (!ok || count < 0 || count > kMaxProgramChoiceCount)
+            return tr("%1: the count \"%2\" is not a whole number from 0 to %3.")
+                .arg(where, parts[2].trimmed().left(40))
+                .arg(kMaxProgramChoiceCount);
+        const auto found = exact.constFind(name);
+        const std::vector<size_t>* matches = found != exact.constEnd() ? &*found : nullptr;
+        if (!matches) {
+            const auto f = folded.constFind(name.toCaseFolded());
+            if (f != folded.constEnd()) matches = &*f;
+        }
+        if (!matches) return tr("%1: there is no program \"%2\" in the folder.").arg(where, name.left(80));
+        const QString key = name.toCaseFolded();
+        if (seen.contains(key))
+            return tr("%1: the program \"%2\" is listed twice (first on line %3).")
+                .arg(where, name.left(80))
+                .arg(seen.value(key));
+        seen.insert(key, l + 1);
+        for (const size_t i : *matches) {
+            chosen[i].type = type;
+            chosen[i].count = QString::number(count);
+        }
+    }
+    rows = std::move(chosen);
+    return {};
 }
 
 }  // namespace varnook

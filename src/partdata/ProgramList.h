@@ -71,4 +71,15 @@ std::vector<QStringList> programTableRecords(const std::vector<ProgramRow>& rows
 int fillPartTableFromPrograms(PartTable& table, const std::vector<ProgramRow>& rows,
                               const std::array<int, 22>& keyFields);
 
+/// The most labels a program may be given in a program choice file.
+inline constexpr int kMaxProgramChoiceCount = 9999;
+
+/// A program choice file (`varnook print --list`): lines "name,type,count", type one of Norm,
+/// Mirror, N+M, Auto (any letter case), count a whole number from 0 to kMaxProgramChoiceCount.
+/// Gives the listed programs their type and count and every other program none. A name matches
+/// a program's name trimmed, exactly, else ignoring letter case (every program of that name).
+/// Blank lines are skipped. Returns the first problem, naming the file and line; the rows are
+/// then unchanged.
+QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes, const QString& fileName);
+
 }  // namespace varnook
