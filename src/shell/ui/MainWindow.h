@@ -21,6 +21,7 @@ namespace varnook {
 class AboutDialog;
 class PartTableModel;
 class PreferencesDialog;
+class SelCncWindow;
 
 /// The main window "Tallimo": the current label with its data type, field set, printer and page
 /// layout, the part data table, the label and page counts, and the Print and Preview buttons.
@@ -80,6 +81,10 @@ public:
     static QString withFilterSuffix(const QString& path, const QString& filter);
     /// The window's first size: most of the screen, never below the smallest size (pixels).
     QSize startSize() const;
+
+    /// The CNC program selection window that Browse Data shows for Orvalis and Marlovex labels,
+    /// made when first needed.
+    SelCncWindow* programSelectWindow();
 
     /// Loads a part list file of the label's data type off the UI thread; dataLoaded() follows.
     void loadDataFile(const QString& path);
@@ -198,6 +203,7 @@ private:
     QString browseFolder_;        ///< folder of the last part list chosen in Browse Data
     bool exitRequested_ = false;  ///< the user chose to abort the job and exit
     class ManualWindow* manual_ = nullptr;
+    SelCncWindow* selCnc_ = nullptr;
 };
 
 }  // namespace varnook
