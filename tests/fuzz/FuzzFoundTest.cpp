@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "FuzzChecks.h"
+#include "FuzzProgramChecks.h"
 #include "TestSupport.h"
 
 // Every input a fuzz target found lies in tests/data/fuzz-found/<target>/ and is run again through
@@ -30,6 +31,7 @@ const Reader kReaders[] = {
     {"settings", checkSettingsInScratch},
     {"expression", checkExpression},
     {"pdf417payload", checkPdf417Payload},
+    {"programlist", checkProgramList},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");

@@ -126,9 +126,8 @@ void SelCncWindow::buildControls() {
     prgList_->setItemDelegateForColumn(0, new TypeDelegate(prgList_));
     prgList_->verticalHeader()->setDefaultSectionSize(prgList_->fontMetrics().height() + 4);
     prgList_->horizontalHeader()->setStretchLastSection(true);
-    const int ch = prgList_->fontMetrics().averageCharWidth();
-    const int widths[kProgramListColumns] = {8, 6, 13, 22, 7, 7, 6, 8, 4};
-    for (int c = 0; c < kProgramListColumns; ++c) prgList_->setColumnWidth(c, widths[c] * ch + 8);
+    prgList_->horizontalHeader()->setResizeContentsPrecision(500);  // a big folder sizes quickly
+    fitColumns();
 
     selFrame_ = new QGroupBox;
     selFrame_->setObjectName(QStringLiteral("SelFrame"));
@@ -314,9 +313,11 @@ void SelCncWindow::scanFolder(const QString& folder) {
         watcher_ = nullptr;
         ProgramScanResult result = watcher->result();
         model_->setRows(std::move(result.rows));
+        fitColumns();
         app_.setFolderListMode(result.folderListMode);
         setBusy(false);
-        scanNote_->setText(tr("%n program(s)", nullptr, model_->rowCount()));
+        const int programs = model_->rowCount();
+        scanNote_->setText(programs == 1 ? tr("1 program") : tr("%1 programs").arg(programs));
         if (!result.errors.isEmpty())
             showMessage({UserMessage::Kind::Warning, kErrorTitle, scanErrorMessage(result.errors)});
         emit scanFinished();
@@ -330,6 +331,18 @@ void SelCncWindow::scanFolder(const QString& folder) {
     watcher->setFuture(QtConcurrent::run([folder, cancel, progress] {
         return scanProgramFolder(folder, progress, cancel.get());
     }));
+}
+
+void SelCncWindow::fitColumns() {
+    // As wide as the texts, the comment at most 25 characters, so the sizes stay in view.
+    const int ch = prgList_->fontMetrics().averageCharWidth();
+    const int least[kProgramListColumns] = {6, 5, 8, 8, 5, 5, 5, 7, 3};
+    prgList_->resizeColumnsToContents();
+    for (int c = 0; c < kProgramListColumns; ++c) {
+        int width = std::max(prgList_->columnWidth(c), least[c] * ch + 8);
+        if (c == 3) width = std::min(width, 25 * ch + 8);
+        prgList_->setColumnWidth(c, width);
+    }
 }
 
 void SelCncWindow::setBusy(bool busy) {

@@ -80,6 +80,7 @@ private:
     void storeMirrorText();
     std::vector<int> selectedRows() const;
     void setBusy(bool busy);
+    void fitColumns();
     void showMessage(const UserMessage& message);
 
     AppState& app_;
