@@ -223,8 +223,15 @@ void AppState::setMachineFields(const MachineFieldSetup& setup) { machineFields_
 QString AppState::cncFolder() const {
     if (!cncFolder_.isEmpty()) return cncFolder_;
     const CncFolderSettings folders = settings_->cncFolders();
-    if (folders.index >= 0 && folders.index < folders.paths.size()) return folders.paths[folders.index];
+    if (folders.index >= 0 && folders.index < folders.paths.size()) return cncFolderPath(folders.paths[folders.index]);
     return {};
+}
+
+QString AppState::cncFolderPath(const QString& stored) const {
+    if (stored.isEmpty()) return {};
+    QString folder = QDir::isRelativePath(stored) ? QDir::cleanPath(home_ + stored) : stored;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
 }
 
 PrintJobInput AppState::printJobInput(const QString& key) {

@@ -119,6 +119,10 @@ public:
     /// The CNC program folder: the one selected in [Marlovex] unless set.
     QString cncFolder() const;
     void setCncFolder(const QString& folder) { cncFolder_ = folder; }
+    /// A CNC program folder as the settings file names it: a relative one is taken from the
+    /// program home (so a home can travel with its program folders); ends with "/". Empty stays
+    /// empty.
+    QString cncFolderPath(const QString& stored) const;
     /// A CNC program folder is chosen: it becomes the CNC folder, and its machine parameter file
     /// (ReadMachineParameters) gives the spindle table, all zero when the folder has none.
     /// Returns why the file could not be read, if it could not.

@@ -72,5 +72,21 @@ TEST(ProgramListState, StartUpReadsTheSelectedFolderSpindles) {
     EXPECT_EQ(app.spindleTable.spindles[79].x, 7.0f);
 }
 
+TEST(ProgramListState, RelativeFoldersAreTakenFromTheHome) {
+    test::TempHome shop;
+    QDir().mkpath(shop.file("home"));
+    QByteArray parameters(641, '\0');
+    qToLittleEndian<float>(3.0f, parameters.data() + 1);
+    shop.write("programs/USER/Ostrin1.par", parameters);
+    QDir().mkpath(shop.file("programs/PROG"));
+    shop.write("home/QUORLB.INI", "[Marlovex]\nPath1=/abs/P\nPath2=../programs/PROG\nINDEX=1\n");
+    AppState app(shop.file("home/"));
+    EXPECT_EQ(app.cncFolderPath("/abs/P"), "/abs/P/");
+    EXPECT_EQ(app.cncFolderPath(""), "");
+    EXPECT_EQ(app.cncFolder(), shop.file("programs/PROG/"));
+    app.startUp();
+    EXPECT_EQ(app.spindleTable.spindles[0].x, 3.0f);
+}
+
 }  // namespace
 }  // namespace varnook

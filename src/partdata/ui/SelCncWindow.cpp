@@ -269,7 +269,7 @@ void SelCncWindow::activate() {
     if (cncPath_->count() > 0) {
         // Choosing the stored folder reads its machine parameters; the scan follows once.
         if (mirror_.index >= 0 && mirror_.index < cncPath_->count()) cncPath_->setCurrentIndex(mirror_.index);
-        scanFolder(cncPath_->currentText());
+        scanFolder(app_.cncFolderPath(cncPath_->currentText()));
     } else {
         scanFolder(QString());
     }
@@ -278,7 +278,7 @@ void SelCncWindow::activate() {
 
 void SelCncWindow::folderChosen(int index) {
     if (index < 0) return;
-    const QString folder = cncPath_->itemText(index);
+    const QString folder = app_.cncFolderPath(cncPath_->itemText(index));
     if (!activating_) scanFolder(folder);
     clearTypes();
     clearCounts();
@@ -418,7 +418,7 @@ void SelCncWindow::addPath() {
     const int code = app_.dataTypeCode();
     const QString filter = code == 2 ? QStringLiteral("Orvalis (*)")
                                      : QStringLiteral("Kaltro/Marlovex Index (INDICE.PRG Indice.prg Indice.Prg indice.prg)");
-    const QString current = cncPath_->currentIndex() >= 0 ? cncPath_->currentText() : QString();
+    const QString current = cncPath_->currentIndex() >= 0 ? app_.cncFolderPath(cncPath_->currentText()) : QString();
     const QString file = fileChooser_(filter, current);
     if (file.isEmpty()) return;  // Cancel ends the command silently
     cncPath_->addItem(folderOf(file));
