@@ -213,6 +213,15 @@ TEST(ProgramScan, IndexFileWins) {
     const ProgramScanResult tooShort = scanProgramFolder(shop.file("Q"));
     EXPECT_TRUE(tooShort.rows.empty());
     EXPECT_FALSE(tooShort.folderListMode);
+
+    // An index that is not a plain file is named, not read (a FIFO would block).
+    QDir().mkpath(shop.file("R"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shop.file("R/indice.prg")).constData(), 0600), 0);
+    const ProgramScanResult fifo = scanProgramFolder(shop.file("R"));
+    EXPECT_TRUE(fifo.fromIndex);
+    EXPECT_TRUE(fifo.rows.empty());
+    ASSERT_EQ(fifo.errors.size(), 1);
+    EXPECT_TRUE(fifo.errors[0].contains(shop.file("R/indice.prg"))) << fifo.errors[0].toStdString();
 }
 
 TEST(ProgramScan, BadFilesAreNamedNotFatal) {
