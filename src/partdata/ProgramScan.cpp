@@ -104,7 +104,7 @@ std::optional<ProgramRow> recogniseProgram(const QByteArray& head, const QString
 }
 
 QString programDateText(const QDateTime& modified) {
-    const QLocale locale = QLocale::system();
+    static const QLocale locale = QLocale::system();  // looked up once: a folder has thousands
     return (locale.toString(modified.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
             locale.toString(modified.time(), QLocale::LongFormat))
         .left(7);

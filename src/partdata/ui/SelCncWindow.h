@@ -86,7 +86,6 @@ private:
     AppState& app_;
     CncFolderSettings mirror_;   ///< the trigger choice and texts being edited
     bool activating_ = false;
-    int pathKeysRead_ = 0;
     std::function<QString(const QString&, const QString&)> fileChooser_;
     std::function<bool(const QString&, const QString&)> questionHandler_;
     std::function<void(const UserMessage&)> messageHandler_;
