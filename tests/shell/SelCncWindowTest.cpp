@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "WindowFixture.h"
+#include "labeldoc/LabelFile.h"
 #include "partdata/ProgramIndex.h"
 #include "partdata/ui/SelCncWindow.h"
 
@@ -275,6 +276,26 @@ TEST(SelCncWindow, AddAndDeletePaths) {
     EXPECT_EQ(w.app->spindleTable, SpindleTable{});
     // Only Ok writes the settings.
     EXPECT_EQ(w.app->settings().cncFolders().paths, QStringList({w.folders.scan()}));
+}
+
+TEST(SelCncWindow, AddPathFilterFollowsTheDataType) {
+    Window w("");
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "DataSet=Orvalis;LabPerPage=1;"});
+    ASSERT_EQ(writeLabelFile(doc, w.home.file("O.LBL")), "");
+    ASSERT_TRUE(w.app->openLabel(w.home.file("O.LBL")));
+    w.showAndWait();
+    QString filter;
+    w.window->setFileChooser([&](const QString& f, const QString&) {
+        filter = f;
+        return w.folders.scan() + "a-door";  // any file of an Orvalis folder
+    });
+    QTest::mouseClick(w.find<QPushButton>("CBAddCNCPath"), Qt::LeftButton);
+    EXPECT_EQ(filter, "Orvalis (*)");
+    EXPECT_EQ(w.find<QComboBox>("CNCPath")->currentText(), w.folders.scan());
+    w.waitForScan();
+    EXPECT_EQ(w.names().size(), 3);
 }
 
 TEST(SelCncWindow, OkWritesTheSettingsCancelNothing) {
