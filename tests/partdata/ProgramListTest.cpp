@@ -75,6 +75,17 @@ TEST(ProgramIndex, FileErrorsNameTheFile) {
     const ProgramIndexResult missing = readProgramIndex(home.file("Indice.prg"));
     EXPECT_TRUE(missing.rows.empty());
     EXPECT_TRUE(missing.error.contains(home.file("Indice.prg"))) << missing.error.toStdString();
+    // Larger than any shop's index: refused from its size, without reading it (a sparse file).
+    QFile huge(home.file("P/Indice.prg"));
+    QDir().mkpath(home.file("P"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kProgramIndexLimit + 82));
+    huge.close();
+    const ProgramScanResult scan = scanProgramFolder(home.file("P"));
+    EXPECT_TRUE(scan.fromIndex);
+    EXPECT_TRUE(scan.rows.empty());
+    ASSERT_EQ(scan.errors.size(), 1);
+    EXPECT_TRUE(scan.errors[0].contains(home.file("P/Indice.prg"))) << scan.errors[0].toStdString();
 }
 
 TEST(ProgramNumbers, TextsAndTags) {
