@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/FileRead.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
+#include "partdata/ProgramList.h"
+#include "partdata/ProgramScan.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/OutputFile.h"
@@ -25,9 +28,52 @@ void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); 
 
 int usage(const QString& why) {
     say(QStringLiteral("varnook print: %1").arg(why));
-    say(QStringLiteral("usage: varnook print --label FILE.LBL [--data FILE] [--home DIR] [--key KEY] "
-                       "[--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)"));
+    say(QStringLiteral("usage: varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR] "
+                       "[--key KEY] [--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)"));
     return 2;
+}
+
+/// The most a program choice file may hold.
+constexpr qint64 kChoiceFileLimit = 16LL << 20;
+
+/// --data FOLDER for a CNC label: the folder's program list as the program selection window
+/// builds it, every program once as Norm unless a choice file says otherwise, made into the part
+/// table by Ok. Returns the exit status when it must stop, -1 to go on.
+int loadProgramFolder(AppState& app, const QString& folder, const QString& choiceFile) {
+    if (!QFileInfo(folder).isDir()) {
+        say(QStringLiteral("varnook print: %1 is not a folder; for an Orvalis or Marlovex label --data "
+                           "names a CNC program folder.").arg(folder));
+        return 2;
+    }
+    QString base = QFileInfo(folder).absoluteFilePath();
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    ProgramScanResult scan = scanProgramFolder(base);
+    if (!scan.errors.isEmpty()) say(scanErrorMessage(scan.errors));
+    if (choiceFile.isEmpty()) {
+        for (ProgramRow& row : scan.rows) {
+            row.type = ProgramType::Norm;
+            row.count = QStringLiteral("1");
+        }
+    } else {
+        const FileBytes choices = readRegularFile(choiceFile, kChoiceFileLimit);
+        if (!choices.ok()) {
+            say(choices.error);
+            return 2;
+        }
+        const QString error = applyProgramChoices(scan.rows, choices.bytes, choiceFile);
+        if (!error.isEmpty()) {
+            say(error);
+            return 2;
+        }
+    }
+    app.setFolderListMode(scan.folderListMode);
+    const QString parameterError = app.chooseCncFolder(base);
+    if (!parameterError.isEmpty()) say(parameterError);
+    if (app.importProgramList(scan.rows) == 0) {
+        say(QStringLiteral("varnook print: no programs to print in %1.").arg(base));
+        return 1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -43,8 +89,9 @@ int runPrintCommand(const QStringList& arguments) {
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Write a PDF."), QStringLiteral("OUT"));
     const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write PNG pages."), QStringLiteral("DIR"));
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("PNG resolution."), QStringLiteral("N"), QStringLiteral("300"));
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("The programs to print, with type and count."), QStringLiteral("FILE"));
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Print on a printer."), QStringLiteral("NAME"));
-    parser.addOptions({label, data, home, key, cnc, folderList, pdf, png, dpi, printer});
+    parser.addOptions({label, data, home, key, cnc, folderList, list, pdf, png, dpi, printer});
     if (!parser.parse(arguments)) return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
@@ -65,7 +112,15 @@ int runPrintCommand(const QStringList& arguments) {
     app.loadSettings();  // the label comes from --label
     if (!app.openLabel(QFileInfo(parser.value(label)).absoluteFilePath()) || failed) return 2;
 
-    if (parser.isSet(data)) {
+    const bool programFolder = app.dataTypeCode() == 2 || app.dataTypeCode() == 3;
+    if (parser.isSet(list) && !(programFolder && parser.isSet(data)))
+        return usage(QStringLiteral("--list goes with --data FOLDER and an Orvalis or Marlovex label"));
+    if (programFolder && parser.isSet(data) && (parser.isSet(cnc) || parser.isSet(folderList)))
+        return usage(QStringLiteral("--data FOLDER sets the CNC folder; leave out --cnc-folder and --folder-list"));
+    if (programFolder && parser.isSet(data)) {
+        const int status = loadProgramFolder(app, parser.value(data), parser.value(list));
+        if (status >= 0) return status;
+    } else if (parser.isSet(data)) {
         PartListResult list = loadPartList(parser.value(data), app.dataTypeCode());
         if (!list.error.isEmpty()) {
             say(list.error);
@@ -79,12 +134,12 @@ int runPrintCommand(const QStringList& arguments) {
         app.importPartList(std::move(list));
         app.partTable().setAllMarked(true);
     }
-    if (parser.isSet(cnc)) app.setCncFolder(parser.value(cnc));
-    app.setFolderListMode(parser.isSet(folderList));
+    if (parser.isSet(cnc)) app.chooseCncFolder(parser.value(cnc));
+    if (!(programFolder && parser.isSet(data))) app.setFolderListMode(parser.isSet(folderList));
 
     // An output never replaces one of the job's own inputs.
     const QStringList inputs{app.labelPath(), parser.isSet(data) ? parser.value(data) : QString(),
-                             app.home() + Settings::kFileName};
+                             parser.isSet(list) ? parser.value(list) : QString(), app.home() + Settings::kFileName};
     QStringList targets;
     if (parser.isSet(pdf)) targets.append(parser.value(pdf));
     if (parser.isSet(png)) {

@@ -12,7 +12,7 @@ constexpr double kLine = 230;       // twips per row at 9 points
 constexpr double kFontSize = 9;
 }  // namespace
 
-PageDocument partTableDocument(const PartTable& table, const QString& headerText) {
+PageDocument partTableDocument(const PartTable& table, const QString& headerText, bool marks) {
     PageDocument doc(QSizeF(12240, 15840));
     const double right = doc.paperSize().width() - kMargin;
     const double bottom = doc.paperSize().height() - kMargin;
@@ -20,7 +20,8 @@ PageDocument partTableDocument(const PartTable& table, const QString& headerText
     const double charWidth = metrics.averageCharWidth();
 
     // Column places from the widths in characters, cut at the right margin.
-    const std::vector<int> widths = table.columnWidths();
+    std::vector<int> widths = table.columnWidths();
+    if (!marks) widths[0] = -1;  // no mark column: the first field starts at the margin
     std::vector<double> columnX;
     double x = kMargin;
     for (size_t c = 0; c < widths.size() && x < right; ++c) {
@@ -55,7 +56,7 @@ PageDocument partTableDocument(const PartTable& table, const QString& headerText
     if (table.rowCount() == 0) startPage();
     for (int r = 0; r < table.rowCount(); ++r) {
         if (page == 0 || y + kLine > bottom) startPage();
-        text(columnX[0], table.mark(r));
+        if (marks) text(columnX[0], table.mark(r));
         for (int k = 1; k <= shownFields; ++k)
             text(columnX[static_cast<size_t>(k)], table.field(r, k));
         y += kLine;

@@ -58,6 +58,7 @@ void AppState::startUp() {
     const QString name = settings_->lastLabelLayoutName();
     labelFileName_ = name;
     if (!name.isEmpty()) loadLabelDocument(name);
+    spindleTable = readMachineParameters(cncFolder());
     pendingRecords_.clear();
 }
 
@@ -156,7 +157,7 @@ void AppState::clearDataTable() {
     countSelectedRows();
 }
 
-void AppState::applyFieldNames() {
+void AppState::applyFieldNames(const QStringList& fallbackNames) {
     QStringList names;
     std::vector<int> keys;
     const LabelObject* lab = label_.object(QString::fromLatin1(LabelDocument::kLabName));
@@ -166,7 +167,8 @@ void AppState::applyFieldNames() {
     const int fields = std::max(partTable_.fieldCount(), 1);
     for (int k = 1; k <= fields || !field(k).isEmpty(); ++k) {
         const QString name = field(k);
-        names.append(name == QLatin1String("`") ? QString() : name);  // "`": a field without a name
+        if (name.isEmpty()) names.append(fallbackNames.value(k - 1));
+        else names.append(name == QLatin1String("`") ? QString() : name);  // "`": a field without a name
     }
     for (int n = 1; n <= kKeyFieldCount; ++n)
         if (labelSettings_.keyFields[n] > 0) keys.push_back(labelSettings_.keyFields[n]);
@@ -196,6 +198,21 @@ bool AppState::importPartList(PartListResult result, const QString& path) {
     return true;
 }
 
+int AppState::importProgramList(const std::vector<ProgramRow>& rows) {
+    pendingRecords_.clear();
+    const int made = fillPartTableFromPrograms(partTable_, rows, labelSettings_.keyFields);
+    applyFieldNames(programListHeaders());
+    countSelectedRows();
+    return made;
+}
+
+QString AppState::chooseCncFolder(const QString& folder) {
+    cncFolder_ = folder;
+    QString error;
+    spindleTable = readMachineParameters(folder, &error);
+    return error;
+}
+
 const MachineFieldSetup& AppState::machineFields() {
     if (!machineFields_) machineFields_ = MachineFieldSetup::load(*settings_);
     return *machineFields_;
@@ -206,8 +223,15 @@ void AppState::setMachineFields(const MachineFieldSetup& setup) { machineFields_
 QString AppState::cncFolder() const {
     if (!cncFolder_.isEmpty()) return cncFolder_;
     const CncFolderSettings folders = settings_->cncFolders();
-    if (folders.index >= 0 && folders.index < folders.paths.size()) return folders.paths[folders.index];
+    if (folders.index >= 0 && folders.index < folders.paths.size()) return cncFolderPath(folders.paths[folders.index]);
     return {};
+}
+
+QString AppState::cncFolderPath(const QString& stored) const {
+    if (stored.isEmpty()) return {};
+    QString folder = QDir::isRelativePath(stored) ? QDir::cleanPath(home_ + stored) : stored;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
 }
 
 PrintJobInput AppState::printJobInput(const QString& key) {

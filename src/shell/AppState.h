@@ -9,12 +9,14 @@
 
 #include "base/ProfileFile.h"
 #include "cnc/MachineFields.h"
+#include "cnc/SpindleTable.h"
 #include "printing/PrintJob.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/PartTable.h"
+#include "partdata/ProgramList.h"
 
 namespace varnook {
 
@@ -94,14 +96,19 @@ public:
     void setDataFile(const QString& folder, const QString& name);
     /// ClearDataTable.
     void clearDataTable();
-    /// Sets the column names and key-field columns from the current label.
-    void applyFieldNames();
+    /// Sets the column names and key-field columns from the current label. A field the label
+    /// does not name keeps the name given here (fallbackNames[k - 1] for field k), if any.
+    void applyFieldNames(const QStringList& fallbackNames = {});
     /// ImportPartList with a loader's result: a loaded table replaces the current one and is
     /// counted, and path (when given) becomes the data file; an error or "No Labels in this
     /// file" is told and the table and the data file stay as they were.
     /// Returns true when the table was replaced.
     bool importPartList(PartListResult result, const QString& path = {});
     QStringList& pendingRecords() { return pendingRecords_; }
+    /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the
+    /// columns the label does not name keep the list's headers; the rows are counted. Returns
+    /// the number of rows made (none: the table keeps its rows).
+    int importProgramList(const std::vector<ProgramRow>& rows);
 
     // Printing.
     /// The machine fields, read from the settings the first time they are needed in a run.
@@ -112,6 +119,16 @@ public:
     /// The CNC program folder: the one selected in [Marlovex] unless set.
     QString cncFolder() const;
     void setCncFolder(const QString& folder) { cncFolder_ = folder; }
+    /// A CNC program folder as the settings file names it: a relative one is taken from the
+    /// program home (so a home can travel with its program folders); ends with "/". Empty stays
+    /// empty.
+    QString cncFolderPath(const QString& stored) const;
+    /// A CNC program folder is chosen: it becomes the CNC folder, and its machine parameter file
+    /// (ReadMachineParameters) gives the spindle table, all zero when the folder has none.
+    /// Returns why the file could not be read, if it could not.
+    QString chooseCncFolder(const QString& folder);
+    /// The spindles of the current CNC folder's machine parameter file, for the G-code reader.
+    SpindleTable spindleTable;
     /// A snapshot of everything a print job reads.
     PrintJobInput printJobInput(const QString& key = {});
     /// Takes back what a finished job leaves: the highlighted row and the label count.

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "FuzzChecks.h"
+#include "FuzzProgramChecks.h"
 #include "TestSupport.h"
 
 // Every input a fuzz target found lies in tests/data/fuzz-found/<target>/ and is run again through
@@ -31,6 +32,7 @@ const Reader kReaders[] = {
     {"expression", checkExpression},
     {"pdf417payload", checkPdf417Payload},
     {"sawfeed", checkSawFeed},
+    {"programlist", checkProgramList},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");

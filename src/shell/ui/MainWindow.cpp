@@ -38,6 +38,7 @@
 #include "labeldoc/ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
+#include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
@@ -551,8 +552,12 @@ void MainWindow::openDesigner() {
 void MainWindow::browseData() {
     const int code = app_.dataTypeCode();
     if (code == 2 || code == 3) {
-        showMessage({UserMessage::Kind::Information, QStringLiteral("Tallimo"),
-                     tr("The CNC program list window is not part of this version yet.")});
+        programSelectWindow()->exec();  // Ok fills the table; Cancel leaves it
+        showTableSize(true);
+        tableModel_->setHighlightedRow(-1);
+        app_.pendingRecords().clear();
+        app_.applyFieldNames(programListHeaders());
+        emit dataLoaded();
         return;
     }
     if (code == 4 || code == 5) {
@@ -568,6 +573,11 @@ void MainWindow::browseData() {
     showTableSize(true);
     app_.applyFieldNames();
     emit dataLoaded();
+}
+
+SelCncWindow* MainWindow::programSelectWindow() {
+    if (!selCnc_) selCnc_ = new SelCncWindow(app_, this);
+    return selCnc_;
 }
 
 void MainWindow::loadDataFile(const QString& path) {

@@ -21,6 +21,7 @@ namespace varnook {
 class AboutDialog;
 class PartTableModel;
 class PreferencesDialog;
+class SelCncWindow;
 
 /// The main window "Tallimo": the current label with its data type, field set, printer and page
 /// layout, the part data table, the label and page counts, and the Print and Preview buttons.
@@ -90,6 +91,10 @@ public:
     static QString withFilterSuffix(const QString& path, const QString& filter);
     /// The window's first size: most of the screen, never below the smallest size (pixels).
     QSize startSize() const;
+
+    /// The CNC program selection window that Browse Data shows for Orvalis and Marlovex labels,
+    /// made when first needed.
+    SelCncWindow* programSelectWindow();
 
     /// Loads a part list file of the label's data type off the UI thread; dataLoaded() follows.
     void loadDataFile(const QString& path);
@@ -220,6 +225,7 @@ private:
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
     QStringList shownPending_;  ///< the pending records the table shows
+    SelCncWindow* selCnc_ = nullptr;
 };
 
 }  // namespace varnook
