@@ -294,6 +294,14 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         return;
     }
     if (aboveLabel) return;
+    if (code == QLatin1String("IMG") || code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
+        drawPictureObject(o, x, y, c);
+        return;
+    }
+    if (code == QLatin1String("CUP") || code == QLatin1String("CU6")) {
+        drawCupTableObject(o, x, y, c);
+        return;
+    }
 
     const TextStyle style = textStyleOf(o.attributes);
     const QString font = c.label.attribString(o.name, QStringLiteral("Font"));

@@ -8,6 +8,8 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
 #include "printing/Pdf417.h"
+#include "cnc/SpindleTable.h"
+#include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PrintSurface.h"
@@ -36,6 +38,12 @@ struct LabelObjectContext {
     }* cache = nullptr;
     /// The label's program files, read once and shared by its objects.
     ProgramFileCache* programs = nullptr;
+    /// Where relative picture paths lie: the label's folder.
+    QString pictureFolder;
+    /// The job's pictures, decoded once however many labels show them.
+    PictureCache* pictures = nullptr;
+    /// The CNC folder's spindle offsets, for G-code drilling.
+    const SpindleTable* spindles = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

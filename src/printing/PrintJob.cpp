@@ -204,6 +204,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     result.produced = true;
     const LabelPositions& positions = in.labelSettings.positions;
     LabelObjectContext::Pdf417Cache pdf417Cache;
+    PictureCache pictures;  // decoded once per job
+    if (!in.spindleError.isEmpty()) result.errors.append(in.spindleError);
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -220,6 +222,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
                                        in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs};
+            context.pictureFolder = in.pictureFolder;
+            context.pictures = &pictures;
+            context.spindles = &in.spindles;
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;
