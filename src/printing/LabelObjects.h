@@ -14,6 +14,8 @@
 
 namespace varnook {
 
+class DrawingContext;
+
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
     PrintSurface& surface;
@@ -36,6 +38,8 @@ struct LabelObjectContext {
     }* cache = nullptr;
     /// The label's program files, read once and shared by its objects.
     ProgramFileCache* programs = nullptr;
+    /// The job's part drawing context; its program variables are cleared for every label.
+    DrawingContext* drawing = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
