@@ -704,9 +704,8 @@ void GcodeDrawing::spindleRow(bool alongX) {
     const float span = std::fabs(alongX ? a->x - b->x : a->y - b->y);
     const float pitch = span / ((static_cast<float>(length) - 4) / 2 + 1) / unitFactor();
     if (!std::isfinite(pitch) || !(pitch > 1)) return;
-    // The row's far end is mirrored with the drawing, like its start.
     float from = alongX ? target_.x : target_.y;
-    float to = alongX ? (mirror_ && mirrorLength_ != 0 ? mirrorLength_ - i_ : i_) : j_;
+    float to = alongX ? i_ : j_;  // as the program gives it, mirrored or not
     if (from > to) std::swap(from, to);
     const float r = 4 / unitFactor();
     const Point at = target_;

@@ -8,6 +8,7 @@
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
 #include "printing/Barcodes.h"
+#include "printing/PartDrawing.h"
 #include "printing/ProgramFiles.h"
 
 namespace varnook {
@@ -300,6 +301,10 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     }
     if (code == QLatin1String("CUP") || code == QLatin1String("CU6")) {
         drawCupTableObject(o, x, y, c);
+        return;
+    }
+    if (code == QLatin1String("ICN") || code == QLatin1String("IC6")) {
+        drawPartIcon(o, x, y, c, code == QLatin1String("IC6"));
         return;
     }
 

@@ -16,6 +16,8 @@
 
 namespace varnook {
 
+class DrawingContext;
+
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
     PrintSurface& surface;
@@ -44,6 +46,8 @@ struct LabelObjectContext {
     PictureCache* pictures = nullptr;
     /// The CNC folder's spindle offsets, for G-code drilling.
     const SpindleTable* spindles = nullptr;
+    /// The job's part drawing context; its program variables are cleared for every label.
+    DrawingContext* drawing = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

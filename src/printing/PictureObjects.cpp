@@ -150,10 +150,8 @@ void drawCupTableObject(const LabelObject& o, double x, double y, LabelObjectCon
     ProgramFileCache own(c.cncFolder, c.folderListMode);
     ProgramFileCache& programs = c.programs ? *c.programs : own;
     // The file the drawing reads: the name as it stands, else with ".CNC".
-    QString name = program;
-    if (!programs.find(name).found() && !name.contains(QLatin1String(".CNC"))) name += QStringLiteral(".CNC");
-    if (!programs.find(name).found()) return;
-    const QByteArray& bytes = programs.bytes(name);
+    if (!programs.findDrawingProgram(program).found()) return;
+    const QByteArray& bytes = programs.drawingProgramBytes(program);
     const int cupMode = c.preferences ? c.preferences->cupMode : 0;
     const CupTable table = readCupTable(bytes, cupUnitsFrom(cupMode));
     for (const QString& line : table.linesWithoutTag)
