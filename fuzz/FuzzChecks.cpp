@@ -6,12 +6,15 @@
 
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
+#include "cnc/CupTable.h"
 #include "cnc/ExpressionEvaluator.h"
+#include "cnc/GcodeReader.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/Pdf417.h"
+#include "printing/surface/PageDocument.h"
 
 namespace varnook::fuzz {
 
@@ -127,6 +130,58 @@ QString checkPdf417Payload(const QByteArray& bytes) {
     const DecodedPayload back = decodePdf417Payload(pdf417Payload(bytes));
     if (!back.ok()) return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
     if (back.content != bytes) return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    return {};
+}
+
+QString checkGcodeProgram(const QByteArray& bytes) {
+    SpindleTable spindles;
+    for (int k = 0; k < SpindleTable::kSpindles; ++k) spindles.spindles[static_cast<size_t>(k)] = {k * 32.0f, (k % 3) * 32.0f};
+    for (const bool mirror : {false, true}) {
+        PageDocument doc;
+        doc.startDoc();
+        DrawingContext dc(doc);
+        dc.partLength = 600;
+        dc.partWidth = 300;
+        dc.edgeBandFlags = QStringLiteral("1111");
+        dc.beginDrawing(1000, 2000, 1200, 600, mirror);
+        GcodeProgram program;
+        program.name = QStringLiteral("FUZZ");
+        program.mirror = mirror;
+        program.spindles = &spindles;
+        QStringList errors;
+        readGcodeProgram(dc, program, bytes, errors);
+        for (const QString& e : errors)
+            if (!e.contains(QLatin1String("FUZZ"))) return QStringLiteral("error line without the program: ") + e;
+        // The box grown by the origin marker's reach, and a hair for float rounding.
+        const QRectF area = QRectF(1000, 2000, 1200, 600).adjusted(-70.01, -70.01, 70.01, 70.01);
+        const auto inside = [&area](double x, double y) { return std::isfinite(x) && std::isfinite(y) && area.contains(x, y); };
+        const Page& page = doc.page(0);
+        if (page.ops.size() > static_cast<size_t>(kGcodeFiguresPerDrawing) + 8) return QStringLiteral("more figures than the cap");
+        for (const PageOp& op : page.ops) {
+            if (const auto* f = std::get_if<FigureOp>(&op)) {
+                if (!inside(f->x1, f->y1) || !inside(f->x2, f->y2))
+                    return QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(f->x1).arg(f->y1).arg(f->x2).arg(f->y2);
+            } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
+                for (const QPointF& pt : page.points(*p))
+                    if (!inside(pt.x(), pt.y())) return QStringLiteral("a polyline point outside the box: %1 %2").arg(pt.x()).arg(pt.y());
+            } else {
+                return QStringLiteral("an operation a drawing does not make");
+            }
+        }
+    }
+    return {};
+}
+
+QString checkCupTable(const QByteArray& bytes) {
+    for (const CupUnits units : {CupUnits::AsProgram, CupUnits::Inch, CupUnits::Millimetre}) {
+        const CupTable table = readCupTable(bytes, units);
+        for (int k = 1; k <= CupTable::kColumns; ++k)
+            if (!table.cell(6, k).isEmpty()) return QStringLiteral("row 6 filled");
+        if (table.linesWithoutTag.size() > 10) return QStringLiteral("more than ten lines looked at");
+        for (const auto& row : table.cells)
+            for (const QString& cell : row)
+                if (cell.size() > 64) return QStringLiteral("a cup value of %1 characters").arg(cell.size());
+    }
     return {};
 }
 

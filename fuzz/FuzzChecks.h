@@ -29,4 +29,11 @@ QString checkExpression(const QByteArray& bytes);
 /// that decodes back to them.
 QString checkPdf417Payload(const QByteArray& bytes);
 
+/// A G-code program: drawn plainly and mirrored into a box with a part size; nothing may land
+/// outside the box (beyond the origin marker's reach), and every error line names the program.
+QString checkGcodeProgram(const QByteArray& bytes);
+
+/// A program's cup lines: read in every unit choice; only rows 0 to 5 are filled.
+QString checkCupTable(const QByteArray& bytes);
+
 }  // namespace varnook::fuzz

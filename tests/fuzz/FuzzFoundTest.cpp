@@ -30,6 +30,8 @@ const Reader kReaders[] = {
     {"settings", checkSettingsInScratch},
     {"expression", checkExpression},
     {"pdf417payload", checkPdf417Payload},
+    {"gcode", checkGcodeProgram},
+    {"cuptable", checkCupTable},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");
