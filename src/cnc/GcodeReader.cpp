@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QPointF>
+#include <QPolygonF>
 
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
@@ -463,7 +464,7 @@ void GcodeDrawing::polyline(const std::vector<QPointF>& points) {
     // Cut into the runs of points inside the clip area; each run is one polyline.
     std::vector<QPointF> run;
     const auto put = [&] {
-        if (run.size() >= 2 && count(1)) c_.surface().drawPolyline(DrawingContext::polylineText(run));
+        if (run.size() >= 2 && count(1)) c_.surface().drawPolylinePoints(QPolygonF(run.begin(), run.end()));
         run.clear();
     };
     for (size_t k = 1; k < points.size(); ++k) {
@@ -504,7 +505,7 @@ void GcodeDrawing::pageArc(Point centre, Point second, Point third) {
             break;
         }
     if (inside) {
-        if (count(1)) c_.surface().drawPolyline(DrawingContext::polylineText(points));
+        if (count(1)) c_.surface().drawPolylinePoints(QPolygonF(points.begin(), points.end()));
         return;
     }
     polyline(points);

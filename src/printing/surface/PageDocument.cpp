@@ -162,6 +162,17 @@ void PageDocument::drawPolyline(const QString& points) {
                                   static_cast<float>(penWidth)});
 }
 
+void PageDocument::drawPolylinePoints(const QPolygonF& points) {
+    const std::uint32_t colorAt = colorIndex(penColor);
+    Page& page = current();
+    QPolygonF single;
+    single.reserve(points.size());
+    for (const QPointF& p : points) single.append(QPointF(static_cast<float>(p.x()), static_cast<float>(p.y())));
+    page.polylines.push_back(std::move(single));
+    page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
+                                  static_cast<float>(penWidth)});
+}
+
 void PageDocument::fillPath(const QPainterPath& path, const QColor& color) {
     const std::uint32_t colorAt = colorIndex(color);
     Page& page = current();
