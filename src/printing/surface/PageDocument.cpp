@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 #include <functional>
 
 namespace varnook {
@@ -165,9 +167,17 @@ void PageDocument::drawPolyline(const QString& points) {
 void PageDocument::drawPolylinePoints(const QPolygonF& points) {
     const std::uint32_t colorAt = colorIndex(penColor);
     Page& page = current();
+    // Each coordinate as the point text would carry it: single precision, 7 significant digits.
+    const auto seven = [](double value) {
+        const auto v = static_cast<float>(value);
+        const double magnitude = std::fabs(static_cast<double>(v));
+        if (!(magnitude >= 1e-4 && magnitude < 1e7)) return static_cast<double>(v);
+        const double scale = std::pow(10.0, 6 - static_cast<int>(std::floor(std::log10(magnitude))));
+        return std::round(static_cast<double>(v) * scale) / scale;
+    };
     QPolygonF single;
     single.reserve(points.size());
-    for (const QPointF& p : points) single.append(QPointF(static_cast<float>(p.x()), static_cast<float>(p.y())));
+    for (const QPointF& p : points) single.append(QPointF(seven(p.x()), seven(p.y())));
     page.polylines.push_back(std::move(single));
     page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
                                   static_cast<float>(penWidth)});
