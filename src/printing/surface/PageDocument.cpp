@@ -172,8 +172,11 @@ void PageDocument::drawPolylinePoints(const QPolygonF& points) {
         const auto v = static_cast<float>(value);
         const double magnitude = std::fabs(static_cast<double>(v));
         if (!(magnitude >= 1e-4 && magnitude < 1e7)) return static_cast<double>(v);
-        const double scale = std::pow(10.0, 6 - static_cast<int>(std::floor(std::log10(magnitude))));
-        return std::round(static_cast<double>(v) * scale) / scale;
+        static constexpr double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+        static constexpr double kScales[] = {1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
+        int e = 0;
+        while (magnitude >= kPowers[e + 1]) ++e;
+        return std::round(static_cast<double>(v) * kScales[e]) / kScales[e];
     };
     QPolygonF single;
     single.reserve(points.size());
