@@ -6,9 +6,11 @@
 
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
+#include "base/TextCodec.h"
 #include "cnc/CupTable.h"
 #include "cnc/ExpressionEvaluator.h"
 #include "cnc/GcodeReader.h"
+#include "cnc/TcnReader.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
@@ -130,6 +132,81 @@ QString checkPdf417Payload(const QByteArray& bytes) {
     const DecodedPayload back = decodePdf417Payload(pdf417Payload(bytes));
     if (!back.ok()) return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
     if (back.content != bytes) return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    return {};
+}
+
+namespace {
+
+/// A surface that keeps a digest of what is drawn instead of the drawing, so programs of
+/// millions of holes cost no memory, and notes the first figure that is not at finite points.
+class DigestSurface : public PrintSurface {
+public:
+    void setPaperSize(QSizeF) override {}
+    void startDoc() override {}
+    void newPage() override {}
+    void endDoc() override {}
+    void abortDoc() override {}
+    int errorCode() const override { return 0; }
+    void printText(const QString& text) override { add(qHash(text)); }
+    void drawFigure(Figure figure) override {
+        for (double v : {x1, y1, x2, y2})
+            if (!std::isfinite(v) && broken.isEmpty()) broken = QStringLiteral("a figure at a point that is not finite");
+        add(static_cast<size_t>(figure));
+        for (double v : {x1, y1, x2, y2}) add(std::hash<double>()(v));
+    }
+    void drawPolyline(const QString& points) override {
+        const QPolygonF line = PageDocument::parsePoints(points);
+        if (line.size() < 2 && broken.isEmpty()) broken = QStringLiteral("an arc of fewer than two points: ") + points;
+        for (const QPointF& p : line)
+            if ((!std::isfinite(p.x()) || !std::isfinite(p.y())) && broken.isEmpty())
+                broken = QStringLiteral("an arc point that is not finite");
+        add(qHash(points));
+    }
+    void fillPath(const QPainterPath&, const QColor&) override {}
+    void drawPicture(std::shared_ptr<const QImage>) override {}
+
+    size_t digest = 0;
+    quint64 figures = 0;
+    QString broken;
+
+private:
+    void add(size_t value) {
+        digest = digest * 1000003u ^ value;
+        ++figures;
+    }
+};
+
+}  // namespace
+
+QString checkTcnProgram(const QByteArray& bytes) {
+    const QString text = decodeText(bytes);
+    DigestSurface surface;
+    DrawingContext dc(surface);
+    QStringList errors;
+    // Plain, mirrored, then plain again: the third drawing repeats the first.
+    size_t digests[3] = {};
+    quint64 figures[3] = {};
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool mirror = pass == 1;
+        surface.digest = 0;
+        surface.figures = 0;
+        dc.resetProgramVariables();
+        dc.edgeBandFlags = QStringLiteral("1111");
+        dc.beginDrawing(1000, 2000, 3000, 1500, mirror);
+        dc.setUpDrawingBox(600, 400, mirror);
+        drawTcnProgram(dc, text, QStringLiteral("FUZZ"), &errors);
+        if (!surface.broken.isEmpty()) return surface.broken;
+        digests[pass] = surface.digest;
+        figures[pass] = surface.figures;
+    }
+    const size_t first = digests[0];
+    const quint64 firstFigures = figures[0];
+    surface.digest = digests[2];
+    surface.figures = figures[2];
+    if (surface.digest != first || surface.figures != firstFigures)
+        return QStringLiteral("the program draws differently the second time");
+    for (const QString& line : errors)
+        if (!line.contains(QLatin1String("FUZZ"))) return QStringLiteral("an error line without the program's name: ") + line;
     return {};
 }
 

@@ -29,6 +29,11 @@ QString checkExpression(const QByteArray& bytes);
 /// that decodes back to them.
 QString checkPdf417Payload(const QByteArray& bytes);
 
+/// A TCN program (bytes of a program file): drawn into a part drawing box twice, each time with
+/// a fresh reader state; both drawings are the same, every figure lies at finite page points and
+/// every arc's points read back from the text the surface gets.
+QString checkTcnProgram(const QByteArray& bytes);
+
 /// A G-code program: drawn plainly and mirrored into a box with a part size; nothing may land
 /// outside the box (beyond the origin marker's reach), and every error line names the program.
 QString checkGcodeProgram(const QByteArray& bytes);

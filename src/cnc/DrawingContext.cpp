@@ -1,5 +1,6 @@
 #include "cnc/DrawingContext.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "base/Numbers.h"
@@ -156,11 +157,29 @@ void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x
 
 QString DrawingContext::polylineText(const std::vector<QPointF>& points) {
     QString text;
-    text.reserve(static_cast<qsizetype>(points.size()) * 20);
+    text.reserve(static_cast<qsizetype>(points.size()) * 24);
     const auto add = [&text](double value) {
         const auto v = static_cast<float>(value);
         if (!(v < 0)) text += QLatin1Char(' ');
-        text += singleNumberText(v);
+        const float magnitude = std::fabs(v);
+        if (!(magnitude >= 1e-4f && magnitude < 1e7f)) {
+            text += singleNumberText(v);
+            return;
+        }
+        // Seven significant digits without an exponent, and no zero before the point.
+        char buffer[32];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
+        if (error != std::errc()) {
+            text += singleNumberText(v);
+            return;
+        }
+        const char* from = buffer;
+        if (*from == '-') {
+            text += QLatin1Char('-');
+            ++from;
+        }
+        if (from[0] == '0' && from + 1 < end && from[1] == '.') ++from;
+        text += QLatin1String(from, end);
     };
     for (const QPointF& p : points) {
         add(p.x());

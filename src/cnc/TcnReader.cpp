@@ -328,7 +328,10 @@ void TcnReader::readLine(QStringView line) {
 
     const QStringView keyword = keyField(line, 1);
     DrawingContext& dc = *context_;
-    if (keyword == u"::UNm" || keyword == u"::UNi") {
+    const QChar lead = keyword.isEmpty() ? QChar() : keyword[0];
+    if (lead == QLatin1Char('W') || lead == QLatin1Char('$') || lead == QLatin1Char('#')) {
+        // Blocks, comments and section entries name no section.
+    } else if (keyword == u"::UNm" || keyword == u"::UNi") {
         const auto length = static_cast<float>(leadingNumber(keyField(line, 3).toString()));
         const auto width = static_cast<float>(leadingNumber(keyField(line, 5).toString()));
         const int thickness = roundHalfEven(leadingNumber(keyField(line, 7).toString()));

@@ -30,6 +30,7 @@ const Reader kReaders[] = {
     {"settings", checkSettingsInScratch},
     {"expression", checkExpression},
     {"pdf417payload", checkPdf417Payload},
+    {"tcn", checkTcnProgram},
     {"gcode", checkGcodeProgram},
     {"cuptable", checkCupTable},
 };

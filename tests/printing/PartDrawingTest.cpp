@@ -179,3 +179,38 @@ TEST(PartDrawing, MirroredAndZeroSizeBoxes) {
 
 }  // namespace
 }  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(PolylinePoints, ReadAsTheSurfaceTakesThem) {
+    struct Case {
+        const char* text;
+        std::vector<QPointF> points;
+    } cases[] = {
+        {" 10.5-3 .25 0", {{10.5, -3}, {0.25, 0}}},
+        {"-12-5", {{-12, -5}}},
+        {" 1.5E-05 2e+3", {{1.5e-5, 2000}}},
+        {" 1 2 3", {{1, 2}}},                  // an odd number at the end is left out
+        {" x 2 3 4", {{3, 4}}},                // a pair with a word that is no number is left out
+        {"+1 +2", {{1, 2}}},
+        {"--5 1", {}},                          // "-" alone is no number: the pair ("-", "-5") goes
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) {
+        const QPolygonF got = PageDocument::parsePoints(QString::fromLatin1(c.text));
+        ASSERT_EQ(static_cast<size_t>(got.size()), c.points.size()) << c.text;
+        for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.points[static_cast<size_t>(i)]) << c.text;
+    }
+    // Every number a drawing writes reads back within a ten-thousandth of a twip.
+    for (float v : {0.0f, 1.0f, -1.0f, 12345.678f, -0.00012f, 99999.99f, 1e8f, -3.5e-6f}) {
+        const QPolygonF back = PageDocument::parsePoints(DrawingContext::polylineText({QPointF(v, -v)}));
+        ASSERT_EQ(back.size(), 1) << v;
+        EXPECT_NEAR(back[0].x(), v, std::fabs(v) * 1e-6 + 1e-9) << v;
+        EXPECT_NEAR(back[0].y(), -v, std::fabs(v) * 1e-6 + 1e-9) << v;
+    }
+}
+
+}  // namespace
+}  // namespace varnook
