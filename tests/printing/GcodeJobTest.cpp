@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QProcess>
+#include <QtEndian>
+
 #include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/OpsWriter.h"
@@ -74,6 +79,43 @@ TEST(GcodeJob, WithoutSizeHeader) {
                                      "No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)"}));
     EXPECT_EQ(pageOps(doc, 0).size(), 3);  // border, marker, line
     EXPECT_TRUE(pageOps(doc, 1).isEmpty());
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(GcodeJob, CommandLineReadsTheFolderSpindles) {
+    // A shop: programs in PROG, the machine parameters in USER/ostrin1.PAR beside it.
+    test::TempHome home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("shop/PROG/SRG/D"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("shop/USER"));
+    QByteArray parameters(641, '\0');
+    qToLittleEndian<float>(40.0f, parameters.data() + 1 + 4);    // spindle 2: x 40
+    qToLittleEndian<float>(-25.0f, parameters.data() + 321 + 4);  // y -25
+    home.write("shop/USER/ostrin1.PAR", parameters);
+    home.write("shop/PROG/SRG/D/OOR1", "G71 X600 Y300\nG81 X100 Y100 P5 T1=0102\n");
+    LabelDocument doc;
+    doc.setPageSize(2880, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
+                   "PLoLabWidth=2;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    ASSERT_TRUE(writeLabelFile(doc, home.file("door.lbl")).isEmpty());
+    home.write("parts.csv", "DOOR1,600,300\n");
+    home.write("QUORLB.INI", "[Preferences]\nDrillSize= 20\n");
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY),
+            {"print", "--home", home.path(), "--label", home.file("door.lbl"), "--data", home.file("parts.csv"),
+             "--cnc-folder", home.path() + "shop/PROG", "--ops", home.file("ops.txt")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList ops = QString::fromUtf8(home.read("ops.txt")).split('\n');
+    // Spindle 2 lies (40, -25) from spindle 1: its hole at (60, 125), page (580, 1170).
+    EXPECT_TRUE(ops.contains("ellipse 650 1210 670 1230 solid 15")) << ops.join('\n').toStdString();
+    EXPECT_TRUE(ops.contains("ellipse 570 1160 590 1180 solid 15")) << ops.join('\n').toStdString();
 }
 
 }  // namespace
