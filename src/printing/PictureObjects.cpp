@@ -10,34 +10,10 @@
 #include "base/Paths.h"
 #include "cnc/CupTable.h"
 #include "labeldoc/AttributeText.h"
+#include "labeldoc/LabelObjectPainter.h"
 #include "printing/LabelObjects.h"
 
 namespace varnook {
-
-QString findPictureFile(const QString& folder, const QString& storedPath) {
-    QString path = storedPath.trimmed();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.isEmpty() || path.contains(QChar(0))) return {};
-    QString base;
-    if (QDir::isRelativePath(path)) {
-        base = folder;
-        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-    }
-    const QString exact = base + path;
-    if (QFileInfo::exists(exact)) return exact;
-    // Walk down ignoring letter case (pictures copied from Windows).
-    QString at = QDir::isAbsolutePath(path) ? QStringLiteral("/") : (base.isEmpty() ? QStringLiteral("./") : base);
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        QString found = part == QLatin1String(".") || part == QLatin1String("..") ? part : findIgnoringCase(at, part);
-        if (found.isEmpty()) return {};
-        at += found;
-        if (i + 1 < parts.size()) at += QLatin1Char('/');
-    }
-    return QFileInfo::exists(at) ? at : QString();
-}
 
 bool isPlainGraphicName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
@@ -63,6 +39,12 @@ const PictureCache::Entry& PictureCache::get(const QString& path) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
+        if (reader.format() == "svg" || reader.format() == "svgz") {
+            // Drawings have no pixels of their own: rendered large enough to stay sharp in print.
+            const QSize natural = reader.size();
+            if (natural.isValid() && !natural.isEmpty())
+                reader.setScaledSize(natural.scaled(2048, 2048, Qt::KeepAspectRatio));
+        }
         QImage image = reader.read();
         if (image.isNull())
             entry.error = QStringLiteral("The picture %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reader.errorString());

@@ -14,11 +14,6 @@ namespace varnook {
 
 struct LabelObjectContext;
 
-/// A picture file's path as a label stores it: "\" is a separator; a relative path lies in
-/// folder (the label's folder). The file is found ignoring letter case, part by part, when the
-/// exact path is missing. Empty when there is no such file.
-QString findPictureFile(const QString& folder, const QString& storedPath);
-
 /// A graphic name from part data may only name a file inside its folder: no separator, no "..",
 /// no absolute path, no NUL.
 bool isPlainGraphicName(const QString& name);

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "TestSupport.h"
+#include "labeldoc/LabelObjectPainter.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintJob.h"
@@ -130,6 +131,22 @@ TEST(PictureObjects, PathsAndNames) {
     for (const char* name : {"a.png", "Door 1.bmp"}) EXPECT_TRUE(isPlainGraphicName(name)) << name;
     for (const char* name : {"", "..", ".", "a/b.png", "a\\b.png", "/etc/passwd", "C:x.png"})
         EXPECT_FALSE(isPlainGraphicName(name)) << name;
+}
+
+TEST(PictureObjects, CacheDecodesOnceAndDrawingsStaySharp) {
+    test::TempHome home;
+    home.write("mark.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                           "<rect width=\"200\" height=\"100\" fill=\"black\"/></svg>");
+    home.write("dot.png", pngBytes(2, 2));
+    PictureCache cache(64 * 1024);  // room for the small one only next to nothing else
+    const PictureCache::Entry& svg = cache.get(home.file("mark.svg"));
+    ASSERT_TRUE(svg.image) << svg.error.toStdString();
+    EXPECT_EQ(svg.image->size(), QSize(2048, 1024));
+    EXPECT_TRUE(cache.get(home.file("dot.png")).image);
+    EXPECT_TRUE(cache.get(home.file("dot.png")).image);
+    EXPECT_EQ(cache.decodes(), 2);
+    EXPECT_FALSE(cache.get(home.file("none.png")).image);
+    EXPECT_FALSE(cache.get(home.file("none.png")).error.isEmpty());
 }
 
 }  // namespace
