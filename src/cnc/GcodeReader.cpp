@@ -448,6 +448,12 @@ bool GcodeDrawing::clipSegment(QPointF& a, QPointF& b) const {
     const QPointF from = a;
     if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
     if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    // Far-away ends lose the digits that place the cut exactly; the cut lies on the edge anyway.
+    const auto hold = [this](QPointF& p) {
+        p = QPointF(std::clamp<double>(p.x(), clipLeft_, clipRight_), std::clamp<double>(p.y(), clipTop_, clipBottom_));
+    };
+    hold(a);
+    hold(b);
     return true;
 }
 
