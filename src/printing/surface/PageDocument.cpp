@@ -199,6 +199,21 @@ QPolygonF PageDocument::parsePoints(const QString& points) {
     return polygon;
 }
 
+void PrintSurface::drawPolyline(const QPolygonF& points) {
+    QString text;
+    for (const QPointF& p : points)
+        text += QStringLiteral(" %1 %2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+    drawPolyline(text);
+}
+
+void PageDocument::drawPolyline(const QPolygonF& points) {
+    const std::uint32_t colorAt = colorIndex(penColor);
+    Page& page = current();
+    page.polylines.push_back(points);
+    page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
+                                  static_cast<float>(penWidth)});
+}
+
 void PageDocument::drawPolyline(const QString& points) {
     const std::uint32_t colorAt = colorIndex(penColor);
     Page& page = current();
