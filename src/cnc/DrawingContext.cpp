@@ -1,5 +1,6 @@
 #include "cnc/DrawingContext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -152,7 +153,24 @@ void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x
     if (!canDraw()) return;
     const std::vector<QPointF> points = arcPoints(cx, cy, x2, y2, x3, y3);
     if (points.empty()) return;
-    surface_->drawPolyline(polylineText(points));
+    // The points as the surface would read them back from their text (seven significant digits),
+    // handed over as numbers.
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& p : points) line.append(QPointF(sevenDigits(p.x()), sevenDigits(p.y())));
+    surface_->drawPolyline(line);
+}
+
+double DrawingContext::sevenDigits(double value) {
+    const auto v = static_cast<float>(value);
+    const float magnitude = std::fabs(v);
+    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
+    // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
+    static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+    exponent = std::clamp(exponent, -4, 6);
+    const double scale = kPowers[6 - exponent];
+    return std::nearbyint(static_cast<double>(v) * scale) / scale;
 }
 
 QString DrawingContext::polylineText(const std::vector<QPointF>& points) {

@@ -114,6 +114,8 @@ public:
     /// Points as the surface takes a polyline: each number with at most seven significant
     /// digits, opened by a space or its minus sign (" 10.5-3 7 .25").
     static QString polylineText(const std::vector<QPointF>& points);
+    /// A coordinate as it reads back from that text.
+    static double sevenDigits(double value);
 
 private:
     void figure(Figure kind, BrushStyle brush, float x1, float y1, float x2, float y2);

@@ -188,6 +188,15 @@ struct Point {
     float x = 0, y = 0;
 };
 
+/// Points as the surface would read them back from the point text (seven significant digits).
+QPolygonF pagePolyline(const std::vector<QPointF>& points) {
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& p : points)
+        line.append(QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
+    return line;
+}
+
 float distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -470,7 +479,7 @@ void GcodeDrawing::polyline(const std::vector<QPointF>& points) {
     // Cut into the runs of points inside the clip area; each run is one polyline.
     std::vector<QPointF> run;
     const auto put = [&] {
-        if (run.size() >= 2 && count(1)) c_.surface().drawPolylinePoints(QPolygonF(run.begin(), run.end()));
+        if (run.size() >= 2 && count(1)) c_.surface().drawPolyline(pagePolyline(run));
         run.clear();
     };
     for (size_t k = 1; k < points.size(); ++k) {
@@ -511,7 +520,7 @@ void GcodeDrawing::pageArc(Point centre, Point second, Point third) {
             break;
         }
     if (inside) {
-        if (count(1)) c_.surface().drawPolylinePoints(QPolygonF(points.begin(), points.end()));
+        if (count(1)) c_.surface().drawPolyline(pagePolyline(points));
         return;
     }
     polyline(points);

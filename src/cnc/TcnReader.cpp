@@ -405,16 +405,18 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
         const qsizetype start = i;
         while (i < p.size() && p[i] != QLatin1Char(' ') && p[i] != QLatin1Char('#') && p[i] != QLatin1Char('\t')) ++i;
         const QStringView field = p.mid(start, i - start);
-        const qsizetype equals = field.indexOf(QLatin1Char('='));
-        if (equals < 0) continue;
+        qsizetype equals = 0;
+        while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
+        if (equals == field.size()) continue;
         double keyValue = 0;
         const QStringView keyText = field.left(equals);
         if (!plainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
         if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue)) continue;
         const int key = static_cast<int>(keyValue);
         QStringView text = field.mid(equals + 1);
-        const qsizetype next = text.indexOf(QLatin1Char('='));
-        if (next >= 0) text = text.left(next);
+        qsizetype next = 0;
+        while (next < text.size() && text[next] != QLatin1Char('=')) ++next;
+        text = text.left(next);
         switch (key) {
             case 1: b.x = value(text); break;
             case 2: b.y = value(text); break;

@@ -258,3 +258,21 @@ TEST(DrawingContext, VariablesByLetter) {
 
 }  // namespace
 }  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(DrawingContext, ArcPointsAsTheirTextReadsBack) {
+    // An arc's points go to the surface as numbers rounded as their text would be.
+    for (double v = -20000; v < 20000; v += 7.77777) {
+        for (double f : {1.0, 1e-3, 1e-6, 123.456}) {
+            const double value = v * f;
+            const QPolygonF back = PageDocument::parsePoints(DrawingContext::polylineText({QPointF(value, 0)}));
+            ASSERT_EQ(back.size(), 1);
+            EXPECT_NEAR(DrawingContext::sevenDigits(value), back[0].x(), std::fabs(back[0].x()) * 1e-12) << value;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnook

@@ -200,32 +200,25 @@ QPolygonF PageDocument::parsePoints(const QString& points) {
     return polygon;
 }
 
-void PageDocument::drawPolyline(const QString& points) {
+void PrintSurface::drawPolyline(const QPolygonF& points) {
+    QString text;
+    for (const QPointF& p : points)
+        text += QStringLiteral(" %1 %2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+    drawPolyline(text);
+}
+
+void PageDocument::drawPolyline(const QPolygonF& points) {
     const std::uint32_t colorAt = colorIndex(penColor);
     Page& page = current();
-    page.polylines.push_back(parsePoints(points));
+    page.polylines.push_back(points);
     page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
                                   static_cast<float>(penWidth)});
 }
 
-void PageDocument::drawPolylinePoints(const QPolygonF& points) {
+void PageDocument::drawPolyline(const QString& points) {
     const std::uint32_t colorAt = colorIndex(penColor);
     Page& page = current();
-    // Each coordinate as the point text would carry it: single precision, 7 significant digits.
-    const auto seven = [](double value) {
-        const auto v = static_cast<float>(value);
-        const double magnitude = std::fabs(static_cast<double>(v));
-        if (!(magnitude >= 1e-4 && magnitude < 1e7)) return static_cast<double>(v);
-        static constexpr double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-        static constexpr double kScales[] = {1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
-        int e = 0;
-        while (magnitude >= kPowers[e + 1]) ++e;
-        return std::round(static_cast<double>(v) * kScales[e]) / kScales[e];
-    };
-    QPolygonF single;
-    single.reserve(points.size());
-    for (const QPointF& p : points) single.append(QPointF(seven(p.x()), seven(p.y())));
-    page.polylines.push_back(std::move(single));
+    page.polylines.push_back(parsePoints(points));
     page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
                                   static_cast<float>(penWidth)});
 }

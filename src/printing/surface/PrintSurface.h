@@ -80,15 +80,8 @@ public:
     virtual void drawFigure(Figure figure) = 0;
     /// A polyline from a text of point pairs ("x y x y ...", twips).
     virtual void drawPolyline(const QString& points) = 0;
-    /// The same polyline from its points (twips, single precision). A surface that keeps points
-    /// takes them as they are, so a program of thousands of arcs is not written out and read back.
-    virtual void drawPolylinePoints(const QPolygonF& points) {
-        QString text;
-        for (const QPointF& p : points)
-            text += QLatin1Char(' ') + QString::number(static_cast<float>(p.x()), 'g', 7) + QLatin1Char(' ') +
-                    QString::number(static_cast<float>(p.y()), 'g', 7);
-        drawPolyline(text);
-    }
+    /// The same polyline from its points (twips), for callers that have them as numbers.
+    virtual void drawPolyline(const QPolygonF& points);
     /// A filled path (twips), such as a barcode's bars.
     virtual void fillPath(const QPainterPath& path, const QColor& color) = 0;
 
