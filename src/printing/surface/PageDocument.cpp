@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include <charconv>
-#include <cmath>
 
 #include <functional>
 
