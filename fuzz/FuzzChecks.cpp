@@ -14,12 +14,17 @@
 
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
+#include "base/TextCodec.h"
+#include "cnc/CupTable.h"
 #include "cnc/ExpressionEvaluator.h"
+#include "cnc/GcodeReader.h"
+#include "cnc/TcnReader.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/Pdf417.h"
+#include "printing/surface/PageDocument.h"
 
 namespace varnook::fuzz {
 
@@ -204,6 +209,133 @@ QString checkPdf417Payload(const QByteArray& bytes) {
     const DecodedPayload back = decodePdf417Payload(pdf417Payload(bytes));
     if (!back.ok()) return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
     if (back.content != bytes) return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    return {};
+}
+
+namespace {
+
+/// A surface that keeps a digest of what is drawn instead of the drawing, so programs of
+/// millions of holes cost no memory, and notes the first figure that is not at finite points.
+class DigestSurface : public PrintSurface {
+public:
+    void setPaperSize(QSizeF) override {}
+    void startDoc() override {}
+    void newPage() override {}
+    void endDoc() override {}
+    void abortDoc() override {}
+    int errorCode() const override { return 0; }
+    void printText(const QString& text) override { add(qHash(text)); }
+    void drawFigure(Figure figure) override {
+        for (double v : {x1, y1, x2, y2})
+            if (!std::isfinite(v) && broken.isEmpty()) broken = QStringLiteral("a figure at a point that is not finite");
+        add(static_cast<size_t>(figure));
+        for (double v : {x1, y1, x2, y2}) add(std::hash<double>()(v));
+    }
+    void drawPolyline(const QString& points) override {
+        const QPolygonF line = PageDocument::parsePoints(points);
+        if (line.size() < 2 && broken.isEmpty()) broken = QStringLiteral("an arc of fewer than two points: ") + points;
+        for (const QPointF& p : line)
+            if ((!std::isfinite(p.x()) || !std::isfinite(p.y())) && broken.isEmpty())
+                broken = QStringLiteral("an arc point that is not finite");
+        add(qHash(points));
+    }
+    void fillPath(const QPainterPath&, const QColor&) override {}
+    void drawPicture(std::shared_ptr<const QImage>) override {}
+
+    size_t digest = 0;
+    quint64 figures = 0;
+    QString broken;
+
+private:
+    void add(size_t value) {
+        digest = digest * 1000003u ^ value;
+        ++figures;
+    }
+};
+
+}  // namespace
+
+QString checkTcnProgram(const QByteArray& bytes) {
+    const QString text = decodeText(bytes);
+    DigestSurface surface;
+    DrawingContext dc(surface);
+    QStringList errors;
+    // Plain, mirrored, then plain again: the third drawing repeats the first.
+    size_t digests[3] = {};
+    quint64 figures[3] = {};
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool mirror = pass == 1;
+        surface.digest = 0;
+        surface.figures = 0;
+        dc.resetProgramVariables();
+        dc.edgeBandFlags = QStringLiteral("1111");
+        dc.beginDrawing(1000, 2000, 3000, 1500, mirror);
+        dc.setUpDrawingBox(600, 400, mirror);
+        drawTcnProgram(dc, text, QStringLiteral("FUZZ"), &errors);
+        if (!surface.broken.isEmpty()) return surface.broken;
+        digests[pass] = surface.digest;
+        figures[pass] = surface.figures;
+    }
+    const size_t first = digests[0];
+    const quint64 firstFigures = figures[0];
+    surface.digest = digests[2];
+    surface.figures = figures[2];
+    if (surface.digest != first || surface.figures != firstFigures)
+        return QStringLiteral("the program draws differently the second time");
+    for (const QString& line : errors)
+        if (!line.contains(QLatin1String("FUZZ"))) return QStringLiteral("an error line without the program's name: ") + line;
+    return {};
+}
+
+QString checkGcodeProgram(const QByteArray& bytes) {
+    SpindleTable spindles;
+    for (int k = 0; k < SpindleTable::kSpindles; ++k) spindles.spindles[static_cast<size_t>(k)] = {k * 32.0f, (k % 3) * 32.0f};
+    for (const bool mirror : {false, true}) {
+        PageDocument doc;
+        doc.startDoc();
+        DrawingContext dc(doc);
+        dc.partLength = 600;
+        dc.partWidth = 300;
+        dc.edgeBandFlags = QStringLiteral("1111");
+        dc.beginDrawing(1000, 2000, 1200, 600, mirror);
+        GcodeProgram program;
+        program.name = QStringLiteral("FUZZ");
+        program.mirror = mirror;
+        program.spindles = &spindles;
+        QStringList errors;
+        readGcodeProgram(dc, program, bytes, errors);
+        for (const QString& e : errors)
+            if (!e.contains(QLatin1String("FUZZ"))) return QStringLiteral("error line without the program: ") + e;
+        // The box grown by the origin marker's reach, and a hair for float rounding.
+        const QRectF area = QRectF(1000, 2000, 1200, 600).adjusted(-70.01, -70.01, 70.01, 70.01);
+        const auto inside = [&area](double x, double y) { return std::isfinite(x) && std::isfinite(y) && area.contains(x, y); };
+        const Page& page = doc.page(0);
+        if (page.ops.size() > static_cast<size_t>(kGcodeFiguresPerDrawing) + 8) return QStringLiteral("more figures than the cap");
+        for (const PageOp& op : page.ops) {
+            if (const auto* f = std::get_if<FigureOp>(&op)) {
+                if (!inside(f->x1, f->y1) || !inside(f->x2, f->y2))
+                    return QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(f->x1).arg(f->y1).arg(f->x2).arg(f->y2);
+            } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
+                for (const QPointF& pt : page.points(*p))
+                    if (!inside(pt.x(), pt.y())) return QStringLiteral("a polyline point outside the box: %1 %2").arg(pt.x()).arg(pt.y());
+            } else {
+                return QStringLiteral("an operation a drawing does not make");
+            }
+        }
+    }
+    return {};
+}
+
+QString checkCupTable(const QByteArray& bytes) {
+    for (const CupUnits units : {CupUnits::AsProgram, CupUnits::Inch, CupUnits::Millimetre}) {
+        const CupTable table = readCupTable(bytes, units);
+        for (int k = 1; k <= CupTable::kColumns; ++k)
+            if (!table.cell(6, k).isEmpty()) return QStringLiteral("row 6 filled");
+        if (table.linesWithoutTag.size() > 10) return QStringLiteral("more than ten lines looked at");
+        for (const auto& row : table.cells)
+            for (const QString& cell : row)
+                if (cell.size() > 64) return QStringLiteral("a cup value of %1 characters").arg(cell.size());
+    }
     return {};
 }
 

@@ -32,5 +32,16 @@ QString checkPdf417Payload(const QByteArray& bytes);
 /// Saw feed bytes: cut into records whole and in pieces (the same records either way, tails
 /// bounded, label-printer jobs whole), each job reduced to its field data.
 QString checkSawFeed(const QByteArray& bytes);
+/// A TCN program (bytes of a program file): drawn into a part drawing box twice, each time with
+/// a fresh reader state; both drawings are the same, every figure lies at finite page points and
+/// every arc's points read back from the text the surface gets.
+QString checkTcnProgram(const QByteArray& bytes);
+
+/// A G-code program: drawn plainly and mirrored into a box with a part size; nothing may land
+/// outside the box (beyond the origin marker's reach), and every error line names the program.
+QString checkGcodeProgram(const QByteArray& bytes);
+
+/// A program's cup lines: read in every unit choice; only rows 0 to 5 are filled.
+QString checkCupTable(const QByteArray& bytes);
 
 }  // namespace varnook::fuzz

@@ -16,6 +16,7 @@
 #include "partdata/ProgramScan.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
+#include "printing/surface/OpsWriter.h"
 #include "printing/surface/OutputFile.h"
 #include "printing/surface/PageWriters.h"
 #include "shell/AppState.h"
@@ -29,7 +30,8 @@ void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); 
 int usage(const QString& why) {
     say(QStringLiteral("varnook print: %1").arg(why));
     say(QStringLiteral("usage: varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR] "
-                       "[--key KEY] [--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)"));
+                       "[--key KEY] [--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) "
+                       "[--ops OUT.txt]"));
     return 2;
 }
 
@@ -91,13 +93,15 @@ int runPrintCommand(const QStringList& arguments) {
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("PNG resolution."), QStringLiteral("N"), QStringLiteral("300"));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("The programs to print, with type and count."), QStringLiteral("FILE"));
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Print on a printer."), QStringLiteral("NAME"));
-    parser.addOptions({label, data, home, key, cnc, folderList, list, pdf, png, dpi, printer});
+    const QCommandLineOption ops(QStringLiteral("ops"), QStringLiteral("Write the page operations as text."), QStringLiteral("OUT"));
+    parser.addOptions({label, data, home, key, cnc, folderList, list, pdf, png, dpi, printer, ops});
     if (!parser.parse(arguments)) return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (!parser.isSet(label)) return usage(QStringLiteral("--label is required"));
     const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(png)) + int(parser.isSet(printer));
-    if (outputs != 1) return usage(QStringLiteral("choose one of --pdf, --png and --printer"));
+    if (outputs > 1 || (outputs == 0 && !parser.isSet(ops)))
+        return usage(QStringLiteral("choose one of --pdf, --png and --printer (--ops may go beside it)"));
     bool dpiOk = false;
     const double resolution = parser.value(dpi).toDouble(&dpiOk);
     if (!dpiOk || resolution < 10 || resolution > 2400) return usage(QStringLiteral("--dpi must be a number from 10 to 2400"));
@@ -142,6 +146,7 @@ int runPrintCommand(const QStringList& arguments) {
                              parser.isSet(list) ? parser.value(list) : QString(), app.home() + Settings::kFileName};
     QStringList targets;
     if (parser.isSet(pdf)) targets.append(parser.value(pdf));
+    if (parser.isSet(ops)) targets.append(parser.value(ops));
     if (parser.isSet(png)) {
         const QDir folder(parser.value(png));
         for (const QString& name : folder.entryList({QStringLiteral("page-*.png")}, QDir::Files | QDir::System))
@@ -159,7 +164,19 @@ int runPrintCommand(const QStringList& arguments) {
     std::unique_ptr<PageSink> sink;
     if (parser.isSet(pdf)) sink = std::make_unique<PdfPageWriter>(parser.value(pdf));
     else if (parser.isSet(png)) sink = std::make_unique<PngPageWriter>(parser.value(png), resolution);
-    else sink = std::make_unique<PrinterPageWriter>(parser.value(printer), app.labelFileName());
+    else if (parser.isSet(printer)) sink = std::make_unique<PrinterPageWriter>(parser.value(printer), app.labelFileName());
+    if (parser.isSet(ops)) {
+        auto opsWriter = std::make_unique<OpsPageWriter>(parser.value(ops));
+        if (sink) {
+            // The operations first: a printer's job is the last thing to commit.
+            auto both = std::make_unique<PageSinks>();
+            both->add(std::move(opsWriter));
+            both->add(std::move(sink));
+            sink = std::move(both);
+        } else {
+            sink = std::move(opsWriter);
+        }
+    }
 
     // Pages are put out as the job finishes them.
     const PrintJobInput input = app.printJobInput(parser.value(key));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -168,14 +169,7 @@ void paintPicture(QPainter& p, const LabelObject& o, const QString& folder) {
         paintPlaceholder(p, o, code);
         return;
     }
-    QString path = o.data;
-    if (QFileInfo(path).isRelative() && !folder.isEmpty()) {
-        const QString found = findIgnoringCase(folder + folderOf(path), fileNameOf(path));
-        path = found.isEmpty() ? QString() : folder + folderOf(o.data) + found;
-    } else if (!QFileInfo::exists(path)) {
-        const QString found = findIgnoringCase(folderOf(path), fileNameOf(path));
-        path = found.isEmpty() ? QString() : folderOf(path) + found;
-    }
+    const QString path = findPictureFile(folder, o.data);
     if (path.isEmpty()) {
         paintPlaceholder(p, o, code);
         return;
@@ -267,6 +261,31 @@ QString objectCode(const QString& name) {
     // Face-6 variants end their code with "6" (BA6, PD6, GP6, IC6, CU6).
     if (n == 2 && n < name.size() && name[n] == QLatin1Char('6')) ++n;
     return name.left(n).toUpper();
+}
+
+QString findPictureFile(const QString& folder, const QString& storedPath) {
+    QString path = storedPath.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty() || path.contains(QChar(0))) return {};
+    QString base;
+    if (QDir::isRelativePath(path)) {
+        base = folder;
+        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    }
+    const QString exact = base + path;
+    if (QFileInfo::exists(exact)) return exact;
+    // Walk down ignoring letter case (pictures copied from Windows).
+    QString at = QDir::isAbsolutePath(path) ? QStringLiteral("/") : (base.isEmpty() ? QStringLiteral("./") : base);
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString found = part == QLatin1String(".") || part == QLatin1String("..") ? part : findIgnoringCase(at, part);
+        if (found.isEmpty()) return {};
+        at += found;
+        if (i + 1 < parts.size()) at += QLatin1Char('/');
+    }
+    return QFileInfo::exists(at) ? at : QString();
 }
 
 void paintDesignObject(QPainter& p, const LabelObject& o, const QString& pictureFolder) {

@@ -32,6 +32,11 @@ QFont twipsFont(const TextStyle& style);
 /// Relative picture paths are looked up in pictureFolder. The "Lab" object draws nothing.
 void paintDesignObject(QPainter& painter, const LabelObject& object, const QString& pictureFolder);
 
+/// A picture file's path as a label stores it: "\" is a separator; a relative path lies in
+/// folder (the label's folder). The file is found ignoring letter case, part by part, when the
+/// exact path is missing. Empty when there is no such file.
+QString findPictureFile(const QString& folder, const QString& storedPath);
+
 /// The object code: the leading letters of an object's name ("TXT", "GEORECTANGLE").
 QString objectCode(const QString& name);
 

@@ -10,6 +10,7 @@
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
 #include "printing/Barcodes.h"
+#include "printing/PartDrawing.h"
 #include "printing/ProgramFiles.h"
 
 namespace varnook {
@@ -296,6 +297,18 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         return;
     }
     if (aboveLabel) return;
+    if (code == QLatin1String("IMG") || code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
+        drawPictureObject(o, x, y, c);
+        return;
+    }
+    if (code == QLatin1String("CUP") || code == QLatin1String("CU6")) {
+        drawCupTableObject(o, x, y, c);
+        return;
+    }
+    if (code == QLatin1String("ICN") || code == QLatin1String("IC6")) {
+        drawPartIcon(o, x, y, c, code == QLatin1String("IC6"));
+        return;
+    }
 
     const TextStyle style = textStyleOf(o.attributes);
     const QString font = c.label.attribString(o.name, QStringLiteral("Font"));

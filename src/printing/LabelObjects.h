@@ -8,11 +8,15 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
 #include "printing/Pdf417.h"
+#include "cnc/SpindleTable.h"
+#include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PrintSurface.h"
 
 namespace varnook {
+
+class DrawingContext;
 
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
@@ -36,6 +40,14 @@ struct LabelObjectContext {
     }* cache = nullptr;
     /// The label's program files, read once and shared by its objects.
     ProgramFileCache* programs = nullptr;
+    /// Where relative picture paths lie: the label's folder.
+    QString pictureFolder;
+    /// The job's pictures, decoded once however many labels show them.
+    PictureCache* pictures = nullptr;
+    /// The CNC folder's spindle offsets, for G-code drilling.
+    const SpindleTable* spindles = nullptr;
+    /// The job's part drawing context; its program variables are cleared for every label.
+    DrawingContext* drawing = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

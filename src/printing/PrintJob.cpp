@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Numbers.h"
+#include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
 #include "printing/surface/PageDocument.h"
 
@@ -205,6 +206,11 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     result.produced = true;
     const LabelPositions& positions = in.labelSettings.positions;
     LabelObjectContext::Pdf417Cache pdf417Cache;
+    PictureCache pictures;  // decoded once per job
+    if (!in.spindleError.isEmpty()) result.errors.append(in.spindleError);
+    DrawingContext drawing(surface);  // part drawings
+    drawing.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
+    drawing.holeSymbolHollow = in.preferences.drillFill;
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -221,6 +227,11 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
                                        in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs};
+            context.pictureFolder = in.pictureFolder;
+            context.pictures = &pictures;
+            context.spindles = &in.spindles;
+            context.drawing = &drawing;
+            drawing.resetProgramVariables();  // a label's two faces share them, the next label starts clear
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;

@@ -11,6 +11,7 @@
 
 #include "base/Settings.h"
 #include "cnc/MachineFields.h"
+#include "cnc/SpindleTable.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartTable.h"
@@ -36,7 +37,9 @@ struct PrintJobInput {
     Preferences preferences;
     QString labelName;           ///< for the page header
     QString dataName;
-    QString pictureFolder;
+    QString pictureFolder;       ///< the label's folder: relative picture paths lie there
+    SpindleTable spindles;       ///< the CNC folder's machine parameters (ReadMachineParameters)
+    QString spindleError;        ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
 };

@@ -47,6 +47,11 @@ public:
     /// The program's bytes, read on first use within the program file size limit. Empty when
     /// there is no file or it cannot be read; find(name).error then says why.
     const QByteArray& bytes(const QString& name);
+    /// The file a part drawing reads: the program's own file, or, when there is none and its
+    /// path has no ".CNC", that path with ".CNC" appended (found ignoring letter case too).
+    const ProgramFile& findDrawingProgram(const QString& name);
+    /// The bytes of findDrawingProgram's file, read once.
+    const QByteArray& drawingProgramBytes(const QString& name);
 
 private:
     struct Entry {
@@ -54,7 +59,8 @@ private:
         QByteArray bytes;
         bool read = false;
     };
-    Entry& entry(const QString& name);
+    Entry& entry(const QString& name, bool cncFallback);
+    const QByteArray& bytesOf(Entry& e);
 
     QString folder_;
     bool folderListMode_ = false;

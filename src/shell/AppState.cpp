@@ -245,6 +245,7 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.machineFields = machineFields();
     in.folderListMode = folderListMode_;
     in.cncFolder = cncFolder();
+    in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
     in.labelName = labelFileName_;
     in.dataName = dataFileName_;

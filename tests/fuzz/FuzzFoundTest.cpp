@@ -33,6 +33,9 @@ const Reader kReaders[] = {
     {"pdf417payload", checkPdf417Payload},
     {"sawfeed", checkSawFeed},
     {"programlist", checkProgramList},
+    {"tcn", checkTcnProgram},
+    {"gcode", checkGcodeProgram},
+    {"cuptable", checkCupTable},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");

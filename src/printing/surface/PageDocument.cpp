@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <charconv>
+
 #include <functional>
 
 namespace varnook {
@@ -133,25 +135,83 @@ void PageDocument::drawFigure(Figure figure) {
     current().ops.push_back(op);
 }
 
+namespace {
+
+/// A number of the point list; false when the word is not one.
+bool pointNumber(QStringView word, double* value) {
+    // Plain decimal words, the usual case, are read without Qt's locale machinery.
+    char buffer[64];
+    qsizetype n = 0;
+    bool plain = word.size() < static_cast<qsizetype>(sizeof buffer);
+    for (qsizetype i = 0; plain && i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        if (plain) buffer[n++] = static_cast<char>(c);
+    }
+    if (plain) {
+        const char* from = buffer;
+        if (n > 0 && *from == '+') ++from;  // from_chars takes no plus sign
+        if (from != buffer + n && *from != '+') {
+            const auto [end, error] = std::from_chars(from, buffer + n, *value);
+            if (error == std::errc() && end == buffer + n) return true;
+            if (error == std::errc::result_out_of_range) return false;
+        }
+    }
+    bool ok = false;
+    *value = word.toString().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
 QPolygonF PageDocument::parsePoints(const QString& points) {
     QPolygonF polygon;
-    // Numbers are opened by a space or a minus sign: "-12-5" is two numbers.
-    QString spaced;
-    spaced.reserve(points.size() + 16);
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const bool exponentSign = i > 0 && (points[i - 1] == QLatin1Char('e') ||
-                                            points[i - 1] == QLatin1Char('E'));
-        if (points[i] == QLatin1Char('-') && !exponentSign) spaced += QLatin1Char(' ');
-        spaced += points[i];
-    }
-    const QStringList words = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
-        bool okX = false, okY = false;
-        const double x = words[i].toDouble(&okX);
-        const double y = words[i + 1].toDouble(&okY);
-        if (okX && okY) polygon.append(QPointF(x, y));
+    polygon.reserve(points.size() / 10 + 1);  // a point takes some twenty characters
+    // Numbers are opened by a space or a minus sign: "-12-5" is two numbers; a minus after an
+    // exponent letter belongs to its number.
+    double pending = 0;
+    bool havePending = false;
+    bool pendingOk = false;
+    const qsizetype size = points.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (points[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        while (i < size && points[i] != QLatin1Char(' ')) {
+            if (points[i] == QLatin1Char('-') && points[i - 1] != QLatin1Char('e') && points[i - 1] != QLatin1Char('E'))
+                break;
+            ++i;
+        }
+        double value = 0;
+        const bool ok = pointNumber(QStringView(points).mid(start, i - start), &value);
+        if (!havePending) {
+            pending = value;
+            pendingOk = ok;
+            havePending = true;
+        } else {
+            if (pendingOk && ok) polygon.append(QPointF(pending, value));
+            havePending = false;
+        }
     }
     return polygon;
+}
+
+void PrintSurface::drawPolyline(const QPolygonF& points) {
+    QString text;
+    for (const QPointF& p : points)
+        text += QStringLiteral(" %1 %2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+    drawPolyline(text);
+}
+
+void PageDocument::drawPolyline(const QPolygonF& points) {
+    const std::uint32_t colorAt = colorIndex(penColor);
+    Page& page = current();
+    page.polylines.push_back(points);
+    page.ops.push_back(PolylineOp{static_cast<std::uint32_t>(page.polylines.size() - 1), colorAt,
+                                  static_cast<float>(penWidth)});
 }
 
 void PageDocument::drawPolyline(const QString& points) {

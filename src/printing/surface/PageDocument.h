@@ -101,6 +101,7 @@ public:
     void printText(const QString& text) override;
     void drawFigure(Figure figure) override;
     void drawPolyline(const QString& points) override;
+    void drawPolyline(const QPolygonF& points) override;
     void fillPath(const QPainterPath& path, const QColor& color) override;
     void drawPicture(std::shared_ptr<const QImage> picture) override;
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -79,6 +80,8 @@ public:
     virtual void drawFigure(Figure figure) = 0;
     /// A polyline from a text of point pairs ("x y x y ...", twips).
     virtual void drawPolyline(const QString& points) = 0;
+    /// The same polyline from its points (twips), for callers that have them as numbers.
+    virtual void drawPolyline(const QPolygonF& points);
     /// A filled path (twips), such as a barcode's bars.
     virtual void fillPath(const QPainterPath& path, const QColor& color) = 0;
 

@@ -21,6 +21,7 @@ ManualWindow::ManualWindow(QWidget* parent) : QDialog(parent) {
     text_ = new QTextBrowser;
     text_->setObjectName(QStringLiteral("ManualText"));
     text_->setOpenExternalLinks(true);
+    text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures
     const QString manual = manualText();
     loaded_ = !manual.isEmpty();
     text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures travel with it

@@ -1,0 +1,214 @@
+#include "cnc/DrawingContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/Numbers.h"
+
+namespace varnook {
+
+namespace {
+
+bool finite(float a) { return std::isfinite(a); }
+
+template <typename... T>
+bool allFinite(T... values) {
+    return (finite(values) && ...);
+}
+
+}  // namespace
+
+float* DrawingContext::variable(QChar letter) {
+    const char16_t c = letter.toLower().unicode();
+    if (c < u'a' || c > u't') return nullptr;
+    return &programVariables[static_cast<size_t>(c - u'a' + 1)];
+}
+
+void DrawingContext::beginDrawing(float left, float top, float width, float height, bool mirror) {
+    pageOriginX = left;
+    pageOriginY = top;
+    boxWidth = width;
+    boxHeight = height;
+    mirrorDrawing = mirror;
+    drawScale = 0;
+    panelLength = 0;
+    panelWidth = 0;
+}
+
+bool DrawingContext::boxIsEmpty() const {
+    return !(boxWidth > 0 && boxHeight > 0 && allFinite(boxWidth, boxHeight, pageOriginX, pageOriginY));
+}
+
+bool DrawingContext::canDraw() const {
+    return !boxIsEmpty() && drawScale > 0 && finite(drawScale);
+}
+
+bool DrawingContext::fitPanel(float length, float width) {
+    if (boxIsEmpty() || !(length > 0 && width > 0) || !allFinite(length, width)) return false;
+    panelLength = length;
+    panelWidth = width;
+    drawScale = length / width >= boxWidth / boxHeight ? boxWidth / length : boxHeight / width;
+    return true;
+}
+
+bool DrawingContext::setUpDrawingBox(float length, float width, bool mirror) {
+    if (!fitPanel(length, width)) return false;
+    const float left = pageOriginX;
+    const float top = pageOriginY;
+    const float right = length * drawScale + left;
+    const float bottom = width * drawScale + top;
+    drawPageRectangle(left, top, right, bottom);
+
+    // The origin marker sits on the corner where x = 0 and y = the panel width.
+    if (mirror)
+        figure(Figure::Ellipse, BrushStyle::Solid, right + kOriginMarkerOut, top - kOriginMarkerOut,
+               right - kOriginMarkerIn, top + kOriginMarkerIn);
+    else
+        figure(Figure::Ellipse, BrushStyle::Solid, left - kOriginMarkerOut, top - kOriginMarkerOut,
+               left + kOriginMarkerIn, top + kOriginMarkerIn);
+
+    // Edge band marks stay on the edges the flags name, mirrored or not.
+    const auto banded = [this](int i) {
+        return edgeBandFlags.size() > i && edgeBandFlags[i] == QLatin1Char('1');
+    };
+    if (banded(1)) drawPageRectangle(left, top, left - kEdgeBandDepth, bottom);
+    if (banded(2)) drawPageRectangle(left, top, right, top - kEdgeBandDepth);
+    if (banded(3)) drawPageRectangle(right + kEdgeBandDepth, top, right, bottom);
+    if (banded(0)) drawPageRectangle(left, bottom + kEdgeBandDepth, right, bottom);
+    return true;
+}
+
+void DrawingContext::figure(Figure kind, BrushStyle brush, float x1, float y1, float x2, float y2) {
+    if (!canDraw() || !allFinite(x1, y1, x2, y2)) return;
+    PrintSurface& s = *surface_;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.x2 = x2;
+    s.y2 = y2;
+    s.brushStyle = brush;
+    s.drawFigure(kind);
+}
+
+void DrawingContext::drawPartLine(float x1, float y1, float x2, float y2) {
+    drawPageLine(x1 * drawScale + pageOriginX, toPageY(y1), x2 * drawScale + pageOriginX, toPageY(y2));
+}
+
+void DrawingContext::drawPageLine(float x1, float y1, float x2, float y2) {
+    figure(Figure::Line, BrushStyle::Hollow, x1, y1, x2, y2);
+}
+
+void DrawingContext::drawPageRectangle(float x1, float y1, float x2, float y2) {
+    figure(Figure::Rectangle, BrushStyle::Hollow, x1, y1, x2, y2);
+}
+
+void DrawingContext::drawPageCircle(float cx, float cy, float diameter, bool hollow) {
+    const float half = diameter / 2;
+    figure(Figure::Ellipse, hollow ? BrushStyle::Hollow : BrushStyle::Solid, cx - half, cy - half, cx + half,
+           cy + half);
+}
+
+void DrawingContext::drawHoleSymbol(float x, float y) {
+    drawPageCircle(toPageX(x), toPageY(y), holeSymbolSize, holeSymbolHollow);
+}
+
+float DrawingContext::headingAngle(float x1, float y1, float x2, float y2) {
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    float a = 0;
+    if (dx * dy != 0) a = static_cast<float>(std::atan(static_cast<double>(dy / dx)) / kDegree);
+    if (dx > 0 && dy > 0) return a;
+    if (dy == 0) return dx >= 0 ? 0.0f : 180.0f;
+    if (dx < 0) return a + 180;
+    if (dx > 0 && dy < 0) return a + 360;
+    if (dx == 0) return dy < 0 ? 270.0f : 90.0f;
+    return a;  // not a number
+}
+
+std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, float y2, float x3, float y3) {
+    std::vector<QPointF> points;
+    if (!allFinite(cx, cy, x2, y2, x3, y3)) return points;
+    float end = headingAngle(cx, cy, x2, y2);
+    const float start = headingAngle(cx, cy, x3, y3);
+    const float r = std::sqrt((x2 - cx) * (x2 - cx) + (y2 - cy) * (y2 - cy));
+    if (!allFinite(end, start, r)) return points;
+    if (end < start) end += 360;
+    const auto point = [&](float angle) {
+        const double a = static_cast<double>(angle * kDegree);
+        const auto x = static_cast<float>(r * std::cos(a) + cx);
+        const auto y = static_cast<float>(r * std::sin(a) + cy);
+        return QPointF(x, y);
+    };
+    points.reserve(static_cast<size_t>((end - start) / 5) + 3);
+    float angle = start;
+    do {
+        points.push_back(point(angle));
+        angle += 5;
+    } while (angle < end);
+    points.push_back(point(end));
+    return points;
+}
+
+void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x3, float y3) {
+    if (!canDraw()) return;
+    const std::vector<QPointF> points = arcPoints(cx, cy, x2, y2, x3, y3);
+    if (points.empty()) return;
+    // The points as the surface would read them back from their text (seven significant digits),
+    // handed over as numbers.
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& p : points) line.append(QPointF(sevenDigits(p.x()), sevenDigits(p.y())));
+    surface_->drawPolyline(line);
+}
+
+double DrawingContext::sevenDigits(double value) {
+    const auto v = static_cast<float>(value);
+    const float magnitude = std::fabs(v);
+    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
+    // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
+    static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+    exponent = std::clamp(exponent, -4, 6);
+    const double scale = kPowers[6 - exponent];
+    return std::nearbyint(static_cast<double>(v) * scale) / scale;
+}
+
+QString DrawingContext::polylineText(const std::vector<QPointF>& points) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(points.size()) * 24);
+    const auto add = [&text](double value) {
+        const auto v = static_cast<float>(value);
+        if (!(v < 0)) text += QLatin1Char(' ');
+        const float magnitude = std::fabs(v);
+        if (!(magnitude >= 1e-4f && magnitude < 1e7f)) {
+            text += singleNumberText(v);
+            return;
+        }
+        // Seven significant digits without an exponent, and no zero before the point.
+        char buffer[32];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
+        if (error != std::errc()) {
+            text += singleNumberText(v);
+            return;
+        }
+        const char* from = buffer;
+        if (*from == '-') {
+            text += QLatin1Char('-');
+            ++from;
+        }
+        if (from[0] == '0' && from + 1 < end && from[1] == '.') ++from;
+        text += QLatin1String(from, end);
+    };
+    for (const QPointF& p : points) {
+        add(p.x());
+        add(p.y());
+    }
+    return text;
+}
+
+float holeSymbolSizeFrom(const QString& drillSize) {
+    const double size = leadingNumber(drillSize);
+    return size < 10 ? 30.0f : static_cast<float>(size);
+}
+
+}  // namespace varnook

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "cnc/DrawingContext.h"
+
+namespace varnook {
+
+/// Reads a TCN program line by line and draws each machining block at once through the part
+/// drawing context: holes on the faces and edges, rows and circles of holes, grooves and routed
+/// contours, with the program's value and text variables and its conditions. It keeps no list:
+/// what lasts from line to line is the small reader state below, which lasts for one drawing.
+class TcnReader {
+public:
+    /// Holes one row or circle block draws at most; the rest is left out with an error line.
+    static constexpr int kMaxHolesPerBlock = 10000;
+    static constexpr int kTextVariables = 301;  ///< r0 to r299; entry 300 switches them on
+
+    explicit TcnReader(DrawingContext& context) : context_(&context) {}
+
+    /// The program's name for error lines, and where they go (nullptr: nowhere).
+    void setProgram(const QString& name, QStringList* errors) {
+        programName_ = name;
+        errors_ = errors;
+    }
+
+    /// Starts a drawing: the reader state is cleared and blocks are drawn (ProgramActive).
+    /// The program variables belong to the context and are left as they are.
+    void beginDrawing();
+    /// ReadTcnLine: handles one line (its line end already taken off).
+    void readLine(QStringView line);
+    /// Reads every line of a program text in order; lines end in CR LF, LF or CR.
+    void readProgram(QStringView text);
+
+    /// EvaluateTcnValue: the value of a parameter or condition text. Letters name the program
+    /// variables by their first letter in either case (A to S; others are 0), so D and E are
+    /// never exponents. Plain numbers are read at once; arithmetic goes to the expression
+    /// evaluator; conditions add the comparisons < <= > >= = <> and the joins & and | (0 false).
+    /// A text that cannot be evaluated is 0.
+    static double evaluateValue(QStringView text, const std::array<float, DrawingContext::kVariables>& variables);
+
+    /// The reader state, for tests.
+    bool programActive() const { return programActive_; }
+    int currentSide() const { return currentSide_; }
+    QPointF routePoint() const { return {routeX_, routeY_}; }
+    const QString& textVariable(int n) const { return textVariables_.at(static_cast<size_t>(n)); }
+
+    /// ArcCentreFromRadius: the centre of the arc of radius |r| from (x1, y1) to (x2, y2), on the
+    /// left of the chord seen from the first point when r > 0, on the right otherwise. A radius
+    /// shorter than half the chord takes half the chord.
+    static QPointF arcCentreFromRadius(float x1, float y1, float x2, float y2, float r);
+
+private:
+    struct Block;
+    void readBlockParameters(QStringView line, Block& b);
+    void drawBlock(int keyword, const Block& b);
+    void drawHole(float x, float y, float z, float diameter, int side);
+    void drawCircleOfHoles(const Block& b);
+    void drawRowOfHoles(int keyword, const Block& b);
+    void routeLineTo(float x, float y);
+    void routeArcTo(float cx, float cy, float x, float y, bool clockwise);
+    void drawPanelOutline();
+    void tooManyHoles();
+    QString substituteTextVariables(QStringView line) const;
+
+    DrawingContext* context_;
+    QString programName_;
+    QStringList* errors_ = nullptr;
+
+    bool programActive_ = true;
+    int currentSide_ = 0;
+    bool inOffsetSection_ = false;
+    bool inValueVariableSection_ = false;
+    bool inTextVariableSection_ = false;
+    float lastX_ = 0, lastY_ = 0, lastZ_ = 0;
+    float routeX_ = 0, routeY_ = 0;
+    int routeSide_ = 0;
+    std::array<QString, kTextVariables> textVariables_;
+    bool reportedTooMany_ = false;
+};
+
+/// Draws a whole TCN program through the context: a fresh reader state, every line in order.
+void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName, QStringList* errors);
+
+}  // namespace varnook

@@ -1,0 +1,107 @@
+#include "printing/PartDrawing.h"
+
+#include "base/Numbers.h"
+#include "base/TextCodec.h"
+#include "cnc/DrawingContext.h"
+#include "cnc/TcnReader.h"
+
+namespace varnook {
+
+namespace {
+
+constexpr qsizetype kTcnMarkWindow = 500;
+
+QString trimmedRight(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.left(end);
+}
+
+/// A short note in the drawing's place: Arial 5, two lines 120 twips apart.
+void printNote(PrintSurface& s, double x, double y, const QString& first, const QString& second) {
+    s.font = SurfaceFont{QStringLiteral("Arial"), 5};
+    s.textAlign = TextAlign::LeftTop;
+    s.currentX = x;
+    s.currentY = y;
+    s.printText(first);
+    s.currentY = y + 120;
+    s.printText(second);
+}
+
+}  // namespace
+
+ProgramKind programKind(QStringView text) {
+    qsizetype lineEnd = 0;
+    while (lineEnd < text.size() && text[lineEnd] != QLatin1Char('\r') && text[lineEnd] != QLatin1Char('\n')) ++lineEnd;
+    const QStringView first = text.left(lineEnd);
+    // The second piece of the first line split at G, X, Y, Z and T.
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        const QChar c = first[i];
+        if (c == QLatin1Char('G') || c == QLatin1Char('X') || c == QLatin1Char('Y') || c == QLatin1Char('Z') ||
+            c == QLatin1Char('T')) {
+            start = i + 1;
+            break;
+        }
+    }
+    if (start >= 0) {
+        qsizetype end = start;
+        while (end < first.size() && !QStringView(u"GXYZT").contains(first[end])) ++end;
+        const double number = leadingNumber(first.mid(start, end - start).toString());
+        if (number == 71 || number == 70) return ProgramKind::Gcode;
+    }
+    if (text.left(kTcnMarkWindow).contains(QLatin1String("::SIDE="), Qt::CaseInsensitive)) return ProgramKind::Tcn;
+    return ProgramKind::None;
+}
+
+void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
+    if (o.y < -99 || !c.drawing) return;
+    DrawingContext& dc = *c.drawing;
+    const QString name = trimmedRight(face6 ? c.values.face6Program : c.values.topProgram);
+    const bool mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;
+    dc.partLength = c.record.length;
+    dc.partWidth = c.record.width;
+    dc.edgeBandFlags = c.record.edging;
+    dc.beginDrawing(static_cast<float>(x), static_cast<float>(y), static_cast<float>(o.width),
+                    static_cast<float>(o.height), mirrored);
+    dc.mirrorDrawing = mirrored;
+
+    ProgramFileCache own(c.cncFolder, c.folderListMode);
+    ProgramFileCache& programs = c.programs ? *c.programs : own;
+    const ProgramFile& found = programs.findDrawingProgram(name);
+    ProgramKind kind = ProgramKind::None;
+    QString text;
+    if (found.refused) {
+        c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(name));
+    } else if (found.found()) {
+        const QByteArray& bytes = programs.drawingProgramBytes(name);
+        if (!found.error.isEmpty()) {
+            dc.setUpDrawingBox(dc.partLength, dc.partWidth, mirrored);
+            if (!dc.boxIsEmpty()) printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
+            c.errors.append(found.error);
+            return;
+        }
+        text = decodeText(bytes);
+        kind = programKind(text);
+    }
+
+    switch (kind) {
+        case ProgramKind::Gcode:
+            drawGcodeDrawing(PartDrawingRequest{dc, c, name, found.path, text, mirrored, face6, c.errors});
+            break;
+        case ProgramKind::Tcn:
+            dc.setUpDrawingBox(dc.partLength, dc.partWidth, mirrored);
+            if (!dc.boxIsEmpty()) drawTcnProgram(dc, text, name, &c.errors);
+            break;
+        case ProgramKind::None: {
+            const bool sized = dc.partWidth * dc.partLength > 0;
+            if (sized) dc.setUpDrawingBox(dc.partLength, dc.partWidth, mirrored);
+            c.errors.append((sized ? QStringLiteral("  Border Created but ") : QString()) +
+                            QStringLiteral("Proper Program File Not Found for: ") + name +
+                            QStringLiteral("   (Check Path)"));
+            break;
+        }
+    }
+}
+
+}  // namespace varnook

@@ -1,0 +1,161 @@
+#include "printing/PictureObjects.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "base/FileRead.h"
+#include "base/Numbers.h"
+#include "base/Paths.h"
+#include "cnc/CupTable.h"
+#include "labeldoc/AttributeText.h"
+#include "labeldoc/LabelObjectPainter.h"
+#include "printing/LabelObjects.h"
+
+namespace varnook {
+
+bool isPlainGraphicName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0)) && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !QDir::isAbsolutePath(name) && !(name.size() >= 2 && name[1] == QLatin1Char(':'));
+}
+
+const PictureCache::Entry& PictureCache::get(const QString& path) {
+    auto found = slots_.find(path);
+    if (found != slots_.end()) {
+        order_.splice(order_.begin(), order_, found->second.at);
+        return found->second.entry;
+    }
+    Entry entry;
+    ++decodes_;
+    // Read as bytes first: a FIFO or device must not block the job, nor a huge file fill memory.
+    const FileBytes file = readRegularFile(path, kImageFileLimit);
+    if (!file.ok()) {
+        entry.error = file.error;
+    } else {
+        QBuffer buffer;
+        buffer.setData(file.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        if (reader.format() == "svg" || reader.format() == "svgz") {
+            // Drawings have no pixels of their own: rendered large enough to stay sharp in print.
+            const QSize natural = reader.size();
+            if (natural.isValid() && !natural.isEmpty())
+                reader.setScaledSize(natural.scaled(2048, 2048, Qt::KeepAspectRatio));
+        }
+        QImage image = reader.read();
+        if (image.isNull())
+            entry.error = QStringLiteral("The picture %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reader.errorString());
+        else
+            entry.image = std::make_shared<const QImage>(std::move(image));
+    }
+    const qint64 size = entry.image ? entry.image->sizeInBytes() : 0;
+    // Make room: the least recently used pictures go first (pages keep what they drew).
+    while (held_ + size > budget_ && !order_.empty()) {
+        auto last = slots_.find(order_.back());
+        held_ -= last->second.entry.image ? last->second.entry.image->sizeInBytes() : 0;
+        slots_.erase(last);
+        order_.pop_back();
+    }
+    order_.push_front(path);
+    held_ += size;
+    return slots_.emplace(path, Slot{std::move(entry), order_.begin()}).first->second.entry;
+}
+
+namespace {
+
+void printSmall(PrintSurface& s, double x, double y, double size, const QString& text) {
+    s.font = SurfaceFont{QStringLiteral("Arial"), size};
+    s.textAlign = TextAlign::LeftTop;
+    s.currentX = x;
+    s.currentY = y;
+    s.printText(text);
+}
+
+}  // namespace
+
+void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {
+    PrintSurface& s = c.surface;
+    const QString code = o.name.left(3).toUpper();
+    QString shown;  // the path as the error line names it
+    QString path;
+    QString notFound;
+    if (code == QLatin1String("IMG")) {
+        shown = o.data;
+        path = findPictureFile(c.pictureFolder, o.data);
+        notFound = QStringLiteral("Graphic Not Found: ");
+    } else {
+        const QString name = (code == QLatin1String("GP6") ? c.values.face6GraphicName : c.values.graphicName).trimmed();
+        if (name.isEmpty()) {
+            if (!c.suppressFace6Errors) {
+                printSmall(s, x, y, 6, QStringLiteral("Data Dependant Graphic"));
+                printSmall(s, x, y + 120, 6, QStringLiteral("Not Specified"));
+            }
+            return;
+        }
+        if (!isPlainGraphicName(name)) {
+            printSmall(s, x, y, 3, c.values.topProgram);
+            c.errors.append(QStringLiteral("The graphic name \"%1\" leaves the picture folder.").arg(name));
+            return;
+        }
+        const QString folder = c.label.attribString(o.name, QStringLiteral("Path"));
+        shown = folder + name;
+        path = findPictureFile(c.pictureFolder, shown);
+        notFound = QStringLiteral("Data Dependant Graphic Not Found: ");
+    }
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        printSmall(s, x, y, 3, c.values.topProgram);
+        c.errors.append(notFound + shown);
+        return;
+    }
+    PictureCache own;
+    const PictureCache::Entry& picture = (c.pictures ? *c.pictures : own).get(path);
+    if (!picture.image) {
+        printSmall(s, x, y, 3, c.values.topProgram);
+        c.errors.append(picture.error);
+        return;
+    }
+    s.x1 = x;
+    s.y1 = y;
+    s.x2 = x + o.width;
+    s.y2 = y + o.height;
+    s.drawPicture(picture.image);
+}
+
+void drawCupTableObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {
+    const bool face6 = o.name.left(3).toUpper() == QLatin1String("CU6");
+    QString program = face6 ? c.values.face6Program : c.values.topProgram;
+    while (program.endsWith(QLatin1Char(' '))) program.chop(1);
+    if (program.isEmpty()) return;
+    ProgramFileCache own(c.cncFolder, c.folderListMode);
+    ProgramFileCache& programs = c.programs ? *c.programs : own;
+    // The file the drawing reads: the name as it stands, else with ".CNC".
+    if (!programs.findDrawingProgram(program).found()) return;
+    const QByteArray& bytes = programs.drawingProgramBytes(program);
+    const int cupMode = c.preferences ? c.preferences->cupMode : 0;
+    const CupTable table = readCupTable(bytes, cupUnitsFrom(cupMode));
+    for (const QString& line : table.linesWithoutTag)
+        c.errors.append(QStringLiteral("Cup Line Without a T Tag in %1: %2").arg(program, line));
+    if (table.isEmpty()) return;
+
+    PrintSurface& s = c.surface;
+    const QString family = unquoted(c.label.attribString(o.name, QStringLiteral("Font")));
+    const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
+    s.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family, size > 0 ? size : 10};
+    s.textAlign = TextAlign::LeftTop;
+    const bool mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;
+    const auto offsets = table.columnOffsets(mirrored);
+    for (int k = 1; k <= CupTable::kColumns; ++k) {
+        for (int r = 0; r < CupTable::kRows; ++r) {
+            const QString& cell = table.cell(r, k);
+            if (cell.isEmpty()) continue;
+            s.currentX = roundHalfEven(x + o.width * offsets[static_cast<size_t>(k - 1)]);
+            s.currentY = roundHalfEven(y + o.height * 0.2 * r);
+            s.printText(cell);
+        }
+    }
+}
+
+}  // namespace varnook
