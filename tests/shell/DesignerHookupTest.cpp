@@ -6,11 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "WindowFixture.h"
 #include "labeldoc/ui/LabelWindow.h"
+#include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/LayoutDesigner.h"
+#include "labeldoc/ui/PageLayoutDialog.h"
+#include "partdata/ui/FieldSetupDialog.h"
 #include "shell/ui/SmallDialogs.h"
 
 namespace varnook {
@@ -61,6 +65,63 @@ TEST(DesignerHookup, SavingTheMainWindowsLabelShowsTheRedBrowseButton) {
     EXPECT_FALSE(w.plain()->isVisible());
     // The main window's label itself is not touched until it is browsed again.
     EXPECT_EQ(w.app->label().object("GEOCIRCLE1"), nullptr);
+}
+
+/// Runs act on the modal window of type W as soon as it shows (tools open their windows modally).
+template <typename W>
+void whenShown(std::function<void(W*)> act, bool* seen) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, seen] {
+        auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        act(dialog);
+    });
+    timer->start(10);
+}
+
+TEST(DesignerHookup, ToolsOpenThePageBarcodeAndFieldWindowsForTheActiveLabel) {
+    WithDesigner w;
+    w.designer->triggerTool("ID_New");
+    LabelWindow* label = w.designer->activeLabel();
+    ASSERT_NE(label, nullptr);
+    label->document().setChanged(false);
+
+    // Opening and leaving the field setup changes nothing.
+    bool seen = false;
+    whenShown<FieldSetupDialog>([](FieldSetupDialog* d) { d->reject(); }, &seen);
+    w.designer->triggerTool("ID_Field");
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(label->labelChanged());
+
+    // Apply in the page layout window gives the label its sheet and marks the window changed.
+    seen = false;
+    whenShown<PageLayoutDialog>(
+        [](PageLayoutDialog* d) {
+            PageLayoutFields fields = d->fields();
+            fields.labWidth = QStringLiteral("2.625");
+            d->setFields(fields);
+            d->applyLayout();
+            d->reject();
+        },
+        &seen);
+    w.designer->triggerTool("ID_PageLayout");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(label->labelChanged());
+    EXPECT_EQ(label->document().attribString(QLatin1String(LabelDocument::kLabName), "PLoLabWidth").trimmed(),
+              "2.625");
+
+    // OK in the barcode window places a barcode on the label.
+    label->document().setChanged(false);
+    const int before = static_cast<int>(label->document().objects().size());
+    seen = false;
+    whenShown<BarcodeSpecDialog>([](BarcodeSpecDialog* d) { d->accept(); }, &seen);
+    w.designer->triggerTool("ID_BCode");
+    EXPECT_TRUE(seen);
+    EXPECT_GT(static_cast<int>(label->document().objects().size()), before);
+    EXPECT_TRUE(label->labelChanged());
 }
 
 TEST(DesignerHookup, ClosingTheMainWindowAsksForTheDesignersLabelsFirst) {
