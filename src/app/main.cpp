@@ -42,8 +42,9 @@ int usage(const QString& why) {
     if (!why.isEmpty()) std::fprintf(stderr, "varnook: %s\n", qPrintable(why));
     std::fprintf(stderr,
                  "usage: varnook [--home DIR]\n"
-                 "       varnook print --label FILE.LBL [--data FILE] [--home DIR] [--key KEY] [--cnc-folder DIR]\n"
-                 "                     [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME)\n"
+                 "       varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
+                 "                     [--key KEY] [--cnc-folder DIR] [--folder-list]\n"
+                 "                     (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]\n"
                  "       varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]\n"
                  "       varnook decode IMAGE...\n"
                  "       varnook --version | --help\n");
