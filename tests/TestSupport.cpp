@@ -33,6 +33,17 @@ QByteArray runProgram(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
+VarnookRun runVarnook(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
 QString pdfText(const QString& pdfPath) {
     return QString::fromUtf8(runProgram(QStringLiteral("pdftotext"),
                                         {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}));

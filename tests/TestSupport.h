@@ -27,6 +27,15 @@ QString examplesDir();
 /// Runs a program and returns its standard output; empty on failure.
 QByteArray runProgram(const QString& program, const QStringList& arguments);
 
+/// What a run of the built varnook program gave.
+struct VarnookRun {
+    int exitCode = -1;  ///< -1 when it did not end normally within a minute
+    QString err;        ///< its standard error
+};
+
+/// Runs the built varnook program with arguments.
+VarnookRun runVarnook(const QStringList& arguments);
+
 /// The text of a PDF file as pdftotext reads it.
 QString pdfText(const QString& pdfPath);
 

@@ -61,31 +61,33 @@ QString plainNumberText(double value) {
     return text;
 }
 
-QString singleNumberText(float value) {
-    if (!std::isfinite(value) || value == 0.0f) return QStringLiteral("0");
-    // Rounded once to 7 significant digits: "-4.064000E+02" gives sign, digits and exponent.
-    const QString rounded = QString::number(static_cast<double>(value), 'E', 6);
+QString significantNumberText(double value, int digits) {
+    if (!std::isfinite(value) || value == 0.0) return QStringLiteral("0");
+    // Rounded once to the digits: "-4.064000E+02" gives sign, digits and exponent.
+    const QString rounded = QString::number(value, 'E', digits - 1);
     const bool negative = rounded.startsWith(QLatin1Char('-'));
     const qsizetype e = rounded.indexOf(QLatin1Char('E'));
-    QString digits = rounded.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.'));
+    QString figures = rounded.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.'));
     const int exponent = rounded.mid(e + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+    while (figures.size() > 1 && figures.endsWith(QLatin1Char('0'))) figures.chop(1);
 
     QString text;
-    if (exponent >= 7 || exponent < -4) {
-        text = digits.left(1);
-        if (digits.size() > 1) text += QLatin1Char('.') + digits.mid(1);
+    if (exponent >= digits || exponent < -4) {
+        text = figures.left(1);
+        if (figures.size() > 1) text += QLatin1Char('.') + figures.mid(1);
         text += QLatin1String(exponent < 0 ? "E-" : "E+") +
                 QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
     } else if (exponent >= 0) {
         const qsizetype whole = exponent + 1;
-        text = digits.left(whole).leftJustified(whole, QLatin1Char('0'));
-        if (digits.size() > whole) text += QLatin1Char('.') + digits.mid(whole);
+        text = figures.left(whole).leftJustified(whole, QLatin1Char('0'));
+        if (figures.size() > whole) text += QLatin1Char('.') + figures.mid(whole);
     } else {
-        text = QLatin1Char('.') + QString(-exponent - 1, QLatin1Char('0')) + digits;
+        text = QLatin1Char('.') + QString(-exponent - 1, QLatin1Char('0')) + figures;
     }
     return negative ? QLatin1Char('-') + text : text;
 }
+
+QString singleNumberText(float value) { return significantNumberText(static_cast<double>(value), 7); }
 
 QString settingsNumberText(double value) {
     const QString text = plainNumberText(value);

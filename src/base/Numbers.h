@@ -28,4 +28,8 @@ QString plainNumberText(double value);
 /// ("1E+08", "1.234568E+07", "1.5E-05"); zero and values that are not finite give "0".
 QString singleNumberText(float value);
 
+/// The same text for any number of significant digits: singleNumberText is 7 digits, 15 gives a
+/// double as BASIC writes it.
+QString significantNumberText(double value, int digits);
+
 }  // namespace varnook

@@ -42,30 +42,7 @@ const QStringList& programListHeaders() {
     return headers;
 }
 
-QString programNumberText(double value) {
-    if (!std::isfinite(value) || value == 0.0) return QStringLiteral("0");
-    // Rounded once to 15 significant digits: "-4.06400000000000E+02" gives sign, digits, exponent.
-    const QString rounded = QString::number(value, 'E', 14);
-    const bool negative = rounded.startsWith(QLatin1Char('-'));
-    const qsizetype e = rounded.indexOf(QLatin1Char('E'));
-    QString digits = rounded.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.'));
-    const int exponent = rounded.mid(e + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-    QString text;
-    if (exponent >= 15 || exponent < -4) {
-        text = digits.left(1);
-        if (digits.size() > 1) text += QLatin1Char('.') + digits.mid(1);
-        text += QLatin1String(exponent < 0 ? "E-" : "E+") +
-                QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
-    } else if (exponent >= 0) {
-        const qsizetype whole = exponent + 1;
-        text = digits.left(whole).leftJustified(whole, QLatin1Char('0'));
-        if (digits.size() > whole) text += QLatin1Char('.') + digits.mid(whole);
-    } else {
-        text = QLatin1Char('.') + QString(-exponent - 1, QLatin1Char('0')) + digits;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
+QString programNumberText(double value) { return significantNumberText(value, 15); }
 
 double numberAfterTag(QStringView text) {
     // Blanks anywhere in the number are skipped, as BASIC's Val does ("8 00" is 800).

@@ -11,21 +11,7 @@
 namespace varnook {
 namespace {
 
-struct RunOutcome {
-    int exitCode = -1;
-    QString err;
-};
-
-RunOutcome run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
+test::VarnookRun run(const QStringList& args) { return test::runVarnook(args); }
 
 /// The example shop's drawing label over a part list of two parts with programs and one without.
 struct Shop {
@@ -60,7 +46,7 @@ TEST(OpsCommand, NumbersAndTexts) {
 TEST(OpsCommand, AloneAndBesideAPdf) {
     Shop shop;
     const test::TempHome& h = shop.home;
-    RunOutcome r = run(shop.print({"--ops", h.file("alone.txt")}));
+    test::VarnookRun r = run(shop.print({"--ops", h.file("alone.txt")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Proper Program File Not Found for: NOPROGRAM   (Check Path)")) << r.err.toStdString();
     const QString alone = QString::fromUtf8(h.read("alone.txt"));
@@ -87,7 +73,7 @@ TEST(OpsCommand, FailuresAndUsage) {
     const test::TempHome& h = shop.home;
     h.write("old.pdf", "old");
     // A failed operations file fails the job and leaves the PDF beside it as it was.
-    RunOutcome r = run(shop.print({"--pdf", h.file("old.pdf"), "--ops", "/dev/full"}));
+    test::VarnookRun r = run(shop.print({"--pdf", h.file("old.pdf"), "--ops", "/dev/full"}));
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
     EXPECT_EQ(h.read("old.pdf"), "old");
     // An input is never an output.

@@ -13,21 +13,7 @@
 namespace varnook {
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QString err;
-};
-
-RunResult run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
+test::VarnookRun run(const QStringList& args) { return test::runVarnook(args); }
 
 /// A home with the example CNC label (as Marlovex, or with another data type).
 struct ProgramShop {
@@ -55,7 +41,7 @@ struct ProgramShop {
 
 TEST(ProgramFolderPrint, IndexFolderInFileOrder) {
     ProgramShop shop;
-    const RunResult r = run(shop.print(test::examplesDir() + "programs/PROG"));
+    const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/PROG"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(shop.printedNames(), QStringList({"SIDE01 Norm", "SIDE02 Norm", "DOOR450 Norm", "BOTTOM Norm",
                                                 "TOPRAIL Norm"}));
@@ -67,7 +53,7 @@ TEST(ProgramFolderPrint, IndexFolderInFileOrder) {
 TEST(ProgramFolderPrint, ScannedFolderSortedByName) {
     for (const QByteArray type : {"Marlovex", "Orvalis"}) {
         ProgramShop shop(type);
-        const RunResult r = run(shop.print(test::examplesDir() + "programs/SCAN/"));
+        const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/SCAN/"));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(shop.printedNames(), QStringList({"FILLER.CNC Norm", "SHELF.NC Norm", "WALL600.CNC Norm"})) << type.data();
         EXPECT_TRUE(test::pdfText(shop.home.file("out.pdf")).contains("ADJUSTABLE SHELF"));
@@ -77,7 +63,7 @@ TEST(ProgramFolderPrint, ScannedFolderSortedByName) {
 TEST(ProgramFolderPrint, ChoiceFileGivesTypesAndCounts) {
     ProgramShop shop;
     shop.home.write("choice.txt", "side01 , n+m, 2\r\n\r\nDOOR450,Mirror,1\nBOTTOM,Norm,0\nTOPRAIL,Auto,1");
-    const RunResult r = run(shop.print(test::examplesDir() + "programs/PROG", {"--list", shop.home.file("choice.txt")}));
+    const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/PROG", {"--list", shop.home.file("choice.txt")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(shop.printedNames(), QStringList({"SIDE01 N (N&M)", "SIDE01 M (N&M)", "SIDE01 N (N&M)",
                                                 "SIDE01 M (N&M)", "DOOR450 Mirror", "TOPRAIL Auto"}));
@@ -110,7 +96,7 @@ TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
             shop.home.write("choice.txt", c.choices);
             more = {"--list", shop.home.file("choice.txt")};
         }
-        const RunResult r = run(shop.print(c.folder, more));
+        const test::VarnookRun r = run(shop.print(c.folder, more));
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(shop.home.file("out.pdf"))) << c.what;
@@ -121,7 +107,7 @@ TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     csv.write("l.lbl", label.readAll());
     csv.write("c.txt", "A,Norm,1\n");
-    const RunResult r = run({"print", "--home", csv.path(), "--label", csv.file("l.lbl"), "--data",
+    const test::VarnookRun r = run({"print", "--home", csv.path(), "--label", csv.file("l.lbl"), "--data",
                              test::examplesDir() + "parts/kitchen.csv", "--list", csv.file("c.txt"), "--pdf",
                              csv.file("o.pdf")});
     EXPECT_EQ(r.exitCode, 2);
@@ -135,7 +121,7 @@ TEST(ProgramFolderPrint, UnreadableFilesInOneMessage) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(shop.home.file("P/pipe")).constData(), 0600), 0);
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(QFile::link(shop.home.file("gone"), shop.home.file(QStringLiteral("P/link%1").arg(i, 2, 10, QLatin1Char('0')))));
-    const RunResult r = run(shop.print(shop.home.file("P")));
+    const test::VarnookRun r = run(shop.print(shop.home.file("P")));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.count("files could not be read"), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("13 files could not be read:"));
