@@ -185,7 +185,11 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
     resize(1000, 700);
 }
 
-LayoutDesigner::~LayoutDesigner() = default;
+LayoutDesigner::~LayoutDesigner() {
+    // The label windows close while the base class winds down; the area's activation signals
+    // must not reach this half-destroyed window.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
 
 QString LayoutDesigner::toolbarStateFile() const {
     return QDir(app_.home()).filePath(QStringLiteral("ToolBar.Atb"));
