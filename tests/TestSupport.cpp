@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,17 @@ VarnookRun runVarnook(const QStringList& arguments) {
         return {};
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+void expectGolden(const QString& actual, const QString& goldenPath) {
+    QFile expected(goldenPath);
+    if (qEnvironmentVariableIsSet("VARNOOK_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        expected.write(actual.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
+    EXPECT_EQ(actual, QString::fromUtf8(expected.readAll())) << goldenPath.toStdString();
 }
 
 QString pdfText(const QString& pdfPath) {

@@ -36,6 +36,10 @@ struct VarnookRun {
 /// Runs the built varnook program with arguments.
 VarnookRun runVarnook(const QStringList& arguments);
 
+/// Compares a text with a golden file; with VARNOOK_UPDATE_GOLDEN=1 set, rewrites the file instead
+/// (review the diff by hand before committing).
+void expectGolden(const QString& actual, const QString& goldenPath);
+
 /// The text of a PDF file as pdftotext reads it.
 QString pdfText(const QString& pdfPath);
 

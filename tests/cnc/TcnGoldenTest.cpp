@@ -34,14 +34,7 @@ void compare(const QString& program, bool mirror, const QString& expectedFile) {
     QStringList errors;
     const QString ops = drawn(program, mirror, &errors);
     EXPECT_TRUE(errors.isEmpty());
-    QFile expected(dataFile(expectedFile));
-    if (qEnvironmentVariableIsSet("VARNOOK_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        expected.write(ops.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedFile.toStdString();
-    EXPECT_EQ(ops, QString::fromUtf8(expected.readAll())) << expectedFile.toStdString();
+    test::expectGolden(ops, dataFile(expectedFile));
 }
 
 TEST(TcnGolden, Panel) { compare(QStringLiteral("panel.tcn"), false, QStringLiteral("panel.ops")); }
