@@ -166,9 +166,15 @@ double DrawingContext::sevenDigits(double value) {
     const float magnitude = std::fabs(v);
     if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
     // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
+    // The exponent by comparison: exact at every power of ten, and cheaper than a logarithm.
     static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
-    exponent = std::clamp(exponent, -4, 6);
+    static constexpr double kDecades[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const auto m = static_cast<double>(magnitude);
+    int exponent = -4;
+    for (const double decade : kDecades) {
+        if (m < decade) break;
+        ++exponent;
+    }
     const double scale = kPowers[6 - exponent];
     return std::nearbyint(static_cast<double>(v) * scale) / scale;
 }

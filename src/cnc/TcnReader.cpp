@@ -1,5 +1,6 @@
 #include "cnc/TcnReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kVariables = DrawingContext::kVariables;
 using Variables = std::array<float, kVariables>;
+
+/// Whether a character is one of a few: a plain loop, where QStringView::contains for every
+/// character of a line cost more than the rest of reading it.
+bool isOneOf(QChar c, QStringView set) { return std::find(set.begin(), set.end(), c) != set.end(); }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool isAsciiLetter(QChar c) {
@@ -43,7 +48,7 @@ QStringView splitField(QStringView text, int n, QStringView separators) {
     qsizetype start = 0;
     for (int field = 1; start <= text.size(); ++field) {
         qsizetype end = start;
-        while (end < text.size() && !separators.contains(text[end])) ++end;
+        while (end < text.size() && !isOneOf(text[end], separators)) ++end;
         if (field == n) return text.mid(start, end - start);
         start = end + 1;
     }
@@ -122,7 +127,7 @@ qsizetype topLevelIndex(QStringView text, QStringView set) {
         const QChar c = text[i];
         if (c == QLatin1Char('(')) ++depth;
         else if (c == QLatin1Char(')')) --depth;
-        else if (depth == 0 && set.contains(c)) return i;
+        else if (depth == 0 && isOneOf(c, set)) return i;
     }
     return -1;
 }
