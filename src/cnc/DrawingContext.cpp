@@ -164,6 +164,7 @@ void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x
 double DrawingContext::sevenDigits(double value) {
     const auto v = static_cast<float>(value);
     const float magnitude = std::fabs(v);
+    if (magnitude == 0) return 0;  // common in programs, and the text round trip is slow
     if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
     // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
     // The exponent by comparison: exact at every power of ten, and cheaper than a logarithm.
