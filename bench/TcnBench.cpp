@@ -143,6 +143,6 @@ void BM_DrawingLabelsDrawOnly(benchmark::State& state) {
     }
     state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DrawingLabelsDrawOnly)->Args({1, 1000})->Args({0, 1000})->Args({1, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawingLabelsDrawOnly)->Args({1, 1000})->Args({0, 1000})->Args({1, 100})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/TextCodec.h"
 #include "printing/Barcodes.h"
 #include "printing/PartDrawing.h"
+#include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"
 
 namespace varnook {
@@ -272,6 +273,9 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     const bool aboveLabel = o.y < -99;
     PrintSurface& s = c.surface;
     s.textAlign = TextAlign::LeftTop;
+    if (c.drawingsAhead && c.drawingsAhead->recorder && code != QLatin1String("ICN") &&
+        code != QLatin1String("IC6") && code != QLatin1String("GRP"))
+        return;  // only the part drawings are drawn ahead
 
     if (code == QLatin1String("GEO")) {
         const QString name = o.name.toUpper();

@@ -17,6 +17,7 @@
 namespace varnook {
 
 class DrawingContext;
+struct LabelDrawings;
 
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
@@ -48,6 +49,9 @@ struct LabelObjectContext {
     const SpindleTable* spindles = nullptr;
     /// The job's part drawing context; its program variables are cleared for every label.
     DrawingContext* drawing = nullptr;
+    /// The label's part drawings drawn on another thread: put on the page in their turn. While
+    /// they are being drawn (recording), the label's other objects are passed over.
+    LabelDrawings* drawingsAhead = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

@@ -4,6 +4,7 @@
 #include "base/TextCodec.h"
 #include "cnc/DrawingContext.h"
 #include "cnc/TcnReader.h"
+#include "printing/PartDrawingsAhead.h"
 
 namespace varnook {
 
@@ -54,8 +55,37 @@ ProgramKind programKind(QStringView text) {
     return ProgramKind::None;
 }
 
+namespace {
+
+void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6);
+
+}  // namespace
+
 void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
     if (o.y < -99 || !c.drawing) return;
+    LabelDrawings* ahead = c.drawingsAhead;
+    if (ahead && !ahead->recorder) {
+        if (ahead->replayNext(c.surface, c.errors, *c.drawing)) return;
+        ahead = nullptr;  // the label drew differently ahead: draw the rest here
+        c.drawingsAhead = nullptr;
+    }
+    if (!ahead) {
+        drawPartIconNow(o, x, y, c, face6);
+        return;
+    }
+    CallRecorder& recorder = *ahead->recorder;
+    recorder.begin();
+    const qsizetype errorsBefore = c.errors.size();
+    drawPartIconNow(o, x, y, c, face6);
+    AheadDrawing drawn = recorder.take();
+    drawn.errors = c.errors.mid(errorsBefore);
+    drawn.variables = c.drawing->programVariables;
+    ahead->drawings.push_back(std::move(drawn));
+}
+
+namespace {
+
+void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
     DrawingContext& dc = *c.drawing;
     const QString name = trimmedRight(face6 ? c.values.face6Program : c.values.topProgram);
     const bool mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;
@@ -103,5 +133,7 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
         }
     }
 }
+
+}  // namespace
 
 }  // namespace varnook

@@ -5,11 +5,13 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
+#include "printing/PartDrawingsAhead.h"
 #include "printing/surface/PageDocument.h"
 
 namespace varnook {
@@ -211,6 +213,32 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     DrawingContext drawing(surface);  // part drawings
     drawing.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
     drawing.holeSymbolHollow = in.preferences.drillFill;
+    // Every second label's part drawings are drawn on a second thread: each its own context,
+    // program files and recording, exactly as this thread would draw them.
+    std::optional<PartDrawingsAhead> ahead;
+    if (in.drawingsAhead && labels > 1 && hasPartDrawings(in.label)) {
+        ahead.emplace(gather, labels, [&in, &table, &positions, perPage](const PrintRecord& r, int label, LabelDrawings& out) {
+            const LabelValues values = labelValuesOf(r, in.folderListMode);
+            const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
+            CallRecorder recorder;
+            DrawingContext dc(recorder);
+            dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
+            dc.holeSymbolHollow = in.preferences.drillFill;
+            out.programs.emplace(in.cncFolder, in.folderListMode);
+            out.recorder = &recorder;
+            QStringList errors;
+            LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
+                                       in.preferences.suppressErrors, &in.preferences, in.cncFolder,
+                                       in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs};
+            context.pictureFolder = in.pictureFolder;
+            context.spindles = &in.spindles;
+            context.drawing = &dc;
+            context.drawingsAhead = &out;
+            for (const LabelObject& object : in.label.objects())
+                drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+            out.recorder = nullptr;
+        });
+    }
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -223,7 +251,10 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
             const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page);
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
-            ProgramFileCache programs(in.cncFolder, in.folderListMode);  // read once per label
+            std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
+            // Read once per label: the files its drawings read ahead come along.
+            ProgramFileCache programs = drawnAhead ? std::move(*drawnAhead->programs)
+                                                   : ProgramFileCache(in.cncFolder, in.folderListMode);
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
                                        in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs};
@@ -231,6 +262,10 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.pictures = &pictures;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
+            if (drawnAhead) {
+                context.drawingsAhead = &*drawnAhead;
+                ++result.labelsDrawnAhead;
+            }
             drawing.resetProgramVariables();  // a label's two faces share them, the next label starts clear
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);

@@ -42,6 +42,8 @@ struct PrintJobInput {
     QString spindleError;        ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
+    /// Part drawings of every second label are drawn on a second thread (off: all on the job's).
+    bool drawingsAhead = true;
 };
 
 /// What a job leaves behind besides its pages.
@@ -56,6 +58,7 @@ struct PrintJobResult {
     std::vector<int> highlightedRows;  ///< rows matching a selection key, in order
     QString outputError;         ///< the pages could not be put out: names the file or printer
     int pagesPut = 0;            ///< pages a page sink has put out
+    int labelsDrawnAhead = 0;    ///< labels whose part drawings were drawn on the second thread
 };
 
 /// Callbacks of a running job. They run on the job's thread.

@@ -1,0 +1,203 @@
+#include "printing/PartDrawingsAhead.h"
+
+#include <cmath>
+
+#include "labeldoc/LabelDocument.h"
+
+namespace varnook {
+
+// ---- SurfaceState
+
+SurfaceState SurfaceState::of(const PrintSurface& s) {
+    SurfaceState state;
+    state.font = s.font;
+    state.textColor = s.textColor;
+    state.currentX = s.currentX;
+    state.currentY = s.currentY;
+    state.textAlign = s.textAlign;
+    state.x1 = s.x1;
+    state.y1 = s.y1;
+    state.x2 = s.x2;
+    state.y2 = s.y2;
+    state.brushStyle = s.brushStyle;
+    state.penColor = s.penColor;
+    state.brushColor = s.brushColor;
+    state.penWidth = s.penWidth;
+    return state;
+}
+
+void SurfaceState::clear(PrintSurface& s) {
+    const SurfaceState unset;
+    s.font = unset.font;
+    s.textColor = unset.textColor;
+    s.currentX = unset.currentX;
+    s.currentY = unset.currentY;
+    s.textAlign = unset.textAlign;
+    s.x1 = unset.x1;
+    s.y1 = unset.y1;
+    s.x2 = unset.x2;
+    s.y2 = unset.y2;
+    s.brushStyle = unset.brushStyle;
+    s.penColor = unset.penColor;
+    s.brushColor = unset.brushColor;
+    s.penWidth = unset.penWidth;
+}
+
+void SurfaceState::applyTo(PrintSurface& s) const {
+    const auto number = [](double& target, double value) {
+        if (!std::isnan(value)) target = value;
+    };
+    const auto color = [](QColor& target, const QColor& value) {
+        if (value.isValid()) target = value;
+    };
+    if (!std::isnan(font.size)) s.font = font;
+    color(s.textColor, textColor);
+    number(s.currentX, currentX);
+    number(s.currentY, currentY);
+    if (textAlign != static_cast<TextAlign>(0xFF)) s.textAlign = textAlign;
+    number(s.x1, x1);
+    number(s.y1, y1);
+    number(s.x2, x2);
+    number(s.y2, y2);
+    if (brushStyle != static_cast<BrushStyle>(0xFF)) s.brushStyle = brushStyle;
+    color(s.penColor, penColor);
+    color(s.brushColor, brushColor);
+    number(s.penWidth, penWidth);
+}
+
+// ---- CallRecorder
+
+void CallRecorder::begin() {
+    calls_.clear();
+    SurfaceState::clear(*this);
+}
+
+AheadDrawing CallRecorder::take() {
+    AheadDrawing d;
+    d.calls = std::move(calls_);
+    calls_.clear();
+    d.end = SurfaceState::of(*this);
+    return d;
+}
+
+SurfaceCall& CallRecorder::add(SurfaceCall::Kind kind) {
+    SurfaceCall& call = calls_.emplace_back();
+    call.kind = kind;
+    call.state = SurfaceState::of(*this);
+    return call;
+}
+
+void CallRecorder::printText(const QString& text) { add(SurfaceCall::Kind::Text).text = text; }
+
+void CallRecorder::drawFigure(Figure figure) { add(SurfaceCall::Kind::Figure).figure = figure; }
+
+void CallRecorder::drawPolyline(const QString& points) { add(SurfaceCall::Kind::PolylineText).text = points; }
+
+void CallRecorder::drawPolyline(const QPolygonF& points) { add(SurfaceCall::Kind::Polyline).points = points; }
+
+void CallRecorder::fillPath(const QPainterPath& path, const QColor& color) {
+    SurfaceCall& call = add(SurfaceCall::Kind::Path);
+    call.path = path;
+    call.color = color;
+}
+
+void CallRecorder::drawPicture(std::shared_ptr<const QImage> picture) {
+    add(SurfaceCall::Kind::Picture).picture = std::move(picture);
+}
+
+// ---- LabelDrawings
+
+bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors, DrawingContext& drawing) {
+    if (replayed >= drawings.size()) return false;
+    const AheadDrawing& d = drawings[replayed++];
+    for (const SurfaceCall& call : d.calls) {
+        call.state.applyTo(surface);
+        switch (call.kind) {
+            case SurfaceCall::Kind::Text: surface.printText(call.text); break;
+            case SurfaceCall::Kind::Figure: surface.drawFigure(call.figure); break;
+            case SurfaceCall::Kind::PolylineText: surface.drawPolyline(call.text); break;
+            case SurfaceCall::Kind::Polyline: surface.drawPolyline(call.points); break;
+            case SurfaceCall::Kind::Path: surface.fillPath(call.path, call.color); break;
+            case SurfaceCall::Kind::Picture: surface.drawPicture(call.picture); break;
+        }
+    }
+    d.end.applyTo(surface);
+    errors += d.errors;
+    drawing.programVariables = d.variables;
+    return true;
+}
+
+// ---- PartDrawingsAhead
+
+PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, DrawLabel draw)
+    : draw_(std::move(draw)) {
+    thread_ = std::thread([this, gather, labels] { run(gather, labels); });
+}
+
+PartDrawingsAhead::~PartDrawingsAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void PartDrawingsAhead::run(GatherInput gather, int labels) {
+    // A reader of its own: records come in the job's order, and the machine field coder counts
+    // through every one of them.
+    PrintRecordReader records(gather);
+    PrintRecord record;
+    for (int j = 0; j < labels; ++j) {
+        if (!records.next(record)) break;
+        if (j % 2 == 0) continue;  // the job's thread draws these
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || j <= jobLabel_ + kWindow; });
+            if (stopping_) break;
+            drawnUpTo_ = j - 1;
+        }
+        LabelDrawings drawn;
+        bool ok = true;
+        try {
+            draw_(record, j, drawn);
+        } catch (...) {
+            ok = false;  // the job's thread draws it, and whatever follows, itself
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (ok) ready_.emplace(j, std::move(drawn));
+            drawnUpTo_ = ok ? j : labels;
+        }
+        changed_.notify_all();
+        if (!ok) return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        drawnUpTo_ = labels;
+    }
+    changed_.notify_all();
+}
+
+std::optional<LabelDrawings> PartDrawingsAhead::take(int label) {
+    std::unique_lock lock(mutex_);
+    jobLabel_ = label;
+    changed_.notify_all();
+    if (label % 2 == 0) return std::nullopt;
+    changed_.wait(lock, [&] { return ready_.count(label) > 0 || drawnUpTo_ >= label; });
+    const auto it = ready_.find(label);
+    if (it == ready_.end()) return std::nullopt;
+    LabelDrawings drawn = std::move(it->second);
+    ready_.erase(it);
+    return drawn;
+}
+
+bool hasPartDrawings(const LabelDocument& label) {
+    for (const LabelObject& o : label.objects()) {
+        const QString code = o.name.left(3).toUpper();
+        if (code == QLatin1String("ICN") || code == QLatin1String("IC6")) return true;
+    }
+    return false;
+}
+
+}  // namespace varnook

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QStringList>
+
+#include "cnc/DrawingContext.h"
+#include "printing/PrintRecords.h"
+#include "printing/ProgramFiles.h"
+#include "printing/surface/PrintSurface.h"
+
+namespace varnook {
+
+/// The surface state a drawing call reads. A field a drawing never set holds a mark (NaN, an
+/// invalid colour, an unknown enumerator), so that a replay leaves the page's own value there:
+/// a part drawing inherits pen and colours from the objects drawn before it.
+struct SurfaceState {
+    SurfaceFont font{QString(), std::numeric_limits<double>::quiet_NaN()};
+    QColor textColor;
+    double currentX = std::numeric_limits<double>::quiet_NaN();
+    double currentY = std::numeric_limits<double>::quiet_NaN();
+    TextAlign textAlign = static_cast<TextAlign>(0xFF);
+    double x1 = std::numeric_limits<double>::quiet_NaN();
+    double y1 = std::numeric_limits<double>::quiet_NaN();
+    double x2 = std::numeric_limits<double>::quiet_NaN();
+    double y2 = std::numeric_limits<double>::quiet_NaN();
+    BrushStyle brushStyle = static_cast<BrushStyle>(0xFF);
+    QColor penColor;
+    QColor brushColor;
+    double penWidth = std::numeric_limits<double>::quiet_NaN();
+
+    static SurfaceState of(const PrintSurface& s);
+    /// Marks every field unset on a surface.
+    static void clear(PrintSurface& s);
+    /// Sets the fields this state holds on a surface; unset ones stay as they are there.
+    void applyTo(PrintSurface& s) const;
+};
+
+/// One call a part drawing made on its surface, with the state it read.
+struct SurfaceCall {
+    enum class Kind : std::uint8_t { Text, Figure, PolylineText, Polyline, Path, Picture };
+    Kind kind = Kind::Figure;
+    Figure figure = Figure::Line;
+    SurfaceState state;
+    QString text;  ///< Text, PolylineText
+    QPolygonF points;
+    QPainterPath path;
+    QColor color;  ///< Path
+    std::shared_ptr<const QImage> picture;
+};
+
+/// A part drawing drawn on another thread: its surface calls, error lines and the program
+/// variables it left, put on the page in its place among the label's objects.
+struct AheadDrawing {
+    std::vector<SurfaceCall> calls;
+    SurfaceState end;  ///< what the drawing left set after its last call
+    QStringList errors;
+    std::array<float, DrawingContext::kVariables> variables{};
+};
+
+/// One label's part drawings in the order its objects draw them, and the program files they
+/// read, which the label's other objects (cup tables, 2D barcodes) then share.
+struct LabelDrawings {
+    std::vector<AheadDrawing> drawings;
+    std::optional<ProgramFileCache> programs;
+    size_t replayed = 0;  ///< drawings put on the page so far
+    class CallRecorder* recorder = nullptr;  ///< the surface they are drawn on, while they are
+
+    /// Puts the next drawing on a surface: its calls, errors and program variables. False when
+    /// there is none left (the label drew differently ahead; the caller then draws it itself).
+    bool replayNext(PrintSurface& surface, QStringList& errors, DrawingContext& drawing);
+};
+
+/// A surface that records the calls a part drawing makes, for LabelDrawings.
+class CallRecorder : public PrintSurface {
+public:
+    void setPaperSize(QSizeF) override {}
+    void startDoc() override {}
+    void newPage() override {}
+    void endDoc() override {}
+    void abortDoc() override {}
+    int errorCode() const override { return kSurfaceOk; }
+    void printText(const QString& text) override;
+    void drawFigure(Figure figure) override;
+    void drawPolyline(const QString& points) override;
+    void drawPolyline(const QPolygonF& points) override;
+    void fillPath(const QPainterPath& path, const QColor& color) override;
+    void drawPicture(std::shared_ptr<const QImage> picture) override;
+
+    /// Starts a drawing: every field unset, no calls.
+    void begin();
+    /// The calls since begin, and the state left.
+    AheadDrawing take();
+
+private:
+    SurfaceCall& add(SurfaceCall::Kind kind);
+    std::vector<SurfaceCall> calls_;
+};
+
+/// Draws the part drawings of every second label (1, 3, 5, ...) on a thread of its own while the
+/// job's thread draws the others and everything else: reading CNC programs is most of the time
+/// of a label with drawings. It keeps at most a few labels ahead of the job.
+class PartDrawingsAhead {
+public:
+    /// Draws one label's drawings (record, label index from 0) into out; runs on the thread.
+    using DrawLabel = std::function<void(const PrintRecord& record, int label, LabelDrawings& out)>;
+
+    PartDrawingsAhead(const GatherInput& gather, int labels, DrawLabel draw);
+    ~PartDrawingsAhead();
+    PartDrawingsAhead(const PartDrawingsAhead&) = delete;
+    PartDrawingsAhead& operator=(const PartDrawingsAhead&) = delete;
+
+    /// Label j's drawings when this thread draws them (waiting for them), or nothing when the
+    /// job's thread draws them itself. Labels are taken in order.
+    std::optional<LabelDrawings> take(int label);
+
+    /// Labels a label with part drawings can be ahead of the job.
+    static constexpr int kWindow = 8;
+
+private:
+    void run(GatherInput gather, int labels);
+
+    DrawLabel draw_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, LabelDrawings> ready_;
+    int jobLabel_ = 0;      ///< the label the job's thread is at
+    int drawnUpTo_ = -1;    ///< labels up to here are drawn, or will never be
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+/// Whether a label has part drawings ("ICN", "IC6" objects).
+bool hasPartDrawings(const class LabelDocument& label);
+
+}  // namespace varnook

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "labeldoc/LabelSettings.h"
+#include "partdata/PartListLoader.h"
+#include "printing/PartDrawingsAhead.h"
+#include "printing/PrintJob.h"
+#include "printing/surface/PageDocument.h"
+#include "shell/AppState.h"
+
+namespace varnook {
+namespace {
+
+QString number(double v) { return QString::number(v, 'g', 9); }
+
+/// Every operation of every page with all it holds: coordinates to the last bit of a float,
+/// colours, pens, fonts and texts.
+QStringList exactOps(const PageDocument& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const Page& page = doc.page(p);
+        out << QStringLiteral("page %1").arg(p + 1);
+        for (const PageOp& op : page.ops) {
+            std::visit([&](const auto& o) {
+                using T = std::decay_t<decltype(o)>;
+                if constexpr (std::is_same_v<T, TextOp>) {
+                    const SurfaceFont& f = page.font(o);
+                    out << QStringLiteral("text %1 %2 %3 %4 %5 %6%7%8 %9 %10")
+                               .arg(number(o.x), number(o.y))
+                               .arg(int(o.align))
+                               .arg(f.family, number(f.size))
+                               .arg(int(f.bold)).arg(int(f.italic)).arg(int(f.underline))
+                               .arg(page.color(o.color).name(QColor::HexArgb), page.text(o));
+                } else if constexpr (std::is_same_v<T, FigureOp>) {
+                    out << QStringLiteral("figure %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                               .arg(int(o.figure)).arg(int(o.brush))
+                               .arg(number(o.x1), number(o.y1), number(o.x2), number(o.y2), number(o.penWidth))
+                               .arg(page.color(o.penColor).name(QColor::HexArgb), page.color(o.brushColor).name(QColor::HexArgb));
+                } else if constexpr (std::is_same_v<T, PolylineOp>) {
+                    QString line = QStringLiteral("polyline %1 %2").arg(number(o.penWidth), page.color(o.color).name(QColor::HexArgb));
+                    for (const QPointF& q : page.points(o)) line += QLatin1Char(' ') + number(q.x()) + QLatin1Char(' ') + number(q.y());
+                    out << line;
+                } else if constexpr (std::is_same_v<T, PathOp>) {
+                    const QRectF r = page.path(o).boundingRect();
+                    out << QStringLiteral("path %1 %2 %3 %4").arg(number(r.left()), number(r.top()), number(r.width()), number(r.height()));
+                } else {
+                    out << QStringLiteral("picture %1 %2 %3 %4").arg(number(o.left), number(o.top), number(o.width), number(o.height));
+                }
+            }, op);
+        }
+    }
+    return out;
+}
+
+struct Run {
+    QStringList ops;
+    QStringList errors;
+    int drawnAhead = 0;
+};
+
+Run run(PrintJobInput in, bool ahead) {
+    in.drawingsAhead = ahead;
+    PageDocument doc;
+    const PrintJobResult r = runPrintJob(in, doc);
+    return {exactOps(doc), r.errors, r.labelsDrawnAhead};
+}
+
+void expectSameAhead(const PrintJobInput& in) {
+    const Run alone = run(in, false);
+    const Run ahead = run(in, true);
+    ASSERT_GT(alone.ops.size(), 10);
+    EXPECT_EQ(alone.drawnAhead, 0);
+    EXPECT_GT(ahead.drawnAhead, 0);
+    EXPECT_EQ(ahead.errors, alone.errors);
+    ASSERT_EQ(ahead.ops.size(), alone.ops.size());
+    for (qsizetype i = 0; i < alone.ops.size(); ++i) ASSERT_EQ(ahead.ops[i], alone.ops[i]) << "operation " << i;
+}
+
+/// The example shop's drawing labels over its kitchen list, as `varnook print` sets them up.
+PrintJobInput exampleJob(const test::TempHome& home, const QString& label) {
+    AppState app(home.path() + QLatin1Char('/'));
+    app.loadSettings();
+    EXPECT_TRUE(app.openLabel(test::examplesDir() + "labels/" + label));
+    app.importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", app.dataTypeCode()));
+    app.partTable().setAllMarked(true);
+    app.chooseCncFolder(test::examplesDir() + "cnc");
+    return app.printJobInput({});
+}
+
+TEST(PartDrawingsAhead, ExampleLabelsDrawAsOnOneThread) {
+    test::TempHome home;
+    for (const char* label : {"CABINET DRAWING.LBL", "DOOR DRAWING.LBL"}) {
+        SCOPED_TRACE(label);
+        const PrintJobInput in = exampleJob(home, label);
+        EXPECT_TRUE(hasPartDrawings(in.label));
+        expectSameAhead(in);
+    }
+}
+
+TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
+    // Top and face-6 drawings of programs that draw, fail and are missing, with texts between
+    // them: the error lines and operations come in the order one thread makes them.
+    test::TempHome home;
+    home.write("SETS", "G71 X600 Y300\n!A=100\nG56\nG81 X1 Y1 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\n");
+    home.write("USES", "G71 X600 Y300\nG0 X0 Y0\nG1 X=A+50 Y50\nG81 X200 Y200 P5\n");
+    home.write("BARE", "G71 X0 Y0\nG0 X0 Y0\nG1 X50 Y0\n");
+    home.write("PANEL", "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 #2=100 #3=12 #1002=8 }W\r\n"
+                        "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;KFd17= 4;LabPerPage=4;"
+                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    const char* style = "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;";
+    doc.addObject({"DAT1", kKindText, 100, 100, 1200, 300, "Program", {}, {}, QString("%1FldNumb= 1;Text=Program").arg(style)});
+    doc.addObject({"ICN1", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
+    doc.addObject({"GEORECTANGLE1", kKindRectangle, 40, 40, 5680, 1360, {}, {}, {}, {}});
+    doc.addObject({"IC61", kKindPicture, 2800, 100, 1200, 600, {}, {}, {}, {}});
+    doc.addObject({"DAT2", kKindText, 4100, 100, 1200, 300, "Face 6", {}, {}, QString("%1FldNumb= 4;Text=Face 6").arg(style)});
+    PrintJobInput in;
+    in.label = doc;
+    in.labelSettings = readLabelSettings(doc);
+    auto table = std::make_shared<PartTable>();
+    const QStringList programs{"SETS", "USES", "BARE", "MISSING", "PANEL", ""};
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 23; ++i)
+        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6]});
+    table->fill(rows, 4);
+    in.table = table;
+    in.dataMethod = 3;
+    in.cncFolder = home.path();
+    in.folderListMode = true;
+    expectSameAhead(in);
+    const QStringList errors = run(in, true).errors;
+    EXPECT_TRUE(errors.contains("Proper Program File Not Found for: MISSING   (Check Path)")) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)")) << errors.join('\n').toStdString();
+}
+
+TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {
+    CallRecorder recorder;
+    recorder.begin();
+    recorder.x1 = 10;
+    recorder.y1 = 20;
+    recorder.x2 = 30;
+    recorder.y2 = 40;
+    recorder.brushStyle = BrushStyle::Solid;
+    recorder.drawFigure(Figure::Ellipse);
+    recorder.font = SurfaceFont{QStringLiteral("Arial"), 5};
+    recorder.currentX = 7;
+    recorder.currentY = 8;
+    recorder.printText(QStringLiteral("note"));
+    recorder.currentY = 99;  // left set after the last call
+    LabelDrawings label;
+    label.drawings.push_back(recorder.take());
+    label.drawings.back().errors = QStringList{"one"};
+    label.drawings.back().variables[3] = 5;
+
+    PageDocument page;
+    page.startDoc();
+    page.penWidth = 40;
+    page.penColor = Qt::red;
+    page.textColor = Qt::blue;
+    DrawingContext dc(page);
+    QStringList errors{"before"};
+    ASSERT_TRUE(label.replayNext(page, errors, dc));
+    EXPECT_FALSE(label.replayNext(page, errors, dc));
+    EXPECT_EQ(errors, (QStringList{"before", "one"}));
+    EXPECT_EQ(dc.programVariables[3], 5);
+    EXPECT_EQ(page.currentY, 99);
+    EXPECT_EQ(page.penWidth, 40);
+    const QStringList ops = exactOps(page);
+    ASSERT_EQ(ops.size(), 3);
+    EXPECT_EQ(ops[1], "figure 3 0 10 20 30 40 40 #ffff0000 #ff000000");
+    EXPECT_EQ(ops[2], "text 7 8 0 Arial 5 000 #ff0000ff note");
+}
+
+}  // namespace
+}  // namespace varnook
