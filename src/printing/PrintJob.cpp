@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "base/Numbers.h"
@@ -216,28 +217,33 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     // Every second label's part drawings are drawn on a second thread: each its own context,
     // program files and recording, exactly as this thread would draw them.
     std::optional<PartDrawingsAhead> ahead;
+    const auto drawLabelAhead = [&in, &table, &positions, perPage](const PrintRecord& r, int label, LabelDrawings& out) {
+        const LabelValues values = labelValuesOf(r, in.folderListMode);
+        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
+        CallRecorder recorder;
+        DrawingContext dc(recorder);
+        dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
+        dc.holeSymbolHollow = in.preferences.drillFill;
+        out.programs.emplace(in.cncFolder, in.folderListMode);
+        out.recorder = &recorder;
+        QStringList errors;
+        LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
+                                   in.preferences.suppressErrors, &in.preferences, in.cncFolder,
+                                   in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs};
+        context.pictureFolder = in.pictureFolder;
+        context.spindles = &in.spindles;
+        context.drawing = &dc;
+        context.drawingsAhead = &out;
+        for (const LabelObject& object : in.label.objects())
+            drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+        out.recorder = nullptr;
+    };
     if (in.drawingsAhead && labels > 1 && hasPartDrawings(in.label)) {
-        ahead.emplace(gather, labels, [&in, &table, &positions, perPage](const PrintRecord& r, int label, LabelDrawings& out) {
-            const LabelValues values = labelValuesOf(r, in.folderListMode);
-            const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
-            CallRecorder recorder;
-            DrawingContext dc(recorder);
-            dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
-            dc.holeSymbolHollow = in.preferences.drillFill;
-            out.programs.emplace(in.cncFolder, in.folderListMode);
-            out.recorder = &recorder;
-            QStringList errors;
-            LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
-                                       in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                       in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs};
-            context.pictureFolder = in.pictureFolder;
-            context.spindles = &in.spindles;
-            context.drawing = &dc;
-            context.drawingsAhead = &out;
-            for (const LabelObject& object : in.label.objects())
-                drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
-            out.recorder = nullptr;
-        });
+        try {
+            ahead.emplace(gather, labels, drawLabelAhead);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread draws them all.
+        }
     }
     int j = 0;  // record
     int k = 0;  // labels drawn
