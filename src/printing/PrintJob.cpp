@@ -216,7 +216,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     drawing.holeSymbolHollow = in.preferences.drillFill;
     // Every second label's part drawings are drawn on a second thread: each its own context,
     // program files and recording, exactly as this thread would draw them.
-    std::optional<PartDrawingsAhead> ahead;
+    std::unique_ptr<PartDrawingsAhead> ahead;
     const auto drawLabelAhead = [&in, &table, &positions, perPage](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
@@ -240,7 +240,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     };
     if (in.drawingsAhead && labels > 1 && hasPartDrawings(in.label)) {
         try {
-            ahead.emplace(gather, labels, drawLabelAhead);
+            ahead = std::make_unique<PartDrawingsAhead>(gather, labels, drawLabelAhead);
         } catch (const std::system_error&) {
             // No thread to be had: this thread draws them all.
         }
