@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -265,12 +266,22 @@ TEST(PdfWriter, FontsOfManyGlyphsSplitAndStayReadable) {
     EXPECT_GE(file.readAll().count("/Subtype /Type3"), 2);
 }
 
-TEST(PdfWriter, EqualHolesAreOneSymbolEach) {
-    // Two pages of 2,000 holes of three sizes: three Form XObjects, a small file, every hole drawn.
+TEST(PdfWriter, EqualHolesAndArcsAreOneSymbolEach) {
+    // Two pages of 2,000 holes of three sizes and 100 arcs of one shape: four Form XObjects, a
+    // small file, every hole and arc drawn; an arc met once stays inline.
     PageDocument doc(QSizeF(5760, 4320));
     doc.startDoc();
     for (int page = 0; page < 2; ++page) {
         if (page > 0) doc.newPage();
+        doc.penWidth = 12;
+        for (int i = 0; i < 100; ++i) {
+            QPolygonF arc;
+            const QPointF centre(300 + (i % 10) * 520, 250 + (i / 10) * 410);
+            for (int step = 0; step <= 36; ++step)
+                arc << centre + QPointF(180 * std::cos(step * M_PI / 36), -150 * std::sin(step * M_PI / 36));
+            doc.drawPolyline(arc);
+        }
+        doc.drawPolyline(QPolygonF({{100, 4200}, {900, 4000}, {1700, 4200}, {2500, 4000}}));
         doc.penWidth = 10;
         for (int i = 0; i < 2000; ++i) {
             const double size = i % 3 == 0 ? 60 : i % 3 == 1 ? 100 : 35;
@@ -290,11 +301,16 @@ TEST(PdfWriter, EqualHolesAreOneSymbolEach) {
     EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().count("/Subtype /Form"), 3);
-    EXPECT_LT(file.size(), 60000);  // 4,000 holes
+    const QString bytes = QString::fromLatin1(file.readAll());
+    // Holes are /H symbols; arcs /P ones, two here as their float points round two ways.
+    EXPECT_EQ(bytes.count(QRegularExpression("/H\\d+ \\d+ 0 R")), 3);
+    const qsizetype arcs = bytes.count(QRegularExpression("/P\\d+ \\d+ 0 R"));
+    EXPECT_TRUE(arcs >= 1 && arcs <= 2) << arcs;
+    EXPECT_EQ(bytes.count("/Subtype /Form"), 3 + arcs);
+    EXPECT_LT(file.size(), 70000);  // 4,000 holes and 200 arcs of 37 points
     const Difference d = compare(rasterise(pdf, 100), renderPageImage(doc, 0, 100));
     EXPECT_GT(d.inked, 5000);
-    EXPECT_LE(d.differing, 8) << d.differing << " of " << d.inked;
+    EXPECT_LE(d.differing, 16) << d.differing << " of " << d.inked;  // thin arcs: 11 drawn inline too
 }
 
 TEST(PdfWriter, AFailingDeviceIsAnErrorNamingTheFileAndCancelKeepsTheOldFile) {

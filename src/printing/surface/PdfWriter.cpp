@@ -231,6 +231,9 @@ struct PdfWriter::Impl {
     std::string content;     // the page being written
     QSizeF paper;            // points
     std::vector<int> pageObjects;
+    static constexpr qsizetype kMinSymbolPoints = 4;
+    static constexpr size_t kMaxPolylinesSeen = 200000;
+    static constexpr size_t kMaxStoredCoordinates = 4000000;  // 16 MB
     int catalogObject = 0, pagesObject = 0, resourcesObject = 0, infoObject = 0;
     std::string xobjectNames;  // "/Im1 5 0 R" ... for the shared resources
 
@@ -242,6 +245,18 @@ struct PdfWriter::Impl {
     // Pictures by QImage::cacheKey, symbols by shape.
     std::unordered_map<qint64, int> pictures;  // -> number in /ImN
     std::unordered_map<SymbolKey, int, SymbolKeyHash> symbols;  // -> number in /HN
+    // Polylines by shape: hundredths of a twip from their first point, pen and colour.
+    struct PolylineSymbol {
+        std::vector<qint32> coordinates;
+        qint32 penWidth = 0;
+        QRgb color = 0;
+        int number = 0;  // in /PN
+    };
+    std::unordered_multimap<quint64, PolylineSymbol> polylineSymbols;
+    std::unordered_map<quint64, bool> polylinesSeen;  // shapes met once, by hash
+    size_t storedCoordinates = 0;
+    int polylineSymbolCount = 0;
+    std::vector<qint32> scratch;
 
     // ---- Fonts
     struct Glyph {
@@ -495,12 +510,86 @@ struct PdfWriter::Impl {
     void draw(const Page& page, const PolylineOp& op) {
         const QPolygonF& points = page.points(op);
         if (points.size() < 2 || page.color(op.color).alpha() == 0) return;
+        if (points.size() >= kMinSymbolPoints && placePolylineSymbol(page, op, points)) return;
         setStroke(page.color(op.color));
         setLineWidth(op.penWidth);
         Ops o{content};
         o.n(points[0].x()).n(points[0].y()).op("m");
         for (qsizetype i = 1; i < points.size(); ++i) o.n(points[i].x()).n(points[i].y()).op("l");
         o.op("S");
+    }
+
+    /// Arcs and contours of part drawings repeat at many places: a polyline met a second time
+    /// becomes a Form XObject placed at its first point. False when it is drawn inline.
+    bool placePolylineSymbol(const Page& page, const PolylineOp& op, const QPolygonF& points) {
+        const qint32 x0 = hundredths(points[0].x()), y0 = hundredths(points[0].y());
+        scratch.clear();
+        quint64 hash = 1469598103934665603ull;
+        auto mix = [&hash](quint64 v) { hash = (hash ^ v) * 1099511628211ull; };
+        const qint32 pen = hundredths(op.penWidth);
+        const QRgb color = page.color(op.color).rgb();
+        mix(static_cast<quint32>(pen));
+        mix(color);
+        for (const QPointF& p : points) {
+            const qint32 dx = hundredths(p.x()) - x0, dy = hundredths(p.y()) - y0;
+            scratch.push_back(dx);
+            scratch.push_back(dy);
+            mix((static_cast<quint64>(static_cast<quint32>(dx)) << 32) | static_cast<quint32>(dy));
+        }
+        int number = 0;
+        const auto range = polylineSymbols.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.penWidth == pen && it->second.color == color && it->second.coordinates == scratch) {
+                number = it->second.number;
+                break;
+            }
+        if (number == 0) {
+            if (polylinesSeen.emplace(hash, true).second) {
+                if (polylinesSeen.size() > kMaxPolylinesSeen) polylinesSeen.clear();
+                return false;  // met once: drawn inline
+            }
+            // Forgetting symbols keeps memory bounded; those written stay usable in the file.
+            if (storedCoordinates + scratch.size() > kMaxStoredCoordinates) {
+                polylineSymbols.clear();
+                storedCoordinates = 0;
+            }
+            number = ++polylineSymbolCount;
+            writePolylineSymbol(number, pen, color);
+            PolylineSymbol symbol{scratch, pen, color, number};
+            storedCoordinates += scratch.size();
+            polylineSymbols.emplace(hash, std::move(symbol));
+        }
+        Ops o{content};
+        o.s += "q 1 0 0 1 ";
+        o.n(x0 / 100.0).n(y0 / 100.0).s += "cm /P";
+        appendInt(content, number);
+        content += " Do Q\n";
+        return true;
+    }
+
+    void writePolylineSymbol(int number, qint32 pen, QRgb color) {
+        std::string form;
+        appendColor(form, QColor(color), "RG");
+        appendPdfNumber(form, pen / 100.0);
+        form += " w\n";
+        qint32 left = 0, top = 0, right = 0, bottom = 0;
+        for (size_t i = 0; i < scratch.size(); i += 2) {
+            left = std::min(left, scratch[i]);
+            right = std::max(right, scratch[i]);
+            top = std::min(top, scratch[i + 1]);
+            bottom = std::max(bottom, scratch[i + 1]);
+            Ops{form}.n(scratch[i] / 100.0).n(scratch[i + 1] / 100.0).op(i == 0 ? "m" : "l");
+        }
+        form += 'S';
+        // Room for the pen, its square caps and miter joins (limit 2) around the points.
+        const double margin = pen / 100.0 * 2 + 1;
+        std::string dictionary = " /Type /XObject /Subtype /Form /BBox [";
+        Ops{dictionary}.n(left / 100.0 - margin).n(top / 100.0 - margin).n(right / 100.0 + margin);
+        appendPdfNumber(dictionary, bottom / 100.0 + margin);
+        dictionary += "] /Resources << >>";
+        const int object = reserveObject();
+        writeStream(object, dictionary, form, form.size() > 200);
+        addXObject("P", number, object);
     }
 
     void draw(const Page& page, const PathOp& op) {
