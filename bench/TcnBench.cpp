@@ -151,6 +151,20 @@ void BM_DrawingLabelsToQtPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingLabelsToQtPdf)->Args({1, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+/// Our PDF writer alone: the recorded pages of such a job written as a PDF.
+void BM_DrawingPdfWriteOnly(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
+    const int labels = static_cast<int>(state.range(1));
+    ProgramFolder folder(own ? labels : 1, 2000);
+    const PrintJobInput in = drawingJob(folder.dir.path(), labels, own);
+    PageDocument doc;
+    runPrintJob(in, doc);
+    for (auto _ : state) writePdf(doc, folder.dir.filePath("out.pdf"));
+    state.counters["pdf_mb"] = QFileInfo(folder.dir.filePath("out.pdf")).size() / 1e6;
+    state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawingPdfWriteOnly)->Args({1, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 /// The same jobs drawn onto a page document only: what reading and drawing the programs cost.
 void BM_DrawingLabelsDrawOnly(benchmark::State& state) {
     const bool own = state.range(0) != 0;

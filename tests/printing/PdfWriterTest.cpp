@@ -80,6 +80,7 @@ PageDocument everyOperation() {
         {QString::fromUtf8("Größe é ø € Ω"), {"Arial", 12, true, true}, TextAlign::LeftTop, Qt::black, {150, 1300}},
         {"fi office 123,5 x 19.05", {"Times New Roman", 11}, TextAlign::RightTop, QColor(0, 120, 0), {5600, 1300}},
         {"Fallback " + fallbackCharacter(), {"Arial", 12}, TextAlign::LeftTop, Qt::black, {150, 3900}},
+        {"Tab\tand\nbreak", {"Arial", 12}, TextAlign::CenterTop, Qt::black, {4200, 3900}},
     };
     for (const Text& t : texts) {
         doc.font = t.font;
@@ -221,7 +222,7 @@ TEST(PdfWriter, TextExtractorsReadEveryText) {
     const Page& page = doc.page(0);
     for (const PageOp& op : page.ops)
         if (const auto* t = std::get_if<TextOp>(&op))
-            for (const QString& word : page.text(*t).split(' ', Qt::SkipEmptyParts))
+            for (const QString& word : page.text(*t).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
                 EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
     // The placement is renderPage's: the right-aligned text ends at its position.
     const QString bbox = QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", pdf, "-"}));

@@ -177,19 +177,33 @@ void appendEllipse(std::string& s, double left, double top, double width, double
     o.n(cx + kx).n(cy - ry).n(cx + rx).n(cy - ky).n(cx + rx).n(cy).op("c");
 }
 
-void appendPath(std::string& s, const QPainterPath& path, double scaleY = 1) {
-    Ops o{s};
+/// A path's elements as m, l and c operators; y scaled by scaleY (-1 turns Qt's y down into
+/// glyph space's y up).
+void appendPath(std::string& s, const QPainterPath& path, double scaleY = 1, int decimals = 2) {
+    auto point = [&](double x, double y) {
+        appendPdfNumber(s, x, decimals);
+        s += ' ';
+        appendPdfNumber(s, y * scaleY, decimals);
+        s += ' ';
+    };
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
-            case QPainterPath::MoveToElement: o.n(e.x).n(e.y * scaleY).op("m"); break;
-            case QPainterPath::LineToElement: o.n(e.x).n(e.y * scaleY).op("l"); break;
+            case QPainterPath::MoveToElement:
+                point(e.x, e.y);
+                s += "m\n";
+                break;
+            case QPainterPath::LineToElement:
+                point(e.x, e.y);
+                s += "l\n";
+                break;
             case QPainterPath::CurveToElement:
                 if (i + 2 < count) {
-                    const QPainterPath::Element c2 = path.elementAt(i + 1);
-                    const QPainterPath::Element end = path.elementAt(i + 2);
-                    o.n(e.x).n(e.y * scaleY).n(c2.x).n(c2.y * scaleY).n(end.x).n(end.y * scaleY).op("c");
+                    point(e.x, e.y);
+                    point(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+                    point(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+                    s += "c\n";
                     i += 2;
                 }
                 break;
@@ -758,7 +772,7 @@ struct PdfWriter::Impl {
         Ops o{proc};
         o.n(g.width).n(0).n(g.box.left()).n(g.box.top()).n(g.box.right()).n(g.box.bottom()).op("d1");
         if (!outline.isEmpty()) {
-            appendPath(proc, outline, -1);
+            appendPath(proc, outline, -1, 0);  // a thousandth of an em, as Type 1 fonts have it
             proc += 'f';  // outlines are drawn with the non-zero rule
         }
         g.procObject = reserveObject();
