@@ -319,7 +319,7 @@ struct PdfWriter::Impl {
         double advance = 0;
     };
     QHash<QPair<int, QString>, std::shared_ptr<const Shaped>> shapedTexts;
-    static constexpr int kMaxShapedTexts = 20000;
+    static constexpr int kMaxShapedTexts = 4096;  // labels repeat captions, not their data
 
     explicit Impl(QIODevice* d) : device(d) {}
 
