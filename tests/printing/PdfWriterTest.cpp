@@ -80,6 +80,9 @@ PageDocument everyOperation() {
         {QString::fromUtf8("Größe é ø € Ω"), {"Arial", 12, true, true}, TextAlign::LeftTop, Qt::black, {150, 1300}},
         {"fi office 123,5 x 19.05", {"Times New Roman", 11}, TextAlign::RightTop, QColor(0, 120, 0), {5600, 1300}},
         {"Fallback " + fallbackCharacter(), {"Arial", 12}, TextAlign::LeftTop, Qt::black, {150, 3900}},
+        // A face without bold or italic: Qt slants its outlines (and thickens them only when it
+        // draws glyphs from its cache, not outlines of large or scaled text: renderPage's way).
+        {"Made bold", {"DejaVu Math TeX Gyre", 20, true, true}, TextAlign::LeftTop, QColor(0, 0, 200), {2200, 3800}},
         {"Tab\tand\nbreak", {"Arial", 12}, TextAlign::CenterTop, Qt::black, {4200, 3900}},
     };
     for (const Text& t : texts) {
