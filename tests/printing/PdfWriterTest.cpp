@@ -317,6 +317,41 @@ TEST(PdfWriter, EqualHolesAndArcsAreOneSymbolEach) {
     EXPECT_LE(d.differing, 16) << d.differing << " of " << d.inked;  // thin arcs: 11 drawn inline too
 }
 
+TEST(PdfWriter, NumbersNoReaderTakesAreNeverWritten) {
+    // Not-a-number, infinite and huge coordinates in every kind of operation: the file stays
+    // well formed and holds no "nan" or "inf".
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    PageDocument doc(QSizeF(5760, 4320));
+    doc.startDoc();
+    for (const double bad : {nan, inf, -inf, 1e300}) {
+        doc.currentX = bad;
+        doc.currentY = 100;
+        doc.printText("Odd");
+        doc.x1 = bad; doc.y1 = 10; doc.x2 = 500; doc.y2 = bad;
+        doc.penWidth = 15;
+        for (const Figure f : {Figure::Line, Figure::Rectangle, Figure::Ellipse}) doc.drawFigure(f);
+        doc.penWidth = bad;
+        doc.drawFigure(Figure::Ellipse);
+        doc.drawPolyline(QPolygonF({{0, 0}, {bad, 5}, {10, bad}, {20, 20}}));
+        QPainterPath path;
+        path.addRect(0, 0, 100, 100);
+        path.lineTo(bad, 3);
+        doc.fillPath(path, Qt::black);
+        doc.x1 = 0; doc.y1 = 0; doc.x2 = bad; doc.y2 = 100;
+        doc.drawPicture(std::make_shared<QImage>(2, 2, QImage::Format_RGB32));
+    }
+    doc.endDoc();
+    test::TempHome home;
+    const QString pdf = home.file("odd.pdf");
+    ASSERT_EQ(writePdf(doc, pdf), "");
+    QString why;
+    EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
+    const QString text = QString::fromUtf8(test::runProgram("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}));
+    ASSERT_TRUE(text.contains(" Do Q")) << text.toStdString();  // the content, uncompressed
+    EXPECT_FALSE(text.contains("nan", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression("\\binf\\b"))) << text.toStdString();
+}
+
 TEST(PdfWriter, AFailingDeviceIsAnErrorNamingTheFileAndCancelKeepsTheOldFile) {
     test::TempHome home;
     PageDocument doc(QSizeF(5760, 4320));

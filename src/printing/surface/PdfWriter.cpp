@@ -229,7 +229,10 @@ struct SymbolKeyHash {
     }
 };
 
-qint32 hundredths(double v) { return static_cast<qint32>(std::lround(std::clamp(v, -1e7, 1e7) * 100)); }
+qint32 hundredths(double v) {
+    if (!(v == v)) return 0;  // NaN
+    return static_cast<qint32>(std::lround(std::clamp(v, -1e7, 1e7) * 100));
+}
 
 }  // namespace
 
