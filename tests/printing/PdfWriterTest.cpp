@@ -270,6 +270,36 @@ TEST(PdfWriter, FontsOfManyGlyphsSplitAndStayReadable) {
     EXPECT_GE(file.readAll().count("/Subtype /Type3"), 2);
 }
 
+TEST(PdfWriter, RepeatedAndLongTextsOfManyFontsReadBack) {
+    // Characters of fallback fonts more than once in a text, a ligature, and texts past the
+    // length that is mapped character by character: every one reads back as it was.
+    const QString arrows = QString::fromUtf8("→a→ ✓✓ office ΩΩ");
+    QString long1;
+    for (int i = 0; i < 60; ++i) long1 += QString::fromUtf8("x→%1 ").arg(i);
+    QString long2;
+    for (int i = 0; i < 60; ++i) long2 += QString::fromUtf8("Ωé€ %1 ").arg(i);
+    PageDocument doc(QSizeF(30000, 2000));
+    doc.startDoc();
+    doc.font = SurfaceFont{"Arial", 3};
+    const QStringList texts = {arrows, long1, long2};
+    for (int i = 0; i < texts.size(); ++i) {
+        doc.currentX = 100;
+        doc.currentY = 300 + i * 300;
+        doc.printText(texts[i]);
+    }
+    doc.endDoc();
+    ASSERT_GT(long1.size(), 256);
+    test::TempHome home;
+    const QString pdf = home.file("texts.pdf");
+    ASSERT_EQ(writePdf(doc, pdf), "");
+    const QString read = QString::fromUtf8(test::runProgram("pdftotext", {"-raw", pdf, "-"}));
+    for (const QString& text : texts) {
+        const QString expected = QString(text).remove(QChar(0x2713)).simplified();  // no font may have it
+        const QString got = QString(read).remove(QChar(0x2713)).simplified();
+        EXPECT_TRUE(got.contains(expected)) << expected.toStdString() << " in " << read.toStdString();
+    }
+}
+
 TEST(PdfWriter, EqualHolesAndArcsAreOneSymbolEach) {
     // Two pages of 2,000 holes of three sizes and 100 arcs of one shape: four Form XObjects, a
     // small file, every hole and arc drawn; an arc met once stays inline.

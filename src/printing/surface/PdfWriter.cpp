@@ -322,7 +322,8 @@ struct PdfWriter::Impl {
         double advance = 0;
     };
     QHash<QPair<int, QString>, std::shared_ptr<const Shaped>> shapedTexts;
-    static constexpr int kMaxShapedTexts = 4096;  // labels repeat captions, not their data
+    static constexpr int kMaxShapedTexts = 4096;
+    static constexpr qsizetype kMaxMappedText = 256;  // labels repeat captions, not their data
 
     explicit Impl(QIODevice* d) : device(d) {}
 
@@ -812,17 +813,42 @@ struct PdfWriter::Impl {
             for (const QChar c : text) plain &= c.unicode() < 0x0590;
             plain &= glyphTotal == text.size() && runs.size() == 1;
 
-            // Which characters each glyph stands for, for the ToUnicode maps.
-            std::unordered_map<quint64, QString> meaning;
-            if (!plain) {
+            // Which characters each glyph stands for, for the ToUnicode maps. A short text asks
+            // the layout for each character's glyphs, so a ligature stands for all of its
+            // characters (a glyph shown at one place for several characters); a long one takes
+            // each character's glyph from the fonts' character maps (asking per character would
+            // take the square of its length).
+            std::unordered_map<quint64, QString> meaning;  // by glyphKey(face, glyph, x)
+            auto glyphKey = [](int face, quint32 glyph, double x) {
+                return (static_cast<quint64>(face) << 48) ^ (static_cast<quint64>(glyph) << 24) ^
+                       static_cast<quint64>(static_cast<qint64>(std::llround(x * 64)) & 0xffffff);
+            };
+            std::unordered_map<quint64, QString> nominal;  // by face << 32 | glyph
+            if (!plain && text.size() <= kMaxMappedText) {
                 for (qsizetype i = 0; i < text.size();) {
                     const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
                     for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), static_cast<int>(length))) {
                         const int face = faceOf(run.rawFont());
-                        for (const quint32 g : run.glyphIndexes())
-                            meaning[(static_cast<quint64>(face) << 32) | g] += text.mid(i, length);
+                        const QList<quint32> indexes = run.glyphIndexes();
+                        const QList<QPointF> positions = run.positions();
+                        for (qsizetype g = 0; g < indexes.size(); ++g)
+                            meaning[glyphKey(face, indexes[g], positions[g].x())] += text.mid(i, length);
                     }
                     i += length;
+                }
+            } else if (!plain) {
+                QList<uint> characters = text.toUcs4();
+                std::sort(characters.begin(), characters.end());
+                characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+                for (const QGlyphRun& run : runs) {
+                    const QRawFont raw = run.rawFont();
+                    const int face = faceOf(raw);
+                    for (const uint c : characters) {
+                        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+                        const QList<quint32> glyphs = raw.glyphIndexesForString(one);
+                        if (glyphs.size() == 1 && glyphs.front() != 0)
+                            nominal.emplace((static_cast<quint64>(face) << 32) | glyphs.front(), one);
+                    }
                 }
             }
 
@@ -836,9 +862,15 @@ struct PdfWriter::Impl {
                     const quint32 code = glyphCode(face, indexes[i]);
                     Glyph& g = glyphOf(code);
                     if (g.unicode.isEmpty() && indexes[i] != 0) {
-                        if (plain) g.unicode = text.mid(character, 1);
-                        else if (const auto m = meaning.find((static_cast<quint64>(face) << 32) | indexes[i]); m != meaning.end())
+                        if (plain) {
+                            g.unicode = text.mid(character, 1);
+                        } else if (const auto m = meaning.find(glyphKey(face, indexes[i], positions[i].x()));
+                                   m != meaning.end()) {
                             g.unicode = m->second;
+                        } else if (const auto n = nominal.find((static_cast<quint64>(face) << 32) | indexes[i]);
+                                   n != nominal.end()) {
+                            g.unicode = n->second;
+                        }
                     }
                     const int font = static_cast<int>(code >> 8);
                     if (shaped->runs.empty() || shaped->runs.back().font != font ||
@@ -854,8 +886,10 @@ struct PdfWriter::Impl {
                 }
             }
         }
-        if (shapedTexts.size() >= kMaxShapedTexts) shapedTexts.clear();
-        shapedTexts.insert(key, shaped);
+        if (text.size() <= kMaxMappedText) {  // long texts are rare and would fill the cache
+            if (shapedTexts.size() >= kMaxShapedTexts) shapedTexts.clear();
+            shapedTexts.insert(key, shaped);
+        }
         return shaped;
     }
 
