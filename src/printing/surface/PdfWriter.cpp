@@ -258,6 +258,8 @@ struct PdfWriter::Impl {
     QRgb strokeRgb = 0, fillRgb = 0;
     bool strokeKnown = false, fillKnown = false;
     double lineWidth = -1;
+    bool placing = false;  // in a row of symbol placements (see place())
+    qint32 placedX = 0, placedY = 0;
 
     // Pictures by QImage::cacheKey, symbols by shape.
     std::unordered_map<qint64, int> pictures;  // -> number in /ImN
@@ -420,8 +422,10 @@ struct PdfWriter::Impl {
         o.s += ".05 0 0 -.05 0 ";
         o.n(paper.height()).op("cm");
         o.op("2 J 0 j 2 M");
+        placing = false;
         for (const PageOp& op : page.ops)
             std::visit([&](const auto& item) { draw(page, item); }, op);
+        endPlacing();
 
         const int contentObject = reserveObject();
         writeStream(contentObject, "", content, true);
@@ -455,6 +459,7 @@ struct PdfWriter::Impl {
         const double left = std::min(op.x1, op.x2), top = std::min(op.y1, op.y2);
         const double width = std::abs(op.x2 - op.x1), height = std::abs(op.y2 - op.y1);
         if (op.figure == Figure::Ellipse && placeSymbol(page, op, left, top, width, height, stroked, filled)) return;
+        endPlacing();
         if (stroked) {
             setStroke(page.color(op.penColor));
             setLineWidth(op.penWidth);
@@ -487,12 +492,34 @@ struct PdfWriter::Impl {
             it = symbols.emplace(key, static_cast<int>(symbols.size()) + 1).first;
             writeSymbol(it->second, key);
         }
-        Ops o{content};
-        o.s += "q 1 0 0 1 ";
-        o.n(left).n(top).s += "cm /H";
-        appendInt(content, it->second);
-        content += " Do Q\n";
+        place('H', it->second, hundredths(left), hundredths(top));
         return true;
+    }
+
+    /// Places a symbol with its origin at x, y (hundredths of a twip). Placements in a row share
+    /// one saved state and move by the difference, which is short and compresses well.
+    void place(char kind, int number, qint32 x, qint32 y) {
+        Ops o{content};
+        if (!placing) {
+            content += "q 1 0 0 1 ";
+            o.n(x / 100.0).n(y / 100.0);
+            placing = true;
+        } else {
+            content += "1 0 0 1 ";
+            o.n((x - placedX) / 100.0).n((y - placedY) / 100.0);
+        }
+        placedX = x;
+        placedY = y;
+        content += "cm /";
+        content += kind;
+        appendInt(content, number);
+        content += " Do\n";
+    }
+    /// Ends a row of placements: back to the page's own coordinates and state.
+    void endPlacing() {
+        if (!placing) return;
+        content += "Q\n";
+        placing = false;
     }
 
     void writeSymbol(int number, const SymbolKey& key) {
@@ -529,6 +556,7 @@ struct PdfWriter::Impl {
         const QPolygonF& points = page.points(op);
         if (points.size() < 2 || page.color(op.color).alpha() == 0) return;
         if (points.size() >= kMinSymbolPoints && placePolylineSymbol(page, op, points)) return;
+        endPlacing();
         setStroke(page.color(op.color));
         setLineWidth(op.penWidth);
         Ops o{content};
@@ -577,11 +605,7 @@ struct PdfWriter::Impl {
             storedCoordinates += scratch.size();
             polylineSymbols.emplace(hash, std::move(symbol));
         }
-        Ops o{content};
-        o.s += "q 1 0 0 1 ";
-        o.n(x0 / 100.0).n(y0 / 100.0).s += "cm /P";
-        appendInt(content, number);
-        content += " Do Q\n";
+        place('P', number, x0, y0);
         return true;
     }
 
@@ -613,6 +637,7 @@ struct PdfWriter::Impl {
     void draw(const Page& page, const PathOp& op) {
         const QPainterPath& path = page.path(op);
         if (path.isEmpty() || page.color(op.color).alpha() == 0) return;
+        endPlacing();
         setFill(page.color(op.color));
         appendPath(content, path);
         Ops{content}.op(path.fillRule() == Qt::WindingFill ? "f" : "f*");
@@ -623,6 +648,7 @@ struct PdfWriter::Impl {
     void draw(const Page& page, const PictureOp& op) {
         const std::shared_ptr<const QImage>& picture = page.picture(op);
         if (!picture || picture->isNull() || op.width == 0 || op.height == 0) return;
+        endPlacing();
         auto it = pictures.find(picture->cacheKey());
         if (it == pictures.end()) it = pictures.emplace(picture->cacheKey(), writePicture(*picture)).first;
         Ops o{content};
@@ -897,6 +923,7 @@ struct PdfWriter::Impl {
         if (op.textLength == 0) return;
         const QColor& color = page.color(op.color);
         if (color.alpha() == 0) return;
+        endPlacing();
         TextFont& tf = textFont(page.font(op));
         const QString text = page.text(op);
         const std::shared_ptr<const Shaped> shaped = shape(lastTextFont, tf, text);
