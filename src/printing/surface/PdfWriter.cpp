@@ -324,8 +324,8 @@ struct PdfWriter::Impl {
         double advance = 0;
     };
     QHash<QPair<int, QString>, std::shared_ptr<const Shaped>> shapedTexts;
-    static constexpr int kMaxShapedTexts = 4096;
-    static constexpr qsizetype kMaxMappedText = 256;  // labels repeat captions, not their data
+    static constexpr int kMaxShapedTexts = 4096;  // labels repeat captions, not their data
+    static constexpr qsizetype kMaxMappedText = 256;  // longer texts are neither cached nor mapped per character
 
     explicit Impl(QIODevice* d) : device(d) {}
 
@@ -420,7 +420,8 @@ struct PdfWriter::Impl {
         resetState();
         Ops o{content};
         o.s += ".05 0 0 -.05 0 ";
-        o.n(paper.height()).op("cm");
+        appendPdfNumber(content, paper.height(), 4);
+        o.s += " cm\n";
         o.op("2 J 0 j 2 M");
         placing = false;
         for (const PageOp& op : page.ops)
