@@ -27,6 +27,12 @@ namespace varnook {
 
 namespace {
 
+/// Rounds half away from zero as std::llround does, without a call into the maths library (a
+/// part drawing's page rounds some hundred thousand numbers). |v| stays below 2^53.
+inline long long roundToInteger(double v) {
+    return v >= 0 ? static_cast<long long>(v + 0.5) : -static_cast<long long>(-v + 0.5);
+}
+
 void appendDigits(std::string& out, unsigned long long n) {
     char buffer[24];
     char* end = buffer + sizeof buffer;
@@ -55,7 +61,7 @@ void appendPdfNumber(std::string& out, double value, int decimals) {
     if (!(value == value)) value = 0;  // NaN
     value = std::clamp(value, -1e9, 1e9);
     const long long scale = kScale[decimals];
-    long long n = std::llround(value * static_cast<double>(scale));
+    long long n = roundToInteger(value * static_cast<double>(scale));
     if (n == 0) {
         out += '0';
         return;
@@ -231,7 +237,7 @@ struct SymbolKeyHash {
 
 qint32 hundredths(double v) {
     if (!(v == v)) return 0;  // NaN
-    return static_cast<qint32>(std::lround(std::clamp(v, -1e7, 1e7) * 100));
+    return static_cast<qint32>(roundToInteger(std::clamp(v, -1e7, 1e7) * 100));
 }
 
 }  // namespace
