@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -74,7 +75,7 @@ PageDocument everyOperation() {
     };
     const std::vector<Text> texts = {
         {"Left panel", {"Arial", 12}, TextAlign::LeftTop, Qt::black, {150, 120}},
-        {"Right side", {"Arial", 12, true}, TextAlign::RightTop, QColor(200, 0, 0), {5600, 120}},
+        {"Right side  ", {"Arial", 12, true}, TextAlign::RightTop, QColor(200, 0, 0), {5600, 120}},
         {"Centred top", {"Times New Roman", 14, false, true}, TextAlign::CenterTop, QColor(0, 0, 180), {2880, 500}},
         {"Underlined AVATAR", {"Arial", 20, false, false, true}, TextAlign::LeftTop, Qt::black, {150, 800}},
         {QString::fromUtf8("Größe é ø € Ω"), {"Arial", 12, true, true}, TextAlign::LeftTop, Qt::black, {150, 1300}},
@@ -232,7 +233,10 @@ TEST(PdfWriter, TextExtractorsReadEveryText) {
     const qsizetype side = bbox.indexOf(">side<");
     ASSERT_GT(side, 0) << bbox.toStdString();
     const qsizetype xMax = bbox.lastIndexOf("xMax=\"", side);
-    EXPECT_NEAR(bbox.mid(xMax + 6, 10).section('"', 0, 0).toDouble(), 5600 / 20.0, 0.5);
+    // (its two trailing spaces shift it left as Qt shifts it)
+    const QFontMetricsF bold(twipsFont(SurfaceFont{"Arial", 12, true}));
+    EXPECT_NEAR(bbox.mid(xMax + 6, 10).section('"', 0, 0).toDouble(),
+                (5600 - bold.horizontalAdvance("  ")) / 20.0, 0.5);
 }
 
 TEST(PdfWriter, FontsOfManyGlyphsSplitAndStayReadable) {

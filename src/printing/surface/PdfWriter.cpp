@@ -828,12 +828,14 @@ struct PdfWriter::Impl {
         if (cached != shapedTexts.constEnd()) return *cached;
 
         auto shaped = std::make_shared<Shaped>();
-        shaped->advance = tf.metrics->horizontalAdvance(text);
         QTextLayout layout(text, tf.font);
         layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         layout.endLayout();
+        // The line's advance is QFontMetricsF::horizontalAdvance's, trailing spaces included,
+        // without shaping the text a second time.
+        shaped->advance = line.isValid() ? line.horizontalAdvance() : tf.metrics->horizontalAdvance(text);
         if (line.isValid()) {
             const double baseline = line.y() + line.ascent();
             const QList<QGlyphRun> runs = layout.glyphRuns();
