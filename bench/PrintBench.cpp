@@ -18,6 +18,7 @@
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/PageWriters.h"
 #include "printing/surface/RenderPage.h"
+#include "QtPdfSink.h"
 
 using namespace varnook;
 
@@ -82,6 +83,19 @@ void BM_PrintJobStreamedToPdf(benchmark::State& state) {
     state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The same through Qt's PDF engine, as PDFs were written before our own writer.
+void BM_PrintJobStreamedToQtPdf(benchmark::State& state) {
+    const PrintJobInput in = benchInput();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QtPdfSink writer(dir.filePath("labels.pdf"));
+        const PrintJobResult r = runPrintJob(in, writer);
+        if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintJobStreamedToQtPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 /// The two halves alone: drawing the job (recording pages), and writing recorded pages as a PDF.
 void BM_PrintJobDrawOnly(benchmark::State& state) {
@@ -194,9 +208,16 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.folderListMode = true;
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
     QTemporaryDir out;
-    const bool streamed = state.range(0) == 1;  // 0: drawn, then written; 1: streamed on two threads
-    state.SetLabel(streamed ? "streamed" : "drawn then written");
+    // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine
+    const bool streamed = state.range(0) >= 1;
+    state.SetLabel(state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
     for (auto _ : state) {
+        if (state.range(0) == 2) {
+            QtPdfSink writer(out.filePath("labels.pdf"));
+            const PrintJobResult r = runPrintJob(in, writer);
+            if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+            continue;
+        }
         if (streamed) {
             PdfPageWriter writer(out.filePath("labels.pdf"));
             const PrintJobResult r = runPrintJob(in, writer);
@@ -215,7 +236,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

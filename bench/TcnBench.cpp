@@ -2,6 +2,8 @@
 // print jobs of 1,000 labels to PDF whose part drawings read a 2,000-line program each.
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -10,6 +12,7 @@
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/PageWriters.h"
+#include "QtPdfSink.h"
 
 using namespace varnook;
 
@@ -126,9 +129,41 @@ void BM_DrawingLabelsToPdf(benchmark::State& state) {
         const PrintJobResult r = runPrintJob(in, writer);
         benchmark::DoNotOptimize(r.pages);
     }
+    state.counters["pdf_mb"] = QFileInfo(folder.dir.filePath("out.pdf")).size() / 1e6;
     state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawingLabelsToPdf)->Args({1, 1000})->Args({0, 1000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+/// The same jobs through Qt's PDF engine, as PDFs were written before our own writer (slow:
+/// fewer labels).
+void BM_DrawingLabelsToQtPdf(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
+    const int labels = static_cast<int>(state.range(1));
+    ProgramFolder folder(own ? labels : 1, 2000);
+    const PrintJobInput in = drawingJob(folder.dir.path(), labels, own);
+    for (auto _ : state) {
+        QtPdfSink writer(folder.dir.filePath("out.pdf"));
+        const PrintJobResult r = runPrintJob(in, writer);
+        benchmark::DoNotOptimize(r.pages);
+    }
+    state.counters["pdf_mb"] = QFileInfo(folder.dir.filePath("out.pdf")).size() / 1e6;
+    state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawingLabelsToQtPdf)->Args({1, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+/// Our PDF writer alone: the recorded pages of such a job written as a PDF.
+void BM_DrawingPdfWriteOnly(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
+    const int labels = static_cast<int>(state.range(1));
+    ProgramFolder folder(own ? labels : 1, 2000);
+    const PrintJobInput in = drawingJob(folder.dir.path(), labels, own);
+    PageDocument doc;
+    runPrintJob(in, doc);
+    for (auto _ : state) writePdf(doc, folder.dir.filePath("out.pdf"));
+    state.counters["pdf_mb"] = QFileInfo(folder.dir.filePath("out.pdf")).size() / 1e6;
+    state.counters["labels/s"] = benchmark::Counter(labels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawingPdfWriteOnly)->Args({1, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// The same jobs drawn onto a page document only: what reading and drawing the programs cost.
 void BM_DrawingLabelsDrawOnly(benchmark::State& state) {

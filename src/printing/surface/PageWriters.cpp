@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QPageSize>
-#include <QPdfWriter>
 
 #include "base/TwipsFont.h"
 #include "printing/surface/RenderPage.h"
@@ -23,45 +21,35 @@ PdfPageWriter::PdfPageWriter(QString path) : file_(std::move(path)) {}
 
 PdfPageWriter::~PdfPageWriter() { cancel(); }
 
+bool PdfPageWriter::writeFailed() {
+    const QString why = file_.writeError();
+    cancel();
+    return fail(why.isEmpty() ? QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()) : why);
+}
+
 bool PdfPageWriter::begin(QSizeF paperTwips) {
     const QString opened = file_.open();
     if (!opened.isEmpty()) return fail(opened);
-    writer_ = std::make_unique<QPdfWriter>(file_.device());
-    writer_->setCreator(QStringLiteral("Tallimo"));
-    writer_->setResolution(static_cast<int>(kTwipsPerInch));
-    const QSizeF paper = paperTwips / 20.0;  // points
-    writer_->setPageSize(QPageSize(paper, QPageSize::Point, QString(), QPageSize::ExactMatch));
-    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!painter_.begin(writer_.get())) {
-        cancel();
-        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
-    }
-    return true;
+    writer_ = std::make_unique<PdfWriter>(file_.device());
+    return writer_->begin(paperTwips) || writeFailed();
 }
 
 bool PdfPageWriter::addPage(const Page& page) {
-    if (!painter_.isActive()) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
-    if (pages_ > 0 && !writer_->newPage())
-        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
-    renderPage(page, painter_);
+    if (!writer_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!writer_->addPage(page)) return writeFailed();
     ++pages_;
     return true;
 }
 
 bool PdfPageWriter::finish() {
-    if (!painter_.isActive()) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
-    const bool ended = painter_.end();
+    if (!writer_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!writer_->finish()) return writeFailed();
     writer_.reset();
-    if (!ended) {
-        file_.cancel();
-        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
-    }
     const QString committed = file_.commit();
     return committed.isEmpty() ? true : fail(committed);
 }
 
 void PdfPageWriter::cancel() {
-    if (painter_.isActive()) painter_.end();
     writer_.reset();
     file_.cancel();
 }

@@ -10,13 +10,13 @@
 #include "printing/surface/OutputFile.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/PageSink.h"
+#include "printing/surface/PdfWriter.h"
 
-class QPdfWriter;
 
 namespace varnook {
 
-/// A PDF of the pages, 1440 device units per inch (one unit per twip), written beside the target
-/// and renamed into place when complete.
+/// A PDF of the pages, written beside the target and renamed into place when complete. Each page
+/// goes to the file when it is added (see PdfWriter).
 class PdfPageWriter : public PageSink {
 public:
     explicit PdfPageWriter(QString path);
@@ -27,9 +27,10 @@ public:
     void cancel() override;
 
 private:
+    bool writeFailed();
+
     OutputFile file_;
-    std::unique_ptr<QPdfWriter> writer_;
-    QPainter painter_;
+    std::unique_ptr<PdfWriter> writer_;
 };
 
 /// Every page as FOLDER/page-0001.png, ... at a resolution, each written beside its target and

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QSizeF>
+
+class QIODevice;
+
+namespace varnook {
+
+struct Page;
+
+/// Appends a number with at most `decimals` (0 to 4) decimals: trailing zeros, a trailing point
+/// and a zero before the point dropped ("12", "-3.5", ".25"). Values beyond a billion are clamped,
+/// NaN is written as 0: a PDF never gets a number its readers refuse.
+void appendPdfNumber(std::string& out, double value, int decimals = 2);
+
+/// A PDF 1.4 written page by page onto a device: each page's content stream goes out when the
+/// page is added and is dropped; what needs the whole job (fonts with every glyph used, the page
+/// tree, the resources every page shares) is written by finish(). Geometry is twips with y down
+/// through one base matrix. Texts are shaped by Qt as QPainter draws them and embedded as Type 3
+/// fonts of glyph outlines with a ToUnicode map; equal ellipses and repeated polylines become
+/// Form XObjects placed again and again; each distinct picture is written once.
+class PdfWriter {
+public:
+    /// The device stays the caller's; it must be open for writing.
+    explicit PdfWriter(QIODevice* device);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    /// Writes the header. Every call returns false once a write to the device failed.
+    bool begin(QSizeF paperTwips);
+    bool addPage(const Page& page);
+    /// Writes fonts, resources, page tree, information and cross-reference table.
+    bool finish();
+
+    /// The zlib level of every compressed stream: level 2 is as fast as 1 and 5 % smaller; 3
+    /// costs a fifth more time for 6 % less, 6 twice the time for 17 % less.
+    static constexpr int kDeflateLevel = 2;
+    /// The most ellipse shapes kept as Form XObjects in one file; later ones are drawn inline.
+    static constexpr int kMaxSymbols = 4096;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace varnook
