@@ -18,6 +18,7 @@ namespace varnook {
 
 class DrawingContext;
 struct LabelDrawings;
+class PartDrawingMemo;
 
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
@@ -52,6 +53,8 @@ struct LabelObjectContext {
     /// The label's part drawings drawn on another thread: put on the page in their turn. While
     /// they are being drawn (recording), the label's other objects are passed over.
     LabelDrawings* drawingsAhead = nullptr;
+    /// The drawings this thread recorded, put down again where the same program comes back.
+    PartDrawingMemo* drawingMemo = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

@@ -1,5 +1,7 @@
 #include "printing/PartDrawing.h"
 
+#include <optional>
+
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
 #include "cnc/DrawingContext.h"
@@ -59,6 +61,41 @@ namespace {
 
 void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6);
 
+/// What an object's drawing depends on for this label. Reads the program file, which the label
+/// reads once whoever asks first.
+PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelObjectContext& c, bool face6) {
+    PartDrawingKey k;
+    k.x = x;
+    k.y = y;
+    k.width = o.width;
+    k.height = o.height;
+    k.face6 = face6;
+    k.name = trimmedRight(face6 ? c.values.face6Program : c.values.topProgram);
+    k.mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;
+    k.length = c.record.length;
+    k.partWidth = c.record.width;
+    k.edging = c.record.edging;
+    k.variables = c.drawing->programVariables;
+    const ProgramFile& found = c.programs->findDrawingProgram(k.name);
+    k.path = found.path;
+    k.refused = found.refused;
+    if (found.found() && !found.refused) k.bytes = c.programs->drawingProgramBytes(k.name);
+    k.error = found.error;
+    return k;
+}
+
+/// The same label drawn on another surface with another drawing context.
+LabelObjectContext onSurface(const LabelObjectContext& c, PrintSurface& surface, DrawingContext& drawing) {
+    LabelObjectContext r{surface, c.label, c.record, c.values, c.table, c.now, c.errors,
+                         c.suppressFace6Errors, c.preferences, c.cncFolder, c.folderListMode, c.labelName,
+                         c.last2d, c.cache, c.programs};
+    r.pictureFolder = c.pictureFolder;
+    r.pictures = c.pictures;
+    r.spindles = c.spindles;
+    r.drawing = &drawing;
+    return r;
+}
+
 }  // namespace
 
 void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
@@ -69,18 +106,51 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
         ahead = nullptr;  // the label drew differently ahead: draw the rest here
         c.drawingsAhead = nullptr;
     }
-    if (!ahead) {
+    PartDrawingMemo* memo = c.programs ? c.drawingMemo : nullptr;
+    std::optional<PartDrawingKey> key;
+    bool keep = false;
+    if (memo) {
+        key = drawingKey(o, x, y, c, face6);
+        if (const AheadDrawing* kept = memo->find(*key)) {
+            memo->worthKeeping(*key);
+            if (ahead) {
+                ahead->drawings.push_back(*kept);
+                c.drawing->programVariables = kept->variables;
+            } else {
+                replayDrawing(*kept, c.surface, c.errors, *c.drawing);
+            }
+            return;
+        }
+        keep = memo->worthKeeping(*key);
+    }
+    if (!ahead && !keep) {
         drawPartIconNow(o, x, y, c, face6);
         return;
     }
-    CallRecorder& recorder = *ahead->recorder;
+    // Recorded: drawn ahead for the job's thread, or kept to be put down again.
+    CallRecorder ownRecorder;
+    DrawingContext ownContext(ownRecorder);
+    std::optional<LabelObjectContext> recording;
+    if (!ahead) {
+        ownContext.holeSymbolSize = c.drawing->holeSymbolSize;
+        ownContext.holeSymbolHollow = c.drawing->holeSymbolHollow;
+        ownContext.programVariables = c.drawing->programVariables;
+        recording.emplace(onSurface(c, ownRecorder, ownContext));
+    }
+    CallRecorder& recorder = ahead ? *ahead->recorder : ownRecorder;
     recorder.begin();
     const qsizetype errorsBefore = c.errors.size();
-    drawPartIconNow(o, x, y, c, face6);
+    drawPartIconNow(o, x, y, ahead ? c : *recording, face6);
     AheadDrawing drawn = recorder.take();
     drawn.errors = c.errors.mid(errorsBefore);
-    drawn.variables = c.drawing->programVariables;
-    ahead->drawings.push_back(std::move(drawn));
+    drawn.variables = (ahead ? *c.drawing : ownContext).programVariables;
+    if (keep) memo->keep(std::move(*key), drawn);
+    if (ahead) {
+        ahead->drawings.push_back(std::move(drawn));
+    } else {
+        c.errors.resize(errorsBefore);  // they come again with the drawing
+        replayDrawing(drawn, c.surface, c.errors, *c.drawing);
+    }
 }
 
 namespace {

@@ -109,7 +109,11 @@ void CallRecorder::drawPicture(std::shared_ptr<const QImage> picture) {
 
 bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors, DrawingContext& drawing) {
     if (replayed >= drawings.size()) return false;
-    const AheadDrawing& d = drawings[replayed++];
+    replayDrawing(drawings[replayed++], surface, errors, drawing);
+    return true;
+}
+
+void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors, DrawingContext& drawing) {
     for (const SurfaceCall& call : d.calls) {
         call.state.applyTo(surface);
         switch (call.kind) {
@@ -124,7 +128,34 @@ bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors, Drawi
     d.end.applyTo(surface);
     errors += d.errors;
     drawing.programVariables = d.variables;
-    return true;
+}
+
+// ---- PartDrawingMemo
+
+const AheadDrawing* PartDrawingMemo::find(const PartDrawingKey& key) {
+    for (const auto& [k, drawing] : kept_) {
+        if (k == key) {
+            ++hits_;
+            return &drawing;
+        }
+    }
+    return nullptr;
+}
+
+bool PartDrawingMemo::worthKeeping(const PartDrawingKey& key) {
+    const bool again = !key.path.isEmpty() && key.path == lastPath_ && key.bytes == lastBytes_;
+    lastPath_ = key.path;
+    lastBytes_ = key.bytes;
+    return again;
+}
+
+void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
+    if (kept_.size() < kDrawings) {
+        kept_.emplace_back(std::move(key), std::move(drawing));
+        return;
+    }
+    kept_[next_] = {std::move(key), std::move(drawing)};
+    next_ = (next_ + 1) % kDrawings;
 }
 
 // ---- PartDrawingsAhead

@@ -66,6 +66,50 @@ struct AheadDrawing {
     std::array<float, DrawingContext::kVariables> variables{};
 };
 
+/// Puts a recorded drawing on a surface: its calls, error lines and the program variables it left.
+void replayDrawing(const AheadDrawing& drawing, PrintSurface& surface, QStringList& errors, DrawingContext& context);
+
+/// Everything a part drawing depends on that can change from label to label: equal keys draw
+/// equal calls. The place is part of it, so a drawing put down again is exact to the last bit.
+struct PartDrawingKey {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool face6 = false;
+    QString name;
+    bool mirrored = false;
+    float length = 0, partWidth = 0;
+    QString edging;
+    std::array<float, DrawingContext::kVariables> variables{};
+    QString path;       ///< the file found, if any
+    bool refused = false;
+    QString error;
+    QByteArray bytes;   ///< the file's content as read for this label
+    bool operator==(const PartDrawingKey& other) const = default;
+};
+
+/// Drawings a thread has recorded, to put down again when the same program comes to the same
+/// place: a batch of equal parts draws its program once for each place on the sheet, not once a
+/// label. Only a program that drew just before is kept, so a job of different programs records
+/// nothing. Bounded: the oldest go first.
+class PartDrawingMemo {
+public:
+    /// A drawing kept for the key, or null.
+    const AheadDrawing* find(const PartDrawingKey& key);
+    /// Drawings found so far.
+    int hits() const { return hits_; }
+    /// Whether a drawing of the key's program is worth recording; remembers the program.
+    bool worthKeeping(const PartDrawingKey& key);
+    void keep(PartDrawingKey key, AheadDrawing drawing);
+
+    static constexpr size_t kDrawings = 48;
+
+private:
+    std::vector<std::pair<PartDrawingKey, AheadDrawing>> kept_;
+    size_t next_ = 0;  ///< the slot the next drawing replaces once full
+    QString lastPath_;
+    QByteArray lastBytes_;
+    int hits_ = 0;
+};
+
 /// One label's part drawings in the order its objects draw them, and the program files they
 /// read, which the label's other objects (cup tables, 2D barcodes) then share.
 struct LabelDrawings {

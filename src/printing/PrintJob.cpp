@@ -216,8 +216,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     drawing.holeSymbolHollow = in.preferences.drillFill;
     // Every second label's part drawings are drawn on a second thread: each its own context,
     // program files and recording, exactly as this thread would draw them.
+    PartDrawingMemo memo, aheadMemo;  // each thread's recorded drawings
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &table, &positions, perPage](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &table, &positions, perPage, &aheadMemo](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
         CallRecorder recorder;
@@ -234,6 +235,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         context.spindles = &in.spindles;
         context.drawing = &dc;
         context.drawingsAhead = &out;
+        context.drawingMemo = &aheadMemo;
         for (const LabelObject& object : in.label.objects())
             drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
         out.recorder = nullptr;
@@ -268,6 +270,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.pictures = &pictures;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
+            if (in.drawingsAhead) context.drawingMemo = &memo;
             if (drawnAhead) {
                 context.drawingsAhead = &*drawnAhead;
                 ++result.labelsDrawnAhead;
@@ -291,6 +294,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }
+    ahead.reset();  // its thread is done with aheadMemo
+    result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();
         result.aborted = true;

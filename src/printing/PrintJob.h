@@ -42,7 +42,8 @@ struct PrintJobInput {
     QString spindleError;        ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
-    /// Part drawings of every second label are drawn on a second thread (off: all on the job's).
+    /// Part drawings of every second label are drawn on a second thread, and a program met again
+    /// at the same place is put down from its recording (off: every drawing drawn as it comes).
     bool drawingsAhead = true;
 };
 
@@ -59,6 +60,7 @@ struct PrintJobResult {
     QString outputError;         ///< the pages could not be put out: names the file or printer
     int pagesPut = 0;            ///< pages a page sink has put out
     int labelsDrawnAhead = 0;    ///< labels whose part drawings were drawn on the second thread
+    int drawingsReused = 0;      ///< part drawings put down again from an equal one's recording
 };
 
 /// Callbacks of a running job. They run on the job's thread.

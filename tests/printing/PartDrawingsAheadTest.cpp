@@ -136,6 +136,55 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)")) << errors.join('\n').toStdString();
 }
 
+TEST(PartDrawingsAhead, ABatchOfEqualPartsIsDrawnOncePerPlace) {
+    // Runs of equal parts, one with a program that changes under the job: a drawing is put down
+    // again only where program, place, part and file are the same, and then exactly.
+    test::TempHome home;
+    home.write("PANEL", "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 #2=100 #3=12 #1002=8 }W\r\n"
+                        "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
+    home.write("DOOR", "G71 X600 Y300\nG81 X100 Y100 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\nG1 X200 Y20\n");
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=3;"
+                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject({"ICN1", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
+    PrintJobInput in;
+    in.label = doc;
+    in.labelSettings = readLabelSettings(doc);
+    auto table = std::make_shared<PartTable>();
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({i < 24 ? "PANEL" : "DOOR", i == 10 ? "500" : "600", "300"});
+    rows.push_back({"MISSING", "600", "300"});
+    table->fill(rows, 3);
+    in.table = table;
+    in.dataMethod = 3;
+    in.cncFolder = home.path();
+    in.folderListMode = true;
+    expectSameAhead(in);
+    PageDocument pages;
+    EXPECT_GT(runPrintJob(in, pages).drawingsReused, 20);
+
+
+    // A file that changed since is another key: its drawing is never put down from the old one.
+    PartDrawingMemo memo;
+    PartDrawingKey key;
+    key.x = 100;
+    key.path = home.file("PANEL");
+    key.bytes = "old";
+    EXPECT_FALSE(memo.worthKeeping(key));
+    EXPECT_TRUE(memo.worthKeeping(key));
+    memo.keep(key, AheadDrawing{});
+    EXPECT_NE(memo.find(key), nullptr);
+    PartDrawingKey changed = key;
+    changed.bytes = "new";
+    EXPECT_EQ(memo.find(changed), nullptr);
+    EXPECT_FALSE(memo.worthKeeping(changed));
+    PartDrawingKey elsewhere = key;
+    elsewhere.y = 1;
+    EXPECT_EQ(memo.find(elsewhere), nullptr);
+}
+
 TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {
     CallRecorder recorder;
     recorder.begin();
