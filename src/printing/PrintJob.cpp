@@ -211,20 +211,22 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     LabelObjectContext::Pdf417Cache pdf417Cache;
     PictureCache pictures;  // decoded once per job
     if (!in.spindleError.isEmpty()) result.errors.append(in.spindleError);
+    const auto setHoleSymbols = [&in](DrawingContext& dc) {
+        dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
+        dc.holeSymbolHollow = in.preferences.drillFill;
+    };
     DrawingContext drawing(surface);  // part drawings
-    drawing.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
-    drawing.holeSymbolHollow = in.preferences.drillFill;
+    setHoleSymbols(drawing);
     // Every second label's part drawings are drawn on a second thread: each its own context,
     // program files and recording, exactly as this thread would draw them.
     PartDrawingMemo memo, aheadMemo;  // each thread's recorded drawings
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &table, &positions, perPage, &aheadMemo](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &table, &positions, perPage, &aheadMemo, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
         CallRecorder recorder;
         DrawingContext dc(recorder);
-        dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
-        dc.holeSymbolHollow = in.preferences.drillFill;
+        setHoleSymbols(dc);
         out.programs.emplace(in.cncFolder, in.folderListMode);
         out.recorder = &recorder;
         QStringList errors;
