@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <memory>
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <zlib.h>
 
@@ -116,6 +119,18 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
     result.size = QSizeF(image.width(), image.height());
     result.modules = std::move(image);
     return result;
+}
+
+/// Threads for the other symbols of a set. They outlive the set: a new thread for every symbol
+/// faulted in afresh the encoder's large stack arrays each time. Its own pool, because the print
+/// job itself may run on the global one and wait here.
+QThreadPool& symbolPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
 }
 
 /// Data codewords of a byte-compacted piece: 5 codewords per 6 bytes, plus the mode latch.
@@ -273,12 +288,12 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         if (dataCodewords(static_cast<int>(size)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) > 928) continue;
         // The symbols of a set do not depend on each other: all but the first are made on other
         // threads while this one makes the first, so a set of three takes about the time of two.
-        std::vector<std::future<Piece>> others;
+        std::vector<QFuture<Piece>> others;
         for (int i = 1; i < n; ++i)
-            others.push_back(std::async(std::launch::async, encodePiece, payload.mid(i * size, size), i, n, ecc));
+            others.push_back(QtConcurrent::run(&symbolPool(), encodePiece, payload.mid(i * size, size), i, n, ecc));
         std::vector<Piece> pieces;
         pieces.push_back(encodePiece(payload.left(size), 0, n, ecc));
-        for (auto& other : others) pieces.push_back(other.get());
+        for (auto& other : others) pieces.push_back(other.takeResult());
 
         std::vector<BarcodeSymbol> symbols;
         bool fits = true;
