@@ -122,8 +122,8 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
 }
 
 /// Threads for the other symbols of a set. They outlive the set: a new thread for every symbol
-/// faulted in afresh the encoder's large stack arrays each time. Its own pool, because the print
-/// job itself may run on the global one and wait here.
+/// faulted in afresh the encoder's large stack arrays each time. A pool of its own, so that print
+/// jobs busy on Qt's global pool do not leave the symbols to be made one after another.
 QThreadPool& symbolPool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
