@@ -121,6 +121,15 @@ ProfileFile::Lines ProfileFile::readLines() const {
     const QByteArray bytes = std::move(file.bytes);
     if (bytes.contains("\r\n")) result.newline = QStringLiteral("\r\n");
     QString text = decodeText(bytes);
+    // The marks the decoder dropped go back on a write: without them a file's first line (a
+    // section after a second mark) would read differently once the program wrote to the file.
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    qsizetype marks = 0;
+    while (bytes.mid(marks * 3, 3) == kMark) ++marks;
+    qsizetype kept = 0;
+    while (kept < text.size() && text[kept] == QChar(0xFEFF)) ++kept;
+    const bool readAsUtf8 = !text.startsWith(QChar(0xEF));  // else Windows-1252 kept every byte
+    if (readAsUtf8 && marks > kept) result.marks = QByteArray(kMark).repeated(marks - kept);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.lines = text.split(QLatin1Char('\n'));
     if (!result.lines.isEmpty() && result.lines.back().isEmpty()) result.lines.removeLast();
@@ -133,7 +142,7 @@ bool ProfileFile::save(const Lines& lines) const {
     if (!file.open(QIODevice::WriteOnly)) return false;
     QString text;
     for (const QString& line : lines.lines) text += line + lines.newline;
-    file.write(text.toUtf8());
+    file.write(lines.marks + text.toUtf8());
     const bool written = file.commit();
     QMutexLocker lock(&cacheLock_);
     cache_.reset();

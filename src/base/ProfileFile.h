@@ -62,6 +62,7 @@ private:
     struct Lines {
         QStringList lines;
         QString newline = QStringLiteral("\n");
+        QByteArray marks;  ///< the byte-order marks the reader dropped, written back as they were
         bool unreadable = false;  ///< present but not readable: must not be replaced
     };
     Lines load() const;

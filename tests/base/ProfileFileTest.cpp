@@ -151,6 +151,29 @@ TEST(ProfileFile, WritesReplaceInPlaceAndKeepLineEndings) {
     EXPECT_EQ(ini.keys("A"), QStringList({"X", "w"}));
 }
 
+TEST(ProfileFile, WritesKeepTheFilesByteOrderMarks) {
+    // However many marks lead the file, a write puts them back: the first line reads as before.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    for (int marks = 0; marks <= 3; ++marks) {
+        TempHome home;
+        const QByteArray body = "[Preview]\r\nMaxZoom=4\r\n";
+        home.write("QUORLB.INI", mark.repeated(marks) + body);
+        ProfileFile ini(home.file("QUORLB.INI"));
+        const QString zoom = ini.read("Preview", "MaxZoom");
+        ASSERT_TRUE(ini.write("Label", "LastLabelLayoutPath", "C:\\Labels"));
+        EXPECT_EQ(home.read("QUORLB.INI"), mark.repeated(marks) + body + "\r\n[Label]\r\nLastLabelLayoutPath=C:\\Labels\r\n")
+            << marks << " marks";
+        EXPECT_EQ(ini.read("Preview", "MaxZoom"), zoom) << marks << " marks";
+    }
+    // A file read as Windows-1252 keeps a mark's bytes as characters of its first line, so that
+    // line is no section; the write adds no mark of its own.
+    TempHome home;
+    home.write("QUORLB.INI", mark + "[A]\nx=\xE9\n");
+    ProfileFile ini(home.file("QUORLB.INI"));
+    ASSERT_TRUE(ini.write("A", "y", "1"));
+    EXPECT_EQ(home.read("QUORLB.INI"), "\xC3\xAF\xC2\xBB\xC2\xBF[A]\nx=\xC3\xA9\n\n[A]\ny=1\n");
+}
+
 TEST(ProfileFile, WritesReplaceTheFileWhole) {
     TempHome home;
     home.write("QUORLB.INI", "[A]\nx=1\n");
