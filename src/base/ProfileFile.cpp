@@ -128,8 +128,9 @@ ProfileFile::Lines ProfileFile::readLines() const {
     while (bytes.mid(marks * 3, 3) == kMark) ++marks;
     qsizetype kept = 0;
     while (kept < text.size() && text[kept] == QChar(0xFEFF)) ++kept;
-    const bool readAsUtf8 = !text.startsWith(QChar(0xEF));  // else Windows-1252 kept every byte
-    if (readAsUtf8 && marks > kept) result.marks = QByteArray(kMark).repeated(marks - kept);
+    // Read as Windows-1252, every byte (a mark's too) stayed a character: nothing was dropped.
+    const bool dropped = marks > kept && text.size() < bytes.size();
+    if (dropped) result.marks = QByteArray(kMark).repeated(marks - kept);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.lines = text.split(QLatin1Char('\n'));
     if (!result.lines.isEmpty() && result.lines.back().isEmpty()) result.lines.removeLast();

@@ -172,6 +172,10 @@ TEST(ProfileFile, WritesKeepTheFilesByteOrderMarks) {
     ProfileFile ini(home.file("QUORLB.INI"));
     ASSERT_TRUE(ini.write("A", "y", "1"));
     EXPECT_EQ(home.read("QUORLB.INI"), "\xC3\xAF\xC2\xBB\xC2\xBF[A]\nx=\xC3\xA9\n\n[A]\ny=1\n");
+    // Read as UTF-8, a file whose text starts with that same character keeps its mark.
+    home.write("QUORLB.INI", mark + "\xC3\xAF=1\n");
+    ASSERT_TRUE(ini.write("A", "y", "1"));
+    EXPECT_EQ(home.read("QUORLB.INI"), mark + "\xC3\xAF=1\n\n[A]\ny=1\n");
 }
 
 TEST(ProfileFile, WritesReplaceTheFileWhole) {
