@@ -16,33 +16,35 @@ namespace varnook {
 
 namespace {
 
+// Names are views into the lines, not copies: every read looks through the file's lines.
+
 /// The section name of a "[name]" line, or nothing for other lines.
-std::optional<QString> sectionOf(const QString& line) {
-    const QString t = line.trimmed();
+std::optional<QStringView> sectionOf(QStringView line) {
+    const QStringView t = line.trimmed();
     if (!t.startsWith(QLatin1Char('['))) return std::nullopt;
     const qsizetype close = t.indexOf(QLatin1Char(']'));
     return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
 }
 
-struct KeyLine {
-    QString key;
-    QString value;
-};
-
-std::optional<KeyLine> keyOf(const QString& line) {
+/// The key of a "key=value" line, or nothing for other lines.
+std::optional<QStringView> keyOf(QStringView line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0) return std::nullopt;
-    KeyLine k{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
-    // A value wrapped in matching quotes loses them, as the Windows functions do.
-    if (k.value.size() >= 2) {
-        const QChar q = k.value.front();
-        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && k.value.back() == q)
-            k.value = k.value.mid(1, k.value.size() - 2);
-    }
-    return k;
+    return line.left(eq).trimmed();
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+/// The value of a "key=value" line.
+QString valueOf(QStringView line) {
+    QStringView value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // A value wrapped in matching quotes loses them, as the Windows functions do.
+    if (value.size() >= 2) {
+        const QChar q = value.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
+    }
+    return value.toString();
+}
+
+bool same(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 /// Lines of the first section of that name: its header line and one past its last line;
 /// header is -1 when there is no such section (later sections of the same name are ignored).
@@ -154,7 +156,7 @@ std::optional<QString> ProfileFile::find(const QString& section, const QString& 
     const Lines l = load();
     const SectionRange r = sectionRange(l.lines, section);
     for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i)
-        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) return k->value;
+        if (const auto k = keyOf(l.lines[i]); k && same(*k, key)) return valueOf(l.lines[i]);
     return std::nullopt;
 }
 
@@ -192,7 +194,7 @@ bool ProfileFile::write(const QString& section, const QString& key, const QStrin
     }
     qsizetype lastKeyLine = r.header;  // new keys go after the section's last non-blank line
     for (qsizetype i = r.header + 1; i < r.end; ++i) {
-        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) {
+        if (const auto k = keyOf(l.lines[i]); k && same(*k, key)) {
             l.lines[i] = newLine;
             return save(l);
         }
@@ -210,7 +212,7 @@ bool ProfileFile::removeKey(const QString& section, const QString& key) {
     Lines l = load();
     const SectionRange r = sectionRange(l.lines, section);
     for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
-        if (const auto k = keyOf(l.lines[i]); k && same(k->key, key)) {
+        if (const auto k = keyOf(l.lines[i]); k && same(*k, key)) {
             l.lines.removeAt(i);
             return save(l);
         }
@@ -231,7 +233,7 @@ QStringList ProfileFile::keys(const QString& section) const {
     const SectionRange r = sectionRange(l.lines, section);
     QStringList result;
     for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i)
-        if (const auto k = keyOf(l.lines[i])) result.append(k->key);
+        if (const auto k = keyOf(l.lines[i])) result.append(k->toString());
     return result;
 }
 
