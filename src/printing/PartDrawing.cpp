@@ -88,8 +88,7 @@ PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelO
 LabelObjectContext onSurface(const LabelObjectContext& c, PrintSurface& surface, DrawingContext& drawing) {
     LabelObjectContext r{surface, c.label, c.record, c.values, c.table, c.now, c.errors,
                          c.suppressFace6Errors, c.preferences, c.cncFolder, c.folderListMode, c.labelName,
-                         c.last2d, c.cache, c.programs};
-    r.pictureFolder = c.pictureFolder;
+                         c.last2d, c.cache, c.programs, c.pictureFolder};
     r.pictures = c.pictures;
     r.spindles = c.spindles;
     r.drawing = &drawing;

@@ -232,8 +232,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         QStringList errors;
         LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
                                    in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                   in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs};
-        context.pictureFolder = in.pictureFolder;
+                                   in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs,
+                                   in.pictureFolder};
         context.spindles = &in.spindles;
         context.drawing = &dc;
         context.drawingsAhead = &out;
@@ -267,8 +267,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                                    : ProgramFileCache(in.cncFolder, in.folderListMode);
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs};
-            context.pictureFolder = in.pictureFolder;
+                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs,
+                                       in.pictureFolder};
             context.pictures = &pictures;
             context.spindles = &in.spindles;
             context.drawing = &drawing;

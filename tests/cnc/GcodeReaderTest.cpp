@@ -31,7 +31,9 @@ TEST(GcodeLine, WordValues) {
         SCOPED_TRACE(c.text);
         const std::optional<float> v = readGcodeValue(c.text, vars);
         ASSERT_EQ(v.has_value(), c.value.has_value());
-        if (v) EXPECT_FLOAT_EQ(*v, *c.value);
+        if (v) {
+            EXPECT_FLOAT_EQ(*v, *c.value);
+        }
     }
 }
 

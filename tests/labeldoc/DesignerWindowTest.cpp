@@ -301,7 +301,6 @@ TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
     const QString a = d.add("ID_Circle");
     const QString b = d.add("ID_Rectangle");
     QGraphicsItem* itemA = d.view()->itemFor(a);
-    QGraphicsItem* itemB = d.view()->itemFor(b);
     d.doc().setObjectX(a, 700);     // a move keeps the drawing
     d.doc().setObjectW(b, 300);     // a new size draws anew
     d.active()->documentChanged();

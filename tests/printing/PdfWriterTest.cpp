@@ -224,10 +224,12 @@ TEST(PdfWriter, TextExtractorsReadEveryText) {
     ASSERT_EQ(writePdf(doc, pdf), "");
     const QString text = test::pdfText(pdf);
     const Page& page = doc.page(0);
-    for (const PageOp& op : page.ops)
-        if (const auto* t = std::get_if<TextOp>(&op))
+    for (const PageOp& op : page.ops) {
+        if (const auto* t = std::get_if<TextOp>(&op)) {
             for (const QString& word : page.text(*t).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
                 EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+        }
+    }
     // The placement is renderPage's: the right-aligned text ends at its position.
     const QString bbox = QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", pdf, "-"}));
     const qsizetype side = bbox.indexOf(">side<");

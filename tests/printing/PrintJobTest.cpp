@@ -243,8 +243,12 @@ TEST(PrintJob, LabelsLandOnTheirSheetPlaces) {
     for (const PageOp& op : doc.page(0).ops) {
         const auto* t = std::get_if<TextOp>(&op);
         if (!t || doc.page(0).text(*t) != "Fixed") continue;
-        if (seen == 1) EXPECT_EQ(t->position(), QPointF(460, 720 + 1440 + 100));
-        if (seen == 10) EXPECT_EQ(t->position(), QPointF(360 + 2880 + 100, 820));
+        if (seen == 1) {
+            EXPECT_EQ(t->position(), QPointF(460, 720 + 1440 + 100));
+        }
+        if (seen == 10) {
+            EXPECT_EQ(t->position(), QPointF(360 + 2880 + 100, 820));
+        }
         ++seen;
     }
     EXPECT_EQ(seen, 12);

@@ -86,7 +86,9 @@ struct Window {
     void showAndWait() {
         QSignalSpy done(window.get(), &SelCncWindow::scanFinished);
         window->show();
-        if (window->scanning()) ASSERT_TRUE(done.wait(10000));
+        if (window->scanning()) {
+            ASSERT_TRUE(done.wait(10000));
+        }
     }
     void waitForScan() {
         if (!window->scanning()) return;

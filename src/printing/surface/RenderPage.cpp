@@ -28,6 +28,7 @@ QPen penOf(const QColor& color, double width) {
 /// The painter's font while a page is replayed: a page's texts share a few fonts, and making a
 /// font and its metrics for every text cost more than drawing it.
 struct TextFont {
+    explicit TextFont(QPainter& painter) : p(painter) {}
     QPainter& p;
     bool set = false;
     SurfaceFont surfaceFont;
@@ -109,7 +110,7 @@ void renderPage(const Page& page, QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    TextFont textFont{painter};
+    TextFont textFont(painter);
     const Replayer replay{painter, textFont, page};
     for (const PageOp& op : page.ops) std::visit(replay, op);
     painter.restore();

@@ -322,10 +322,6 @@ void MainWindow::buildMenus() {
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    auto later = [](QAction* a) {
-        a->setEnabled(false);
-        a->setToolTip(tr("Not part of this version yet."));
-    };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
