@@ -195,6 +195,26 @@ TEST(FeedCommand, KeyedRecordsPrintTheirRowCaseBlind) {
     EXPECT_TRUE(feed.err().contains("LABEL DATA MISSING: key NOSUCH")) << feed.err().toStdString();
 }
 
+TEST(FeedCommand, UnterminatedRecordsOnTheLineAreEachTakenAfterTheQuietTime) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 1\nPort= 1\n"
+                               "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1"));
+    QThread::msleep(400);
+    pair.send("PRG1,x");  // neither record has a line end
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    QThread::msleep(1000);
+    pair.send("PRG3,y");
+    ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0003"}));
+    EXPECT_FALSE(feed.err().contains("LABEL DATA MISSING")) << feed.err().toStdString();
+}
+
 TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     FeedHome h("");
     const QString dir = h.home.path();

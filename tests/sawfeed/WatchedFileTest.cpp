@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
 #include "sawfeed/RawOutput.h"
+#include "sawfeed/SawFeed.h"
 #include "sawfeed/WatchedFile.h"
 
 namespace varnook {
@@ -45,7 +46,7 @@ TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
 
     // The half line of the first file joins the head of the next one.
     FeedEngine e;
-    e.setMethod({1, 0, 1, 3, 0});
+    e.setMethod({1, 0, 1, 3, 0, SawFeed::kFileTailWaitMs});
     e.receive("R1,a\n", 1000);
     e.receive("R2,", 2000);
     e.receive("b\nR3,c\n", 5000);
