@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -262,7 +263,10 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("lp0", "");
+    // The label printer's port is a FIFO the test reads.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(h.home.file("lp0")).constData(), 0600), 0);
+    const int printerPort = ::open(QFile::encodeName(h.home.file("lp0")).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(printerPort, 0);
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
                                    "\nLPT1=" + h.home.file("lp0").toUtf8() + "\nLPT2=" + h.home.file("missing").toUtf8() +
                                    "\nPrinterPort=LPT1:\n");
@@ -273,7 +277,10 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     pair.send("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
-    EXPECT_EQ(h.home.read("lp0"), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
+    char sent[256] = {};
+    const ssize_t got = ::read(printerPort, sent, sizeof sent);
+    ::close(printerPort);
+    EXPECT_EQ(QByteArray(sent, int(std::max<ssize_t>(got, 0))), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
     EXPECT_EQ(printedParts(h.out), QStringList{"Q0005"});
     EXPECT_FALSE(feed.err().contains("Offcut"));
 }
