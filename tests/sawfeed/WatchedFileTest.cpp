@@ -207,10 +207,29 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     ports.lpt[0] = home.file("lp0");
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
     EXPECT_FALSE(QFileInfo::exists(home.file("lp0")));
-    // An existing file is replaced by the job and a line end.
-    home.write("lp0", "old contents that are longer");
+    // A regular file, even the label, is never a port: refused and left as it was; so is a folder.
+    home.write("cab.lbl", "a label");
+    home.write("QUORLB.INI", "[RawPorts]\n");
+    QDir().mkpath(home.file("folder"));
+    for (const char* name : {"cab.lbl", "QUORLB.INI", "folder"}) {
+        ports.lpt[0] = home.file(name);
+        const QString error = sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ");
+        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name)) << error.toStdString();
+    }
+    EXPECT_EQ(home.read("cab.lbl"), "a label");
+    EXPECT_EQ(home.read("QUORLB.INI"), "[RawPorts]\n");
+    // A FIFO with a reader gets the job and a line end; so does a character device.
+    const QString fifo = home.file("lp0");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ports.lpt[0] = fifo;
     EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
-    EXPECT_EQ(home.read("lp0"), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    char got[64] = {};
+    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    ::close(reader);
+    ports.lpt[0] = "/dev/null";
+    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
     // A port that is none of the four names.
     ports.printerPort = "usb://zebra";
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").contains("none of LPT1, LPT2, COM1, COM2"));
