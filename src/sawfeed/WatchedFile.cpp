@@ -36,6 +36,7 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         claimed_ = true;
         offset_ = 0;
         lastGrowth_ = nowMs;
+        lineEnded_ = true;
     }
 
     QFile file(claimed);
@@ -66,6 +67,7 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         }
         offset_ += bytes.size();
         lastGrowth_ = nowMs;
+        if (!bytes.isEmpty()) lineEnded_ = bytes.back() == '\r' || bytes.back() == '\n';
         ok();
     }
     file.close();
@@ -77,6 +79,10 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         }
         claimed_ = false;
         ok();
+        if (!lineEnded_) {
+            lineEnded_ = true;
+            return QByteArrayLiteral("\n");
+        }
     }
     return bytes;
 }

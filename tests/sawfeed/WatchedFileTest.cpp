@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
 #include "sawfeed/RawOutput.h"
+#include "sawfeed/SawFeed.h"
 #include "sawfeed/WatchedFile.h"
 
 namespace varnook {
@@ -34,25 +35,69 @@ TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
     EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
     EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
 
-    append(w.claimedPath(), "R2,");  // the writer still appends to the claimed one
-    EXPECT_EQ(w.poll(2000), QByteArray("R2,"));
-    home.write("saw.txt", "b\nR3,c\n");  // the next file waits until the claimed one is done
+    append(w.claimedPath(), "R2,x");  // the writer still appends to the claimed one
+    EXPECT_EQ(w.poll(2000), QByteArray("R2,x"));
+    home.write("saw.txt", "R3,c\n");  // the next file waits until the claimed one is done
     EXPECT_TRUE(w.poll(3999).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_TRUE(w.poll(4000).isEmpty());  // 2 s without growth: deleted
+    EXPECT_EQ(w.poll(4000), QByteArray("\n"));  // 2 s without growth: deleted, its last line ended
     EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_EQ(w.poll(5000), QByteArray("b\nR3,c\n"));
-
-    // The half line of the first file joins the head of the next one.
-    FeedEngine e;
-    e.setMethod({1, 0, 1, 3, 0});
-    e.receive("R1,a\n", 1000);
-    e.receive("R2,", 2000);
-    e.receive("b\nR3,c\n", 5000);
-    QStringList got;
-    while (e.hasJob()) got += e.takeJob().records;
-    EXPECT_EQ(got, (QStringList{"R1,a", "R2,b", "R3,c"}));
+    EXPECT_EQ(w.poll(5000), QByteArray("R3,c\n"));
+    EXPECT_TRUE(w.poll(7000).isEmpty());  // ended by its own line end: nothing added
     EXPECT_TRUE(w.takeErrors().isEmpty());
+}
+
+/// The keys that a file-scan feed with method 2 prints, with the time passed in: files written at
+/// the given times (ms), ticks every second as Timer1 gives them, then a long quiet.
+QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files, QStringList* errors = nullptr) {
+    test::TempHome home;
+    qint64 now = 0;
+    SawFeed feed;
+    feed.setClock([&] { return now; });
+    QStringList keys;
+    feed.setHost([] { return false; }, [&](const FeedJob& job) { keys.append(job.key); });
+    if (errors) QObject::connect(&feed, &SawFeed::errorLine, [&](const QString& e) { errors->append(e); });
+    FeedSettings settings;
+    settings.fromFileScan = true;
+    settings.fileScanPath = home.file("saw.txt");
+    settings.dataMethod = 2;
+    settings.dataFieldNumber = 3;
+    feed.configure(settings, {}, {}, 1);
+    size_t next = 0;
+    for (now = 0; now <= 30000; now += 100) {
+        while (next < files.size() && files[next].first <= now) {
+            // A file is written whole under a temporary name and renamed into place, as a saw does.
+            home.write("saw.tmp", files[next].second);
+            EXPECT_TRUE(QFile::rename(home.file("saw.tmp"), home.file("saw.txt")) || QFileInfo::exists(home.file("saw.txt")));
+            ++next;
+        }
+        if (now % 1000 == 0) feed.tick();
+    }
+    return keys;
+}
+
+TEST(WatchedFile, EveryFileEndsItsLastRecord) {
+    const struct {
+        const char* name;
+        qint64 second;  ///< when the second file is written
+        QByteArray first, last;
+    } cases[] = {
+        {"3.5 s apart, no line ends", 3500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"0.5 s apart: the second waits for the first", 500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"1.5 s apart", 1500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"2.5 s apart", 2500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"6 s apart", 6000, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"first ended by CR LF", 3500, "x,y,UIDNUMBER01\r\n", "x,y,UIDNUMBER02"},
+        {"first ended by CR", 3500, "x,y,UIDNUMBER01\r", "x,y,UIDNUMBER02\n"},
+        {"two lines, the last without end", 3500, "x,y,UIDNUMBER00\r\nx,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+    };
+    for (const auto& c : cases) {
+        QStringList errors;
+        QStringList keys = keysPrinted({{0, c.first}, {c.second, c.last}}, &errors);
+        keys.removeAll("UIDNUMBER00");
+        EXPECT_EQ(keys, (QStringList{"UIDNUMBER01", "UIDNUMBER02"})) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join(" | ").toStdString();
+    }
 }
 
 TEST(WatchedFile, LeftoverClaimedFileIsReadFirst) {
@@ -110,10 +155,29 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     ports.lpt[0] = home.file("lp0");
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
     EXPECT_FALSE(QFileInfo::exists(home.file("lp0")));
-    // An existing file is replaced by the job and a line end.
-    home.write("lp0", "old contents that are longer");
+    // A regular file, even the label, is never a port: refused and left as it was; so is a folder.
+    home.write("cab.lbl", "a label");
+    home.write("QUORLB.INI", "[RawPorts]\n");
+    QDir().mkpath(home.file("folder"));
+    for (const char* name : {"cab.lbl", "QUORLB.INI", "folder"}) {
+        ports.lpt[0] = home.file(name);
+        const QString error = sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ");
+        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name)) << error.toStdString();
+    }
+    EXPECT_EQ(home.read("cab.lbl"), "a label");
+    EXPECT_EQ(home.read("QUORLB.INI"), "[RawPorts]\n");
+    // A FIFO with a reader gets the job and a line end; so does a character device.
+    const QString fifo = home.file("lp0");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ports.lpt[0] = fifo;
     EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
-    EXPECT_EQ(home.read("lp0"), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    char got[64] = {};
+    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    ::close(reader);
+    ports.lpt[0] = "/dev/null";
+    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
     // A port that is none of the four names.
     ports.printerPort = "usb://zebra";
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").contains("none of LPT1, LPT2, COM1, COM2"));
