@@ -1,6 +1,8 @@
 // The file-scan feed's watched file, in a real folder; time is passed in.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +145,56 @@ TEST(WatchedFile, DirectoryInsteadOfFileIsAnError) {
     EXPECT_TRUE(w.poll(0).isEmpty());
     EXPECT_TRUE(w.poll(100).isEmpty());
     EXPECT_FALSE(w.takeErrors().isEmpty());
+}
+
+TEST(WatchedFile, OnlyRegularFilesAreClaimed) {
+    const struct {
+        const char* name;
+        const char* at;  ///< where the odd node stands: the watched name or the claimed one
+        std::function<void(const QString&)> make;
+        const char* says;
+    } cases[] = {
+        {"FIFO", "saw.txt", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "not a regular file"},
+        {"folder", "saw.txt", [](const QString& p) { QDir().mkpath(p); }, "it is a folder"},
+        {"link to a FIFO", "saw.txt", [](const QString& p) {
+             ::mkfifo(QFile::encodeName(p + ".fifo").constData(), 0600);
+             QFile::link(p + ".fifo", p);
+         }, "not a regular file"},
+        {"link to a device", "saw.txt", [](const QString& p) { QFile::link("/dev/zero", p); }, "not a regular file"},
+        {"claimed FIFO left over", "saw.txt.reading", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "nothing is claimed"},
+        {"claimed folder left over", "saw.txt.reading", [](const QString& p) { QDir().mkpath(p); }, "nothing is claimed"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString odd = home.file(c.at);
+        c.make(odd);
+        WatchedFile w(home.file("saw.txt"));
+        for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty()) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;  // told once
+        EXPECT_TRUE(errors[0].contains(odd) && errors[0].contains(c.says)) << c.name << ": " << errors[0].toStdString();
+        EXPECT_TRUE(QFileInfo(odd).exists() || QFileInfo(odd).isSymLink()) << c.name;  // left alone
+        EXPECT_FALSE(w.claimed()) << c.name;
+        // Once it is gone, the next file is read.
+        if (QFileInfo(odd).isDir() && !QFileInfo(odd).isSymLink()) QDir(odd).removeRecursively();
+        else QFile::remove(odd);
+        home.write("saw.txt", "R1,abcdefghijk\n");
+        EXPECT_EQ(w.poll(6000), QByteArray("R1,abcdefghijk\n")) << c.name;
+    }
+}
+
+TEST(WatchedFile, ClaimedFileSwappedForAFifoIsNotOpened) {
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_EQ(w.poll(0), QByteArray("R1,a\n"));
+    QFile::remove(w.claimedPath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w.claimedPath()).constData(), 0600), 0);
+    EXPECT_TRUE(w.poll(100).isEmpty());  // returns at once: a blocking open would hang here
+    EXPECT_TRUE(w.poll(200).isEmpty());
+    const QStringList errors = w.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("left alone")) << errors[0].toStdString();
 }
 
 TEST(RawOutput, WritesOnlyToWhatIsThere) {
