@@ -143,8 +143,8 @@ QString pageLayoutProblem(const PageLayoutFields& f) {
                             {&f.labWidth, "Label Width", true},
                             {&f.top, "Top Margin", false},
                             {&f.left, "Left Margin", false},
-                            {&f.vSpace, "Vertical Space Between Labels", false},
-                            {&f.hSpace, "Horizonal Space Between Labels", false}};
+                            {&f.vSpace, "Space Between Columns", false},
+                            {&f.hSpace, "Space Between Rows", false}};
     for (const Check& c : checks) {
         const std::optional<double> value = inchValue(*c.text);
         const QString caption = QLatin1String(c.caption);
@@ -154,11 +154,28 @@ QString pageLayoutProblem(const PageLayoutFields& f) {
         if (c.size && *value <= 0) return tr("%1 must be more than 0.").arg(caption);
         if (*value < 0) return tr("%1 cannot be negative.").arg(caption);
     }
+    // The first label must lie on the sheet; compared in twips, so 4.25 + 4.25 fits 8.5.
+    const auto twips = [](const QString& text) { return roundHalfEven(*inchValue(text) * 1440.0); };
+    const auto inchText = [](int twips) { return plainNumberText(twips / 1440.0); };
+    const int right = twips(f.left) + twips(f.labWidth);
+    if (right > twips(f.pageWidth))
+        return tr("The labels run off the sheet: Left Margin and Label Width make %1 in, more "
+                  "than the Page Width of %2 in.")
+            .arg(inchText(right), inchText(twips(f.pageWidth)));
+    const int bottom = twips(f.top) + twips(f.labHeight);
+    if (bottom > twips(f.pageHeight))
+        return tr("The labels run off the sheet: Top Margin and Label Height make %1 in, more "
+                  "than the Page Height of %2 in.")
+            .arg(inchText(bottom), inchText(twips(f.pageHeight)));
     return {};
 }
 
 QString clampLabelWidth(const QString& typed) {
-    const double width = leadingNumber(typed);
+    // Only a width that is a size is held; anything else stays as typed, for the field check
+    // to refuse.
+    const std::optional<double> value = inchValue(typed);
+    if (!value || *value <= 0) return typed;
+    const double width = *value;
     if (width < 1) return QStringLiteral("1");
     if (width > 8.5) return QStringLiteral("8.5");
     return typed;

@@ -52,10 +52,12 @@ QString labelsPerPageCaption(int count);
 std::optional<double> inchValue(const QString& typed);
 
 /// Why the fields cannot make a page (names the field), or "" when they can: the page and label
-/// sizes must be numbers above 0, the margins and spaces numbers not below 0.
+/// sizes must be numbers above 0, the margins and spaces numbers not below 0, and the first label
+/// must lie on the sheet (margin and label no wider or higher than the page).
 QString pageLayoutProblem(const PageLayoutFields& fields);
 
-/// The label width as it stands after leaving its field: below 1 becomes "1", above 8.5 "8.5".
+/// The label width as it stands after leaving its field: below 1 becomes "1", above 8.5 "8.5";
+/// a text that is no width above 0 stays as typed (the field check refuses it).
 QString clampLabelWidth(const QString& typed);
 
 // Named page layouts, [PageLayout] slots 1, 2, ...

@@ -119,10 +119,12 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
     EXPECT_EQ(w.text("LabPerPage"), "18");
     EXPECT_EQ(w.dialog->preview().labels.size(), 18u);
 
-    // Keys that cannot be typed: a comma and a minus sign.
+    // A comma cannot be typed; a minus sign stays, and the field is named in red.
     w.type("LabLeft", "-0,5");
-    EXPECT_EQ(w.find<QLineEdit>("LabLeft")->text(), "05");
+    EXPECT_EQ(w.find<QLineEdit>("LabLeft")->text(), "-05");
+    EXPECT_EQ(w.text("Problem"), "Left Margin cannot be negative.");
     w.type("LabLeft", "0.5");
+    EXPECT_EQ(w.text("Problem"), "");
     EXPECT_EQ(w.text("LabPerPage"), "12");  // now the third column needs 8.5 inches and the inset
     w.type("LabLeft", "0.45");
 
@@ -194,6 +196,64 @@ TEST(PageLayoutDialog, RefusesSizesThatMakeNoPage) {
     EXPECT_EQ(w.ini(), "");
     w.type("LabHeight", "1");
     EXPECT_EQ(w.text("Problem"), "");
+}
+
+TEST(PageLayoutDialog, RefusesLabelsThatRunOffTheSheet) {
+    Window w;
+    w.label.setChanged(false);
+    const LabelDocument before = w.label;
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;    // the field's text after leaving it
+        const char* problem;  // the red line under the fields
+    } cases[] = {
+        {"LabWidth", "-1", "-1", "Label Width must be more than 0."},
+        {"LabWidth", "8.5", "8.5",
+         "The labels run off the sheet: Left Margin and Label Width make 8.65625 in, more than "
+         "the Page Width of 8.5 in."},
+        {"LabWidth", "9", "8.5",
+         "The labels run off the sheet: Left Margin and Label Width make 8.65625 in, more than "
+         "the Page Width of 8.5 in."},
+        {"LabWidth", "8.25", "8.25", ""},
+        {"PageHeight", "1.25", "1.25",
+         "The labels run off the sheet: Top Margin and Label Height make 1.5 in, more than the "
+         "Page Height of 1.25 in."},
+    };
+    for (const Case& c : cases) {
+        w.type(c.field, c.typed);
+        EXPECT_EQ(w.find<QLineEdit>(c.field)->text(), c.shown) << c.field << " " << c.typed;
+        EXPECT_EQ(w.text("Problem"), c.problem) << c.field << " " << c.typed;
+        EXPECT_TRUE(w.find<QLabel>("Problem")->styleSheet().contains("#b00000"));
+        w.messages.clear();
+        w.click("AppLo");
+        EXPECT_EQ(w.messages.isEmpty(), QString(c.problem).isEmpty()) << c.typed;
+        if (!w.messages.isEmpty()) {
+            EXPECT_EQ(w.messages[0], QString("Alert!: ") + c.problem);
+        }
+        w.type(c.field, c.field == QString("PageHeight") ? "11" : "4");
+    }
+    // Only the 8.25 case was applied.
+    EXPECT_EQ(w.label.pageWidth(), 11880);
+    EXPECT_FALSE(w.label.sameContent(before));
+}
+
+TEST(PageLayoutDialog, CaptionsNameTheGaps) {
+    Window w;
+    QStringList captions;
+    for (QLabel* l : w.dialog->findChildren<QLabel*>())
+        if (l->buddy()) captions.append(l->text());
+    EXPECT_TRUE(captions.contains("Space Between &Columns")) << captions.join("|").toStdString();
+    EXPECT_TRUE(captions.contains("Space Between &Rows"));
+    // Each caption is the buddy of its field: columns are VSpace, rows HSpace.
+    for (QLabel* l : w.dialog->findChildren<QLabel*>()) {
+        if (l->text() == "Space Between &Columns") {
+            EXPECT_EQ(l->buddy()->objectName(), "VSpace");
+        }
+        if (l->text() == "Space Between &Rows") {
+            EXPECT_EQ(l->buddy()->objectName(), "HSpace");
+        }
+    }
 }
 
 }  // namespace
