@@ -71,6 +71,10 @@ int loadProgramFolder(AppState& app, const QString& folder, const QString& choic
             return 2;
         }
     }
+    if (const QString tooMany = programListLimitError(scan.rows); !tooMany.isEmpty()) {
+        say(QStringLiteral("varnook print: %1: %2").arg(base, tooMany));
+        return 2;
+    }
     app.setFolderListMode(scan.folderListMode);
     const QString parameterError = app.chooseCncFolder(base);
     if (!parameterError.isEmpty()) say(parameterError);
