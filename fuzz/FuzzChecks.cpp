@@ -157,7 +157,7 @@ QString checkSawFeed(const QByteArray& bytes) {
             if (s.tailSize() > kLimit) broken = QStringLiteral("a tail of %1 bytes").arg(s.tailSize());
             for (SplitRecord& r : s.takeRecords()) out.push_back(std::move(r));
         }
-        s.poll(RecordSplitter::kTailWaitMs);
+        s.poll(s.quietMs());
         for (SplitRecord& r : s.takeRecords()) out.push_back(std::move(r));
         errors = s.takeErrors();
         if (s.hasTail()) broken = QStringLiteral("a tail left after the wait");

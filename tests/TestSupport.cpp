@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace varnook::test {
 
 TempHome::TempHome() = default;
@@ -25,6 +27,33 @@ QByteArray TempHome::read(const QString& name) const {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+SmallDisk::SmallDisk(int kilobytes) {
+    if (::geteuid() != 0) return;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kilobytes), "tmpfs", dir_.path()});
+    mounted_ = mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (!mounted_) return;
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {"-l", dir_.path()});
+    umount.waitForFinished(20000);
+}
+
+void SmallDisk::fill() const {
+    QFile f(path() + ".fill");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) > 0) {
+    }
+    // What a full block leaves is taken byte by byte.
+    while (f.write("x", 1) > 0) {
+    }
+}
+
+void SmallDisk::unfill() const { QFile::remove(path() + ".fill"); }
 
 QString examplesDir() { return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/"); }
 

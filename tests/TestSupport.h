@@ -21,6 +21,26 @@ private:
     QTemporaryDir dir_;
 };
 
+/// A small tmpfs mounted at a folder of its own (only where the tests run as root): a real disk
+/// that fills up. fill() takes every free block, so the next write finds the disk full.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes = 64);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    /// The mount point; ends with "/".
+    QString path() const { return dir_.path() + QLatin1Char('/'); }
+    void fill() const;
+    /// Frees the disk again.
+    void unfill() const;
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
 /// The folder of the bundled example shop.
 QString examplesDir();
 

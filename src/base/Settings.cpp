@@ -1,5 +1,7 @@
 #include "base/Settings.h"
 
+#include <algorithm>
+
 #include "base/Numbers.h"
 
 namespace varnook {
@@ -73,6 +75,8 @@ FeedSettings Settings::feed() const {
     f.fileScanPath = text("CommSpecs", "FileScanPath");
     f.dataMethod = number("CommSpecs", "DataMethod");
     f.dataFieldNumber = number("CommSpecs", "DataFieldNumber");
+    const int quiet = number("CommSpecs", "SerialQuietMs");
+    f.serialQuietMs = quiet > 0 ? std::min(quiet, 60000) : 1000;
     return f;
 }
 

@@ -29,6 +29,9 @@ struct FeedSettings {
     QString fileScanPath;
     int dataMethod = 0;  ///< 1 complete record, 2 index by unique ID, 3 index by program name
     int dataFieldNumber = 0;
+    /// SerialQuietMs: quiet on the serial line after which an unterminated record is taken alone
+    /// (missing or not above 0: 1000; at most 60000). Set by hand; never written.
+    int serialQuietMs = 1000;
 };
 
 /// The serial port keys of [CommSpecs].

@@ -34,13 +34,22 @@ void FeedEngine::takeSplit() {
 
 void FeedEngine::processRecord(const SplitRecord& split) {
     QString text = split.text;
-    if (text.size() <= method_.passOverLength) return;
+    if (text.size() <= method_.passOverLength) {
+        errors_.append(QStringLiteral("Record %1 passed over: %2 characters or fewer")
+                           .arg(recordForMessage(text))
+                           .arg(method_.passOverLength));
+        return;
+    }
     if (split.labelJob) {
         const QString data = labelJobFieldData(text);
-        if (data.isEmpty()) return;  // a job without field data adds nothing
+        if (data.isEmpty()) {
+            errors_.append(QStringLiteral("Label-printer job %1 dropped: it holds no field data (\"^FD\" to \"^FS\")")
+                               .arg(recordForMessage(text)));
+            return;
+        }
         if (isOffcutLabel(data)) {
             const QString error = offcut_ ? offcut_(text) : QStringLiteral("Offcut label not sent: no label printer port");
-            if (!error.isEmpty()) errors_.append(error);
+            if (!error.isEmpty()) errors_.append(QStringLiteral("%1 (label %2)").arg(error, recordForMessage(data)));
             return;
         }
         text = data;
@@ -51,8 +60,12 @@ void FeedEngine::processRecord(const SplitRecord& split) {
 
     switch (method_.dataMethod) {
     case 1: {
-        if (text.size() <= method_.minRecordLength && !split.labelJob) return;
-        if (text.isEmpty()) return;
+        if (text.isEmpty() || (text.size() <= method_.minRecordLength && !split.labelJob)) {
+            errors_.append(QStringLiteral("Record %1 dropped: %2 characters or fewer")
+                               .arg(recordForMessage(text))
+                               .arg(method_.minRecordLength));
+            return;
+        }
         pending_.append(text);
         const int perPage = std::max(1, method_.labelsPerPage);
         if (pending_.size() >= perPage) {
@@ -68,7 +81,12 @@ void FeedEngine::processRecord(const SplitRecord& split) {
     case 2:
     case 3: {
         const QString key = indexKey(text, method_.dataFieldNumber);
-        if (key.isEmpty()) return;
+        if (key.isEmpty()) {
+            errors_.append(QStringLiteral("Record %1 dropped: its field %2 holds no key")
+                               .arg(recordForMessage(text))
+                               .arg(method_.dataFieldNumber));
+            return;
+        }
         FeedJob job;
         job.kind = FeedJob::Kind::Key;
         job.key = key;
@@ -77,7 +95,10 @@ void FeedEngine::processRecord(const SplitRecord& split) {
         break;
     }
     default:
-        break;  // no data method: records are dropped
+        errors_.append(QStringLiteral("Record %1 dropped: the data method is %2, not 1, 2 or 3")
+                           .arg(recordForMessage(text))
+                           .arg(method_.dataMethod));
+        break;
     }
 }
 

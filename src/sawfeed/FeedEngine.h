@@ -27,18 +27,23 @@ struct FeedMethod {
     int labelsPerPage = 1;    ///< a page job holds this many records (taken as at least 1)
     int minRecordLength = 3;  ///< a complete label record is accepted when longer than this
     int passOverLength = 0;   ///< any record this long or shorter is passed over (the file feed: 10)
+    qint64 quietMs = RecordSplitter::kDefaultQuietMs;  ///< an unterminated tail is taken after this quiet
 };
 
 /// The saw feed without windows or ports: records cut from the received bytes (RecordSplitter),
 /// label-printer jobs reduced to their field data, and the data methods turning records into
 /// print jobs. Jobs wait in arrival order until the host takes them, so records that arrive
-/// while a job runs are never lost or reordered. Time is passed in.
+/// while a job runs are never lost or reordered; a record that makes no job gets an error line
+/// that names it. Time is passed in.
 class FeedEngine {
 public:
     /// Offcut labels go here unchanged (the raw job text); it returns an error text, empty when sent.
     using OffcutSender = std::function<QString(const QString& job)>;
 
-    void setMethod(const FeedMethod& method) { method_ = method; }
+    void setMethod(const FeedMethod& method) {
+        method_ = method;
+        splitter_.setQuietMs(method.quietMs);
+    }
     const FeedMethod& method() const { return method_; }
     void setOffcutSender(OffcutSender sender) { offcut_ = std::move(sender); }
 

@@ -18,18 +18,26 @@ namespace varnook {
 QString writeRawDevice(const QString& device, const QByteArray& bytes, int timeoutMs) {
     if (device.isEmpty()) return QStringLiteral("no device");
     const QByteArray path = device.toLocal8Bit();
+    // A port is a character device (a printer, a serial line) or a FIFO: a regular file, even
+    // the label or the settings file named by mistake, or a disk is never written to.
+    const auto isPort = [](const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); };
+    const QString notPort = QStringLiteral("%1: not a device or FIFO; a raw port is never a file").arg(device);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return QStringLiteral("%1: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
-    // No O_CREAT: only what is there is written to. Non-blocking, so a device or FIFO that does
-    // not take the bytes cannot hold the feed.
-    int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (S_ISREG(st.st_mode)) flags |= O_TRUNC;
-    const int fd = ::open(path.constData(), flags);
+    if (!isPort(st)) return notPort;
+    // No O_CREAT, no O_TRUNC: only what is there is written to. Non-blocking, so a device or FIFO
+    // that does not take the bytes cannot hold the feed.
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         if (err == ENXIO) return QStringLiteral("%1: nothing is reading from it").arg(device);
         return QStringLiteral("%1: %2").arg(device, QString::fromLocal8Bit(std::strerror(err)));
+    }
+    // What was opened is checked too: the path may have been replaced since the stat.
+    if (::fstat(fd, &st) != 0 || !isPort(st)) {
+        ::close(fd);
+        return notPort;
     }
     QDeadlineTimer deadline(timeoutMs);
     qsizetype done = 0;

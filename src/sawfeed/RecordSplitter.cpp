@@ -19,8 +19,20 @@ bool isBlank(const QByteArray& text) {
 
 }  // namespace
 
+QString recordForMessage(const QString& text) {
+    constexpr qsizetype kShown = 60;
+    QString shown = text.left(kShown + 1);
+    for (QChar& c : shown)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+    shown = shown.trimmed();
+    if (shown.size() > kShown || text.size() > kShown + 1) shown = shown.left(kShown) + QStringLiteral("...");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
 void RecordSplitter::append(const QByteArray& bytes, qint64 nowMs) {
     if (bytes.isEmpty()) return;
+    // Bytes after a pause are never joined to the tail before it, however late the poll came.
+    poll(nowMs);
     lastInput_ = nowMs;
     for (const char c : bytes) {
         if (discarding_) {
@@ -59,8 +71,9 @@ void RecordSplitter::append(const QByteArray& bytes, qint64 nowMs) {
 
 void RecordSplitter::overflow() {
     const QString size = maxTail_ % 1024 == 0 ? QStringLiteral("%1 KB").arg(maxTail_ / 1024) : QStringLiteral("%1 bytes").arg(maxTail_);
-    errors_.append(inJob_ ? QStringLiteral("Label-printer job over %1 without \"^XZ\" dropped").arg(size)
-                          : QStringLiteral("Record over %1 without a record end dropped").arg(size));
+    const QString name = recordForMessage(decodeText(tail_.left(256)));
+    errors_.append(inJob_ ? QStringLiteral("Label-printer job %1 over %2 without \"^XZ\" dropped").arg(name, size)
+                          : QStringLiteral("Record %1 over %2 without a record end dropped").arg(name, size));
     const qsizetype n = tail_.size();
     last2_[0] = n >= 2 ? tail_[n - 2] : 0;
     last2_[1] = n >= 1 ? tail_[n - 1] : 0;
@@ -76,7 +89,7 @@ void RecordSplitter::endRecord(bool labelJob) {
 }
 
 void RecordSplitter::poll(qint64 nowMs) {
-    if (nowMs - lastInput_ >= kTailWaitMs) {
+    if (nowMs - lastInput_ >= quietMs_) {
         if (!tail_.isEmpty()) flush();
         discarding_ = false;  // a fresh start after a long pause
     }

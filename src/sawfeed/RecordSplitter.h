@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <QByteArray>
@@ -14,23 +15,31 @@ struct SplitRecord {
     bool labelJob = false;  ///< a label-printer job (its line ends kept)
 };
 
+/// A record as an error line names it: its start in quotes, line ends shown as spaces.
+QString recordForMessage(const QString& text);
+
 /// Cuts the saw's byte stream into records as the bytes arrive: a record ends at every CR or LF,
 /// except inside a label-printer job, which runs from "^XA" to the next "^XZ" across line ends
 /// (text after the "^XZ" starts a new record). An unterminated tail waits for the rest and is
-/// taken alone only after kTailWaitMs without input; a tail longer than kMaxTail without a record
-/// end is dropped with an error line, and so is the rest of it up to its end. Time is passed in
-/// (milliseconds from any origin), so the waits are tested without sleeping.
+/// taken alone once no input came for the quiet time; input that comes after such a pause never
+/// joins the tail before it. A tail longer than maxTail without a record end is dropped with an
+/// error line, and so is the rest of it up to its end. Time is passed in (milliseconds from any
+/// origin), so the waits are tested without sleeping.
 class RecordSplitter {
 public:
     static constexpr qsizetype kMaxTail = 64 * 1024;
-    static constexpr qint64 kTailWaitMs = 5000;
+    static constexpr qint64 kDefaultQuietMs = 1000;
 
     /// maxTail: the longest tail kept (smaller in the fuzzer, so it reaches the limit).
     explicit RecordSplitter(qsizetype maxTail = kMaxTail) : maxTail_(maxTail) {}
 
+    /// How long the line must be quiet before an unterminated tail is taken alone (at least 1 ms).
+    void setQuietMs(qint64 ms) { quietMs_ = std::max<qint64>(1, ms); }
+    qint64 quietMs() const { return quietMs_; }
+
     /// Adds received bytes; complete records become available through takeRecords().
     void append(const QByteArray& bytes, qint64 nowMs);
-    /// Takes the waiting tail alone once no input came for kTailWaitMs.
+    /// Takes the waiting tail alone once no input came for the quiet time.
     void poll(qint64 nowMs);
     /// Takes the waiting tail now (the feed is stopping).
     void flush();
@@ -45,6 +54,7 @@ private:
     void overflow();
 
     qsizetype maxTail_;
+    qint64 quietMs_ = kDefaultQuietMs;
     QByteArray tail_;
     bool inJob_ = false;
     bool discarding_ = false;  ///< dropping the rest of an overlong record

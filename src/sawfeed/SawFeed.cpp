@@ -45,6 +45,7 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     method.labelsPerPage = std::max(1, labelsPerPage);
     method.minRecordLength = 3;
     method.passOverLength = fileScanOn() ? 10 : 0;
+    method.quietMs = fileScanOn() ? kFileTailWaitMs : feed.serialQuietMs;
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);

@@ -20,6 +20,8 @@ class SawFeed : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRetryMs = 5000;
+    /// The watched file's records wait this long for their end (a writer may still be appending).
+    static constexpr qint64 kFileTailWaitMs = 5000;
     using Clock = std::function<qint64()>;
 
     explicit SawFeed(QObject* parent = nullptr);

@@ -291,6 +291,23 @@ TEST(Settings, WritersUseTheirValueForms) {
     EXPECT_EQ(s.fieldSetNames(), QStringList({"Other"}));
 }
 
+TEST(Settings, SerialQuietTimeHasADefaultAndBounds) {
+    const struct {
+        const char* line;
+        int quietMs;
+    } cases[] = {{"", 1000}, {"SerialQuietMs= 250\n", 250}, {"SerialQuietMs= 0\n", 1000},
+                 {"SerialQuietMs=-5\n", 1000}, {"SerialQuietMs=abc\n", 1000}, {"SerialQuietMs= 900000\n", 60000}};
+    for (const auto& c : cases) {
+        TempHome home;
+        home.write("QUORLB.INI", QByteArray("[CommSpecs]\nDataMethod= 2\n") + c.line);
+        ProfileFile ini(home.file("QUORLB.INI"));
+        Settings s(ini);
+        EXPECT_EQ(s.feed().serialQuietMs, c.quietMs) << c.line;
+        s.setFeed(s.feed());  // the Data Source dialog's OK never writes it
+        EXPECT_EQ(ini.present("CommSpecs", "SerialQuietMs"), c.line[0] != 0) << c.line;
+    }
+}
+
 TEST(Settings, MachineFieldsTellAbsentFromEmpty) {
     TempHome home;
     home.write("QUORLB.INI", "[MachineFields]\nFieldCode_SFN=A\nFieldFlag_SFN= 1\nFieldCode_SFS=\n");

@@ -108,6 +108,37 @@ TEST(CommandLine, AFailedWriteIsExitTwoAndKeepsTheOldFile) {
     EXPECT_EQ(left, QStringList({"QUORLB.INI", "label.lbl", "old.pdf", "parts.csv"}));
 }
 
+TEST(CommandLine, AFullDiskIsExitTwoAndLeavesNoFile) {
+    Shop shop;
+    const test::TempHome& h = shop.home;
+    h.write("two.csv", h.read("parts.csv").split('\n').mid(0, 2).join('\n') + '\n');
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs needs root";
+    disk.fill();
+    // Outputs small enough to stay in the write buffer until the file is closed.
+    const struct {
+        QStringList output;
+        const char* named;
+    } cases[] = {
+        {{"--pdf", disk.path() + "two.pdf"}, "two.pdf"},
+        {{"--ops", disk.path() + "two.txt"}, "two.txt"},
+        {{"--ops", disk.path() + "ops.txt", "--pdf", h.file("two.pdf")}, "ops.txt"},
+        {{"--png", disk.path(), "--dpi", "10"}, "page-0001.png"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(QStringList{"print", "--home", h.path(), "--label", h.file("label.lbl"), "--data",
+                                            h.file("two.csv")} + c.output);
+        EXPECT_EQ(r.exitCode, 2) << c.output.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.named) && r.err.contains("No space left")) << r.err.toStdString();
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".fill"}) << c.named;
+    }
+    // With room, the same outputs are whole.
+    disk.unfill();
+    EXPECT_EQ(run(QStringList{"print", "--home", h.path(), "--label", h.file("label.lbl"), "--data", h.file("two.csv"),
+                              "--ops", disk.path() + "two.txt"}).exitCode, 0);
+    EXPECT_TRUE(QFile(disk.path() + "two.txt").size() > 0);
+}
+
 TEST(CommandLine, AnUnknownWordPrintsTheUsage) {
     test::TempHome home;
     const QStringList cases[] = {{"labels"}, {"--home", home.path(), "prnt"}, {"--no-such-option"}};

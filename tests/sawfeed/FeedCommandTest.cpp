@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -195,6 +196,26 @@ TEST(FeedCommand, KeyedRecordsPrintTheirRowCaseBlind) {
     EXPECT_TRUE(feed.err().contains("LABEL DATA MISSING: key NOSUCH")) << feed.err().toStdString();
 }
 
+TEST(FeedCommand, UnterminatedRecordsOnTheLineAreEachTakenAfterTheQuietTime) {
+    FeedHome h("");
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 1\nPort= 1\n"
+                               "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1"));
+    QThread::msleep(400);
+    pair.send("PRG1,x");  // neither record has a line end
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    QThread::msleep(1000);
+    pair.send("PRG3,y");
+    ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0003"}));
+    EXPECT_FALSE(feed.err().contains("LABEL DATA MISSING")) << feed.err().toStdString();
+}
+
 TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     FeedHome h("");
     const QString dir = h.home.path();
@@ -238,11 +259,38 @@ TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003"}));
 }
 
+TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
+    const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+    // A FIFO at the watched name, then one left at the claimed name: each run answers SIGTERM.
+    for (const QString& fifo : {watched, watched + ".reading"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("is left alone: it is not a regular file")) << feed.err().toStdString();
+        EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
+        EXPECT_EQ(feed.err().count("left alone"), 1) << feed.err().toStdString();
+        EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());  // left alone
+        QFile::remove(fifo);
+    }
+    Feed feed(args);
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+    h.home.write("saw.txt", record(1) + "\n");
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), QStringList{"Q0001"});
+}
+
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("lp0", "");
+    // The label printer's port is a FIFO the test reads.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(h.home.file("lp0")).constData(), 0600), 0);
+    const int printerPort = ::open(QFile::encodeName(h.home.file("lp0")).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(printerPort, 0);
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
                                    "\nLPT1=" + h.home.file("lp0").toUtf8() + "\nLPT2=" + h.home.file("missing").toUtf8() +
                                    "\nPrinterPort=LPT1:\n");
@@ -253,7 +301,10 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     pair.send("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
-    EXPECT_EQ(h.home.read("lp0"), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
+    char sent[256] = {};
+    const ssize_t got = ::read(printerPort, sent, sizeof sent);
+    ::close(printerPort);
+    EXPECT_EQ(QByteArray(sent, int(std::max<ssize_t>(got, 0))), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
     EXPECT_EQ(printedParts(h.out), QStringList{"Q0005"});
     EXPECT_FALSE(feed.err().contains("Offcut"));
 }

@@ -45,18 +45,45 @@ TEST(RecordSplitter, CutsRecordsAsTheyArrive) {
     }
 }
 
-TEST(RecordSplitter, TailIsTakenAloneOnlyAfterFiveQuietSeconds) {
-    RecordSplitter s;
-    s.append("A1,B1\nC2,", 1000);
-    EXPECT_EQ(texts(s.takeRecords()), QStringList{"A1,B1"});
-    s.poll(5999);  // a pause inside a record does not split it
-    EXPECT_TRUE(s.takeRecords().empty());
-    s.append("D2", 5999);
-    s.poll(10998);
-    EXPECT_TRUE(s.takeRecords().empty());
-    s.poll(10999);
-    EXPECT_EQ(texts(s.takeRecords()), QStringList{"C2,D2"});
-    EXPECT_FALSE(s.hasTail());
+TEST(RecordSplitter, UnterminatedTailIsTakenAfterTheQuietTime) {
+    struct Event {
+        qint64 at;
+        QByteArray bytes;  // empty: a poll (a tick without input)
+    };
+    const struct {
+        const char* name;
+        qint64 quietMs;
+        std::vector<Event> events;
+        QStringList expected;  // "record@the time it came out"
+    } cases[] = {
+        {"taken at the quiet time, not before", 1000, {{0, "A1,x"}, {999, {}}, {1000, {}}}, {"A1,x@1000"}},
+        {"two unterminated records 2 s apart, polled", 1000,
+         {{0, "A1,x"}, {200, {}}, {1000, {}}, {2000, "C3,y"}, {2800, {}}, {3000, {}}},
+         {"A1,x@1000", "C3,y@3000"}},
+        {"two unterminated records 2 s apart, no tick between", 1000,
+         {{0, "A1,x"}, {2000, "C3,y"}, {3000, {}}}, {"A1,x@2000", "C3,y@3000"}},
+        {"a pause shorter than the quiet time joins", 1000,
+         {{0, "A1,"}, {900, {}}, {900, "x"}, {1899, {}}, {1900, {}}}, {"A1,x@1900"}},
+        {"pause of exactly the quiet time splits", 1000, {{0, "A1,"}, {1000, "x"}, {2000, {}}}, {"A1,@1000", "x@2000"}},
+        {"a shorter setting", 300, {{0, "A"}, {299, {}}, {300, "B"}, {600, {}}}, {"A@300", "B@600"}},
+        {"a longer setting", 5000, {{0, "A1,"}, {2000, "x"}, {6999, {}}, {7000, {}}}, {"A1,x@7000"}},
+        {"terminated records never wait", 1000, {{0, "A1,x\r\nC3,y\n"}}, {"A1,x@0", "C3,y@0"}},
+        {"a record end after a pause ends the tail alone", 1000, {{0, "A1,x"}, {1500, "\nC3,y\n"}},
+         {"A1,x@1500", "C3,y@1500"}},
+    };
+    for (const auto& c : cases) {
+        RecordSplitter s;
+        s.setQuietMs(c.quietMs);
+        QStringList got;
+        for (const Event& e : c.events) {
+            if (e.bytes.isEmpty()) s.poll(e.at);
+            else s.append(e.bytes, e.at);
+            for (const QString& r : texts(s.takeRecords())) got.append(r + QStringLiteral("@%1").arg(e.at));
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_FALSE(s.hasTail()) << c.name;
+        EXPECT_TRUE(s.takeErrors().isEmpty()) << c.name;
+    }
 }
 
 TEST(RecordSplitter, OverlongTailIsDroppedWithAnErrorAndTheBufferStaysBounded) {
@@ -72,6 +99,7 @@ TEST(RecordSplitter, OverlongTailIsDroppedWithAnErrorAndTheBufferStaysBounded) {
     const QStringList errors = s.takeErrors();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("64 KB"));
+    EXPECT_TRUE(errors[0].contains("\"xxxxxxxxxx")) << errors[0].toStdString();  // names the record
 
     RecordSplitter job;
     job.append("^XA" + QByteArray(70 * 1024, 'y') + "\n^XZAFTER,1\n", 1);
@@ -218,12 +246,40 @@ TEST(FeedEngine, LabelPrinterJobsBecomeRecordsAndOffcutsGoRaw) {
     EXPECT_EQ(e.takeJob().records, QStringList{"P-17,600 x 400,"});
     EXPECT_EQ(e.takeJob().records, QStringList{"PLAIN,1"});
     EXPECT_EQ(sent, QStringList{"^XA^FDoffcut 12^FS^XZ"});
-    EXPECT_TRUE(e.takeErrors().isEmpty());
+    EXPECT_EQ(e.takeErrors(), QStringList{"Label-printer job \"^XA^FO1,1^XZ\" dropped: it holds no field data (\"^FD\" to \"^FS\")"});
 
     e.setOffcutSender([](const QString&) { return QStringLiteral("Offcut label not sent: /dev/x: gone"); });
     e.receive("^XA^FDOFFCUT^FS^XZ", 10);
     EXPECT_FALSE(e.hasJob());
-    EXPECT_EQ(e.takeErrors(), QStringList{"Offcut label not sent: /dev/x: gone"});
+    EXPECT_EQ(e.takeErrors(), QStringList{"Offcut label not sent: /dev/x: gone (label \"OFFCUT,\")"});
+}
+
+TEST(FeedEngine, EveryDroppedRecordIsNamed) {
+    const struct {
+        const char* name;
+        FeedMethod method;
+        QByteArray bytes;
+        const char* error;  // the one error line
+    } cases[] = {
+        {"short record, method 1", {1, 0, 1, 3, 0}, "abc\n", "Record \"abc\" dropped: 3 characters or fewer"},
+        {"passed over, file feed", {2, 1, 1, 3, 10}, "A1,B1\n", "Record \"A1,B1\" passed over: 10 characters or fewer"},
+        {"no key", {2, 2, 1, 3, 0}, "a, ,c\n", "Record \"a, ,c\" dropped: its field 2 holds no key"},
+        {"no data method", {4, 1, 1, 3, 0}, "R1,a,b\n", "Record \"R1,a,b\" dropped: the data method is 4, not 1, 2 or 3"},
+        {"job without field data", {1, 0, 1, 3, 0}, "^XA^FO1,1^XZ\n",
+         "Label-printer job \"^XA^FO1,1^XZ\" dropped: it holds no field data (\"^FD\" to \"^FS\")"},
+        {"offcut without a port", {1, 0, 1, 3, 0}, "^XA^FDOFFCUT 12^FS^XZ",
+         "Offcut label not sent: no label printer port (label \"OFFCUT 12,\")"},
+        {"overlong record", {1, 0, 1, 3, 0}, "LONG," + QByteArray(70 * 1024, 'x') + "\n",
+         "Record \"LONG,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" over 64 KB without a record end dropped"},
+    };
+    for (const auto& c : cases) {
+        FeedEngine e;
+        e.setMethod(c.method);
+        e.receive(c.bytes, 0);
+        e.finish();
+        EXPECT_FALSE(e.hasJob()) << c.name;
+        EXPECT_EQ(e.takeErrors(), QStringList{c.error}) << c.name;
+    }
 }
 
 TEST(FeedEngine, FileFeedPassesOverShortLines) {

@@ -1,6 +1,8 @@
 // The file-scan feed's watched file, in a real folder; time is passed in.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
 #include "sawfeed/RawOutput.h"
+#include "sawfeed/SawFeed.h"
 #include "sawfeed/WatchedFile.h"
 
 namespace varnook {
@@ -34,25 +37,69 @@ TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
     EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
     EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
 
-    append(w.claimedPath(), "R2,");  // the writer still appends to the claimed one
-    EXPECT_EQ(w.poll(2000), QByteArray("R2,"));
-    home.write("saw.txt", "b\nR3,c\n");  // the next file waits until the claimed one is done
+    append(w.claimedPath(), "R2,x");  // the writer still appends to the claimed one
+    EXPECT_EQ(w.poll(2000), QByteArray("R2,x"));
+    home.write("saw.txt", "R3,c\n");  // the next file waits until the claimed one is done
     EXPECT_TRUE(w.poll(3999).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_TRUE(w.poll(4000).isEmpty());  // 2 s without growth: deleted
+    EXPECT_EQ(w.poll(4000), QByteArray("\n"));  // 2 s without growth: deleted, its last line ended
     EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_EQ(w.poll(5000), QByteArray("b\nR3,c\n"));
-
-    // The half line of the first file joins the head of the next one.
-    FeedEngine e;
-    e.setMethod({1, 0, 1, 3, 0});
-    e.receive("R1,a\n", 1000);
-    e.receive("R2,", 2000);
-    e.receive("b\nR3,c\n", 5000);
-    QStringList got;
-    while (e.hasJob()) got += e.takeJob().records;
-    EXPECT_EQ(got, (QStringList{"R1,a", "R2,b", "R3,c"}));
+    EXPECT_EQ(w.poll(5000), QByteArray("R3,c\n"));
+    EXPECT_TRUE(w.poll(7000).isEmpty());  // ended by its own line end: nothing added
     EXPECT_TRUE(w.takeErrors().isEmpty());
+}
+
+/// The keys that a file-scan feed with method 2 prints, with the time passed in: files written at
+/// the given times (ms), ticks every second as Timer1 gives them, then a long quiet.
+QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files, QStringList* errors = nullptr) {
+    test::TempHome home;
+    qint64 now = 0;
+    SawFeed feed;
+    feed.setClock([&] { return now; });
+    QStringList keys;
+    feed.setHost([] { return false; }, [&](const FeedJob& job) { keys.append(job.key); });
+    if (errors) QObject::connect(&feed, &SawFeed::errorLine, [&](const QString& e) { errors->append(e); });
+    FeedSettings settings;
+    settings.fromFileScan = true;
+    settings.fileScanPath = home.file("saw.txt");
+    settings.dataMethod = 2;
+    settings.dataFieldNumber = 3;
+    feed.configure(settings, {}, {}, 1);
+    size_t next = 0;
+    for (now = 0; now <= 30000; now += 100) {
+        while (next < files.size() && files[next].first <= now) {
+            // A file is written whole under a temporary name and renamed into place, as a saw does.
+            home.write("saw.tmp", files[next].second);
+            EXPECT_TRUE(QFile::rename(home.file("saw.tmp"), home.file("saw.txt")) || QFileInfo::exists(home.file("saw.txt")));
+            ++next;
+        }
+        if (now % 1000 == 0) feed.tick();
+    }
+    return keys;
+}
+
+TEST(WatchedFile, EveryFileEndsItsLastRecord) {
+    const struct {
+        const char* name;
+        qint64 second;  ///< when the second file is written
+        QByteArray first, last;
+    } cases[] = {
+        {"3.5 s apart, no line ends", 3500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"0.5 s apart: the second waits for the first", 500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"1.5 s apart", 1500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"2.5 s apart", 2500, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"6 s apart", 6000, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"first ended by CR LF", 3500, "x,y,UIDNUMBER01\r\n", "x,y,UIDNUMBER02"},
+        {"first ended by CR", 3500, "x,y,UIDNUMBER01\r", "x,y,UIDNUMBER02\n"},
+        {"two lines, the last without end", 3500, "x,y,UIDNUMBER00\r\nx,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+    };
+    for (const auto& c : cases) {
+        QStringList errors;
+        QStringList keys = keysPrinted({{0, c.first}, {c.second, c.last}}, &errors);
+        keys.removeAll("UIDNUMBER00");
+        EXPECT_EQ(keys, (QStringList{"UIDNUMBER01", "UIDNUMBER02"})) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join(" | ").toStdString();
+    }
 }
 
 TEST(WatchedFile, LeftoverClaimedFileIsReadFirst) {
@@ -100,6 +147,105 @@ TEST(WatchedFile, DirectoryInsteadOfFileIsAnError) {
     EXPECT_FALSE(w.takeErrors().isEmpty());
 }
 
+TEST(WatchedFile, OnlyRegularFilesAreClaimed) {
+    const struct {
+        const char* name;
+        const char* at;  ///< where the odd node stands: the watched name or the claimed one
+        std::function<void(const QString&)> make;
+        const char* says;
+    } cases[] = {
+        {"FIFO", "saw.txt", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "not a regular file"},
+        {"folder", "saw.txt", [](const QString& p) { QDir().mkpath(p); }, "it is a folder"},
+        {"link to a FIFO", "saw.txt", [](const QString& p) {
+             ::mkfifo(QFile::encodeName(p + ".fifo").constData(), 0600);
+             QFile::link(p + ".fifo", p);
+         }, "not a regular file"},
+        {"link to a device", "saw.txt", [](const QString& p) { QFile::link("/dev/zero", p); }, "not a regular file"},
+        {"claimed FIFO left over", "saw.txt.reading", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "nothing is claimed"},
+        {"claimed folder left over", "saw.txt.reading", [](const QString& p) { QDir().mkpath(p); }, "nothing is claimed"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString odd = home.file(c.at);
+        c.make(odd);
+        WatchedFile w(home.file("saw.txt"));
+        for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty()) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;  // told once
+        EXPECT_TRUE(errors[0].contains(odd) && errors[0].contains(c.says)) << c.name << ": " << errors[0].toStdString();
+        EXPECT_TRUE(QFileInfo(odd).exists() || QFileInfo(odd).isSymLink()) << c.name;  // left alone
+        EXPECT_FALSE(w.claimed()) << c.name;
+        // Once it is gone, the next file is read.
+        if (QFileInfo(odd).isDir() && !QFileInfo(odd).isSymLink()) QDir(odd).removeRecursively();
+        else QFile::remove(odd);
+        home.write("saw.txt", "R1,abcdefghijk\n");
+        EXPECT_EQ(w.poll(6000), QByteArray("R1,abcdefghijk\n")) << c.name;
+    }
+}
+
+TEST(WatchedFile, ClaimedFileSwappedForAFifoIsNotOpened) {
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_EQ(w.poll(0), QByteArray("R1,a\n"));
+    QFile::remove(w.claimedPath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w.claimedPath()).constData(), 0600), 0);
+    EXPECT_TRUE(w.poll(100).isEmpty());  // returns at once: a blocking open would hang here
+    EXPECT_TRUE(w.poll(200).isEmpty());
+    const QStringList errors = w.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("left alone")) << errors[0].toStdString();
+}
+
+TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
+    const QByteArray first = "K01,aaaaaaaaaaaa\nK02,bbbbbbbbbbbb\n";
+    const QByteArray longer = "K03,cccccccccccc\nK04,dddddddddddd\nK05,eeeeeeeeeeee\n";
+    const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);  // the same file, truncated and written again
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto replace = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path + ".new");  // a new file renamed over it
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        QByteArray before;  ///< what was read before the change
+        std::function<void(const QString&)> change;
+        QByteArray after;  ///< what the next looks hand over
+        const char* says;
+    } cases[] = {
+        {"truncated to one shorter record", first, [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "K03,cc\n", "shrank"},
+        {"truncated to nothing, then written", first, [&](const QString& p) { rewrite(p, ""); }, "", "shrank"},
+        {"truncated and written longer", first, [&](const QString& p) { rewrite(p, longer); }, longer, "rewritten"},
+        {"replaced by a shorter file", first, [&](const QString& p) { replace(p, "K03,cc\n"); }, "K03,cc\n", "replaced"},
+        {"replaced by a longer file", first, [&](const QString& p) { replace(p, longer); }, longer, "replaced"},
+        {"half a line, then truncated", "K01,aaaa", [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "\nK03,cc\n", "shrank"},
+        {"half a line, then replaced", "K01,aaaa", [&](const QString& p) { replace(p, longer); }, "\n" + longer, "replaced"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        WatchedFile w(home.file("saw.txt"));
+        home.write("saw.txt", c.before);
+        EXPECT_EQ(w.poll(0), c.before) << c.name;
+        c.change(w.claimedPath());
+        QByteArray got;
+        for (qint64 t = 500; t < 1500; t += 500) got += w.poll(t);
+        EXPECT_EQ(got, c.after) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_TRUE(errors[0].contains(c.says) && errors[0].contains("read again from its start")) << c.name << ": " << errors[0].toStdString();
+        // Growing on from there is read as usual.
+        append(w.claimedPath(), "K09,zzzzzzzzzzzz\n");
+        EXPECT_EQ(w.poll(1600), QByteArray("K09,zzzzzzzzzzzz\n")) << c.name;
+        EXPECT_TRUE(w.takeErrors().isEmpty()) << c.name;
+    }
+}
+
 TEST(RawOutput, WritesOnlyToWhatIsThere) {
     test::TempHome home;
     RawPortSettings ports;
@@ -110,10 +256,29 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     ports.lpt[0] = home.file("lp0");
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
     EXPECT_FALSE(QFileInfo::exists(home.file("lp0")));
-    // An existing file is replaced by the job and a line end.
-    home.write("lp0", "old contents that are longer");
+    // A regular file, even the label, is never a port: refused and left as it was; so is a folder.
+    home.write("cab.lbl", "a label");
+    home.write("QUORLB.INI", "[RawPorts]\n");
+    QDir().mkpath(home.file("folder"));
+    for (const char* name : {"cab.lbl", "QUORLB.INI", "folder"}) {
+        ports.lpt[0] = home.file(name);
+        const QString error = sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ");
+        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name)) << error.toStdString();
+    }
+    EXPECT_EQ(home.read("cab.lbl"), "a label");
+    EXPECT_EQ(home.read("QUORLB.INI"), "[RawPorts]\n");
+    // A FIFO with a reader gets the job and a line end; so does a character device.
+    const QString fifo = home.file("lp0");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ports.lpt[0] = fifo;
     EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
-    EXPECT_EQ(home.read("lp0"), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    char got[64] = {};
+    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    ::close(reader);
+    ports.lpt[0] = "/dev/null";
+    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
     // A port that is none of the four names.
     ports.printerPort = "usb://zebra";
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").contains("none of LPT1, LPT2, COM1, COM2"));

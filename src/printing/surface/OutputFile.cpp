@@ -69,7 +69,15 @@ QString OutputFile::commit() {
         if (why.isEmpty() && file_->error() != QFileDevice::NoError) why = file_->errorString();
     } else {
         auto* save = static_cast<QSaveFile*>(file_.get());
-        if (!save->commit()) why = save->errorString();
+        // QSaveFile::commit() does not see a failure of its own last flush (a full disk under a
+        // file small enough to stay in the buffer): flushed and checked here first.
+        if (!save->flush() || save->error() != QFileDevice::NoError) {
+            why = save->errorString();
+            save->cancelWriting();
+            save->commit();  // removes the temporary file
+        } else if (!save->commit()) {
+            why = save->errorString();
+        }
     }
     file_.reset();
     return why.isEmpty() ? QString() : failure(why);
