@@ -24,6 +24,21 @@ QString notClaimable(const QString& path) {
     return QStringLiteral("it is not a regular file");
 }
 
+/// Reads up to n bytes at offset; false on an error (errno tells it).
+bool readAt(int fd, qint64 offset, qint64 n, QByteArray* out) {
+    out->resize(n);
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out->data() + got, size_t(n - got), off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += r;
+    }
+    out->truncate(got);
+    return true;
+}
+
 /// A file descriptor closed when it goes.
 struct Fd {
     int fd = -1;
@@ -81,6 +96,8 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         offset_ = 0;
         lastGrowth_ = nowMs;
         lineEnded_ = true;
+        identified_ = false;
+        seen_.clear();
     }
 
     if (!QFileInfo::exists(claimed)) {
@@ -108,29 +125,48 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     }
     QByteArray bytes;
     const qint64 size = st.st_size;
-    if (size < offset_) {
-        fail(QStringLiteral("Watched file %1 shrank while it was read").arg(claimed));
-        offset_ = size;
-    }
-    if (size > offset_) {
-        const qint64 want = std::min(size - offset_, kMaxReadPerPoll);
-        bytes.resize(want);
-        qint64 got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(file.fd, bytes.data() + got, size_t(want - got), off_t(offset_ + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
+    const bool sameInode = quint64(st.st_dev) == dev_ && quint64(st.st_ino) == ino_;
+    if (identified_ && offset_ > 0) {
+        // Truncated, replaced or rewritten since the last look: its new content is read from its
+        // start, after a line end for a last line read without one.
+        QString what;
+        if (!sameInode) {
+            what = QStringLiteral("was replaced");
+        } else if (size < offset_) {
+            what = QStringLiteral("shrank");
+        } else {
+            QByteArray before;
+            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) {
                 fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
                 return {};
             }
-            if (n == 0) break;
-            got += n;
+            if (before != seen_) what = QStringLiteral("was rewritten");
         }
-        bytes.truncate(got);
-        offset_ += bytes.size();
-        if (!bytes.isEmpty()) {
+        if (!what.isEmpty()) {
+            errors_.append(QStringLiteral("Watched file %1 %2 while it was read: it is read again from its start").arg(claimed, what));
+            offset_ = 0;
+            seen_.clear();
+            if (!lineEnded_) {
+                bytes = QByteArrayLiteral("\n");
+                lineEnded_ = true;
+            }
+        }
+    }
+    dev_ = quint64(st.st_dev);
+    ino_ = quint64(st.st_ino);
+    identified_ = true;
+    if (size > offset_) {
+        QByteArray got;
+        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &got)) {
+            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+            return bytes;
+        }
+        offset_ += got.size();
+        if (!got.isEmpty()) {
             lastGrowth_ = nowMs;
-            lineEnded_ = bytes.back() == '\r' || bytes.back() == '\n';
+            lineEnded_ = got.back() == '\r' || got.back() == '\n';
+            seen_ = (seen_ + got).right(kSeenBytes);
+            bytes += got;
         }
         ok();
     }

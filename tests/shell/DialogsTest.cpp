@@ -99,10 +99,43 @@ TEST(OpenLabelDialog, FolderWithoutLabels) {
     EXPECT_EQ(dialog.fileList()->count(), 0);
     EXPECT_FALSE(f.okEnabled(dialog));
     EXPECT_EQ(f.text(dialog, "LblTpe"), "");
-    // A folder with labels but none matching: the first is selected, nothing previewed.
-    OpenLabelDialog other(f.settings, f.home.file("labels/NOPE.LBL"), f.home.path());
-    EXPECT_EQ(other.fileList()->currentRow(), 0);
-    EXPECT_FALSE(f.okEnabled(other));
+}
+
+TEST(OpenLabelDialog, NoMatchingNamePreviewsTheFirstFileAndOpensIt) {
+    LabelFolder f;
+    // The current label is elsewhere, or has another name: the first file is chosen and shown.
+    for (const QString& current : {f.home.file("labels/NOPE.LBL"), QString()}) {
+        OpenLabelDialog dialog(f.settings, current, f.home.file("labels/"));
+        ASSERT_EQ(dialog.fileList()->currentRow(), 0) << current.toStdString();
+        EXPECT_EQ(f.text(dialog, "LblTpe"), "Custom CSV");
+        EXPECT_EQ(f.text(dialog, "LblFldSet"), "Doors");
+        EXPECT_TRUE(f.okEnabled(dialog));
+        ASSERT_NE(dialog.findChild<LabelView*>("ViewPro1")->document(), nullptr);
+        dialog.show();
+        QTest::keyClick(dialog.fileList(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.labelPath(), f.home.file("labels/ALPHA.LBL"));
+    }
+}
+
+TEST(OpenLabelDialog, FolderWhoseOnlyLabelHasAnotherNameCanBeOpened) {
+    test::TempHome home;
+    QDir().mkpath(home.file("shop"));
+    writeLabel(home.file("shop/ONLY.LBL"), "PXOut", "Saw");
+    ProfileFile ini{home.file("QUORLB.INI")};
+    Settings settings{ini};
+    OpenLabelDialog dialog(settings, home.file("shop/OTHER.LBL"), home.path());
+    ASSERT_EQ(dialog.fileList()->count(), 1);
+    EXPECT_EQ(dialog.findChild<QLabel*>("LblTpe")->text(), "PXOut");
+    // A double-click on the one file opens it.
+    dialog.show();
+    QApplication::processEvents();
+    QListWidget* list = dialog.fileList();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.labelPath(), home.file("shop/ONLY.LBL"));
 }
 
 TEST(OpenLabelDialog, EscAndCloseBoxGiveNoPathAndRememberThePlace) {
@@ -177,6 +210,55 @@ TEST(PrinterSelectDialog, OkSavesTheLabelCancelDoesNot) {
     }
     EXPECT_EQ(app.labelPrinter(), "Office");
     EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "Office");
+}
+
+TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
+    LabelFolder f;
+    AppState app(f.home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels", "Office"}; });
+    const QString path = f.home.file("labels/ALPHA.LBL");
+    ASSERT_TRUE(app.chooseLabel(path));
+    // The designer saves the label with a new object after the main window opened it.
+    LabelFileResult designed = readLabelFile(path);
+    ASSERT_TRUE(designed.ok());
+    designed.document.addObject({"TXT2", kKindText, 100, 500, 2000, 300, "Added", {}, {},
+                                 "FontName=15;ObjectFontName=\"Arial\";FontSize=12;Text=Added"});
+    ASSERT_EQ(writeLabelFile(designed.document, path), "");
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(1);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const LabelFileResult saved = readLabelFile(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NE(saved.document.object("TXT2"), nullptr);
+    EXPECT_EQ(saved.document.attribString("Lab", "Printer"), "Office");
+    EXPECT_EQ(app.labelPrinter(), "Office");
+
+    // A file that can no longer be read is not replaced by the window's copy; the dialog stays.
+    QStringList messages;
+    QObject::connect(&app, &AppState::message, [&](const UserMessage& m) { messages << m.text; });
+    f.home.write("labels/ALPHA.LBL", "{ damaged");
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(0);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(f.home.read("labels/ALPHA.LBL"), "{ damaged");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("ALPHA.LBL")) << messages[0].toStdString();
+    EXPECT_EQ(app.labelPrinter(), "Office");
+
+    // A file gone missing gets the window's copy with the printer: nothing is left to lose.
+    QFile::remove(path);
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(0);
+        dialog.accept();
+    }
+    EXPECT_EQ(readLabelFile(path).document.attribString("Lab", "Printer"), "Labels");
 }
 
 TEST(MachineFieldsDialog, TabsSetAllAndValues) {
