@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
@@ -265,7 +266,8 @@ void TcnReader::beginDrawing() {
     routeX_ = routeY_ = 0;
     routeSide_ = 0;
     textVariables_.fill(QString());
-    reportedTooMany_ = false;
+    reportedTooMany_ = reportedLongLine_ = reportedPasted_ = false;
+    pasted_ = 0;
 }
 
 void TcnReader::readProgram(QStringView text) {
@@ -274,15 +276,22 @@ void TcnReader::readProgram(QStringView text) {
     while (start < size) {
         qsizetype end = start;
         while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
-        readLine(text.mid(start, end - start));
+        try {
+            readLine(text.mid(start, end - start));
+        } catch (const std::bad_alloc&) {
+            bool told = false;
+            error(told, QStringLiteral("Not enough memory to draw program %1: the drawing stops there.")
+                            .arg(programName_.trimmed()));
+            return;
+        }
         if (end < size && text[end] == QLatin1Char('\r') && end + 1 < size && text[end + 1] == QLatin1Char('\n')) ++end;
         start = end + 1;
     }
 }
 
-QString TcnReader::substituteTextVariables(QStringView line) const {
-    QString out;
-    out.reserve(line.size());
+bool TcnReader::substituteTextVariables(QStringView line, QString& out) {
+    out.clear();
+    out.reserve(std::min(line.size(), kMaxLineLength));
     for (qsizetype i = 0; i < line.size();) {
         if (line[i] == QLatin1Char('r') && i + 1 < line.size() && isDigit(line[i + 1])) {
             qsizetype j = i + 1;
@@ -293,7 +302,24 @@ QString TcnReader::substituteTextVariables(QStringView line) const {
                 for (qsizetype k = i + 1; k < j; ++k) n = n * 10 + (line[k].unicode() - u'0');
             }
             if (n >= 0 && n < kTextVariables - 1 && !textVariables_[static_cast<size_t>(n)].isEmpty()) {
-                out += textVariables_[static_cast<size_t>(n)];
+                const QString& text = textVariables_[static_cast<size_t>(n)];
+                // Checked before pasting: a line may never hold more than the bound.
+                if (out.size() + text.size() > kMaxLineLength) {
+                    error(reportedLongLine_,
+                          QStringLiteral("Text variables make a line of program %1 longer than %2 characters: "
+                                         "such lines are not read.")
+                              .arg(programName_.trimmed(), QString::number(kMaxLineLength)));
+                    return false;
+                }
+                if (pasted_ + text.size() > kMaxPastedPerDrawing) {
+                    error(reportedPasted_,
+                          QStringLiteral("Text variables paste more than %2 characters into program %1: "
+                                         "the lines after are not read.")
+                              .arg(programName_.trimmed(), QString::number(kMaxPastedPerDrawing)));
+                    return false;
+                }
+                pasted_ += text.size();
+                out += text;
             } else {
                 out += line.mid(i, j - i);
             }
@@ -302,7 +328,7 @@ QString TcnReader::substituteTextVariables(QStringView line) const {
         }
         out += line[i++];
     }
-    return out;
+    return true;
 }
 
 void TcnReader::readLine(QStringView line) {
@@ -326,7 +352,8 @@ void TcnReader::readLine(QStringView line) {
         line = rewritten;
     }
     if (textVariables_[kTextVariables - 1] == QLatin1String("1") && line.contains(QLatin1Char('r'))) {
-        QString out = substituteTextVariables(line);
+        QString out;
+        if (!substituteTextVariables(line, out)) return;
         rewritten = std::move(out);
         line = rewritten;
     }
@@ -479,12 +506,16 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
     lastZ_ = b.z;
 }
 
+void TcnReader::error(bool& told, const QString& text) {
+    if (told || !errors_) return;
+    told = true;
+    errors_->append(text);
+}
+
 void TcnReader::tooManyHoles() {
-    if (reportedTooMany_ || !errors_) return;
-    reportedTooMany_ = true;
-    errors_->append(QStringLiteral("Too many holes in one block of program %1: only the first %2 are drawn.")
-                        .arg(programName_.trimmed())
-                        .arg(kMaxHolesPerBlock));
+    error(reportedTooMany_, QStringLiteral("Too many holes in one block of program %1: only the first %2 are drawn.")
+                                .arg(programName_.trimmed())
+                                .arg(kMaxHolesPerBlock));
 }
 
 void TcnReader::drawBlock(int keyword, const Block& b) {

@@ -20,6 +20,11 @@ public:
     /// Holes one row or circle block draws at most; the rest is left out with an error line.
     static constexpr int kMaxHolesPerBlock = 10000;
     static constexpr int kTextVariables = 301;  ///< r0 to r299; entry 300 switches them on
+    /// Characters a line may have once its text variables are pasted in; a longer line is not
+    /// read (with an error line), so variables that paste each other cannot grow without end.
+    static constexpr qsizetype kMaxLineLength = 32768;
+    /// Characters text variables may paste into the lines of one drawing, all lines together.
+    static constexpr qsizetype kMaxPastedPerDrawing = 4'000'000;
 
     explicit TcnReader(DrawingContext& context) : context_(&context) {}
 
@@ -34,7 +39,8 @@ public:
     void beginDrawing();
     /// ReadTcnLine: handles one line (its line end already taken off).
     void readLine(QStringView line);
-    /// Reads every line of a program text in order; lines end in CR LF, LF or CR.
+    /// Reads every line of a program text in order; lines end in CR LF, LF or CR. Running out
+    /// of memory stops the drawing with an error line.
     void readProgram(QStringView text);
 
     /// EvaluateTcnValue: the value of a parameter or condition text. Letters name the program
@@ -66,7 +72,8 @@ private:
     void routeArcTo(float cx, float cy, float x, float y, bool clockwise);
     void drawPanelOutline();
     void tooManyHoles();
-    QString substituteTextVariables(QStringView line) const;
+    void error(bool& told, const QString& text);
+    bool substituteTextVariables(QStringView line, QString& out);
 
     DrawingContext* context_;
     QString programName_;
@@ -82,6 +89,9 @@ private:
     int routeSide_ = 0;
     std::array<QString, kTextVariables> textVariables_;
     bool reportedTooMany_ = false;
+    bool reportedLongLine_ = false;
+    bool reportedPasted_ = false;
+    qsizetype pasted_ = 0;  ///< characters text variables pasted into this drawing's lines
 };
 
 /// Draws a whole TCN program through the context: a fresh reader state, every line in order.

@@ -143,8 +143,8 @@ QString pageLayoutProblem(const PageLayoutFields& f) {
                             {&f.labWidth, "Label Width", true},
                             {&f.top, "Top Margin", false},
                             {&f.left, "Left Margin", false},
-                            {&f.vSpace, "Vertical Space Between Labels", false},
-                            {&f.hSpace, "Horizonal Space Between Labels", false}};
+                            {&f.vSpace, "Space Between Columns", false},
+                            {&f.hSpace, "Space Between Rows", false}};
     for (const Check& c : checks) {
         const std::optional<double> value = inchValue(*c.text);
         const QString caption = QLatin1String(c.caption);
@@ -154,11 +154,28 @@ QString pageLayoutProblem(const PageLayoutFields& f) {
         if (c.size && *value <= 0) return tr("%1 must be more than 0.").arg(caption);
         if (*value < 0) return tr("%1 cannot be negative.").arg(caption);
     }
+    // The first label must lie on the sheet; compared in twips, so 4.25 + 4.25 fits 8.5.
+    const auto twips = [](const QString& text) { return roundHalfEven(*inchValue(text) * 1440.0); };
+    const auto inchText = [](int twips) { return plainNumberText(twips / 1440.0); };
+    const int right = twips(f.left) + twips(f.labWidth);
+    if (right > twips(f.pageWidth))
+        return tr("The labels run off the sheet: Left Margin and Label Width make %1 in, more "
+                  "than the Page Width of %2 in.")
+            .arg(inchText(right), inchText(twips(f.pageWidth)));
+    const int bottom = twips(f.top) + twips(f.labHeight);
+    if (bottom > twips(f.pageHeight))
+        return tr("The labels run off the sheet: Top Margin and Label Height make %1 in, more "
+                  "than the Page Height of %2 in.")
+            .arg(inchText(bottom), inchText(twips(f.pageHeight)));
     return {};
 }
 
 QString clampLabelWidth(const QString& typed) {
-    const double width = leadingNumber(typed);
+    // Only a width that is a size is held; anything else stays as typed, for the field check
+    // to refuse.
+    const std::optional<double> value = inchValue(typed);
+    if (!value || *value <= 0) return typed;
+    const double width = *value;
     if (width < 1) return QStringLiteral("1");
     if (width > 8.5) return QStringLiteral("8.5");
     return typed;
@@ -201,33 +218,58 @@ void storeLayoutField(Settings& settings, int field, int slot, const QString& na
     settings.file().write(kSection, slotKey(named, k.suffix), fields.*k.member);
 }
 
+namespace {
+
+/// The first slot with an empty name, else the first absent slot.
+int freeSlot(const Settings& settings) {
+    int empty = 0;
+    int slot = 1;
+    for (;; ++slot) {
+        const std::optional<QString> stored = slotName(settings, slot);
+        if (!stored) break;
+        if (stored->isEmpty() && empty == 0) empty = slot;
+    }
+    return empty ? empty : slot;
+}
+
+void writeNamedLayout(Settings& settings, int slot, const QString& name,
+                      const PageLayoutFields& fields) {
+    PageLayoutFields named = fields;
+    named.name = name;
+    storeLayoutField(settings, 0, slot, name, named);
+}
+
+}  // namespace
+
 SaveLayoutResult saveNamedPageLayout(Settings& settings, const QStringList& listed,
                                      const QString& typedName, const PageLayoutFields& fields) {
     SaveLayoutResult result;
     result.name = typedName.trimmed();
     if (result.name.isEmpty()) return result;
-    if (listed.contains(result.name, Qt::CaseInsensitive)) {
-        result.outcome = SaveLayoutResult::AlreadyListed;
+    if (const int slot = slotOf(settings, result.name)) {
+        result.outcome = SaveLayoutResult::Exists;
+        result.slot = slot;
+        result.name = *slotName(settings, slot);
         return result;
     }
-    int freeSlot = 0;
-    int slot = 1;
-    for (;; ++slot) {
-        const std::optional<QString> stored = slotName(settings, slot);
-        if (!stored) break;
-        if (stored->compare(result.name, Qt::CaseInsensitive) == 0) {
-            result.outcome = SaveLayoutResult::SlotHoldsName;
-            result.slot = slot;
+    for (const QString& name : listed)
+        if (name.compare(result.name, Qt::CaseInsensitive) == 0) {
+            result.outcome = SaveLayoutResult::Exists;
+            result.name = name;
             return result;
         }
-        if (stored->isEmpty() && freeSlot == 0) freeSlot = slot;
-    }
-    result.slot = freeSlot ? freeSlot : slot;
-    PageLayoutFields named = fields;
-    named.name = result.name;
-    storeLayoutField(settings, 0, result.slot, result.name, named);
+    result.slot = freeSlot(settings);
+    writeNamedLayout(settings, result.slot, result.name, fields);
     result.outcome = SaveLayoutResult::Saved;
     return result;
+}
+
+int replaceNamedPageLayout(Settings& settings, const QString& name,
+                           const PageLayoutFields& fields) {
+    int slot = slotOf(settings, name);
+    if (slot == 0) slot = freeSlot(settings);
+    writeNamedLayout(settings, slot, name, fields);
+    return slot;
 }
 
 void removeNamedPageLayout(Settings& settings, const QString& name) {

@@ -52,10 +52,12 @@ QString labelsPerPageCaption(int count);
 std::optional<double> inchValue(const QString& typed);
 
 /// Why the fields cannot make a page (names the field), or "" when they can: the page and label
-/// sizes must be numbers above 0, the margins and spaces numbers not below 0.
+/// sizes must be numbers above 0, the margins and spaces numbers not below 0, and the first label
+/// must lie on the sheet (margin and label no wider or higher than the page).
 QString pageLayoutProblem(const PageLayoutFields& fields);
 
-/// The label width as it stands after leaving its field: below 1 becomes "1", above 8.5 "8.5".
+/// The label width as it stands after leaving its field: below 1 becomes "1", above 8.5 "8.5";
+/// a text that is no width above 0 stays as typed (the field check refuses it).
 QString clampLabelWidth(const QString& typed);
 
 // Named page layouts, [PageLayout] slots 1, 2, ...
@@ -73,14 +75,19 @@ void storeLayoutField(Settings& settings, int field, int slot, const QString& na
 
 /// What "Save as..." did.
 struct SaveLayoutResult {
-    enum Outcome { Empty, AlreadyListed, SlotHoldsName, Saved } outcome = Empty;
-    QString name;  ///< the trimmed name
-    int slot = 0;  ///< the slot written
+    enum Outcome { Empty, Exists, Saved } outcome = Empty;
+    QString name;  ///< the trimmed name; for Exists, spelled as it is stored or listed
+    int slot = 0;  ///< the slot written; for Exists, the slot holding the name (0: listed only)
 };
 /// "Save as...": a trimmed, new name goes into the first slot with an empty name, else the first
-/// absent slot. A name already in the list, or held by a slot, writes nothing.
+/// absent slot. A name already in the list or held by a slot (case ignored) writes nothing and
+/// is reported as Exists, for the caller to ask whether to replace it.
 SaveLayoutResult saveNamedPageLayout(Settings& settings, const QStringList& listed,
                                      const QString& typedName, const PageLayoutFields& fields);
+/// Writes the fields over the layout of that name (the first slot holding it, case ignored), or
+/// into a new slot when none does; returns the slot written.
+int replaceNamedPageLayout(Settings& settings, const QString& name,
+                           const PageLayoutFields& fields);
 /// "Remove ": every slot of that name (case ignored) gets an empty name; its values stay.
 void removeNamedPageLayout(Settings& settings, const QString& name);
 

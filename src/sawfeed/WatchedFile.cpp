@@ -1,9 +1,53 @@
 #include "sawfeed/WatchedFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace varnook {
+
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+/// Why a path that is there is not claimed; empty for a regular file (links followed).
+QString notClaimable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile()) return {};
+    if (info.isDir()) return QStringLiteral("it is a folder");
+    return QStringLiteral("it is not a regular file");
+}
+
+/// Reads up to n bytes at offset; false on an error (errno tells it).
+bool readAt(int fd, qint64 offset, qint64 n, QByteArray* out) {
+    out->resize(n);
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out->data() + got, size_t(n - got), off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += r;
+    }
+    out->truncate(got);
+    return true;
+}
+
+/// A file descriptor closed when it goes.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
 
 WatchedFile::WatchedFile(QString path) : path_(std::move(path)) {}
 
@@ -11,6 +55,10 @@ void WatchedFile::fail(const QString& error) {
     if (error == lastError_) return;
     lastError_ = error;
     errors_.append(error);
+}
+
+void WatchedFile::failClaimed(const QString& why) {
+    fail(QStringLiteral("Watched file %1 is left alone: %2; nothing is claimed while it is there").arg(claimedPath(), why));
 }
 
 QStringList WatchedFile::takeErrors() {
@@ -23,54 +71,105 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     if (path_.isEmpty()) return {};
     const QString claimed = claimedPath();
     if (!claimed_) {
+        // Only regular files are claimed: a FIFO would block the feed on its open, a folder or a
+        // device can never be read to an end. Anything else is told once and left alone.
         if (QFileInfo::exists(claimed)) {
-            // Left over from a run that stopped while reading it: read it whole first.
+            // Left over from a run that stopped while reading it: read it first.
+            if (const QString why = notClaimable(claimed); !why.isEmpty()) {
+                failClaimed(why);
+                return {};
+            }
         } else if (QFileInfo::exists(path_)) {
+            if (const QString why = notClaimable(path_); !why.isEmpty()) {
+                fail(QStringLiteral("Watched file %1 is left alone: %2").arg(path_, why));
+                return {};
+            }
             if (!QFile::rename(path_, claimed)) {
                 fail(QStringLiteral("Watched file %1 could not be claimed").arg(path_));
                 return {};
             }
         } else {
+            ok();
             return {};
         }
         claimed_ = true;
         offset_ = 0;
         lastGrowth_ = nowMs;
         lineEnded_ = true;
+        identified_ = false;
+        seen_.clear();
     }
 
-    QFile file(claimed);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(claimed)) {
         fail(QStringLiteral("Watched file %1 vanished while it was read").arg(claimed));
         claimed_ = false;
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, file.errorString()));
+    // Opened without blocking and checked on the open file: a claimed file swapped for a FIFO
+    // can neither block the open nor be read.
+    Fd file;
+    file.fd = ::open(QFile::encodeName(claimed).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
+        fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) {
+        fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failClaimed(QStringLiteral("it is not a regular file"));
+        claimed_ = false;
         return {};
     }
     QByteArray bytes;
-    const qint64 size = file.size();
-    if (size < offset_) {
-        fail(QStringLiteral("Watched file %1 shrank while it was read").arg(claimed));
-        offset_ = size;
+    const qint64 size = st.st_size;
+    const bool sameInode = quint64(st.st_dev) == dev_ && quint64(st.st_ino) == ino_;
+    if (identified_ && offset_ > 0) {
+        // Truncated, replaced or rewritten since the last look: its new content is read from its
+        // start, after a line end for a last line read without one.
+        QString what;
+        if (!sameInode) {
+            what = QStringLiteral("was replaced");
+        } else if (size < offset_) {
+            what = QStringLiteral("shrank");
+        } else {
+            QByteArray before;
+            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) {
+                fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+                return {};
+            }
+            if (before != seen_) what = QStringLiteral("was rewritten");
+        }
+        if (!what.isEmpty()) {
+            errors_.append(QStringLiteral("Watched file %1 %2 while it was read: it is read again from its start").arg(claimed, what));
+            offset_ = 0;
+            seen_.clear();
+            if (!lineEnded_) {
+                bytes = QByteArrayLiteral("\n");
+                lineEnded_ = true;
+            }
+        }
     }
+    dev_ = quint64(st.st_dev);
+    ino_ = quint64(st.st_ino);
+    identified_ = true;
     if (size > offset_) {
-        if (!file.seek(offset_)) {
-            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, file.errorString()));
-            return {};
+        QByteArray got;
+        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &got)) {
+            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+            return bytes;
         }
-        bytes = file.read(std::min(size - offset_, kMaxReadPerPoll));
-        if (bytes.isEmpty() && file.error() != QFile::NoError) {
-            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, file.errorString()));
-            return {};
+        offset_ += got.size();
+        if (!got.isEmpty()) {
+            lastGrowth_ = nowMs;
+            lineEnded_ = got.back() == '\r' || got.back() == '\n';
+            seen_ = (seen_ + got).right(kSeenBytes);
+            bytes += got;
         }
-        offset_ += bytes.size();
-        lastGrowth_ = nowMs;
-        if (!bytes.isEmpty()) lineEnded_ = bytes.back() == '\r' || bytes.back() == '\n';
         ok();
     }
-    file.close();
     if (bytes.isEmpty() && nowMs - lastGrowth_ >= kQuietMs) {
         // Read to its end and quiet: done with it. The next file may be waiting already.
         if (!QFile::remove(claimed) && QFileInfo::exists(claimed)) {

@@ -369,6 +369,34 @@ TEST(TcnReader, TooManyHolesStopAtTheCap) {
     EXPECT_TRUE(d.errors[0].contains(QLatin1String("10000")));
 }
 
+TEST(TcnReader, PastedTextVariablesAreBounded) {
+    // Variables that paste each other double at every line: 10 characters times 2^40.
+    QString doubling = QString::fromLatin1(kHeader) + "\nVAR{\n#0=abcdefghij\n";
+    for (int k = 1; k <= 40; ++k) doubling += QStringLiteral("#%1=r%2r%2\n").arg(k).arg(k - 1);
+    doubling += "}VAR\nSIDE#1{\nW#81{ #1=100 #2=50 }W\n";
+    // One variable of 30,000 characters (a hole's X and blanks) pasted into 200 hole lines.
+    QString many = QString::fromLatin1(kHeader) + "\nVAR{\n#1=100" + QString(29997, QLatin1Char(' ')) + "\n}VAR\nSIDE#1{\n";
+    for (int k = 0; k < 200; ++k) many += "W#81{ #1=r1 #2=50 }W\n";
+    struct Case {
+        QString program;
+        int holes;
+        const char* error;
+    } cases[] = {
+        {doubling, 1, "longer than 32768 characters"},
+        {many, static_cast<int>(TcnReader::kMaxPastedPerDrawing / 30000), "paste more than 4000000 characters"},
+    };
+    for (const Case& c : cases) {
+        Drawing d;
+        d.read(c.program);
+        for (int n = 0; n < TcnReader::kTextVariables; ++n)
+            EXPECT_LE(d.reader.textVariable(n).size(), TcnReader::kMaxLineLength);
+        EXPECT_EQ(d.ops().size(), 4 + c.holes) << c.error;  // the outline, then the holes
+        ASSERT_EQ(d.errors.size(), 1) << c.error;  // once a drawing
+        EXPECT_TRUE(d.errors[0].contains(QLatin1String(c.error))) << d.errors[0].toStdString();
+        EXPECT_TRUE(d.errors[0].contains(QLatin1String("P100")));
+    }
+}
+
 TEST(TcnReader, ReaderStateIsPerDrawing) {
     // A program that leaves a side, a section, text variables and a route open.
     const QString first = QString::fromLatin1(kHeader) +

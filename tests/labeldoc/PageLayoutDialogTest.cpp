@@ -119,10 +119,12 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
     EXPECT_EQ(w.text("LabPerPage"), "18");
     EXPECT_EQ(w.dialog->preview().labels.size(), 18u);
 
-    // Keys that cannot be typed: a comma and a minus sign.
+    // A comma cannot be typed; a minus sign stays, and the field is named in red.
     w.type("LabLeft", "-0,5");
-    EXPECT_EQ(w.find<QLineEdit>("LabLeft")->text(), "05");
+    EXPECT_EQ(w.find<QLineEdit>("LabLeft")->text(), "-05");
+    EXPECT_EQ(w.text("Problem"), "Left Margin cannot be negative.");
     w.type("LabLeft", "0.5");
+    EXPECT_EQ(w.text("Problem"), "");
     EXPECT_EQ(w.text("LabPerPage"), "12");  // now the third column needs 8.5 inches and the inset
     w.type("LabLeft", "0.45");
 
@@ -143,13 +145,18 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
         EXPECT_EQ(s.positions[i].top, w.dialog->preview().labels[i].top());
     }
 
-    // Save as... asks for a name; a listed name is refused; a new one takes the first free slot.
+    // Save as... asks for a name; a stored name is replaced only when the user says so; a new
+    // one takes the first free slot.
     w.typedName = "shelf";
+    w.answer = false;
     w.find<QComboBox>("LBLType")->setEditText("Shelf");
     w.click("CmdAddSel");
     EXPECT_EQ(w.prompts, QStringList({"Enter New Page Layout Name. [Shelf]"}));
-    EXPECT_EQ(w.messages, QStringList({"Notice: Label Selection  shelf  already exists"}));
+    EXPECT_EQ(w.questions, QStringList({"Replace layout Shelf?"}));
+    EXPECT_TRUE(w.messages.isEmpty());
     EXPECT_EQ(w.ini(), kStoredLayouts);
+    w.questions.clear();
+    w.answer = true;
     w.typedName = " Bins ";
     w.click("CmdAddSel");
     EXPECT_EQ(w.find<QComboBox>("LBLType")->currentText(), "Bins");
@@ -176,6 +183,33 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
     EXPECT_EQ(w.file.read("PageLayout", "Page3_Width"), "2.5");
 }
 
+TEST(PageLayoutDialog, AStoredLayoutIsEditedBySavingOverIt) {
+    Window w(kStoredLayouts);
+    auto* list = w.find<QComboBox>("LBLType");
+    list->setCurrentIndex(1);
+    w.dialog->chooseLayout("Shelf");
+    w.type("LabTop", "0.25");
+    w.type("HSpace", "0.0625");
+    w.typedName = "Shelf";  // the prompt offers the chosen name
+    w.click("CmdAddSel");
+    EXPECT_EQ(w.prompts, QStringList({"Enter New Page Layout Name. [Shelf]"}));
+    EXPECT_EQ(w.questions, QStringList({"Replace layout Shelf?"}));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "Shelf");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Name"), "Shelf");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Top"), "0.25");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_HSpace"), "0.0625");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Width"), "2.625");
+    EXPECT_EQ(w.file.read("PageLayout", "Page1_Top"), "0.5");  // the other layout is untouched
+    EXPECT_EQ(w.file.read("PageLayout", "Page3_Name"), "");    // no second slot of the name
+
+    // A new window shows the edited layout.
+    PageLayoutDialog again(w.label, w.settings);
+    again.chooseLayout("shelf");
+    EXPECT_EQ(again.fields().top, "0.25");
+    EXPECT_EQ(again.fields().hSpace, "0.0625");
+}
+
 TEST(PageLayoutDialog, RefusesSizesThatMakeNoPage) {
     Window w;
     w.label.setChanged(false);
@@ -194,6 +228,64 @@ TEST(PageLayoutDialog, RefusesSizesThatMakeNoPage) {
     EXPECT_EQ(w.ini(), "");
     w.type("LabHeight", "1");
     EXPECT_EQ(w.text("Problem"), "");
+}
+
+TEST(PageLayoutDialog, RefusesLabelsThatRunOffTheSheet) {
+    Window w;
+    w.label.setChanged(false);
+    const LabelDocument before = w.label;
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;    // the field's text after leaving it
+        const char* problem;  // the red line under the fields
+    } cases[] = {
+        {"LabWidth", "-1", "-1", "Label Width must be more than 0."},
+        {"LabWidth", "8.5", "8.5",
+         "The labels run off the sheet: Left Margin and Label Width make 8.65625 in, more than "
+         "the Page Width of 8.5 in."},
+        {"LabWidth", "9", "8.5",
+         "The labels run off the sheet: Left Margin and Label Width make 8.65625 in, more than "
+         "the Page Width of 8.5 in."},
+        {"LabWidth", "8.25", "8.25", ""},
+        {"PageHeight", "1.25", "1.25",
+         "The labels run off the sheet: Top Margin and Label Height make 1.5 in, more than the "
+         "Page Height of 1.25 in."},
+    };
+    for (const Case& c : cases) {
+        w.type(c.field, c.typed);
+        EXPECT_EQ(w.find<QLineEdit>(c.field)->text(), c.shown) << c.field << " " << c.typed;
+        EXPECT_EQ(w.text("Problem"), c.problem) << c.field << " " << c.typed;
+        EXPECT_TRUE(w.find<QLabel>("Problem")->styleSheet().contains("#b00000"));
+        w.messages.clear();
+        w.click("AppLo");
+        EXPECT_EQ(w.messages.isEmpty(), QString(c.problem).isEmpty()) << c.typed;
+        if (!w.messages.isEmpty()) {
+            EXPECT_EQ(w.messages[0], QString("Alert!: ") + c.problem);
+        }
+        w.type(c.field, c.field == QString("PageHeight") ? "11" : "4");
+    }
+    // Only the 8.25 case was applied.
+    EXPECT_EQ(w.label.pageWidth(), 11880);
+    EXPECT_FALSE(w.label.sameContent(before));
+}
+
+TEST(PageLayoutDialog, CaptionsNameTheGaps) {
+    Window w;
+    QStringList captions;
+    for (QLabel* l : w.dialog->findChildren<QLabel*>())
+        if (l->buddy()) captions.append(l->text());
+    EXPECT_TRUE(captions.contains("Space Between &Columns")) << captions.join("|").toStdString();
+    EXPECT_TRUE(captions.contains("Space Between &Rows"));
+    // Each caption is the buddy of its field: columns are VSpace, rows HSpace.
+    for (QLabel* l : w.dialog->findChildren<QLabel*>()) {
+        if (l->text() == "Space Between &Columns") {
+            EXPECT_EQ(l->buddy()->objectName(), "VSpace");
+        }
+        if (l->text() == "Space Between &Rows") {
+            EXPECT_EQ(l->buddy()->objectName(), "HSpace");
+        }
+    }
 }
 
 }  // namespace

@@ -98,7 +98,21 @@ TEST(PageLayout, NumbersTakeThePointWhateverTheLocale) {
          "Label Width must be more than 0."},
         {fields("11", "8.5", "1", "4", "-0.5", "0.25", "0", "0"), "Top Margin cannot be negative."},
         {fields("11", "8.5", "1", "4", "0.5", "0.25", "0", "-1"),
-         "Horizonal Space Between Labels cannot be negative."},
+         "Space Between Rows cannot be negative."},
+        {fields("11", "8.5", "1", "4", "0.5", "0.25", "-0.1", "0"),
+         "Space Between Columns cannot be negative."},
+        // The first label must lie on the sheet: exactly to the edge fits, past it does not.
+        {fields("11", "8.5", "1", "8.25", "0.5", "0.25", "0", "0"), ""},
+        {fields("11", "8.5", "1", "4.25", "0", "4.25", "0", "0"), ""},
+        {fields("11", "8.5", "1", "8.5", "0.5", "0.25", "0", "0"),
+         "The labels run off the sheet: Left Margin and Label Width make 8.75 in, more than the "
+         "Page Width of 8.5 in."},
+        {fields("11", "8.5", "1", "9", "0.5", "0", "0", "0"),
+         "The labels run off the sheet: Left Margin and Label Width make 9 in, more than the "
+         "Page Width of 8.5 in."},
+        {fields("2", "8.5", "1.5", "4", "0.75", "0", "0", "0"),
+         "The labels run off the sheet: Top Margin and Label Height make 2.25 in, more than the "
+         "Page Height of 2 in."},
         {fields("11", "8,5", "1", "4", "0.5", "0.25", "0", "0"),
          "Page Width must be a number of inches, such as 1.25."},
         {fields("11", "8.5", "1", "4", "0.5", "", "0", "0"),
@@ -116,6 +130,11 @@ TEST(PageLayout, LabelWidthIsHeldBetweenOneAndEightAndAHalf) {
     EXPECT_EQ(clampLabelWidth("9"), "8.5");
     EXPECT_EQ(clampLabelWidth("2.625"), "2.625");
     EXPECT_EQ(clampLabelWidth("8.5"), "8.5");
+    // What is no width is left as typed for the field check to refuse, never made 1.
+    EXPECT_EQ(clampLabelWidth("-1"), "-1");
+    EXPECT_EQ(clampLabelWidth("0"), "0");
+    EXPECT_EQ(clampLabelWidth(""), "");
+    EXPECT_EQ(clampLabelWidth("."), ".");
 }
 
 TEST(PageLayout, NamedLayoutSlots) {
@@ -141,8 +160,17 @@ TEST(PageLayout, NamedLayoutSlots) {
     const QByteArray before = ini.text();
     EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "  ", f).outcome,
               SaveLayoutResult::Empty);
-    EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "wide", f).outcome,
-              SaveLayoutResult::AlreadyListed);
+    const SaveLayoutResult exists =
+        saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "wide", f);
+    EXPECT_EQ(exists.outcome, SaveLayoutResult::Exists);
+    EXPECT_EQ(exists.name, "Wide");  // as stored, for the question
+    EXPECT_EQ(exists.slot, 3);
+    // Listed but in no slot (the settings changed under the window): also asked about.
+    const SaveLayoutResult listedOnly =
+        saveNamedPageLayout(ini.settings, {"Avery", "Gone"}, "GONE", f);
+    EXPECT_EQ(listedOnly.outcome, SaveLayoutResult::Exists);
+    EXPECT_EQ(listedOnly.name, "Gone");
+    EXPECT_EQ(listedOnly.slot, 0);
     EXPECT_EQ(ini.text(), before);
     const SaveLayoutResult saved =
         saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), " Tall ", f);
@@ -157,6 +185,17 @@ TEST(PageLayout, NamedLayoutSlots) {
     // With no empty slot the first absent one is used.
     EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "Fourth", f).slot,
               4);
+
+    // Replacing writes every value over the slot of that name and keeps its spelling.
+    const PageLayoutFields wider = fields("14", "8.5", "2", "7", "0.25", "0.5", "0", "0.125");
+    EXPECT_EQ(replaceNamedPageLayout(ini.settings, "Wide", wider), 3);
+    EXPECT_EQ(namedPageLayout(ini.settings, "wide"),
+              std::optional(PageLayoutFields{"wide", "14", "8.5", "2", "7", "0.25", "0.5", "0",
+                                             "0.125"}));
+    EXPECT_EQ(ini.file.read("PageLayout", "Page3_Name"), "Wide");
+    EXPECT_EQ(pageLayoutNames(ini.settings),
+              QStringList({"Avery", "Tall", "Wide", "Fourth", "Beyond the first absent slot"}));
+    ini.file.write("PageLayout", "Page3_Width", "8");
 
     // StoreLayoutField: one key into the slot named like the layout, nothing for unknown names.
     PageLayoutFields edited = f;

@@ -259,6 +259,30 @@ TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003"}));
 }
 
+TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
+    const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+    // A FIFO at the watched name, then one left at the claimed name: each run answers SIGTERM.
+    for (const QString& fifo : {watched, watched + ".reading"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("is left alone: it is not a regular file")) << feed.err().toStdString();
+        EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
+        EXPECT_EQ(feed.err().count("left alone"), 1) << feed.err().toStdString();
+        EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());  // left alone
+        QFile::remove(fifo);
+    }
+    Feed feed(args);
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+    h.home.write("saw.txt", record(1) + "\n");
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), QStringList{"Q0001"});
+}
+
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
     SerialPair pair(h.home.path());

@@ -1,6 +1,8 @@
 // The file-scan feed's watched file, in a real folder; time is passed in.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +145,105 @@ TEST(WatchedFile, DirectoryInsteadOfFileIsAnError) {
     EXPECT_TRUE(w.poll(0).isEmpty());
     EXPECT_TRUE(w.poll(100).isEmpty());
     EXPECT_FALSE(w.takeErrors().isEmpty());
+}
+
+TEST(WatchedFile, OnlyRegularFilesAreClaimed) {
+    const struct {
+        const char* name;
+        const char* at;  ///< where the odd node stands: the watched name or the claimed one
+        std::function<void(const QString&)> make;
+        const char* says;
+    } cases[] = {
+        {"FIFO", "saw.txt", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "not a regular file"},
+        {"folder", "saw.txt", [](const QString& p) { QDir().mkpath(p); }, "it is a folder"},
+        {"link to a FIFO", "saw.txt", [](const QString& p) {
+             ::mkfifo(QFile::encodeName(p + ".fifo").constData(), 0600);
+             QFile::link(p + ".fifo", p);
+         }, "not a regular file"},
+        {"link to a device", "saw.txt", [](const QString& p) { QFile::link("/dev/zero", p); }, "not a regular file"},
+        {"claimed FIFO left over", "saw.txt.reading", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "nothing is claimed"},
+        {"claimed folder left over", "saw.txt.reading", [](const QString& p) { QDir().mkpath(p); }, "nothing is claimed"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString odd = home.file(c.at);
+        c.make(odd);
+        WatchedFile w(home.file("saw.txt"));
+        for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty()) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;  // told once
+        EXPECT_TRUE(errors[0].contains(odd) && errors[0].contains(c.says)) << c.name << ": " << errors[0].toStdString();
+        EXPECT_TRUE(QFileInfo(odd).exists() || QFileInfo(odd).isSymLink()) << c.name;  // left alone
+        EXPECT_FALSE(w.claimed()) << c.name;
+        // Once it is gone, the next file is read.
+        if (QFileInfo(odd).isDir() && !QFileInfo(odd).isSymLink()) QDir(odd).removeRecursively();
+        else QFile::remove(odd);
+        home.write("saw.txt", "R1,abcdefghijk\n");
+        EXPECT_EQ(w.poll(6000), QByteArray("R1,abcdefghijk\n")) << c.name;
+    }
+}
+
+TEST(WatchedFile, ClaimedFileSwappedForAFifoIsNotOpened) {
+    test::TempHome home;
+    WatchedFile w(home.file("saw.txt"));
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_EQ(w.poll(0), QByteArray("R1,a\n"));
+    QFile::remove(w.claimedPath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w.claimedPath()).constData(), 0600), 0);
+    EXPECT_TRUE(w.poll(100).isEmpty());  // returns at once: a blocking open would hang here
+    EXPECT_TRUE(w.poll(200).isEmpty());
+    const QStringList errors = w.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("left alone")) << errors[0].toStdString();
+}
+
+TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
+    const QByteArray first = "K01,aaaaaaaaaaaa\nK02,bbbbbbbbbbbb\n";
+    const QByteArray longer = "K03,cccccccccccc\nK04,dddddddddddd\nK05,eeeeeeeeeeee\n";
+    const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);  // the same file, truncated and written again
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto replace = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path + ".new");  // a new file renamed over it
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        QByteArray before;  ///< what was read before the change
+        std::function<void(const QString&)> change;
+        QByteArray after;  ///< what the next looks hand over
+        const char* says;
+    } cases[] = {
+        {"truncated to one shorter record", first, [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "K03,cc\n", "shrank"},
+        {"truncated to nothing, then written", first, [&](const QString& p) { rewrite(p, ""); }, "", "shrank"},
+        {"truncated and written longer", first, [&](const QString& p) { rewrite(p, longer); }, longer, "rewritten"},
+        {"replaced by a shorter file", first, [&](const QString& p) { replace(p, "K03,cc\n"); }, "K03,cc\n", "replaced"},
+        {"replaced by a longer file", first, [&](const QString& p) { replace(p, longer); }, longer, "replaced"},
+        {"half a line, then truncated", "K01,aaaa", [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "\nK03,cc\n", "shrank"},
+        {"half a line, then replaced", "K01,aaaa", [&](const QString& p) { replace(p, longer); }, "\n" + longer, "replaced"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        WatchedFile w(home.file("saw.txt"));
+        home.write("saw.txt", c.before);
+        EXPECT_EQ(w.poll(0), c.before) << c.name;
+        c.change(w.claimedPath());
+        QByteArray got;
+        for (qint64 t = 500; t < 1500; t += 500) got += w.poll(t);
+        EXPECT_EQ(got, c.after) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_TRUE(errors[0].contains(c.says) && errors[0].contains("read again from its start")) << c.name << ": " << errors[0].toStdString();
+        // Growing on from there is read as usual.
+        append(w.claimedPath(), "K09,zzzzzzzzzzzz\n");
+        EXPECT_EQ(w.poll(1600), QByteArray("K09,zzzzzzzzzzzz\n")) << c.name;
+        EXPECT_TRUE(w.takeErrors().isEmpty()) << c.name;
+    }
 }
 
 TEST(RawOutput, WritesOnlyToWhatIsThere) {

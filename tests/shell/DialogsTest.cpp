@@ -99,10 +99,43 @@ TEST(OpenLabelDialog, FolderWithoutLabels) {
     EXPECT_EQ(dialog.fileList()->count(), 0);
     EXPECT_FALSE(f.okEnabled(dialog));
     EXPECT_EQ(f.text(dialog, "LblTpe"), "");
-    // A folder with labels but none matching: the first is selected, nothing previewed.
-    OpenLabelDialog other(f.settings, f.home.file("labels/NOPE.LBL"), f.home.path());
-    EXPECT_EQ(other.fileList()->currentRow(), 0);
-    EXPECT_FALSE(f.okEnabled(other));
+}
+
+TEST(OpenLabelDialog, NoMatchingNamePreviewsTheFirstFileAndOpensIt) {
+    LabelFolder f;
+    // The current label is elsewhere, or has another name: the first file is chosen and shown.
+    for (const QString& current : {f.home.file("labels/NOPE.LBL"), QString()}) {
+        OpenLabelDialog dialog(f.settings, current, f.home.file("labels/"));
+        ASSERT_EQ(dialog.fileList()->currentRow(), 0) << current.toStdString();
+        EXPECT_EQ(f.text(dialog, "LblTpe"), "Custom CSV");
+        EXPECT_EQ(f.text(dialog, "LblFldSet"), "Doors");
+        EXPECT_TRUE(f.okEnabled(dialog));
+        ASSERT_NE(dialog.findChild<LabelView*>("ViewPro1")->document(), nullptr);
+        dialog.show();
+        QTest::keyClick(dialog.fileList(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.labelPath(), f.home.file("labels/ALPHA.LBL"));
+    }
+}
+
+TEST(OpenLabelDialog, FolderWhoseOnlyLabelHasAnotherNameCanBeOpened) {
+    test::TempHome home;
+    QDir().mkpath(home.file("shop"));
+    writeLabel(home.file("shop/ONLY.LBL"), "PXOut", "Saw");
+    ProfileFile ini{home.file("QUORLB.INI")};
+    Settings settings{ini};
+    OpenLabelDialog dialog(settings, home.file("shop/OTHER.LBL"), home.path());
+    ASSERT_EQ(dialog.fileList()->count(), 1);
+    EXPECT_EQ(dialog.findChild<QLabel*>("LblTpe")->text(), "PXOut");
+    // A double-click on the one file opens it.
+    dialog.show();
+    QApplication::processEvents();
+    QListWidget* list = dialog.fileList();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.labelPath(), home.file("shop/ONLY.LBL"));
 }
 
 TEST(OpenLabelDialog, EscAndCloseBoxGiveNoPathAndRememberThePlace) {

@@ -183,14 +183,14 @@ void OpenLabelDialog::fillFileList(const QString& preselect) {
             break;
         }
     }
+    // No file of that name: the first one is chosen, and shown, so OK works at once.
+    if (!match && files_->count() > 0) match = files_->item(0);
     if (match) {
         files_->setCurrentItem(match);
         ignoreClicks_ = false;
         previewFile(match);
     } else {
-        if (files_->count() > 0) files_->setCurrentRow(0);
-        clearPreview(files_->count() > 0 ? tr("Choose a label file to see it here.")
-                                         : tr("There are no label files in this folder."));
+        clearPreview(tr("There are no label files in this folder."));
     }
     files_->setVisible(true);
     ignoreClicks_ = false;

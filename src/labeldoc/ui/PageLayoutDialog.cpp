@@ -72,9 +72,10 @@ namespace {
 QLineEdit* inchField(const char* name, const QString& initial, QWidget* parent) {
     auto* field = new QLineEdit(initial, parent);
     field->setObjectName(QLatin1String(name));
-    // Digits and one "." only: the decimal point is "." whatever the locale, and no sign.
+    // Digits and one "." only: the decimal point is "." whatever the locale. A minus sign stays
+    // as typed, so that the field check names it rather than the value silently changing.
     field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,6})?")), field));
+        QRegularExpression(QStringLiteral("-?\\d{0,3}(\\.\\d{0,6})?")), field));
     field->setMaximumWidth(80);
     field->setAlignment(Qt::AlignRight);
     return field;
@@ -115,8 +116,8 @@ PageLayoutDialog::PageLayoutDialog(LabelDocument& label, Settings& settings, QWi
                         {"Label &Width", labWidth_},
                         {"Top Margin", labTop_},
                         {"&Left Margin", labLeft_},
-                        {"Vertical Space Between Labels", vSpace_},
-                        {"Horizonal Space Between Labels", hSpace_}};
+                        {"Space Between &Columns", vSpace_},
+                        {"Space Between &Rows", hSpace_}};
     int r = 0;
     for (const Row& row : rows) {
         auto* caption = new QLabel(QLatin1String(row.caption), this);
@@ -335,17 +336,23 @@ void PageLayoutDialog::saveAs() {
     const SaveLayoutResult saved = saveNamedPageLayout(settings_, listed, *typed, fields());
     switch (saved.outcome) {
         case SaveLayoutResult::Empty:
-        case SaveLayoutResult::SlotHoldsName:
             return;
-        case SaveLayoutResult::AlreadyListed:
-            showMessage(QStringLiteral("Notice"), QStringLiteral("Label Selection  ") + saved.name +
-                                                      QStringLiteral("  already exists"));
-            return;
+        case SaveLayoutResult::Exists:
+            // A stored layout is changed by saving the edited fields over it.
+            if (!askQuestion(QStringLiteral("Save as"),
+                             tr("Replace layout %1?").arg(saved.name)))
+                return;
+            replaceNamedPageLayout(settings_, saved.name, fields());
+            break;
         case SaveLayoutResult::Saved:
             break;
     }
-    list_->addItem(saved.name);
-    list_->setCurrentIndex(list_->count() - 1);
+    int index = list_->findText(saved.name, Qt::MatchFixedString);
+    if (index < 0) {
+        list_->addItem(saved.name);
+        index = list_->count() - 1;
+    }
+    list_->setCurrentIndex(index);
 }
 
 void PageLayoutDialog::removeSelection() {
