@@ -45,6 +45,9 @@ public:
     QString openPort();
     void closePort();
     bool portOpen() const { return port_.isOpen(); }
+    /// Why the port is closed: the last open or read error, empty once the port opened or when
+    /// it was closed on purpose.
+    QString portError() const { return portError_; }
 
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
@@ -82,6 +85,7 @@ private:
     SawPort port_;
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
+    QString portError_;
     std::unique_ptr<WatchedFile> watched_;
     FeedEngine engine_;
     std::function<bool()> busy_;
