@@ -225,6 +225,7 @@ private:
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
     QStringList shownPending_;  ///< the pending records the table shows
+    QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;
 };
 
