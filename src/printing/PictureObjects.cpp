@@ -110,6 +110,11 @@ void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectCont
         c.errors.append(notFound + shown);
         return;
     }
+    if (c.outputs && c.outputs->refuses(path)) {
+        printSmall(s, x, y, 3, c.values.topProgram);
+        c.errors.append(c.outputs->message());
+        return;
+    }
     PictureCache own;
     const PictureCache::Entry& picture = (c.pictures ? *c.pictures : own).get(path);
     if (!picture.image) {

@@ -62,6 +62,7 @@ void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard)
 
 QString SawFeed::openPort() {
     const QString error = port_.open(portSettings_, raw_.sawPortDevice(portSettings_.port));
+    portError_ = error;
     if (port_.isOpen() && timer_.isActive() && timer_.interval() > 200) timer_.start(200);
     emit portChanged(port_.isOpen());
     return error;
@@ -70,6 +71,7 @@ QString SawFeed::openPort() {
 void SawFeed::closePort() {
     const bool was = port_.isOpen();
     port_.close();
+    portError_.clear();
     if (was) emit portChanged(false);
 }
 
@@ -105,7 +107,10 @@ void SawFeed::tick() {
         QString error;
         const QByteArray bytes = port_.readAll(&error);
         if (!bytes.isEmpty()) monitor_(bytes);
-        if (!error.isEmpty()) emit portChanged(false);
+        if (!error.isEmpty()) {
+            portError_ = error;
+            emit portChanged(false);
+        }
         return;
     }
     if (!feed_.fromSerialPort && !feed_.fromFileScan) {
@@ -143,6 +148,7 @@ void SawFeed::serialTick(qint64 now) {
     QString error;
     const QByteArray bytes = port_.readAll(&error);
     if (!error.isEmpty()) {
+        portError_ = error;
         emit errorLine(error);
         emit portChanged(false);
         nextOpen_ = now + kRetryMs;

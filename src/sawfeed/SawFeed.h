@@ -49,6 +49,9 @@ public:
     QString openPort();
     void closePort();
     bool portOpen() const { return port_.isOpen(); }
+    /// Why the port is closed: the last open or read error, empty once the port opened or when
+    /// it was closed on purpose.
+    QString portError() const { return portError_; }
 
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
@@ -86,6 +89,7 @@ private:
     SawPort port_;
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
+    QString portError_;
     std::unique_ptr<WatchedFile> watched_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;

@@ -109,7 +109,62 @@ TEST(SerialPortWindow, TestWindowShowsWhatArrivesOnARealLineAndPrintsNothing) {
     EXPECT_EQ(d.testText().size(), SerialPortDialog::kMaxTestText);
     child<QPushButton>(&d, "CmdClr")->click();
     EXPECT_EQ(child<QPlainTextEdit>(&d, "ViewIn")->toPlainText(), "");
+    // Bytes above 127: "@" gives the byte values that came down the line, not the characters'.
+    ASSERT_EQ(::write(fd, "\x80\xE9Z\r\n", 5), 5);
+    for (int i = 0; i < 50 && d.testText().isEmpty(); ++i) {
+        QThread::msleep(20);
+        w.window->sawFeed().tick();
+    }
+    EXPECT_EQ(d.testText(), QString::fromUtf8("\u20AC\u00E9Z\r\n"));  // shown as Windows-1252
+    child<QPushButton>(&d, "ASCC")->click();
+    EXPECT_TRUE(d.testText().endsWith("\r\n 128 233 90 13 10")) << d.testText().toStdString();
     ::close(fd);
+    socat.terminate();
+    socat.waitForFinished();
+}
+
+TEST(SerialPortWindow, OffersTheDataBitsAPortCanTake) {
+    test::StartedWindow w("[CommSpecs]\nBits=4\n");
+    SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+    QStringList bits;
+    for (QRadioButton* b : child<QGroupBox>(&d, "FrameDataBit")->findChildren<QRadioButton*>())
+        bits.append(b->text().trimmed());
+    EXPECT_EQ(bits, QStringList({"5", "6", "7", "8"}));
+    // A stored 4, which no port takes, shows the designed 8.
+    EXPECT_TRUE(child<QRadioButton>(&d, "optDataBit4")->isChecked());
+    EXPECT_EQ(d.values().bits, "8");
+}
+
+TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
+    test::StartedWindow w;
+    const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
+    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") +
+                                   "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
+                                   "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    w.app->loadSettings();
+    w.window->addSawFeedError("LABEL DATA MISSING");
+    w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
+    const QString why = "Reported error. Invalid baud rate \"96OO\"";
+    EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING * " + why);
+    // However narrow the strip, its tooltip holds every error whole.
+    EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING\n" + why);
+
+    SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+    d.show();
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
+    EXPECT_EQ(child<QLabel>(&d, "SPWhy")->text(), why);
+    EXPECT_TRUE(child<QLabel>(&d, "SPWhy")->isVisible());
+    EXPECT_TRUE(child<QLabel>(&d, "SPWhy")->wordWrap());
+
+    // The designed 9600 is shown; Apply opens the port, and the stale error leaves the strip.
+    child<QPushButton>(&d, "CmdAply")->click();
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Open");
+    EXPECT_FALSE(child<QLabel>(&d, "SPWhy")->isVisible());
+    EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING");
+    EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING");
     socat.terminate();
     socat.waitForFinished();
 }

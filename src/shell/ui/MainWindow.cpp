@@ -132,6 +132,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     sawFeed_ = new SawFeed(this);
     sawFeed_->setHost([this] { return jobRunning(); }, [this](const FeedJob& job) { runFeedJob(job); });
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
+    connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
     connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
     connect(sawFeed_, &SawFeed::aboutToTick, this, &MainWindow::syncPendingBefore);
     connect(sawFeed_, &SawFeed::ticked, this, &MainWindow::syncPendingAfter);
@@ -937,7 +938,21 @@ void MainWindow::addSawFeedError(const QString& text) {
     // An unattended feed may meet many errors: the line keeps the newest.
     constexpr qsizetype kMaxErrorLine = 2000;
     if (line.size() > kMaxErrorLine) line = line.right(kMaxErrorLine);
+    setSawFeedErrors(line);
+}
+
+void MainWindow::setSawFeedErrors(const QString& line) {
     errLab_->setText(line);
+    // The strip cuts a long line at its width; the tooltip holds every error whole.
+    errLab_->setToolTip(line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+}
+
+void MainWindow::showPortState(bool open) {
+    // A port that opened again takes its old error off the strip, so the strip and the serial
+    // settings window tell the same state.
+    if (open && !portErrorShown_.isEmpty())
+        setSawFeedErrors(QString(errLab_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
+    portErrorShown_ = open ? QString() : QString(sawFeed_->portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void MainWindow::reportJobError(const UserMessage& message) {
@@ -1064,7 +1079,7 @@ void MainWindow::openDataSource() {
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
-        errLab_->clear();
+        setSawFeedErrors({});
     };
     hooks.serialSettings = [this] { openSerialSettings(); };
     hooks.portAfterOk = [this](bool serialOn) {
