@@ -75,7 +75,9 @@ public:
     const QString& labelPrinter() const { return labelPrinter_; }
     void setLabelPrinter(const QString& printer);
     /// The printer selection's OK: stores "Printer=" in the label and saves the label file at
-    /// once. False (with a message) when the file could not be written.
+    /// once. The printer goes into the file as it is on disk, so what the designer saved since
+    /// the label was opened stays; a file gone missing gets the window's copy. False (with a
+    /// message) when the file on disk cannot be read or the file could not be written.
     bool setLabelPrinterAndSave(const QString& printer);
 
     /// LoadLabelDocument: opens labelFolder + fileName. On success publishes its settings; a
