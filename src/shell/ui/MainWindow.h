@@ -228,7 +228,9 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
+    QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;
 };
 
