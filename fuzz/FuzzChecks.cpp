@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,6 +179,20 @@ QString checkSawFeed(const QByteArray& bytes) {
             return QStringLiteral("a record holds a line end");
         if (r.labelJob && !r.text.startsWith(QLatin1String("^XA")))
             return QStringLiteral("a label-printer job without its ^XA");
+        if (r.labelJob && !r.text.endsWith(QLatin1String("^XZ")))
+            return QStringLiteral("a label-printer job without its ^XZ");
+        if (!r.labelJob && r.text.contains(QLatin1String("^XA")))
+            return QStringLiteral("an ordinary record holds ^XA");
+        if (r.labelJob) {
+            // Every line after the first is a label-printer command or blank.
+            const QStringList lines = r.text.split(QRegularExpression(QStringLiteral("[\r\n]")));
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                qsizetype k = 0;
+                while (k < lines[i].size() && (lines[i][k] == QLatin1Char(' ') || lines[i][k] == QLatin1Char('\t') || lines[i][k] == QChar(0))) ++k;
+                if (k < lines[i].size() && lines[i][k] != QLatin1Char('^') && lines[i][k] != QLatin1Char('~'))
+                    return QStringLiteral("a label-printer job holds an ordinary line");
+            }
+        }
         if (r.labelJob) {
             const QString data = labelJobFieldData(r.text);
             if (!data.isEmpty() && !data.endsWith(QLatin1Char(',')))
@@ -189,17 +204,30 @@ QString checkSawFeed(const QByteArray& bytes) {
     const QString all = QString::fromLatin1(bytes);
     const QString data = labelJobFieldData(all);
     if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
-    // The engine with every method takes the same bytes without failing.
-    for (int method = 1; method <= 3; ++method) {
+    // The engine with every method takes the same bytes without failing, and every record cut
+    // makes a label, goes raw to the printer port, or has an error line of its own.
+    RecordSplitter counted;
+    counted.append(bytes, 0);
+    counted.flush();
+    const qsizetype cut = qsizetype(counted.takeRecords().size() + counted.takeErrors().size());
+    for (int method = 0; method <= 3; ++method) {
         FeedEngine engine;
         engine.setMethod({method, 2, 3, 3, 0});
-        engine.setOffcutSender([](const QString&) { return QString(); });
+        qsizetype sent = 0;
+        engine.setOffcutSender([&](const QString&) {
+            ++sent;
+            return QString();
+        });
         engine.receive(bytes, 0);
         engine.finish();
+        qsizetype labels = 0;
         while (engine.hasJob()) {
             const FeedJob job = engine.takeJob();
             if (method == 1 && (job.records.isEmpty() || job.records.size() > 3)) return QStringLiteral("a page job of %1 records").arg(job.records.size());
+            labels += method == 1 ? job.records.size() : 1;
         }
+        const qsizetype told = labels + sent + engine.takeErrors().size();
+        if (told != cut) return QStringLiteral("method %1: %2 records and errors cut, %3 told").arg(method).arg(cut).arg(told);
     }
     return {};
 }
@@ -215,7 +243,8 @@ QString checkPdf417Payload(const QByteArray& bytes) {
 namespace {
 
 /// A surface that keeps a digest of what is drawn instead of the drawing, so programs of
-/// millions of holes cost no memory, and notes the first figure that is not at finite points.
+/// millions of holes cost no memory, and notes the first figure that is not at finite points
+/// or lies outside the area.
 class DigestSurface : public PrintSurface {
 public:
     void setPaperSize(QSizeF) override {}
@@ -228,6 +257,8 @@ public:
     void drawFigure(Figure figure) override {
         for (double v : {x1, y1, x2, y2})
             if (!std::isfinite(v) && broken.isEmpty()) broken = QStringLiteral("a figure at a point that is not finite");
+        if ((!area.contains(x1, y1) || !area.contains(x2, y2)) && broken.isEmpty())
+            broken = QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
         add(static_cast<size_t>(figure));
         for (double v : {x1, y1, x2, y2}) add(std::hash<double>()(v));
     }
@@ -239,12 +270,19 @@ public:
                 broken = QStringLiteral("an arc point that is not finite");
         add(qHash(points));
     }
+    void drawPolyline(const QPolygonF& line) override {
+        for (const QPointF& p : line)
+            if (!area.contains(p) && broken.isEmpty()) broken = QStringLiteral("an arc point outside the box");
+        for (const QPointF& p : line) add(std::hash<double>()(p.x()) ^ std::hash<double>()(p.y()) * 31);
+    }
     void fillPath(const QPainterPath&, const QColor&) override {}
     void drawPicture(std::shared_ptr<const QImage>) override {}
 
     size_t digest = 0;
     quint64 figures = 0;
     QString broken;
+    /// The box grown by the origin marker's reach, and a hair for float rounding.
+    QRectF area;
 
 private:
     void add(size_t value) {
@@ -258,6 +296,7 @@ private:
 QString checkTcnProgram(const QByteArray& bytes) {
     const QString text = decodeText(bytes);
     DigestSurface surface;
+    surface.area = QRectF(1000, 2000, 3000, 1500).adjusted(-70.01, -70.01, 70.01, 70.01);
     DrawingContext dc(surface);
     QStringList errors;
     // Plain, mirrored, then plain again: the third drawing repeats the first.
@@ -267,7 +306,7 @@ QString checkTcnProgram(const QByteArray& bytes) {
         const bool mirror = pass == 1;
         surface.digest = 0;
         surface.figures = 0;
-        dc.resetProgramVariables();
+        dc.beginLabel();
         dc.edgeBandFlags = QStringLiteral("1111");
         dc.beginDrawing(1000, 2000, 3000, 1500, mirror);
         dc.setUpDrawingBox(600, 400, mirror);
@@ -310,7 +349,7 @@ QString checkGcodeProgram(const QByteArray& bytes) {
         const QRectF area = QRectF(1000, 2000, 1200, 600).adjusted(-70.01, -70.01, 70.01, 70.01);
         const auto inside = [&area](double x, double y) { return std::isfinite(x) && std::isfinite(y) && area.contains(x, y); };
         const Page& page = doc.page(0);
-        if (page.ops.size() > static_cast<size_t>(kGcodeFiguresPerDrawing) + 8) return QStringLiteral("more figures than the cap");
+        if (page.ops.size() > static_cast<size_t>(DrawingContext::kFiguresPerLabel)) return QStringLiteral("more figures than the cap");
         for (const PageOp& op : page.ops) {
             if (const auto* f = std::get_if<FigureOp>(&op)) {
                 if (!inside(f->x1, f->y1) || !inside(f->x2, f->y2))

@@ -6,10 +6,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "base/FileRead.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include "cnc/SpindleTable.h"
+#include "labeldoc/LabelObjectPainter.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/ProgramList.h"
@@ -67,6 +70,10 @@ int loadProgramFolder(AppState& app, const QString& folder, const QString& choic
             say(error);
             return 2;
         }
+    }
+    if (const QString tooMany = programListLimitError(scan.rows); !tooMany.isEmpty()) {
+        say(QStringLiteral("varnook print: %1: %2").arg(base, tooMany));
+        return 2;
     }
     app.setFolderListMode(scan.folderListMode);
     const QString parameterError = app.chooseCncFolder(base);
@@ -141,25 +148,42 @@ int runPrintCommand(const QStringList& arguments) {
     if (parser.isSet(cnc)) app.chooseCncFolder(parser.value(cnc));
     if (!(programFolder && parser.isSet(data))) app.setFolderListMode(parser.isSet(folderList));
 
-    // An output never replaces one of the job's own inputs.
-    const QStringList inputs{app.labelPath(), parser.isSet(data) ? parser.value(data) : QString(),
-                             parser.isSet(list) ? parser.value(list) : QString(), app.home() + Settings::kFileName};
+    // An output never replaces one of the job's own inputs, a file of the CNC program folder or
+    // another output of the same command. Program files and pictures the records name are
+    // checked again when the job reads them.
+    PrintJobInput input = app.printJobInput(parser.value(key));
+    QStringList inputs{app.labelPath(), parser.isSet(data) ? parser.value(data) : QString(),
+                       parser.isSet(list) ? parser.value(list) : QString(), app.home() + Settings::kFileName,
+                       machineParameterFilePath(input.cncFolder)};
+    for (const LabelObject& object : input.label.objects())
+        if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
     QStringList targets;
     if (parser.isSet(pdf)) targets.append(parser.value(pdf));
     if (parser.isSet(ops)) targets.append(parser.value(ops));
+    QString pngFolder;
     if (parser.isSet(png)) {
         const QDir folder(parser.value(png));
+        pngFolder = outputTarget(folder.absolutePath());
         for (const QString& name : folder.entryList({QStringLiteral("page-*.png")}, QDir::Files | QDir::System))
             targets.append(folder.filePath(name));
     }
-    for (const QString& output : targets) {
-        const QString input = inputNamedBy(output, inputs);
-        if (!input.isEmpty()) {
-            say(QStringLiteral("varnook print: the output %1 is the input file %2; choose another name.")
-                    .arg(output, input));
+    // The pages still to come go into the PNG folder too.
+    const QStringList places = targets + (parser.isSet(png) ? QStringList{QDir(parser.value(png)).filePath(QStringLiteral("page-0001.png"))} : QStringList());
+    for (const QString& output : places) {
+        const QString conflict = outputConflict(output, inputs, {input.cncFolder});
+        if (!conflict.isEmpty()) {
+            say(QStringLiteral("varnook print: ") + conflict);
             return 2;
         }
     }
+    static const QRegularExpression pageName(QStringLiteral("^page-\\d+\\.png$"));
+    const QString opsTarget = parser.isSet(ops) ? outputTarget(parser.value(ops)) : QString();
+    if ((parser.isSet(ops) && parser.isSet(pdf) && sameOutput(parser.value(ops), parser.value(pdf))) ||
+        (!pngFolder.isEmpty() && QFileInfo(opsTarget).path() == pngFolder && pageName.match(QFileInfo(opsTarget).fileName()).hasMatch())) {
+        say(QStringLiteral("varnook print: --ops %1 is also the other output; choose two names.").arg(parser.value(ops)));
+        return 2;
+    }
+    input.outputs = std::make_shared<const OutputGuard>(targets);
 
     std::unique_ptr<PageSink> sink;
     if (parser.isSet(pdf)) sink = std::make_unique<PdfPageWriter>(parser.value(pdf));
@@ -179,7 +203,6 @@ int runPrintCommand(const QStringList& arguments) {
     }
 
     // Pages are put out as the job finishes them.
-    const PrintJobInput input = app.printJobInput(parser.value(key));
     const PrintJobResult result = runPrintJob(input, *sink);
     if (!result.failure.isEmpty()) say(result.failure);
     for (const QString& line : result.errors)
@@ -188,6 +211,7 @@ int runPrintCommand(const QStringList& arguments) {
         say(result.outputError);
         return 2;
     }
+    if (input.outputs->tripped()) return 2;
     if (!result.produced || result.pagesPut == 0) return 1;
     return 0;
 }

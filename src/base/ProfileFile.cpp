@@ -133,19 +133,31 @@ ProfileFile::Lines ProfileFile::readLines() const {
     // Read as Windows-1252, every byte (a mark's too) stayed a character: nothing was dropped.
     const bool dropped = marks > kept && text.size() < bytes.size();
     if (dropped) result.marks = QByteArray(kMark).repeated(marks - kept);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.windows1252 = !isValidUtf8(bytes);
+    // Lines keep their carriage returns (the readers trim them away), so a write gives back
+    // every line it did not touch exactly as it was, whatever mix of line ends the file has.
     result.lines = text.split(QLatin1Char('\n'));
-    if (!result.lines.isEmpty() && result.lines.back().isEmpty()) result.lines.removeLast();
+    if (result.lines.back().isEmpty()) result.lines.removeLast();
+    else result.endsWithNewline = false;
     return result;
 }
 
 bool ProfileFile::save(const Lines& lines) const {
     if (lines.unreadable) return false;
+    QString text = lines.lines.join(QLatin1Char('\n'));
+    if (lines.endsWithNewline && !lines.lines.isEmpty()) text += QLatin1Char('\n');
+    QByteArray bytes;
+    if (lines.windows1252) {
+        // A character the code page lacks, or bytes that would then read as UTF-8, would come
+        // back as something else: such a write is refused rather than the file re-encoded.
+        bytes = encodeWindows1252(text);
+        if (decodeText(bytes) != text) return false;
+    } else {
+        bytes = lines.marks + text.toUtf8();
+    }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    QString text;
-    for (const QString& line : lines.lines) text += line + lines.newline;
-    file.write(lines.marks + text.toUtf8());
+    file.write(bytes);
     const bool written = file.commit();
     QMutexLocker lock(&cacheLock_);
     cache_.reset();
@@ -182,25 +194,43 @@ bool ProfileFile::present(const QString& section, const QString& key) const {
     return readRaw(section, key, kEndMarker) != kEndMarker;
 }
 
+namespace {
+
+/// A line with its line end, apart from the line feed that joins the lines.
+QString withEnd(const QString& text, const QString& newline) {
+    return newline.size() > 1 ? text + QLatin1Char('\r') : text;
+}
+
+/// Lines are about to follow the file's last line: it gets its line end.
+void endLastLine(QStringList& lines, bool& endsWithNewline, const QString& newline) {
+    if (!endsWithNewline && !lines.isEmpty()) lines.back() = withEnd(lines.back(), newline);
+    endsWithNewline = true;
+}
+
+}  // namespace
+
 bool ProfileFile::write(const QString& section, const QString& key, const QString& value) {
     Lines l = load();
     const QString newLine = key + QLatin1Char('=') + value;
     const SectionRange r = sectionRange(l.lines, section);
     if (r.header < 0) {
-        if (!l.lines.isEmpty() && !l.lines.back().trimmed().isEmpty()) l.lines.append(QString());
-        l.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        l.lines.append(newLine);
+        endLastLine(l.lines, l.endsWithNewline, l.newline);
+        if (!l.lines.isEmpty() && !l.lines.back().trimmed().isEmpty()) l.lines.append(withEnd({}, l.newline));
+        l.lines.append(withEnd(QLatin1Char('[') + section + QLatin1Char(']'), l.newline));
+        l.lines.append(withEnd(newLine, l.newline));
         return save(l);
     }
     qsizetype lastKeyLine = r.header;  // new keys go after the section's last non-blank line
     for (qsizetype i = r.header + 1; i < r.end; ++i) {
         if (const auto k = keyOf(l.lines[i]); k && same(*k, key)) {
-            l.lines[i] = newLine;
+            const bool cr = l.lines[i].endsWith(QLatin1Char('\r'));
+            l.lines[i] = cr ? newLine + QLatin1Char('\r') : newLine;
             return save(l);
         }
         if (!l.lines[i].trimmed().isEmpty()) lastKeyLine = i;
     }
-    l.lines.insert(lastKeyLine + 1, newLine);
+    if (lastKeyLine + 1 == l.lines.size()) endLastLine(l.lines, l.endsWithNewline, l.newline);
+    l.lines.insert(lastKeyLine + 1, withEnd(newLine, l.newline));
     return save(l);
 }
 

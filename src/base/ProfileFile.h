@@ -13,7 +13,9 @@ namespace varnook {
 /// A Windows profile (INI) file with the semantics shop settings files rely on: section and key
 /// names compare without regard to case, values are trimmed, reads go through an 80-character
 /// buffer, lines without "=" are ignored. A missing file reads as empty and is created by the
-/// first write; every write replaces the file atomically (temporary file and rename). A file that
+/// first write; every write replaces the file atomically (temporary file and rename) and keeps the
+/// file's encoding (UTF-8 or Windows-1252) and each line's own line end, so lines a write did not
+/// touch stay byte for byte as they were. A file that
 /// is there but cannot be read (not a regular file, larger than 4 MB, no permission) also reads as
 /// empty, and is never written: replacing it would lose what the user keeps in it.
 class ProfileFile {
@@ -43,7 +45,8 @@ public:
     bool present(const QString& section, const QString& key) const;
 
     /// WriteSetting: creates the file, section or key as needed. Returns false when the file
-    /// could not be written (callers may ignore it, as the settings writers do).
+    /// could not be written (callers may ignore it, as the settings writers do); a value that a
+    /// Windows-1252 file cannot hold is refused, and the file stays as it was.
     bool write(const QString& section, const QString& key, const QString& value);
 
     /// Writes a number with one leading space when it is not negative.
@@ -60,8 +63,10 @@ public:
 
 private:
     struct Lines {
-        QStringList lines;
-        QString newline = QStringLiteral("\n");
+        QStringList lines;  ///< split at line feeds; a line read with a carriage return keeps it
+        QString newline = QStringLiteral("\n");  ///< the end given to new lines
+        bool endsWithNewline = true;  ///< false when the file's last line had no line end
+        bool windows1252 = false;     ///< the file was read as Windows-1252, so it is written so
         QByteArray marks;  ///< the byte-order marks the reader dropped, written back as they were
         bool unreadable = false;  ///< present but not readable: must not be replaced
     };

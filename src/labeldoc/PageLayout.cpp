@@ -218,33 +218,58 @@ void storeLayoutField(Settings& settings, int field, int slot, const QString& na
     settings.file().write(kSection, slotKey(named, k.suffix), fields.*k.member);
 }
 
+namespace {
+
+/// The first slot with an empty name, else the first absent slot.
+int freeSlot(const Settings& settings) {
+    int empty = 0;
+    int slot = 1;
+    for (;; ++slot) {
+        const std::optional<QString> stored = slotName(settings, slot);
+        if (!stored) break;
+        if (stored->isEmpty() && empty == 0) empty = slot;
+    }
+    return empty ? empty : slot;
+}
+
+void writeNamedLayout(Settings& settings, int slot, const QString& name,
+                      const PageLayoutFields& fields) {
+    PageLayoutFields named = fields;
+    named.name = name;
+    storeLayoutField(settings, 0, slot, name, named);
+}
+
+}  // namespace
+
 SaveLayoutResult saveNamedPageLayout(Settings& settings, const QStringList& listed,
                                      const QString& typedName, const PageLayoutFields& fields) {
     SaveLayoutResult result;
     result.name = typedName.trimmed();
     if (result.name.isEmpty()) return result;
-    if (listed.contains(result.name, Qt::CaseInsensitive)) {
-        result.outcome = SaveLayoutResult::AlreadyListed;
+    if (const int slot = slotOf(settings, result.name)) {
+        result.outcome = SaveLayoutResult::Exists;
+        result.slot = slot;
+        result.name = *slotName(settings, slot);
         return result;
     }
-    int freeSlot = 0;
-    int slot = 1;
-    for (;; ++slot) {
-        const std::optional<QString> stored = slotName(settings, slot);
-        if (!stored) break;
-        if (stored->compare(result.name, Qt::CaseInsensitive) == 0) {
-            result.outcome = SaveLayoutResult::SlotHoldsName;
-            result.slot = slot;
+    for (const QString& name : listed)
+        if (name.compare(result.name, Qt::CaseInsensitive) == 0) {
+            result.outcome = SaveLayoutResult::Exists;
+            result.name = name;
             return result;
         }
-        if (stored->isEmpty() && freeSlot == 0) freeSlot = slot;
-    }
-    result.slot = freeSlot ? freeSlot : slot;
-    PageLayoutFields named = fields;
-    named.name = result.name;
-    storeLayoutField(settings, 0, result.slot, result.name, named);
+    result.slot = freeSlot(settings);
+    writeNamedLayout(settings, result.slot, result.name, fields);
     result.outcome = SaveLayoutResult::Saved;
     return result;
+}
+
+int replaceNamedPageLayout(Settings& settings, const QString& name,
+                           const PageLayoutFields& fields) {
+    int slot = slotOf(settings, name);
+    if (slot == 0) slot = freeSlot(settings);
+    writeNamedLayout(settings, slot, name, fields);
+    return slot;
 }
 
 void removeNamedPageLayout(Settings& settings, const QString& name) {

@@ -75,14 +75,19 @@ void storeLayoutField(Settings& settings, int field, int slot, const QString& na
 
 /// What "Save as..." did.
 struct SaveLayoutResult {
-    enum Outcome { Empty, AlreadyListed, SlotHoldsName, Saved } outcome = Empty;
-    QString name;  ///< the trimmed name
-    int slot = 0;  ///< the slot written
+    enum Outcome { Empty, Exists, Saved } outcome = Empty;
+    QString name;  ///< the trimmed name; for Exists, spelled as it is stored or listed
+    int slot = 0;  ///< the slot written; for Exists, the slot holding the name (0: listed only)
 };
 /// "Save as...": a trimmed, new name goes into the first slot with an empty name, else the first
-/// absent slot. A name already in the list, or held by a slot, writes nothing.
+/// absent slot. A name already in the list or held by a slot (case ignored) writes nothing and
+/// is reported as Exists, for the caller to ask whether to replace it.
 SaveLayoutResult saveNamedPageLayout(Settings& settings, const QStringList& listed,
                                      const QString& typedName, const PageLayoutFields& fields);
+/// Writes the fields over the layout of that name (the first slot holding it, case ignored), or
+/// into a new slot when none does; returns the slot written.
+int replaceNamedPageLayout(Settings& settings, const QString& name,
+                           const PageLayoutFields& fields);
 /// "Remove ": every slot of that name (case ignored) gets an empty name; its values stay.
 void removeNamedPageLayout(Settings& settings, const QString& name);
 

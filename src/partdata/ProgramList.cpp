@@ -1,10 +1,12 @@
 #include "partdata/ProgramList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "base/Numbers.h"
@@ -92,6 +94,9 @@ double numberAfterTag(QStringView text) {
 
 namespace {
 
+/// 200000 as "200,000", whatever the system's language.
+QString labelCountText(qint64 n) { return QLocale(QLocale::English).toString(n); }
+
 /// The count's value as Ok and the commands read it.
 double countValue(const QString& count) { return leadingNumber(count); }
 
@@ -145,20 +150,41 @@ void clearProgramCounts(std::vector<ProgramRow>& rows) {
     for (ProgramRow& row : rows) row.count.clear();
 }
 
+qint64 programRowLabels(const ProgramRow& row) {
+    if (row.type == ProgramType::None) return 0;
+    // Counts beyond any list are held where they cannot overflow; the limit refuses them.
+    const double value = std::clamp(countValue(row.count), -1.0, 1e9);
+    const qint64 n = static_cast<qint64>(roundHalfEven(value));
+    if (n <= 0) return 0;
+    return row.type == ProgramType::NandM ? 2 * n : n;
+}
+
+QString programListLimitError(const std::vector<ProgramRow>& rows) {
+    qint64 total = 0;
+    for (const ProgramRow& row : rows) {
+        total += programRowLabels(row);
+        if (total > kMaxProgramListLabels)
+            return QCoreApplication::translate("ProgramList",
+                                               "The program %1 (count %2) takes the list past %3 labels, the most "
+                                               "one list may make; lower the counts.")
+                .arg(row.name.trimmed().left(80), row.count.trimmed().left(20), labelCountText(kMaxProgramListLabels));
+    }
+    return {};
+}
+
 std::vector<QStringList> programTableRecords(const std::vector<ProgramRow>& rows) {
     std::vector<QStringList> records;
+    if (!programListLimitError(rows).isEmpty()) return records;
     bool nextIsN = true;  // "N & M" rows alternate, beginning with N at every Ok
     for (const ProgramRow& row : rows) {
-        if (row.type == ProgramType::None) continue;
-        const int n = roundHalfEven(countValue(row.count));
-        if (n <= 0) continue;
+        const qint64 labels = programRowLabels(row);
+        if (labels == 0) continue;
         const bool nm = row.type == ProgramType::NandM;
-        const int labels = nm ? 2 * n : n;
         QStringList fields;
         fields.reserve(kProgramListColumns);
         fields << programTypeTexts().value(static_cast<int>(row.type)) << settingsNumberText(labels);
         for (int c = 3; c <= kProgramListColumns; ++c) fields << row.column(c);
-        for (int k = 0; k < labels; ++k) {
+        for (qint64 k = 0; k < labels; ++k) {
             if (nm) {
                 fields[0] = nextIsN ? QStringLiteral("N  (N&M)") : QStringLiteral("M (N&M)");
                 nextIsN = !nextIsN;
@@ -171,6 +197,7 @@ std::vector<QStringList> programTableRecords(const std::vector<ProgramRow>& rows
 
 int fillPartTableFromPrograms(PartTable& table, const std::vector<ProgramRow>& rows,
                               const std::array<int, 22>& keyFields) {
+    if (!programListLimitError(rows).isEmpty()) return 0;
     const std::vector<QStringList> records = programTableRecords(rows);
     PartTable filled;
     filled.setFieldCount(kProgramListColumns);
@@ -202,6 +229,7 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
     }
     const QStringList lines = decodeText(bytes).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
     QHash<QString, int> seen;  // folded name -> line
+    qint64 total = 0;          // labels chosen so far
     for (int l = 0; l < lines.size(); ++l) {
         const QString line = lines[l].trimmed();
         if (line.isEmpty()) continue;
@@ -240,7 +268,11 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
         for (const size_t i : *matches) {
             chosen[i].type = type;
             chosen[i].count = QString::number(count);
+            total += programRowLabels(chosen[i]);
         }
+        if (total > kMaxProgramListLabels)
+            return tr("%1: the list comes to more than %2 labels, the most one list may make (N+M counts twice).")
+                .arg(where, labelCountText(kMaxProgramListLabels));
     }
     rows = std::move(chosen);
     return {};

@@ -57,6 +57,18 @@ void setProgramCount(std::vector<ProgramRow>& rows, const std::vector<int>& sele
 void clearProgramTypes(std::vector<ProgramRow>& rows);
 void clearProgramCounts(std::vector<ProgramRow>& rows);
 
+/// The most labels one program list may make: a list beyond it is refused with a message, so
+/// that no choice of counts can ask for unbounded memory (a shop prints a few thousand a day).
+inline constexpr qint64 kMaxProgramListLabels = 200'000;
+
+/// The labels one row makes: its count's value rounded half to even, twice that for "N & M";
+/// none without a type or with a count below 1.
+qint64 programRowLabels(const ProgramRow& row);
+
+/// Why a list cannot be made into part table rows, naming the program whose count takes the
+/// labels past kMaxProgramListLabels; empty when it can.
+QString programListLimitError(const std::vector<ProgramRow>& rows);
+
 /// Ok's rows, as field texts 1 to 9 of each part table row: each row with a type and a count n
 /// above 0 (the count's value, rounded half to even) gives n rows, "N & M" 2 n rows that
 /// alternate "N  (N&M)" and "M (N&M)"; field 1 is the type text, field 2 the row's label count
@@ -64,8 +76,9 @@ void clearProgramCounts(std::vector<ProgramRow>& rows);
 std::vector<QStringList> programTableRecords(const std::vector<ProgramRow>& rows);
 
 /// Ok: the part table rows of a program list (programTableRecords), each marked; the table keeps
-/// its texts trimmed, as every part table does. When no row gives
-/// any, the table keeps its rows. Either way it gets nine fields named by the list's headers, and
+/// its texts trimmed, as every part table does. A list of more than kMaxProgramListLabels
+/// (programListLimitError) leaves the table as it was. When no row gives any, the table keeps
+/// its rows; either way it then gets nine fields named by the list's headers, and
 /// the fields that key fields 1 to 16 point at are its key fields (keyFields[n] = data field of
 /// key field n). Returns the number of rows made.
 int fillPartTableFromPrograms(PartTable& table, const std::vector<ProgramRow>& rows,
@@ -78,8 +91,8 @@ inline constexpr int kMaxProgramChoiceCount = 9999;
 /// Mirror, N+M, Auto (any letter case), count a whole number from 0 to kMaxProgramChoiceCount.
 /// Gives the listed programs their type and count and every other program none. A name matches
 /// a program's name trimmed, exactly, else ignoring letter case (every program of that name).
-/// Blank lines are skipped. Returns the first problem, naming the file and line; the rows are
-/// then unchanged.
+/// Blank lines are skipped. Returns the first problem, naming the file and line (a line whose
+/// count takes the list past kMaxProgramListLabels among them); the rows are then unchanged.
 QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes, const QString& fileName);
 
 }  // namespace varnook

@@ -12,6 +12,7 @@
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
+#include "printing/surface/OutputFile.h"
 #include "printing/surface/PrintSurface.h"
 
 namespace varnook {
@@ -46,6 +47,8 @@ struct LabelObjectContext {
     QString pictureFolder;
     /// The job's pictures, decoded once however many labels show them.
     PictureCache* pictures = nullptr;
+    /// The files the job writes: none of them is read.
+    const OutputGuard* outputs = nullptr;
     /// The CNC folder's spindle offsets, for G-code drilling.
     const SpindleTable* spindles = nullptr;
     /// The job's part drawing context; its program variables are cleared for every label.

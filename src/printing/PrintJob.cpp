@@ -164,8 +164,9 @@ namespace {
 
 PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
                       const std::atomic<int>* stopFlag, const PrintJobProgress& progress) {
-    const auto stopping = [abortFlag, stopFlag] {
-        return aborting(abortFlag) || aborting(stopFlag);
+    const OutputGuard* outputs = in.outputs.get();
+    const auto stopping = [abortFlag, stopFlag, outputs] {
+        return aborting(abortFlag) || aborting(stopFlag) || (outputs && outputs->tripped());
     };
     PrintJobResult result;
     const auto finish = [&result] {
@@ -227,7 +228,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         CallRecorder recorder;
         DrawingContext dc(recorder);
         setHoleSymbols(dc);
-        out.programs.emplace(in.cncFolder, in.folderListMode);
+        out.programs.emplace(in.cncFolder, in.folderListMode, in.outputs.get());
         out.recorder = &recorder;
         QStringList errors;
         LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
@@ -235,6 +236,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs,
                                    in.pictureFolder};
         context.spindles = &in.spindles;
+        context.outputs = in.outputs.get();
         context.drawing = &dc;
         context.drawingsAhead = &out;
         context.drawingMemo = &aheadMemo;
@@ -264,12 +266,13 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
             // Read once per label: the files its drawings read ahead come along.
             ProgramFileCache programs = drawnAhead ? std::move(*drawnAhead->programs)
-                                                   : ProgramFileCache(in.cncFolder, in.folderListMode);
+                                                   : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
             LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
                                        in.preferences.suppressErrors, &in.preferences, in.cncFolder,
                                        in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs,
                                        in.pictureFolder};
             context.pictures = &pictures;
+            context.outputs = outputs;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
             if (in.drawingsAhead) context.drawingMemo = &memo;
@@ -277,7 +280,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 context.drawingsAhead = &*drawnAhead;
                 ++result.labelsDrawnAhead;
             }
-            drawing.resetProgramVariables();  // a label's two faces share them, the next label starts clear
+            drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;
@@ -301,6 +304,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     if (aborted) {
         surface.abortDoc();
         result.aborted = true;
+        if (outputs && outputs->tripped()) result.failure = outputs->message();
     } else {
         surface.endDoc();
     }

@@ -16,6 +16,7 @@
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartTable.h"
 #include "printing/PrintRecords.h"
+#include "printing/surface/OutputFile.h"
 #include "printing/surface/PageSink.h"
 #include "printing/surface/PrintSurface.h"
 
@@ -42,6 +43,9 @@ struct PrintJobInput {
     QString spindleError;        ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
+    /// The files the job's output goes to: a program file or picture that is one of them is not
+    /// read, and the job stops with failure saying so (its output would replace the input).
+    std::shared_ptr<const OutputGuard> outputs;
     /// Part drawings of every second label are drawn on a second thread, and a program met again
     /// at the same place is put down from its recording (off: every drawing drawn as it comes).
     bool drawingsAhead = true;

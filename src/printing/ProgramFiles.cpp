@@ -6,6 +6,7 @@
 
 #include "base/FileRead.h"
 #include "base/Paths.h"
+#include "printing/surface/OutputFile.h"
 
 namespace varnook {
 
@@ -75,8 +76,8 @@ QByteArray readProgramFile(const QString& folder, const QString& name, bool fold
     return readRegularFile(path, kProgramFileLimit).bytes;
 }
 
-ProgramFileCache::ProgramFileCache(QString folder, bool folderListMode)
-    : folder_(std::move(folder)), folderListMode_(folderListMode) {}
+ProgramFileCache::ProgramFileCache(QString folder, bool folderListMode, const OutputGuard* outputs)
+    : folder_(std::move(folder)), folderListMode_(folderListMode), outputs_(outputs) {}
 
 ProgramFileCache::Entry& ProgramFileCache::entry(const QString& name, bool cncFallback) {
     static const QString kRefused = QStringLiteral("\n");  // no path has this name
@@ -116,7 +117,9 @@ const QByteArray& ProgramFileCache::drawingProgramBytes(const QString& name) { r
 const QByteArray& ProgramFileCache::bytes(const QString& name) { return bytesOf(entry(name, false)); }
 
 const QByteArray& ProgramFileCache::bytesOf(Entry& e) {
-    if (!e.read && e.file.found() && e.file.error.isEmpty()) {
+    if (!e.read && e.file.found() && e.file.error.isEmpty() && outputs_ && outputs_->refuses(e.file.path)) {
+        e.file.error = outputs_->message();
+    } else if (!e.read && e.file.found() && e.file.error.isEmpty()) {
         FileBytes file = readRegularFile(e.file.path, kProgramFileLimit);
         e.bytes = std::move(file.bytes);
         e.file.error = file.error;

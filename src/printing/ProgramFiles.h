@@ -8,6 +8,8 @@
 
 namespace varnook {
 
+class OutputGuard;
+
 /// ProgramFilePath: where a part's CNC program lies under the CNC program folder. In folder-list
 /// mode the file lies in the folder itself; otherwise SRG/<first character>/<rest> with a "."
 /// after the 8th character of a longer rest (PANELSIDE12 -> SRG/P/ANELSIDE.12) and SRG/00/<name>
@@ -40,7 +42,7 @@ struct ProgramFile {
 /// read only when its bytes are asked for, so callers can decide from its size first.
 class ProgramFileCache {
 public:
-    ProgramFileCache(QString folder, bool folderListMode);
+    ProgramFileCache(QString folder, bool folderListMode, const OutputGuard* outputs = nullptr);
 
     /// Looks a program up without reading its file.
     const ProgramFile& find(const QString& name);
@@ -64,6 +66,7 @@ private:
 
     QString folder_;
     bool folderListMode_ = false;
+    const OutputGuard* outputs_ = nullptr;  ///< a file the job writes is not read
     QHash<QString, QString> paths_;               ///< program name -> key of entries_
     std::unordered_map<QString, Entry> entries_;  ///< by file path; "" no file, "\n" refused
 };

@@ -48,12 +48,21 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     method.quietMs = fileScanOn() ? kFileTailWaitMs : feed.serialQuietMs;
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
-    if (!watched_ || oldPath != feed.fileScanPath) watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
+    if (!watched_ || oldPath != feed.fileScanPath) {
+        watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
+        watched_->setGuard(watchedGuard_);
+    }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
+}
+
+void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
+    watchedGuard_ = std::move(guard);
+    if (watched_) watched_->setGuard(watchedGuard_);
 }
 
 QString SawFeed::openPort() {
     const QString error = port_.open(portSettings_, raw_.sawPortDevice(portSettings_.port));
+    portError_ = error;
     if (port_.isOpen() && timer_.isActive() && timer_.interval() > 200) timer_.start(200);
     emit portChanged(port_.isOpen());
     return error;
@@ -62,6 +71,7 @@ QString SawFeed::openPort() {
 void SawFeed::closePort() {
     const bool was = port_.isOpen();
     port_.close();
+    portError_.clear();
     if (was) emit portChanged(false);
 }
 
@@ -97,7 +107,10 @@ void SawFeed::tick() {
         QString error;
         const QByteArray bytes = port_.readAll(&error);
         if (!bytes.isEmpty()) monitor_(bytes);
-        if (!error.isEmpty()) emit portChanged(false);
+        if (!error.isEmpty()) {
+            portError_ = error;
+            emit portChanged(false);
+        }
         return;
     }
     if (!feed_.fromSerialPort && !feed_.fromFileScan) {
@@ -135,6 +148,7 @@ void SawFeed::serialTick(qint64 now) {
     QString error;
     const QByteArray bytes = port_.readAll(&error);
     if (!error.isEmpty()) {
+        portError_ = error;
         emit errorLine(error);
         emit portChanged(false);
         nextOpen_ = now + kRetryMs;

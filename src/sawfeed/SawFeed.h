@@ -34,6 +34,10 @@ public:
     /// While set, received bytes go here instead of the feed (the serial settings' test window).
     void setMonitor(std::function<void(const QByteArray&)> monitor) { monitor_ = std::move(monitor); }
 
+    /// Asked before the watched file claims a file: why it must be left alone (it is one of the
+    /// files the feed reads), empty when it may be claimed.
+    void setWatchedGuard(std::function<QString(const QString& path)> guard);
+
     /// The switches and ports in force; the port is opened or closed to follow the serial switch.
     void configure(const FeedSettings& feed, const PortSettings& port, const RawPortSettings& raw,
                    int labelsPerPage);
@@ -45,6 +49,9 @@ public:
     QString openPort();
     void closePort();
     bool portOpen() const { return port_.isOpen(); }
+    /// Why the port is closed: the last open or read error, empty once the port opened or when
+    /// it was closed on purpose.
+    QString portError() const { return portError_; }
 
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
@@ -82,7 +89,9 @@ private:
     SawPort port_;
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
+    QString portError_;
     std::unique_ptr<WatchedFile> watched_;
+    std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;

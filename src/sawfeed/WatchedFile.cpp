@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "printing/surface/OutputFile.h"
 
 namespace varnook {
 
@@ -24,6 +27,21 @@ QString notClaimable(const QString& path) {
     return QStringLiteral("it is not a regular file");
 }
 
+/// Reads up to n bytes at offset; false on an error (errno tells it).
+bool readAt(int fd, qint64 offset, qint64 n, QByteArray* out) {
+    out->resize(n);
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out->data() + got, size_t(n - got), off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += r;
+    }
+    out->truncate(got);
+    return true;
+}
+
 /// A file descriptor closed when it goes.
 struct Fd {
     int fd = -1;
@@ -33,6 +51,24 @@ struct Fd {
 };
 
 }  // namespace
+
+QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
+    if (path.isEmpty()) return {};
+    for (const QString& name : {path, path + QStringLiteral(".reading")}) {
+        const QString absolute = QFileInfo(name).absoluteFilePath();
+        for (const GuardedFile& g : guarded) {
+            if (g.path.isEmpty()) continue;
+            if (!sameFile(name, g.path) && absolute != QFileInfo(g.path).absoluteFilePath()) continue;
+            const QString which = name == path && absolute == QFileInfo(g.path).absoluteFilePath()
+                                      ? g.role
+                                      : QStringLiteral("%1 (%2)").arg(g.role, QDir::toNativeSeparators(g.path));
+            return QStringLiteral("The watched file %1 is %2: the feed renames and deletes the file it watches. "
+                                  "Choose another file to watch.")
+                .arg(path, which);
+        }
+    }
+    return {};
+}
 
 WatchedFile::WatchedFile(QString path) : path_(std::move(path)) {}
 
@@ -56,6 +92,13 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     if (path_.isEmpty()) return {};
     const QString claimed = claimedPath();
     if (!claimed_) {
+        if (guard_) {
+            // Checked at every claim: the label or part list may have changed since the start.
+            if (const QString why = guard_(path_); !why.isEmpty()) {
+                fail(why);
+                return {};
+            }
+        }
         // Only regular files are claimed: a FIFO would block the feed on its open, a folder or a
         // device can never be read to an end. Anything else is told once and left alone.
         if (QFileInfo::exists(claimed)) {
@@ -81,6 +124,8 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         offset_ = 0;
         lastGrowth_ = nowMs;
         lineEnded_ = true;
+        identified_ = false;
+        seen_.clear();
     }
 
     if (!QFileInfo::exists(claimed)) {
@@ -108,29 +153,48 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     }
     QByteArray bytes;
     const qint64 size = st.st_size;
-    if (size < offset_) {
-        fail(QStringLiteral("Watched file %1 shrank while it was read").arg(claimed));
-        offset_ = size;
-    }
-    if (size > offset_) {
-        const qint64 want = std::min(size - offset_, kMaxReadPerPoll);
-        bytes.resize(want);
-        qint64 got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(file.fd, bytes.data() + got, size_t(want - got), off_t(offset_ + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
+    const bool sameInode = quint64(st.st_dev) == dev_ && quint64(st.st_ino) == ino_;
+    if (identified_ && offset_ > 0) {
+        // Truncated, replaced or rewritten since the last look: its new content is read from its
+        // start, after a line end for a last line read without one.
+        QString what;
+        if (!sameInode) {
+            what = QStringLiteral("was replaced");
+        } else if (size < offset_) {
+            what = QStringLiteral("shrank");
+        } else {
+            QByteArray before;
+            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) {
                 fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
                 return {};
             }
-            if (n == 0) break;
-            got += n;
+            if (before != seen_) what = QStringLiteral("was rewritten");
         }
-        bytes.truncate(got);
-        offset_ += bytes.size();
-        if (!bytes.isEmpty()) {
+        if (!what.isEmpty()) {
+            errors_.append(QStringLiteral("Watched file %1 %2 while it was read: it is read again from its start").arg(claimed, what));
+            offset_ = 0;
+            seen_.clear();
+            if (!lineEnded_) {
+                bytes = QByteArrayLiteral("\n");
+                lineEnded_ = true;
+            }
+        }
+    }
+    dev_ = quint64(st.st_dev);
+    ino_ = quint64(st.st_ino);
+    identified_ = true;
+    if (size > offset_) {
+        QByteArray got;
+        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &got)) {
+            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+            return bytes;
+        }
+        offset_ += got.size();
+        if (!got.isEmpty()) {
             lastGrowth_ = nowMs;
-            lineEnded_ = bytes.back() == '\r' || bytes.back() == '\n';
+            lineEnded_ = got.back() == '\r' || got.back() == '\n';
+            seen_ = (seen_ + got).right(kSeenBytes);
+            bytes += got;
         }
         ok();
     }

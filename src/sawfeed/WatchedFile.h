@@ -1,27 +1,46 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace varnook {
 
+/// A file the feed reads that the watched path must never name: the feed would take it away.
+struct GuardedFile {
+    QString role;  ///< "the settings file", "the label", "the part list"
+    QString path;
+};
+
+/// Why path (or its claimed name, "<path>.reading") cannot be the watched file: the message names
+/// the guarded file it is (by file identity, so links and other spellings are caught); empty
+/// when it is none of them.
+QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded);
+
 /// The file-scan feed's watched file. A file that appears at the watched path is claimed by
 /// renaming it to "<name>.reading" in its folder, so the writer starts a new file for the next
 /// records; the claimed file is read as it grows and deleted only once it has not grown for
 /// kQuietMs. Only regular files are claimed and read (opened without blocking): a FIFO, folder
-/// or device there gets one error line and is left alone. A claimed file's end is the end of its last record: when the file is done and its
+/// or device there gets one error line and is left alone. A claimed file truncated, replaced or
+/// rewritten while it is read is read again from its start, with an error line. A claimed file's end is the end of its last record: when the file is done and its
 /// last line has no end, a line end is handed over after it, so it never joins the next file's
 /// first line. A claimed file left over from an earlier run is read first. Time is passed in.
 class WatchedFile {
 public:
     static constexpr qint64 kQuietMs = 2000;
     static constexpr qint64 kMaxReadPerPoll = 4 * 1024 * 1024;
+    static constexpr qsizetype kSeenBytes = 256;
 
     explicit WatchedFile(QString path);
     const QString& path() const { return path_; }
     QString claimedPath() const { return path_ + QStringLiteral(".reading"); }
     bool claimed() const { return claimed_; }
+
+    /// Asked before a file is claimed or read: a non-empty answer (why) leaves it alone.
+    void setGuard(std::function<QString(const QString& path)> guard) { guard_ = std::move(guard); }
 
     /// One look: claims a file when none is claimed, returns the bytes added since the last look.
     QByteArray poll(qint64 nowMs);
@@ -34,10 +53,14 @@ private:
     void ok() { lastError_.clear(); }
 
     QString path_;
+    std::function<QString(const QString&)> guard_;
     bool claimed_ = false;
     qint64 offset_ = 0;
     qint64 lastGrowth_ = 0;
     bool lineEnded_ = true;  ///< the last byte handed over was a CR or LF (or none was)
+    bool identified_ = false;  ///< dev_ and ino_ hold the claimed file's identity
+    quint64 dev_ = 0, ino_ = 0;
+    QByteArray seen_;  ///< the last bytes read, to tell a rewritten file from a grown one
     QString lastError_;
     QStringList errors_;
 };

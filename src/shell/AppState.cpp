@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "base/Paths.h"
+#include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "printing/PrintTarget.h"
@@ -87,14 +89,34 @@ void AppState::setLabelPrinter(const QString& printer) {
 
 bool AppState::setLabelPrinterAndSave(const QString& printer) {
     if (!labelLoaded_) return false;
-    LabelDocument changed = label_;
-    changed.setObjectAttrib(QString::fromLatin1(LabelDocument::kLabName), QStringLiteral("Printer=") + printer);
-    const QString error = writeLabelFile(changed, labelPath());
+    const QString lab = QString::fromLatin1(LabelDocument::kLabName);
+    const QString item = QStringLiteral("Printer=") + printer;
+    // The designer may have saved the label since it was opened here: the printer is merged
+    // into the file as it is now, never the older copy written over it.
+    LabelDocument onDisk = label_;
+    if (QFileInfo::exists(labelPath())) {
+        LabelFileResult file = readLabelFile(labelPath());
+        if (!file.ok()) {
+            emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
+                          tr("The printer was not stored: the label file could not be read, and "
+                             "writing this window's copy over it could lose its changes.\n\n%1")
+                              .arg(file.error)});
+            return false;
+        }
+        onDisk = std::move(file.document);
+    }
+    if (!onDisk.setObjectAttrib(lab, item)) {
+        emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
+                      tr("The printer was not stored: %1 has no \"Lab\" object to hold it.").arg(labelPath())});
+        return false;
+    }
+    const QString error = writeLabelFile(onDisk, labelPath());
     if (!error.isEmpty()) {
         emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
         return false;
     }
-    label_ = std::move(changed);
+    // This window keeps printing its own copy until the label is opened again.
+    label_.setObjectAttrib(lab, item);
     labelSettings_.printer = printer;
     setLabelPrinter(printer);
     return true;
@@ -124,6 +146,13 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     emit labelPrinterChanged();
     setLabelCount(labelCount_);  // labels per page may have changed
     return true;
+}
+
+QString AppState::watchedPathClash(const QString& path) const {
+    const QString dataPath = dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_;
+    return varnook::watchedPathClash(path, {{QStringLiteral("the settings file"), settings_->file().path()},
+                                            {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
+                                            {QStringLiteral("the part list"), dataPath}});
 }
 
 bool AppState::openLabel(const QString& path) {

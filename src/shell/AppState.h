@@ -78,7 +78,9 @@ public:
     const QString& labelPrinter() const { return labelPrinter_; }
     void setLabelPrinter(const QString& printer);
     /// The printer selection's OK: stores "Printer=" in the label and saves the label file at
-    /// once. False (with a message) when the file could not be written.
+    /// once. The printer goes into the file as it is on disk, so what the designer saved since
+    /// the label was opened stays; a file gone missing gets the window's copy. False (with a
+    /// message) when the file on disk cannot be read or the file could not be written.
     bool setLabelPrinterAndSave(const QString& printer);
 
     /// LoadLabelDocument: opens labelFolder + fileName. On success publishes its settings; a
@@ -90,6 +92,10 @@ public:
     /// Browse Label after the dialog returned a path: loads it, remembers it in the settings and
     /// empties the part table when the label changed. False when the file could not be read.
     bool chooseLabel(const QString& path);
+
+    /// Why path cannot be the watched file: it is the settings file, the label or the part list
+    /// (by file identity); empty when it may be watched.
+    QString watchedPathClash(const QString& path) const;
 
     // The part data.
     PartTable& partTable() { return partTable_; }

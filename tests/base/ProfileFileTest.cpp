@@ -171,11 +171,48 @@ TEST(ProfileFile, WritesKeepTheFilesByteOrderMarks) {
     home.write("QUORLB.INI", mark + "[A]\nx=\xE9\n");
     ProfileFile ini(home.file("QUORLB.INI"));
     ASSERT_TRUE(ini.write("A", "y", "1"));
-    EXPECT_EQ(home.read("QUORLB.INI"), "\xC3\xAF\xC2\xBB\xC2\xBF[A]\nx=\xC3\xA9\n\n[A]\ny=1\n");
+    EXPECT_EQ(home.read("QUORLB.INI"), mark + "[A]\nx=\xE9\n\n[A]\ny=1\n");
     // Read as UTF-8, a file whose text starts with that same character keeps its mark.
     home.write("QUORLB.INI", mark + "\xC3\xAF=1\n");
     ASSERT_TRUE(ini.write("A", "y", "1"));
     EXPECT_EQ(home.read("QUORLB.INI"), mark + "\xC3\xAF=1\n\n[A]\ny=1\n");
+}
+
+TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
+    // Each case: the file as it was, one write, the file after it (nullptr: refused, unchanged).
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QString section, key, value;
+        const char* after;
+    };
+    const QString euro = QString(QChar(0x20AC));
+    const Case cases[] = {
+        {"Windows-1252 stays Windows-1252", "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 4\r\n",
+         "Preview", "MaxZoom", " 8", "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 8\r\n"},
+        {"a new Windows-1252 value", "[Label]\nMirrorFlag=\xE9\n", "Label", "LastLabelLayoutName",
+         "M\u00FCller " + euro + ".LBL", "[Label]\nMirrorFlag=\xE9\nLastLabelLayoutName=M\xFCller \x80.LBL\n"},
+        {"a value the code page lacks", "[Label]\nMirrorFlag=\xE9\n", "Label", "LastLabelLayoutName",
+         QString::fromUtf8("\xE6\x97\xA5.LBL"), nullptr},
+        {"bytes that would read as UTF-8", "[Label]\nMirrorFlag=\xE9\n", "Label", "MirrorFlag",
+         QString::fromUtf8("\xC3\x83\xC2\xA9"), nullptr},
+        {"UTF-8 stays UTF-8", "[Label]\nMirrorFlag=\xC3\xA9\n", "Label", "LastLabelLayoutName",
+         QString::fromUtf8("\xE6\x97\xA5.LBL"), "[Label]\nMirrorFlag=\xC3\xA9\nLastLabelLayoutName=\xE6\x97\xA5.LBL\n"},
+        {"mixed line ends stay mixed", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "x", "9",
+         "[A]\r\nx=9\ny=2\r\n[B]\nz=3\n"},
+        {"new lines in a CRLF file", "[A]\r\nx=1\r\n[B]\nz=3\n", "A", "w", "2",
+         "[A]\r\nx=1\r\nw=2\r\n[B]\nz=3\n"},
+        {"no line end after the last line", "[A]\r\nx=1", "A", "x", "2", "[A]\r\nx=2"},
+        {"a key after an unended last line", "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempHome home;
+        home.write("QUORLB.INI", c.before);
+        ProfileFile ini(home.file("QUORLB.INI"));
+        EXPECT_EQ(ini.write(c.section, c.key, c.value), c.after != nullptr) << c.name;
+        EXPECT_EQ(home.read("QUORLB.INI"), c.after ? QByteArray(c.after) : c.before) << c.name;
+        if (c.after) { EXPECT_EQ(ini.read(c.section, c.key), c.value.trimmed()) << c.name; }
+    }
 }
 
 TEST(ProfileFile, WritesReplaceTheFileWhole) {

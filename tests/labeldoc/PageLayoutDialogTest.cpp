@@ -145,13 +145,18 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
         EXPECT_EQ(s.positions[i].top, w.dialog->preview().labels[i].top());
     }
 
-    // Save as... asks for a name; a listed name is refused; a new one takes the first free slot.
+    // Save as... asks for a name; a stored name is replaced only when the user says so; a new
+    // one takes the first free slot.
     w.typedName = "shelf";
+    w.answer = false;
     w.find<QComboBox>("LBLType")->setEditText("Shelf");
     w.click("CmdAddSel");
     EXPECT_EQ(w.prompts, QStringList({"Enter New Page Layout Name. [Shelf]"}));
-    EXPECT_EQ(w.messages, QStringList({"Notice: Label Selection  shelf  already exists"}));
+    EXPECT_EQ(w.questions, QStringList({"Replace layout Shelf?"}));
+    EXPECT_TRUE(w.messages.isEmpty());
     EXPECT_EQ(w.ini(), kStoredLayouts);
+    w.questions.clear();
+    w.answer = true;
     w.typedName = " Bins ";
     w.click("CmdAddSel");
     EXPECT_EQ(w.find<QComboBox>("LBLType")->currentText(), "Bins");
@@ -176,6 +181,33 @@ TEST(PageLayoutDialog, ApplySaveAndMakeDefault) {
     EXPECT_EQ(w.find<QComboBox>("LBLType")->count(), 2);
     EXPECT_EQ(w.file.read("PageLayout", "Page3_Name"), "");
     EXPECT_EQ(w.file.read("PageLayout", "Page3_Width"), "2.5");
+}
+
+TEST(PageLayoutDialog, AStoredLayoutIsEditedBySavingOverIt) {
+    Window w(kStoredLayouts);
+    auto* list = w.find<QComboBox>("LBLType");
+    list->setCurrentIndex(1);
+    w.dialog->chooseLayout("Shelf");
+    w.type("LabTop", "0.25");
+    w.type("HSpace", "0.0625");
+    w.typedName = "Shelf";  // the prompt offers the chosen name
+    w.click("CmdAddSel");
+    EXPECT_EQ(w.prompts, QStringList({"Enter New Page Layout Name. [Shelf]"}));
+    EXPECT_EQ(w.questions, QStringList({"Replace layout Shelf?"}));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "Shelf");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Name"), "Shelf");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Top"), "0.25");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_HSpace"), "0.0625");
+    EXPECT_EQ(w.file.read("PageLayout", "Page2_Width"), "2.625");
+    EXPECT_EQ(w.file.read("PageLayout", "Page1_Top"), "0.5");  // the other layout is untouched
+    EXPECT_EQ(w.file.read("PageLayout", "Page3_Name"), "");    // no second slot of the name
+
+    // A new window shows the edited layout.
+    PageLayoutDialog again(w.label, w.settings);
+    again.chooseLayout("shelf");
+    EXPECT_EQ(again.fields().top, "0.25");
+    EXPECT_EQ(again.fields().hSpace, "0.0625");
 }
 
 TEST(PageLayoutDialog, RefusesSizesThatMakeNoPage) {

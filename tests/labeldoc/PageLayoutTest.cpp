@@ -160,8 +160,17 @@ TEST(PageLayout, NamedLayoutSlots) {
     const QByteArray before = ini.text();
     EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "  ", f).outcome,
               SaveLayoutResult::Empty);
-    EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "wide", f).outcome,
-              SaveLayoutResult::AlreadyListed);
+    const SaveLayoutResult exists =
+        saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "wide", f);
+    EXPECT_EQ(exists.outcome, SaveLayoutResult::Exists);
+    EXPECT_EQ(exists.name, "Wide");  // as stored, for the question
+    EXPECT_EQ(exists.slot, 3);
+    // Listed but in no slot (the settings changed under the window): also asked about.
+    const SaveLayoutResult listedOnly =
+        saveNamedPageLayout(ini.settings, {"Avery", "Gone"}, "GONE", f);
+    EXPECT_EQ(listedOnly.outcome, SaveLayoutResult::Exists);
+    EXPECT_EQ(listedOnly.name, "Gone");
+    EXPECT_EQ(listedOnly.slot, 0);
     EXPECT_EQ(ini.text(), before);
     const SaveLayoutResult saved =
         saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), " Tall ", f);
@@ -176,6 +185,17 @@ TEST(PageLayout, NamedLayoutSlots) {
     // With no empty slot the first absent one is used.
     EXPECT_EQ(saveNamedPageLayout(ini.settings, pageLayoutNames(ini.settings), "Fourth", f).slot,
               4);
+
+    // Replacing writes every value over the slot of that name and keeps its spelling.
+    const PageLayoutFields wider = fields("14", "8.5", "2", "7", "0.25", "0.5", "0", "0.125");
+    EXPECT_EQ(replaceNamedPageLayout(ini.settings, "Wide", wider), 3);
+    EXPECT_EQ(namedPageLayout(ini.settings, "wide"),
+              std::optional(PageLayoutFields{"wide", "14", "8.5", "2", "7", "0.25", "0.5", "0",
+                                             "0.125"}));
+    EXPECT_EQ(ini.file.read("PageLayout", "Page3_Name"), "Wide");
+    EXPECT_EQ(pageLayoutNames(ini.settings),
+              QStringList({"Avery", "Tall", "Wide", "Fourth", "Beyond the first absent slot"}));
+    ini.file.write("PageLayout", "Page3_Width", "8");
 
     // StoreLayoutField: one key into the slot named like the layout, nothing for unknown names.
     PageLayoutFields edited = f;

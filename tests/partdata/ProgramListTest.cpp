@@ -375,6 +375,61 @@ TEST(ProgramOk, RowsPerLabel) {
     }
 }
 
+TEST(ProgramOk, LabelsOfAListAreBounded) {
+    using T = ProgramType;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<T, QString>> rows;
+        qint64 labels;        // of the last row
+        QString refusedAt;    // the program named, empty when the list may be made
+    } cases[] = {
+        {"at the bound", {{T::Norm, "150000"}, {T::Mirror, "50000"}}, 50000, {}},
+        {"one past it", {{T::Norm, "150000"}, {T::Auto, "50001"}}, 50001, "P2"},
+        {"N & M counts twice", {{T::NandM, "100000"}}, 200000, {}},
+        {"N & M one past", {{T::Norm, "1"}, {T::NandM, "100000"}, {T::Norm, "1"}}, 1, "P2"},
+        {"a typed count far beyond", {{T::Norm, "1e300"}}, 1000000000, "P1"},
+        {"no type, any count", {{T::None, "1e300"}, {T::Norm, "-1e300"}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ProgramRow> rows = rowsWith(c.rows);
+        EXPECT_EQ(programRowLabels(rows.back()), c.labels) << c.what;
+        const QString error = programListLimitError(rows);
+        if (c.refusedAt.isEmpty()) {
+            EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.contains("The program " + c.refusedAt + " (count")) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains("past 200,000 labels")) << error.toStdString();
+        // Nothing is built, and the table stays as it was.
+        EXPECT_TRUE(programTableRecords(rows).empty()) << c.what;
+        PartTable table;
+        table.fill({{"old", "row"}}, 2);
+        EXPECT_EQ(fillPartTableFromPrograms(table, rows, {}), 0) << c.what;
+        EXPECT_EQ(table.rowCount(), 1);
+        EXPECT_EQ(table.fieldCount(), 2);
+        EXPECT_EQ(table.field(0, 1), "old");
+    }
+}
+
+TEST(ProgramChoices, ListPastTheBoundNamesItsLine) {
+    // Eleven programs at N+M 9999 ask for 219,978 labels from a 200-byte file.
+    std::vector<std::pair<ProgramType, QString>> none(11, {ProgramType::None, ""});
+    std::vector<ProgramRow> rows = rowsWith(none);
+    QByteArray choices;
+    for (int i = 1; i <= 11; ++i) choices += "P" + QByteArray::number(i) + ",N+M,9999\n";
+    const std::vector<ProgramRow> before = rows;
+    const QString error = applyProgramChoices(rows, choices, "today.txt");
+    EXPECT_EQ(error, "today.txt, line 11: the list comes to more than 200,000 labels, the most one list may make "
+                     "(N+M counts twice).");
+    EXPECT_EQ(rows, before);
+    // Ten of them fit.
+    EXPECT_EQ(applyProgramChoices(rows, choices.left(choices.indexOf("P11")), "today.txt"), "");
+    qint64 total = 0;
+    for (const ProgramRow& row : rows) total += programRowLabels(row);
+    EXPECT_EQ(total, 199980);
+    EXPECT_TRUE(programListLimitError(rows).isEmpty());
+}
+
 TEST(ProgramOk, FillsThePartTable) {
     std::array<int, 22> keys{};
     keys[1] = 3;   // program name

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
 
 #include "TestSupport.h"
@@ -137,6 +140,84 @@ TEST(CommandLine, AFullDiskIsExitTwoAndLeavesNoFile) {
     EXPECT_EQ(run(QStringList{"print", "--home", h.path(), "--label", h.file("label.lbl"), "--data", h.file("two.csv"),
                               "--ops", disk.path() + "two.txt"}).exitCode, 0);
     EXPECT_TRUE(QFile(disk.path() + "two.txt").size() > 0);
+}
+
+/// Every file under a folder with its bytes (links as their targets' text), to see that nothing changed.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path] = it.fileInfo().isSymLink() ? it.fileInfo().symLinkTarget().toUtf8()
+                                                : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
+TEST(CommandLine, AnOutputInTheCncFolderOrReadByTheJobOrTwiceIsRefused) {
+    // A shop whose label draws parts from its CNC folder and shows a picture.
+    test::TempHome h;
+    const QString cnc = h.file("cnc");
+    QDir().mkpath(cnc + "/SRG/B");
+    for (const QString& name : QDir(test::examplesDir() + "cnc/SRG/B").entryList(QDir::Files))
+        h.write("cnc/SRG/B/" + name, [&] { QFile f(test::examplesDir() + "cnc/SRG/B/" + name); f.open(QIODevice::ReadOnly); return f.readAll(); }());
+    h.write("cnc/Indice.prg", QByteArray(82, ' '));
+    QFile par(test::examplesDir() + "programs/USER/Ostrin1.par");
+    ASSERT_TRUE(par.open(QIODevice::ReadOnly));
+    h.write("USER/Ostrin1.par", par.readAll());
+    QFile label(test::examplesDir() + "labels/CABINET DRAWING.LBL");
+    QFile parts(test::examplesDir() + "parts/kitchen.csv");
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
+    h.write("label.lbl", label.readAll().replace(
+        "\"objects\": [", "\"objects\": [ {\"name\": \"IMG1\", \"kind\": 7, \"x\": 100, \"y\": 600, \"width\": 400, "
+                          "\"height\": 200, \"data\": \"logo.png\", \"attributes\": \"\"},"));
+    h.write("parts.csv", parts.readAll());
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(h.file("logo.png")));
+    // A program file that is a link to a file outside the folder: only reading it shows it.
+    ASSERT_TRUE(QFile::rename(h.file("cnc/SRG/B/600DR"), h.file("600DR.outside")));
+    ASSERT_TRUE(QFile::link(h.file("600DR.outside"), h.file("cnc/SRG/B/600DR")));
+    ASSERT_TRUE(QFile::link(cnc, h.file("cnclink")));
+    ASSERT_TRUE(QFile::link(h.file("a.pdf"), h.file("alink.txt")));  // a.pdf is not there yet
+    QDir().mkpath(h.file("png"));
+    const QStringList job{"print", "--home", h.path(), "--label", h.file("label.lbl"), "--data", h.file("parts.csv"),
+                          "--cnc-folder", cnc};
+    ASSERT_EQ(run(job + QStringList{"--ops", h.file("drawn.txt")}).exitCode, 0);  // the job as it is reads the link
+    ASSERT_TRUE(h.read("drawn.txt").contains("picture")) << "the label shows its picture";
+    QFile::remove(h.file("drawn.txt"));
+    const auto before = snapshot(h.path());
+
+    const struct {
+        QStringList output;
+        const char* says;
+    } cases[] = {
+        {{"--pdf", cnc + "/Indice.prg"}, "lies in the CNC program folder"},
+        {{"--ops", cnc + "/SRG/B/600DL"}, "lies in the CNC program folder"},
+        {{"--pdf", cnc + "/labels.pdf"}, "lies in the CNC program folder"},  // not there yet
+        {{"--pdf", h.file("cnclink/labels.pdf")}, "lies in the CNC program folder"},
+        {{"--png", cnc + "/SRG", "--dpi", "20"}, "lies in the CNC program folder"},
+        {{"--pdf", h.file("USER/Ostrin1.par")}, "is the input file"},  // the machine parameters
+        {{"--ops", h.file("logo.png")}, "is the input file"},          // the label's picture
+        {{"--pdf", h.file("600DR.outside")}, "is the input file"},     // read through the program's link
+        {{"--pdf", h.file("a.pdf"), "--ops", h.file("a.pdf")}, "choose two names"},
+        {{"--pdf", h.file("a.pdf"), "--ops", h.file("alink.txt")}, "choose two names"},
+        {{"--pdf", h.file("./png/../a.pdf"), "--ops", h.file("a.pdf")}, "choose two names"},
+        {{"--png", h.file("png"), "--ops", h.file("png/page-0001.png")}, "choose two names"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(job + c.output);
+        EXPECT_EQ(r.exitCode, 2) << c.output.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.output.join(' ').toStdString() << ": " << r.err.toStdString();
+        const auto after = snapshot(h.path());
+        QStringList changed;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (before.value(it.key()) != it.value()) changed.append(QFileInfo(it.key()).fileName());
+        EXPECT_EQ(changed, QStringList()) << c.output.join(' ').toStdString();
+    }
+    // Two names beside the folder are fine.
+    EXPECT_EQ(run(job + QStringList{"--pdf", h.file("a.pdf"), "--ops", h.file("b.txt")}).exitCode, 0);
 }
 
 TEST(CommandLine, AnUnknownWordPrintsTheUsage) {

@@ -114,6 +114,21 @@ TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
     EXPECT_TRUE(r.err.contains("--list goes with --data FOLDER")) << r.err.toStdString();
 }
 
+TEST(ProgramFolderPrint, ChoicesPastTheLabelBoundAreRefused) {
+    ProgramShop shop;
+    QByteArray choices;
+    for (int i = 1; i <= 11; ++i) {
+        const QString name = QStringLiteral("P%1.NC").arg(i, 2, 10, QLatin1Char('0'));
+        shop.home.write("F/" + name, "G71 X800 Y600 Z18\n(PART)\n");
+        choices += name.toLatin1() + ",N+M,9999\n";
+    }
+    shop.home.write("choice.txt", choices);
+    const test::VarnookRun r = run(shop.print(shop.home.file("F"), {"--list", shop.home.file("choice.txt")}));
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("choice.txt, line 11: the list comes to more than 200,000 labels")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(shop.home.file("out.pdf")));
+}
+
 TEST(ProgramFolderPrint, UnreadableFilesInOneMessage) {
     ProgramShop shop;
     shop.home.write("P/A1", "G71 X100 Y50 Z18\n(FIRST)\n");

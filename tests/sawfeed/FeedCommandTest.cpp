@@ -309,6 +309,27 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     EXPECT_FALSE(feed.err().contains("Offcut"));
 }
 
+TEST(FeedCommand, StrayLabelPrinterJobStartLosesNoRecord) {
+    FeedHome h("", 10);
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
+    QThread::msleep(400);
+    QByteArray stream = "^XA^FO50,50^FDP-17^FS\r\n";  // its "^XZ" never comes
+    QStringList expected;
+    for (int i = 1; i <= 50; ++i) {
+        stream += record(i) + "\r\n";
+        expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    pair.send(stream);
+    ASSERT_TRUE(feed.waitFor("job-000005.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), expected);
+    EXPECT_TRUE(feed.err().contains("Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped")) << feed.err().toStdString();
+}
+
 TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
     FeedHome h("");
     SerialPair pair(h.home.path());
@@ -326,6 +347,7 @@ TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
 
 TEST(FeedCommand, SetUpErrorsExitTwo) {
     FeedHome h("");
+    const QByteArray kFileScan = "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=" + h.home.file("in/saw.txt").toUtf8() + "\nDataMethod= 1\n";
     const struct {
         const char* name;
         QByteArray ini;
@@ -338,7 +360,15 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         {"no label at all", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", ""}, "no --label"},
         {"two outputs", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--printer", "Labels"}, "not both"},
         {"unknown option", "", {"--frobnicate"}, "frobnicate"},
+        // Labels that can never print: every record would be dropped.
+        {"0 labels per page", kFileScan, {"--label", h.home.file("lpp0.lbl")}, "LabPerPage) is \"0\""},
+        {"-1 labels per page", kFileScan, {"--label", h.home.file("lpp-1.lbl")}, "LabPerPage) is \"-1\""},
+        {"97 labels per page", kFileScan, {"--label", h.home.file("lpp97.lbl")}, "LabPerPage) is \"97\""},
+        {"no number", kFileScan, {"--label", h.home.file("lppabc.lbl")}, "LabPerPage) is \"abc\""},
     };
+    for (const char* perPage : {"0", "-1", "97", "abc"})
+        h.home.write(QStringLiteral("lpp%1.lbl").arg(perPage), h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray(perPage)));
+    h.home.write("in/saw.txt", record(1) + "\n");
     for (const auto& c : cases) {
         h.home.write("QUORLB.INI", c.ini);
         QStringList args{"--home", h.home.path(), "--pdf-dir", h.out, "--label", h.label()};
@@ -349,6 +379,33 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         EXPECT_TRUE(feed.err().contains(c.says)) << c.name << ": " << feed.err().toStdString();
     }
     EXPECT_TRUE(QDir(h.out).isEmpty());
+    EXPECT_EQ(h.home.read("in/saw.txt"), record(1) + "\n");  // no record was taken
+}
+
+TEST(FeedCommand, WatchedPathIsNeverAFileTheFeedReads) {
+    FeedHome h("");
+    h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\n");
+    QFile::link(h.label(), h.home.file("label-link.txt"));
+    const struct {
+        QString watched;
+        const char* says;
+    } cases[] = {
+        {h.home.file("QUORLB.INI"), "is the settings file"},
+        {h.label(), "is the label"},
+        {h.home.file("label-link.txt"), "is the label"},
+        {h.home.file("parts.csv"), "is the part list"},
+    };
+    const QByteArray label = h.home.read("cab.lbl"), parts = h.home.read("parts.csv");
+    for (const auto& c : cases) {
+        const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 2\nDataFieldNumber= 1\nFileScanPath=" + c.watched.toUtf8() + "\n";
+        h.home.write("QUORLB.INI", ini);
+        Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+        EXPECT_EQ(feed.finish(20000), 2) << c.says;
+        EXPECT_TRUE(feed.err().contains(c.says) && feed.err().contains(c.watched)) << feed.err().toStdString();
+        EXPECT_EQ(h.home.read("QUORLB.INI"), ini);
+        EXPECT_EQ(h.home.read("cab.lbl"), label);
+        EXPECT_EQ(h.home.read("parts.csv"), parts);
+    }
 }
 
 TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {

@@ -109,7 +109,62 @@ TEST(SerialPortWindow, TestWindowShowsWhatArrivesOnARealLineAndPrintsNothing) {
     EXPECT_EQ(d.testText().size(), SerialPortDialog::kMaxTestText);
     child<QPushButton>(&d, "CmdClr")->click();
     EXPECT_EQ(child<QPlainTextEdit>(&d, "ViewIn")->toPlainText(), "");
+    // Bytes above 127: "@" gives the byte values that came down the line, not the characters'.
+    ASSERT_EQ(::write(fd, "\x80\xE9Z\r\n", 5), 5);
+    for (int i = 0; i < 50 && d.testText().isEmpty(); ++i) {
+        QThread::msleep(20);
+        w.window->sawFeed().tick();
+    }
+    EXPECT_EQ(d.testText(), QString::fromUtf8("\u20AC\u00E9Z\r\n"));  // shown as Windows-1252
+    child<QPushButton>(&d, "ASCC")->click();
+    EXPECT_TRUE(d.testText().endsWith("\r\n 128 233 90 13 10")) << d.testText().toStdString();
     ::close(fd);
+    socat.terminate();
+    socat.waitForFinished();
+}
+
+TEST(SerialPortWindow, OffersTheDataBitsAPortCanTake) {
+    test::StartedWindow w("[CommSpecs]\nBits=4\n");
+    SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+    QStringList bits;
+    for (QRadioButton* b : child<QGroupBox>(&d, "FrameDataBit")->findChildren<QRadioButton*>())
+        bits.append(b->text().trimmed());
+    EXPECT_EQ(bits, QStringList({"5", "6", "7", "8"}));
+    // A stored 4, which no port takes, shows the designed 8.
+    EXPECT_TRUE(child<QRadioButton>(&d, "optDataBit4")->isChecked());
+    EXPECT_EQ(d.values().bits, "8");
+}
+
+TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
+    test::StartedWindow w;
+    const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
+    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") +
+                                   "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
+                                   "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    w.app->loadSettings();
+    w.window->addSawFeedError("LABEL DATA MISSING");
+    w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
+    const QString why = "Reported error. Invalid baud rate \"96OO\"";
+    EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING * " + why);
+    // However narrow the strip, its tooltip holds every error whole.
+    EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING\n" + why);
+
+    SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
+    d.show();
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
+    EXPECT_EQ(child<QLabel>(&d, "SPWhy")->text(), why);
+    EXPECT_TRUE(child<QLabel>(&d, "SPWhy")->isVisible());
+    EXPECT_TRUE(child<QLabel>(&d, "SPWhy")->wordWrap());
+
+    // The designed 9600 is shown; Apply opens the port, and the stale error leaves the strip.
+    child<QPushButton>(&d, "CmdAply")->click();
+    EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Open");
+    EXPECT_FALSE(child<QLabel>(&d, "SPWhy")->isVisible());
+    EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING");
+    EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING");
     socat.terminate();
     socat.waitForFinished();
 }
@@ -186,6 +241,67 @@ TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
     w.app->pendingRecords().clear();
     w.window->sawFeed().tick();
     EXPECT_TRUE(w.window->sawFeed().engine().pending().isEmpty());
+}
+
+TEST(FeedWindow, WatchedPathNamingAFileTheProgramReadsIsRefused) {
+    test::StartedWindow w("[CommSpecs]\nDataMethod= 1\n", "LabPerPage=1");
+    const QString label = w.home.file("labels/DOOR.LBL");
+    const QByteArray labelBytes = w.home.read("labels/DOOR.LBL");
+    const QByteArray ini = w.home.read("QUORLB.INI");
+    QFile::link(label, w.home.file("saw-link.txt"));
+
+    // The Data Source dialog refuses it at OK and stores nothing.
+    for (const QString& path : {w.home.file("QUORLB.INI"), label, w.home.file("saw-link.txt")}) {
+        QStringList alerts;
+        DataSourceDialog::Hooks hooks;
+        hooks.alert = [&](const QString& text) { alerts.append(text); };
+        DataSourceDialog d(*w.app, hooks, w.window.get());
+        d.show();
+        child<QCheckBox>(&d, "Disk")->click();
+        child<QRadioButton>(&d, "FScan")->click();
+        child<QLineEdit>(&d, "FSPath")->setText(path);
+        child<QPushButton>(&d, "BtnOK")->click();
+        ASSERT_EQ(alerts.size(), 1) << path.toStdString();
+        EXPECT_TRUE(alerts[0].contains(path) && alerts[0].contains("Choose another file to watch")) << alerts[0].toStdString();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(w.home.read("QUORLB.INI"), ini);
+        child<QPushButton>(&d, "BtnCan")->click();
+    }
+
+    // The main window's feed does not watch it and says so once; the label stays.
+    FeedSettings f = w.app->feed();
+    f.fromFileScan = true;
+    f.fileScanPath = w.home.file("saw-link.txt");
+    w.app->setFeed(f);
+    for (int i = 0; i < 4; ++i) w.window->sawFeed().tick();
+    EXPECT_EQ(w.text("ErrLab").count("the label"), 1) << w.text("ErrLab").toStdString();
+    EXPECT_EQ(w.home.read("labels/DOOR.LBL"), labelBytes);
+    EXPECT_FALSE(QFileInfo::exists(w.home.file("saw-link.txt.reading")));
+}
+
+TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
+    for (const char* perPage : {"LabPerPage=0", "LabPerPage=97", "LabPerPage=abc"}) {
+        test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", perPage);
+        // Refused at start, once, in a box and on the error line.
+        EXPECT_EQ(w.messages.size(), 1) << perPage << w.messages.join("|").toStdString();
+        EXPECT_TRUE(w.messages.value(0).contains("cannot print from the saw")) << w.messages.value(0).toStdString();
+        EXPECT_TRUE(w.text("ErrLab").contains("LabPerPage")) << perPage;
+        EXPECT_FALSE(w.window->sawFeed().fileScanOn());
+        // Switching the feed on again is refused the same way; the saw's file is left for later.
+        FeedSettings f = w.app->feed();
+        f.fileScanPath = w.home.file("saw.txt");
+        w.app->setFeed(f);
+        w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+        w.window->sawFeed().tick();
+        w.window->sawFeed().tick();
+        EXPECT_FALSE(w.window->sawFeed().hasWork());
+        EXPECT_EQ(w.home.read("saw.txt"), "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+        EXPECT_EQ(w.messages.size(), 1) << "told once";
+    }
+    // A label that prints lets the feed read.
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=96");
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_TRUE(w.window->sawFeed().fileScanOn());
 }
 
 TEST(FeedWindow, ErrorLineStaysBounded) {

@@ -197,6 +197,97 @@ TEST(WatchedFile, ClaimedFileSwappedForAFifoIsNotOpened) {
     EXPECT_TRUE(errors[0].contains("left alone")) << errors[0].toStdString();
 }
 
+TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
+    const QByteArray first = "K01,aaaaaaaaaaaa\nK02,bbbbbbbbbbbb\n";
+    const QByteArray longer = "K03,cccccccccccc\nK04,dddddddddddd\nK05,eeeeeeeeeeee\n";
+    const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);  // the same file, truncated and written again
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto replace = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path + ".new");  // a new file renamed over it
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        QByteArray before;  ///< what was read before the change
+        std::function<void(const QString&)> change;
+        QByteArray after;  ///< what the next looks hand over
+        const char* says;
+    } cases[] = {
+        {"truncated to one shorter record", first, [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "K03,cc\n", "shrank"},
+        {"truncated to nothing, then written", first, [&](const QString& p) { rewrite(p, ""); }, "", "shrank"},
+        {"truncated and written longer", first, [&](const QString& p) { rewrite(p, longer); }, longer, "rewritten"},
+        {"replaced by a shorter file", first, [&](const QString& p) { replace(p, "K03,cc\n"); }, "K03,cc\n", "replaced"},
+        {"replaced by a longer file", first, [&](const QString& p) { replace(p, longer); }, longer, "replaced"},
+        {"half a line, then truncated", "K01,aaaa", [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "\nK03,cc\n", "shrank"},
+        {"half a line, then replaced", "K01,aaaa", [&](const QString& p) { replace(p, longer); }, "\n" + longer, "replaced"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        WatchedFile w(home.file("saw.txt"));
+        home.write("saw.txt", c.before);
+        EXPECT_EQ(w.poll(0), c.before) << c.name;
+        c.change(w.claimedPath());
+        QByteArray got;
+        for (qint64 t = 500; t < 1500; t += 500) got += w.poll(t);
+        EXPECT_EQ(got, c.after) << c.name;
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_TRUE(errors[0].contains(c.says) && errors[0].contains("read again from its start")) << c.name << ": " << errors[0].toStdString();
+        // Growing on from there is read as usual.
+        append(w.claimedPath(), "K09,zzzzzzzzzzzz\n");
+        EXPECT_EQ(w.poll(1600), QByteArray("K09,zzzzzzzzzzzz\n")) << c.name;
+        EXPECT_TRUE(w.takeErrors().isEmpty()) << c.name;
+    }
+}
+
+TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[CommSpecs]\n");
+    home.write("cab.lbl", "label");
+    home.write("parts.csv", "Q0001,CAB\n");
+    QDir().mkpath(home.file("sub"));
+    QFile::link(home.file("cab.lbl"), home.file("link.txt"));
+    ::link(QFile::encodeName(home.file("parts.csv")).constData(), QFile::encodeName(home.file("hard.txt")).constData());
+    const std::vector<GuardedFile> guarded{{"the settings file", home.file("QUORLB.INI")},
+                                           {"the label", home.file("cab.lbl")},
+                                           {"the part list", home.file("parts.csv")}};
+    const struct {
+        QString watched;
+        const char* is;  ///< the role named, or nothing
+    } cases[] = {
+        {home.file("QUORLB.INI"), "the settings file"},
+        {home.file("cab.lbl"), "the label"},
+        {home.file("sub/../cab.lbl"), "the label"},
+        {home.file("link.txt"), "the label"},
+        {home.file("hard.txt"), "the part list"},
+        {home.file("cab"), nullptr},
+        {home.file("saw.txt"), nullptr},
+        {home.file("missing/saw.txt"), nullptr},
+        {QString(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString clash = watchedPathClash(c.watched, guarded);
+        if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
+        else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
+    }
+    // Its claimed name counts too: watching "X" would read and delete a guarded "X.reading".
+    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
+
+    // At every claim: the guard leaves the file alone and says so once.
+    WatchedFile w(home.file("link.txt"));
+    w.setGuard([&](const QString& p) { return watchedPathClash(p, guarded); });
+    for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty());
+    EXPECT_EQ(w.takeErrors().size(), 1);
+    EXPECT_EQ(home.read("cab.lbl"), QByteArray("label"));
+    EXPECT_TRUE(QFileInfo(home.file("link.txt")).isSymLink());
+}
+
 TEST(RawOutput, WritesOnlyToWhatIsThere) {
     test::TempHome home;
     RawPortSettings ports;

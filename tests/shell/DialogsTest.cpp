@@ -233,6 +233,55 @@ TEST(PrinterSelectDialog, PdfFileComesFirstAndWorksWithoutAnyQueue) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
+TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
+    LabelFolder f;
+    AppState app(f.home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels", "Office"}; });
+    const QString path = f.home.file("labels/ALPHA.LBL");
+    ASSERT_TRUE(app.chooseLabel(path));
+    // The designer saves the label with a new object after the main window opened it.
+    LabelFileResult designed = readLabelFile(path);
+    ASSERT_TRUE(designed.ok());
+    designed.document.addObject({"TXT2", kKindText, 100, 500, 2000, 300, "Added", {}, {},
+                                 "FontName=15;ObjectFontName=\"Arial\";FontSize=12;Text=Added"});
+    ASSERT_EQ(writeLabelFile(designed.document, path), "");
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(2);  // after "PDF file" and "Labels"
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const LabelFileResult saved = readLabelFile(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NE(saved.document.object("TXT2"), nullptr);
+    EXPECT_EQ(saved.document.attribString("Lab", "Printer"), "Office");
+    EXPECT_EQ(app.labelPrinter(), "Office");
+
+    // A file that can no longer be read is not replaced by the window's copy; the dialog stays.
+    QStringList messages;
+    QObject::connect(&app, &AppState::message, [&](const UserMessage& m) { messages << m.text; });
+    f.home.write("labels/ALPHA.LBL", "{ damaged");
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(1);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(f.home.read("labels/ALPHA.LBL"), "{ damaged");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("ALPHA.LBL")) << messages[0].toStdString();
+    EXPECT_EQ(app.labelPrinter(), "Office");
+
+    // A file gone missing gets the window's copy with the printer: nothing is left to lose.
+    QFile::remove(path);
+    {
+        PrinterSelectDialog dialog(app);
+        dialog.printerList()->setCurrentRow(1);
+        dialog.accept();
+    }
+    EXPECT_EQ(readLabelFile(path).document.attribString("Lab", "Printer"), "Labels");
+}
+
 TEST(MachineFieldsDialog, TabsSetAllAndValues) {
     MachineFieldSetup setup;
     setup.entries[SFS] = {"s1", 1};

@@ -336,6 +336,30 @@ TEST(SelCncWindow, OkWritesTheSettingsCancelNothing) {
     EXPECT_TRUE(ini.contains("Path2=\n") || ini.contains("Path2=\r\n")) << ini.toStdString();
 }
 
+TEST(SelCncWindow, OkRefusesAListPastTheLabelBound) {
+    Window w("Path1={SCAN}\nINDEX=0\n");
+    w.showAndWait();
+    w.app->partTable().fill({{"kept", "row"}}, 2);
+    const QByteArray settings = w.home.read("QUORLB.INI");
+    w.select({0, 1});
+    QTest::mouseClick(w.find<QPushButton>("CmdNM"), Qt::LeftButton);
+    // A count typed into the cell: 2 x 150,000 labels.
+    EXPECT_TRUE(w.list()->model()->setData(w.list()->model()->index(1, 1), "150000"));
+    QTest::mouseClick(w.find<QPushButton>("CmdOK"), Qt::LeftButton);
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].startsWith("Alert!|The program b-side (count 150000) takes the list past 200,000 labels"))
+        << w.messages[0].toStdString();
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.app->partTable().rowCount(), 1);
+    EXPECT_EQ(w.app->partTable().field(0, 1), "kept");
+    EXPECT_EQ(w.home.read("QUORLB.INI"), settings);
+    // Lowered, the list is made.
+    EXPECT_TRUE(w.list()->model()->setData(w.list()->model()->index(1, 1), "3"));
+    QTest::mouseClick(w.find<QPushButton>("CmdOK"), Qt::LeftButton);
+    EXPECT_EQ(w.window->result(), QDialog::Accepted);
+    EXPECT_EQ(w.app->partTable().rowCount(), 2 + 6);
+}
+
 TEST(SelCncWindow, ScanErrorsInOneMessage) {
     Window w("Path1={SHOP}BAD/\nINDEX=0\n");
     const test::TempHome& shop = w.folders.shop;

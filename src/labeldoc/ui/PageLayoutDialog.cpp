@@ -336,17 +336,23 @@ void PageLayoutDialog::saveAs() {
     const SaveLayoutResult saved = saveNamedPageLayout(settings_, listed, *typed, fields());
     switch (saved.outcome) {
         case SaveLayoutResult::Empty:
-        case SaveLayoutResult::SlotHoldsName:
             return;
-        case SaveLayoutResult::AlreadyListed:
-            showMessage(QStringLiteral("Notice"), QStringLiteral("Label Selection  ") + saved.name +
-                                                      QStringLiteral("  already exists"));
-            return;
+        case SaveLayoutResult::Exists:
+            // A stored layout is changed by saving the edited fields over it.
+            if (!askQuestion(QStringLiteral("Save as"),
+                             tr("Replace layout %1?").arg(saved.name)))
+                return;
+            replaceNamedPageLayout(settings_, saved.name, fields());
+            break;
         case SaveLayoutResult::Saved:
             break;
     }
-    list_->addItem(saved.name);
-    list_->setCurrentIndex(list_->count() - 1);
+    int index = list_->findText(saved.name, Qt::MatchFixedString);
+    if (index < 0) {
+        list_->addItem(saved.name);
+        index = list_->count() - 1;
+    }
+    list_->setCurrentIndex(index);
 }
 
 void PageLayoutDialog::removeSelection() {

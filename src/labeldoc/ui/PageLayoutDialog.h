@@ -19,7 +19,7 @@ class PagePreviewWidget;
 /// "Page Layout": the sheet of a label (page and label sizes, margins, spaces) with a live
 /// preview and the labels-per-page count, named layouts kept in the settings, Apply to the
 /// label, Get from the label, and the default page of new labels. Stored named layouts change
-/// only through "Save as..." and "Remove ".
+/// only through "Save as..." (which asks before it replaces one) and "Remove ".
 class PageLayoutDialog : public QDialog {
     Q_OBJECT
 public:

@@ -457,6 +457,11 @@ void SelCncWindow::printList() {
 }
 
 void SelCncWindow::ok() {
+    // A list too long to print stays open, so that its counts can be lowered.
+    if (const QString tooMany = programListLimitError(model_->rows()); !tooMany.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Alert!"), tooMany});
+        return;
+    }
     prgList_->clearSelection();
     hide();
     mirror_.paths.clear();

@@ -1,6 +1,7 @@
 #include "printing/surface/OutputFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,6 +28,54 @@ QString inputNamedBy(const QString& output, const QStringList& inputs) {
     for (const QString& input : inputs)
         if (!input.isEmpty() && sameFile(output, input)) return input;
     return {};
+}
+
+QString outputTarget(const QString& path) {
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    // A link, also one to a file not written yet, leads to where the write lands.
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info = QFileInfo(QFileInfo(info.absolutePath(), info.symLinkTarget()).absoluteFilePath());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName());
+}
+
+bool sameOutput(const QString& a, const QString& b) {
+    return sameFile(a, b) || outputTarget(a) == outputTarget(b);
+}
+
+QString outputConflict(const QString& output, const QStringList& inputs, const QStringList& folders) {
+    const QString input = inputNamedBy(output, inputs);
+    if (!input.isEmpty())
+        return QCoreApplication::translate("Output", "The output %1 is the input file %2; choose another name.")
+            .arg(output, input);
+    const QString target = outputTarget(output);
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        const QString inside = QFileInfo(folder).canonicalFilePath();
+        if (!inside.isEmpty() && (target + QLatin1Char('/')).startsWith(inside + QLatin1Char('/')))
+            return QCoreApplication::translate("Output", "The output %1 lies in the CNC program folder %2, "
+                                                         "which the job reads; choose another folder.")
+                .arg(output, folder);
+    }
+    return {};
+}
+
+bool OutputGuard::refuses(const QString& path) const {
+    const QString output = inputNamedBy(path, outputs_);
+    if (output.isEmpty()) return false;
+    QMutexLocker lock(&mutex_);
+    if (!tripped_.load()) {
+        output_ = output;
+        input_ = path;
+        tripped_.store(true);
+    }
+    return true;
+}
+
+QString OutputGuard::message() const {
+    QMutexLocker lock(&mutex_);
+    return QCoreApplication::translate("Output", "The output %1 is the input file %2; choose another name.")
+        .arg(output_, input_);
 }
 
 OutputFile::OutputFile(QString path) : path_(std::move(path)) {}

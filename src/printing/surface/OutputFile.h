@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+
+#include <QMutex>
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,35 @@ bool sameFile(const QString& a, const QString& b);
 
 /// The first of inputs that output names, or an empty text.
 QString inputNamedBy(const QString& output, const QStringList& inputs);
+
+/// Where a write to path lands: symbolic links followed (also to a file not there yet), the
+/// folder made canonical. Two outputs with one target would lose one of them.
+QString outputTarget(const QString& path);
+
+/// True when two outputs land on one file: the same target, or one file through a hard link.
+bool sameOutput(const QString& a, const QString& b);
+
+/// Why a job may not write output: it names one of inputs, or lands inside one of the folders
+/// the job reads (the CNC program folder); a message naming both, or an empty text.
+QString outputConflict(const QString& output, const QStringList& inputs, const QStringList& folders);
+
+/// The files a job writes, for the job's readers: a file that is one of them is not read, and the
+/// job stops, since its output would replace it. Shared by the job's threads.
+class OutputGuard {
+public:
+    explicit OutputGuard(QStringList outputs) : outputs_(std::move(outputs)) {}
+    /// True when path is one of the outputs; the first such path is remembered.
+    bool refuses(const QString& path) const;
+    bool tripped() const { return tripped_.load(); }
+    /// What the job says when it stopped for it.
+    QString message() const;
+
+private:
+    QStringList outputs_;
+    mutable std::atomic<bool> tripped_{false};
+    mutable QMutex mutex_;
+    mutable QString output_, input_;
+};
 
 /// An output file that is complete or not there: written to a temporary file beside the target
 /// and renamed into place by commit(), so a failed or cancelled write leaves the old target as it

@@ -22,7 +22,8 @@ namespace {
 
 const char* const kBauds[] = {" 1200", " 2400", " 9600", " 14400", " 19200"};
 const char* const kParities[] = {" Even", " Odd", " None"};
-const char* const kBits[] = {"   4", "   5", "   6", "   7", "   8"};
+// 5 to 8 data bits: what a serial port can be set to (4 never opens).
+const char* const kBits[] = {"   5", "   6", "   7", "   8"};
 const char* const kStops[] = {"   1", "   1.5", "   2"};
 
 QGroupBox* group(const char* name, const QString& title) {
@@ -58,7 +59,9 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     QGroupBox* parityBox = group("FrameParity", QStringLiteral("Parity"));
     options(parityBox, "optParity", parity_, 3, [](int i) { return kParities[i]; });
     QGroupBox* bitsBox = group("FrameDataBit", QStringLiteral("Data Bits"));
-    options(bitsBox, "optDataBit", bits_, 5, [](int i) { return kBits[i]; });
+    options(bitsBox, "optDataBit", bits_, 4, [](int i) { return kBits[i]; });
+    // The options keep the names of their values: optDataBit1 is 5 bits, optDataBit4 8 bits.
+    for (int i = 0; i < 4; ++i) bits_[i]->setObjectName(QStringLiteral("optDataBit%1").arg(i + 1));
     QGroupBox* stopBox = group("FrameStopBit", QStringLiteral("Stop Bits"));
     options(stopBox, "optStopBit", stop_, 3, [](int i) { return kStops[i]; });
     QGroupBox* handBox = group("FrameHandshaking", QStringLiteral("Handshaking"));
@@ -76,6 +79,12 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     spStat_->setFrameShape(QFrame::Panel);
     spStat_->setFrameShadow(QFrame::Sunken);
     spStat_->setAlignment(Qt::AlignCenter);
+    // Why the port is closed, whole: the same text the main window's strip shows.
+    spWhy_ = new QLabel(this);
+    spWhy_->setObjectName(QStringLiteral("SPWhy"));
+    spWhy_->setWordWrap(true);
+    spWhy_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    spWhy_->setStyleSheet(QStringLiteral("color: #b00000;"));
 
     QGroupBox* testBox = group("FrameTest", QStringLiteral("Test Window"));
     auto* testLayout = new QVBoxLayout(testBox);
@@ -115,13 +124,13 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(testBox, 1);
+    layout->addWidget(spWhy_);
     layout->addLayout(buttons);
     installEventFilter(this);
 
     connect(ascc, &QPushButton::clicked, this, &SerialPortDialog::appendCodes);
     connect(cmdClr_, &QPushButton::clicked, this, [this] {
-        testText_.clear();
-        showTestText();
+        clearTestText();
     });
     connect(ok, &QPushButton::clicked, this, &SerialPortDialog::accept);
     connect(applyButton, &QPushButton::clicked, this, &SerialPortDialog::apply);
@@ -129,12 +138,12 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     connect(&feed_, &SawFeed::portChanged, this, &SerialPortDialog::showPortState);
 
     // The stored settings, whether the feed is on or not; the designed choices where none is stored.
-    for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[4], stop_[0]}) b->setChecked(true);
+    for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[3], stop_[0]}) b->setChecked(true);
     showSettings(app_.settings().port());
     showPortState();
     showTestText();
     // Everything the port receives while this window is open shows here and is never printed.
-    feed_.setMonitor([this](const QByteArray& bytes) { appendTestText(decodeText(bytes)); });
+    feed_.setMonitor([this](const QByteArray& bytes) { appendTestBytes(bytes); });
 }
 
 SerialPortDialog::~SerialPortDialog() {
@@ -186,8 +195,7 @@ PortSettings SerialPortDialog::values() const {
 }
 
 void SerialPortDialog::apply() {
-    testText_.clear();
-    showTestText();
+    clearTestText();
     const PortSettings s = values();
     app_.settings().setPort(s);
     feed_.configure(app_.feed(), s, app_.settings().rawPorts(), app_.labelSettings().labelsPerPage);
@@ -204,27 +212,48 @@ void SerialPortDialog::accept() {
 }
 
 void SerialPortDialog::reject() {
-    testText_.clear();
-    showTestText();
+    clearTestText();
     QDialog::reject();
 }
 
 void SerialPortDialog::showPortState() {
-    // Says open only when the port really is.
-    spStat_->setText(feed_.portOpen() ? QStringLiteral("Serial Port Open") : QStringLiteral("Serial Port Closed"));
+    // Says open only when the port really is, and why not when it is not.
+    const bool open = feed_.portOpen();
+    spStat_->setText(open ? QStringLiteral("Serial Port Open") : QStringLiteral("Serial Port Closed"));
+    const QString why = open ? QString() : QString(feed_.portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    spWhy_->setText(why);
+    spWhy_->setVisible(!why.isEmpty());
+    spStat_->setToolTip(why);
 }
 
-void SerialPortDialog::appendTestText(const QString& text) {
-    testText_ += text;
-    if (testText_.size() > kMaxTestText) testText_.remove(0, testText_.size() - kMaxTestText);
+void SerialPortDialog::appendTestBytes(const QByteArray& bytes) {
+    testBytes_ += bytes;
+    if (testBytes_.size() > kMaxTestText) {
+        qsizetype cut = testBytes_.size() - kMaxTestText;
+        // Not inside a UTF-8 character, which would make the rest read as Windows-1252.
+        for (int i = 0; i < 3 && cut < testBytes_.size() && (uchar(testBytes_[cut]) & 0xC0) == 0x80; ++i) ++cut;
+        testBytes_.remove(0, cut);
+    }
+    testText_ = decodeText(testBytes_);
     showTestText();
 }
 
+void SerialPortDialog::appendTestText(const QString& text) {
+    appendTestBytes(text.toUtf8());
+}
+
 void SerialPortDialog::appendCodes() {
-    const QString before = testText_;
-    QString codes = QStringLiteral("\r\n");
-    for (const QChar c : before) codes += QLatin1Char(' ') + QString::number(c.unicode());
-    appendTestText(codes);
+    // The byte values as they came down the line: 0x80 is 128, whatever character it shows as.
+    const QByteArray before = testBytes_;
+    QByteArray codes = "\r\n";
+    for (const char c : before) codes += ' ' + QByteArray::number(uchar(c));
+    appendTestBytes(codes);
+}
+
+void SerialPortDialog::clearTestText() {
+    testBytes_.clear();
+    testText_.clear();
+    showTestText();
 }
 
 void SerialPortDialog::showTestText() {

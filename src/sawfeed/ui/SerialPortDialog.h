@@ -33,10 +33,12 @@ public:
     PortSettings values() const;
     /// Apply: stores the settings and opens the port with them.
     void apply();
-    /// Characters that arrived on the port.
+    /// Bytes that arrived on the port; the test window shows them decoded.
+    void appendTestBytes(const QByteArray& bytes);
+    /// Text for the test window, as if it had arrived in UTF-8.
     void appendTestText(const QString& text);
     QString testText() const { return testText_; }
-    /// "@": a line end, then the decimal code of every character the text held before.
+    /// "@": a line end, then the decimal value of every byte the test window held before.
     void appendCodes();
 
     void accept() override;
@@ -49,6 +51,7 @@ private:
     void showSettings(const PortSettings& s);
     void showPortState();
     void showTestText();
+    void clearTestText();
 
     AppState& app_;
     SawFeed& feed_;
@@ -56,13 +59,15 @@ private:
     QRadioButton* port_[4];
     QRadioButton* baud_[5];
     QRadioButton* parity_[3];
-    QRadioButton* bits_[5];
+    QRadioButton* bits_[4];
     QRadioButton* stop_[3];
     QCheckBox* xonXoff_;
     QCheckBox* rts_;
     QLabel* spStat_;
+    QLabel* spWhy_;
     QPlainTextEdit* viewIn_;
     QPushButton* cmdClr_;
+    QByteArray testBytes_;  ///< what the test window holds, as received
     QString testText_;
 };
 

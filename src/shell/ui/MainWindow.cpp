@@ -138,6 +138,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     sawFeed_ = new SawFeed(this);
     sawFeed_->setHost([this] { return jobRunning(); }, [this](const FeedJob& job) { runFeedJob(job); });
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
+    connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
     connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
     connect(sawFeed_, &SawFeed::aboutToTick, this, &MainWindow::syncPendingBefore);
     connect(sawFeed_, &SawFeed::ticked, this, &MainWindow::syncPendingAfter);
@@ -465,7 +466,7 @@ void MainWindow::startUp() {
     applyDataTypeRules();
     showFeed();
     configureFeed();
-    if (app_.feed().fromSerialPort) {
+    if (sawFeed_->serialOn()) {
         const QString error = sawFeed_->openPort();
         if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
     }
@@ -955,12 +956,27 @@ void MainWindow::closeIfAsked() {
 }
 
 void MainWindow::addSawFeedError(const QString& text) {
-    if (!frameSerIn_->isVisible() || errLab_->text().contains(text)) return;
+    // The strip's own state: the feed may speak before the window is first shown.
+    if (!frameSerIn_->isVisibleTo(this) || errLab_->text().contains(text)) return;
     QString line = errLab_->text() + QStringLiteral(" * ") + text;
     // An unattended feed may meet many errors: the line keeps the newest.
     constexpr qsizetype kMaxErrorLine = 2000;
     if (line.size() > kMaxErrorLine) line = line.right(kMaxErrorLine);
+    setSawFeedErrors(line);
+}
+
+void MainWindow::setSawFeedErrors(const QString& line) {
     errLab_->setText(line);
+    // The strip cuts a long line at its width; the tooltip holds every error whole.
+    errLab_->setToolTip(line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+}
+
+void MainWindow::showPortState(bool open) {
+    // A port that opened again takes its old error off the strip, so the strip and the serial
+    // settings window tell the same state.
+    if (open && !portErrorShown_.isEmpty())
+        setSawFeedErrors(QString(errLab_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
+    portErrorShown_ = open ? QString() : QString(sawFeed_->portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void MainWindow::reportJobError(const UserMessage& message) {
@@ -1071,7 +1087,26 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 namespace varnook {
 
 void MainWindow::configureFeed() {
-    sawFeed_->configure(app_.feed(), app_.settings().port(), app_.settings().rawPorts(),
+    FeedSettings feed = app_.feed();
+    const bool labelOpen = !app_.labelFileName().isEmpty();
+    const QString refusal = labelOpen && (feed.fromSerialPort || feed.fromFileScan)
+                                ? feedLabelRefusal(app_.label(), app_.labelFileName())
+                                : QString();
+    if (!refusal.isEmpty()) {
+        // A label that prints nothing would drop every record: none is read until it can print.
+        feed.fromSerialPort = feed.fromFileScan = false;
+        sawFeed_->closePort();
+        addSawFeedError(refusal);
+        if (refusal != feedRefusal_) showMessage({UserMessage::Kind::Warning, QStringLiteral("Saw Feed"), refusal});
+    }
+    feedRefusal_ = refusal;
+    // A watched path naming the settings file, the label or the part list is never watched.
+    const QString clash = feed.fromFileScan ? app_.watchedPathClash(feed.fileScanPath) : QString();
+    if (!clash.isEmpty()) feed.fileScanPath.clear();
+    if (clash != watchedClash_ && !clash.isEmpty()) addSawFeedError(clash);
+    watchedClash_ = clash;
+    sawFeed_->setWatchedGuard([this](const QString& path) { return app_.watchedPathClash(path); });
+    sawFeed_->configure(feed, app_.settings().port(), app_.settings().rawPorts(),
                         app_.labelSettings().labelsPerPage);
 }
 
@@ -1084,12 +1119,12 @@ void MainWindow::openDataSource() {
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
-        errLab_->clear();
+        setSawFeedErrors({});
     };
     hooks.serialSettings = [this] { openSerialSettings(); };
     hooks.portAfterOk = [this](bool serialOn) {
         configureFeed();
-        if (!serialOn) {
+        if (!serialOn || !sawFeed_->serialOn()) {
             sawFeed_->closePort();
             return;
         }

@@ -64,6 +64,9 @@ public:
     /// AddSawFeedError: while the saw-feed strip shows, a text not there yet is added to its
     /// error line.
     void addSawFeedError(const QString& text);
+    /// The strip's error line, and its tooltip with every error whole.
+    void setSawFeedErrors(const QString& line);
+    void showPortState(bool open);
     /// Setup ▸ Machine Fields.
     void editMachineFields();
     /// Runs the print job for the label's printer and prints what it produced (after Print).
@@ -163,6 +166,7 @@ private:
     QLabel* serialScan_;
     QLabel* lastIn_;
     QLabel* errLab_;
+    QString portErrorShown_;  ///< the port's error as the strip shows it, while the port is closed
     QFrame* lsFrame_;
     QLabel* labTpe_;
     QLabel* labFldSet_;
@@ -230,7 +234,9 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
+    QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;
 };
 
