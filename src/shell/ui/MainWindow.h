@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "sawfeed/FeedLock.h"
 #include "shell/AppState.h"
 
 class QAction;
@@ -228,6 +229,7 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     SelCncWindow* selCnc_ = nullptr;
