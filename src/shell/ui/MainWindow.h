@@ -232,6 +232,7 @@ private:
     FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
+    QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;
 };
 
