@@ -58,9 +58,13 @@ QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& gu
         const QString absolute = QFileInfo(name).absoluteFilePath();
         for (const GuardedFile& g : guarded) {
             if (g.path.isEmpty()) continue;
-            if (sameFile(name, g.path) || absolute == QFileInfo(g.path).absoluteFilePath())
-                return QStringLiteral("The watched file %1 is %2 %3: the feed would take it away. Choose another file to watch.")
-                    .arg(path, g.role, QDir::toNativeSeparators(g.path));
+            if (!sameFile(name, g.path) && absolute != QFileInfo(g.path).absoluteFilePath()) continue;
+            const QString which = name == path && absolute == QFileInfo(g.path).absoluteFilePath()
+                                      ? g.role
+                                      : QStringLiteral("%1 (%2)").arg(g.role, QDir::toNativeSeparators(g.path));
+            return QStringLiteral("The watched file %1 is %2: the feed renames and deletes the file it watches. "
+                                  "Choose another file to watch.")
+                .arg(path, which);
         }
     }
     return {};
