@@ -1089,11 +1089,18 @@ namespace varnook {
 void MainWindow::configureFeed() {
     FeedSettings feed = app_.feed();
     const bool labelOpen = !app_.labelFileName().isEmpty();
-    const QString refusal = labelOpen && (feed.fromSerialPort || feed.fromFileScan)
-                                ? feedLabelRefusal(app_.label(), app_.labelFileName())
-                                : QString();
+    const bool feedOn = feed.fromSerialPort || feed.fromFileScan;
+    QString refusal = labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
+    // A window is a feed only while a feed is on; then it holds the home's feed lock.
+    if (feedOn && refusal.isEmpty()) {
+        const QString locked = feedLock_.acquire(app_.home());
+        if (!locked.isEmpty())
+            refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has stopped.").arg(locked);
+    }
+    if (!feedOn || !refusal.isEmpty()) feedLock_.release();
     if (!refusal.isEmpty()) {
-        // A label that prints nothing would drop every record: none is read until it can print.
+        // A label that prints nothing would drop every record, and a second feed would print each
+        // twice: no record is read until the feed may run.
         feed.fromSerialPort = feed.fromFileScan = false;
         sawFeed_->closePort();
         addSawFeedError(refusal);

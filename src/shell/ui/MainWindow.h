@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "sawfeed/FeedLock.h"
 #include "shell/AppState.h"
 
 class QAction;
@@ -234,6 +235,7 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     QString watchedClash_;      ///< why the watched path is not watched, as last told
