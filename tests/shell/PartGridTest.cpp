@@ -148,6 +148,40 @@ TEST(PartGrid, BadFilesKeepTheTable) {
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages[0].contains("missing.csv"));
     EXPECT_EQ(s.app->partTable().rowCount(), 22);
+
+    // Damaged, empty or only short lines: each is refused, and the table and its name stay.
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+    const std::pair<const char*, QByteArray> csvCases[] = {
+        {"empty.csv", {}}, {"short.csv", "ab\r\n\r\n,\r\nxyz\r\n"}, {"photo.csv", binary}};
+    for (const auto& [name, bytes] : csvCases) {
+        s.messages.clear();
+        s.home.write(name, bytes);
+        s.load(s.home.file(name));
+        ASSERT_EQ(s.messages.size(), 1) << name;
+        EXPECT_TRUE(s.messages[0].contains(s.home.file(name))) << s.messages[0].toStdString();
+        EXPECT_EQ(s.app->partTable().rowCount(), 22) << name;
+        EXPECT_EQ(s.window->findChild<QLineEdit*>("CBOLabFm")->text(), "kitchen.csv") << name;
+        EXPECT_EQ(s.text("DataLabel"), " 22 Rows   9 Cols") << name;
+        EXPECT_EQ(s.text("LabelCount"), "22") << name;
+    }
+}
+
+TEST(PartGrid, SawOptimizerFilesWithoutLabelsKeepTheTable) {
+    Loaded s;
+    QFile::copy(test::examplesDir() + "labels/SAW PIECES.LBL", s.home.file("labels/SAW.LBL"));
+    ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
+    s.load(test::examplesDir() + "parts/PXout.001");
+    ASSERT_EQ(s.app->partTable().rowCount(), 7);
+    const std::pair<const char*, QByteArray> cases[] = {{"PXout.000", {}}, {"PXout.002", "\r\n\r\n"}};
+    for (const auto& [name, bytes] : cases) {
+        s.messages.clear();
+        s.home.write(name, bytes);
+        s.load(s.home.file(name));
+        EXPECT_EQ(s.messages.size(), 1) << name;
+        EXPECT_EQ(s.app->partTable().rowCount(), 7) << name;
+        EXPECT_EQ(s.window->findChild<QLineEdit*>("CBOLabFm")->text(), "PXout.001") << name;
+    }
 }
 
 TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
