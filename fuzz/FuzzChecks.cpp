@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,6 +179,20 @@ QString checkSawFeed(const QByteArray& bytes) {
             return QStringLiteral("a record holds a line end");
         if (r.labelJob && !r.text.startsWith(QLatin1String("^XA")))
             return QStringLiteral("a label-printer job without its ^XA");
+        if (r.labelJob && !r.text.endsWith(QLatin1String("^XZ")))
+            return QStringLiteral("a label-printer job without its ^XZ");
+        if (!r.labelJob && r.text.contains(QLatin1String("^XA")))
+            return QStringLiteral("an ordinary record holds ^XA");
+        if (r.labelJob) {
+            // Every line after the first is a label-printer command or blank.
+            const QStringList lines = r.text.split(QRegularExpression(QStringLiteral("[\r\n]")));
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                qsizetype k = 0;
+                while (k < lines[i].size() && (lines[i][k] == QLatin1Char(' ') || lines[i][k] == QLatin1Char('\t') || lines[i][k] == QChar(0))) ++k;
+                if (k < lines[i].size() && lines[i][k] != QLatin1Char('^') && lines[i][k] != QLatin1Char('~'))
+                    return QStringLiteral("a label-printer job holds an ordinary line");
+            }
+        }
         if (r.labelJob) {
             const QString data = labelJobFieldData(r.text);
             if (!data.isEmpty() && !data.endsWith(QLatin1Char(',')))
@@ -189,17 +204,30 @@ QString checkSawFeed(const QByteArray& bytes) {
     const QString all = QString::fromLatin1(bytes);
     const QString data = labelJobFieldData(all);
     if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
-    // The engine with every method takes the same bytes without failing.
-    for (int method = 1; method <= 3; ++method) {
+    // The engine with every method takes the same bytes without failing, and every record cut
+    // makes a label, goes raw to the printer port, or has an error line of its own.
+    RecordSplitter counted;
+    counted.append(bytes, 0);
+    counted.flush();
+    const qsizetype cut = qsizetype(counted.takeRecords().size() + counted.takeErrors().size());
+    for (int method = 0; method <= 3; ++method) {
         FeedEngine engine;
         engine.setMethod({method, 2, 3, 3, 0});
-        engine.setOffcutSender([](const QString&) { return QString(); });
+        qsizetype sent = 0;
+        engine.setOffcutSender([&](const QString&) {
+            ++sent;
+            return QString();
+        });
         engine.receive(bytes, 0);
         engine.finish();
+        qsizetype labels = 0;
         while (engine.hasJob()) {
             const FeedJob job = engine.takeJob();
             if (method == 1 && (job.records.isEmpty() || job.records.size() > 3)) return QStringLiteral("a page job of %1 records").arg(job.records.size());
+            labels += method == 1 ? job.records.size() : 1;
         }
+        const qsizetype told = labels + sent + engine.takeErrors().size();
+        if (told != cut) return QStringLiteral("method %1: %2 records and errors cut, %3 told").arg(method).arg(cut).arg(told);
     }
     return {};
 }

@@ -20,7 +20,9 @@ QString recordForMessage(const QString& text);
 
 /// Cuts the saw's byte stream into records as the bytes arrive: a record ends at every CR or LF,
 /// except inside a label-printer job, which runs from "^XA" to the next "^XZ" across line ends
-/// (text after the "^XZ" starts a new record). An unterminated tail waits for the rest and is
+/// (text after the "^XZ" starts a new record). A job whose next line does not start with a
+/// label-printer command ("^" or "~") never got its "^XZ": it is dropped with an error line, and
+/// that line is an ordinary record; so is a job still open when the quiet time ends it. An unterminated tail waits for the rest and is
 /// taken alone once no input came for the quiet time; input that comes after such a pause never
 /// joins the tail before it. A tail longer than maxTail without a record end is dropped with an
 /// error line, and so is the rest of it up to its end. Time is passed in (milliseconds from any
@@ -50,13 +52,17 @@ public:
     qsizetype tailSize() const { return tail_.size(); }
 
 private:
+    void take(char c);
     void endRecord(bool labelJob);
+    void dropJob();
     void overflow();
 
     qsizetype maxTail_;
     qint64 quietMs_ = kDefaultQuietMs;
     QByteArray tail_;
     bool inJob_ = false;
+    bool atJobLine_ = false;    ///< in a job, past a line end: its next line decides whether it goes on
+    qsizetype jobLineEnd_ = 0;  ///< where that line end stands in the tail
     bool discarding_ = false;  ///< dropping the rest of an overlong record
     char last2_[2] = {0, 0};   ///< the two bytes before, while discarding
     qint64 lastInput_ = 0;

@@ -309,6 +309,27 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     EXPECT_FALSE(feed.err().contains("Offcut"));
 }
 
+TEST(FeedCommand, StrayLabelPrinterJobStartLosesNoRecord) {
+    FeedHome h("", 10);
+    SerialPair pair(h.home.path());
+    ASSERT_TRUE(pair.ok());
+    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
+    QThread::msleep(400);
+    QByteArray stream = "^XA^FO50,50^FDP-17^FS\r\n";  // its "^XZ" never comes
+    QStringList expected;
+    for (int i = 1; i <= 50; ++i) {
+        stream += record(i) + "\r\n";
+        expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    pair.send(stream);
+    ASSERT_TRUE(feed.waitFor("job-000005.pdf")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), expected);
+    EXPECT_TRUE(feed.err().contains("Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped")) << feed.err().toStdString();
+}
+
 TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
     FeedHome h("");
     SerialPair pair(h.home.path());

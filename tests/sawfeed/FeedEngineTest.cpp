@@ -107,6 +107,63 @@ TEST(RecordSplitter, OverlongTailIsDroppedWithAnErrorAndTheBufferStaysBounded) {
     EXPECT_EQ(job.takeErrors().size(), 1);
 }
 
+TEST(RecordSplitter, JobWithoutItsEndStopsAtTheFirstOrdinaryLine) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList expected;
+        QStringList errors;
+    } cases[] = {
+        {"stray ^XA before records", "^XA\nP1,a\nP2,b\n", {"P1,a", "P2,b"},
+         {"Label-printer job \"^XA\" without \"^XZ\" dropped"}},
+        {"stray job with commands", "^XA^FO1,1^FDa^FS\r\n^FO2,2\r\nP1,a\r\n", {"P1,a"},
+         {"Label-printer job \"^XA^FO1,1^FDa^FS  ^FO2,2\" without \"^XZ\" dropped"}},
+        {"blank and command lines stay in the job", "^XA\n \n\t^FDa^FS\n~JA\n^XZ\nP1,a\n",
+         {"JOB:^XA\n \n\t^FDa^FS\n~JA\n^XZ", "P1,a"}, {}},
+        {"the record after a stray job loses no blanks that matter", "^XA\n\n   P1,a\n", {"P1,a"},
+         {"Label-printer job \"^XA\" without \"^XZ\" dropped"}},
+        {"a late ^XZ is a record of its own", "^XA^FDa^FS\nP1,a\n^XZ\n", {"P1,a", "^XZ"},
+         {"Label-printer job \"^XA^FDa^FS\" without \"^XZ\" dropped"}},
+        {"a new ^XA ends the open job", "^XA^FDa^FS\n^XA^FDb^FS^XZ\n", {"JOB:^XA^FDb^FS^XZ"},
+         {"Label-printer job \"^XA^FDa^FS\" without \"^XZ\" dropped"}},
+        {"a new ^XA on the same line", "^XA^FDa^FS^XA^FDb^FS^XZ", {"JOB:^XA^FDb^FS^XZ"},
+         {"Label-printer job \"^XA^FDa^FS\" without \"^XZ\" dropped"}},
+        {"open job at the quiet time", "^XA^FDa^FS\n", {}, {"Label-printer job \"^XA^FDa^FS\" without \"^XZ\" dropped"}},
+        {"overlong job line, then records", "^XA" + QByteArray(300, 'y') + "\nP1,a\n", {"P1,a"},
+         {"Label-printer job \"^XAyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" over 256 bytes without \"^XZ\" dropped"}},
+        {"a job in an overlong record", QByteArray(300, 'x') + "^XA^FDa^FS^XZ\nP1,a\n", {"JOB:^XA^FDa^FS^XZ", "P1,a"},
+         {"Record \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" over 256 bytes without a record end dropped"}},
+        {"a job after an overlong one", "^XA" + QByteArray(300, 'y') + "\n^XA^FDb^FS^XZ\n", {"JOB:^XA^FDb^FS^XZ"},
+         {"Label-printer job \"^XAyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" over 256 bytes without \"^XZ\" dropped"}},
+    };
+    for (const auto& c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), c.bytes.size()}) {
+            RecordSplitter s(256);
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece) s.append(c.bytes.mid(at, piece), 0);
+            s.poll(s.quietMs());
+            EXPECT_EQ(texts(s.takeRecords()), c.expected) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(s.takeErrors(), c.errors) << c.name << ", pieces of " << piece;
+            EXPECT_FALSE(s.hasTail()) << c.name;
+        }
+    }
+}
+
+TEST(FeedEngine, StrayJobStartLosesNoLaterRecord) {
+    // One "^XA" without "^XZ" before 1,000 ordinary records: every record prints, the job is named.
+    QByteArray bytes = "^XA^FO50,50^FDP-17^FS\r\n";
+    for (int i = 1; i <= 1000; ++i) bytes += "Q" + QByteArray::number(i) + ",CAB,PRG" + QByteArray::number(i) + "\r\n";
+    FeedEngine e;
+    e.setMethod({2, 1, 1, 3, 0});
+    e.receive(bytes, 0);
+    e.finish();
+    QStringList keys;
+    while (e.hasJob()) keys.append(e.takeJob().key);
+    ASSERT_EQ(keys.size(), 1000);
+    EXPECT_EQ(keys.front(), "Q1");
+    EXPECT_EQ(keys.back(), "Q1000");
+    EXPECT_EQ(e.takeErrors(), QStringList{"Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped"});
+}
+
 TEST(RecordSplitter, StreamWithoutPausesStillCuts) {
     RecordSplitter s;
     int got = 0;
