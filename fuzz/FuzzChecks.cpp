@@ -243,7 +243,8 @@ QString checkPdf417Payload(const QByteArray& bytes) {
 namespace {
 
 /// A surface that keeps a digest of what is drawn instead of the drawing, so programs of
-/// millions of holes cost no memory, and notes the first figure that is not at finite points.
+/// millions of holes cost no memory, and notes the first figure that is not at finite points
+/// or lies outside the area.
 class DigestSurface : public PrintSurface {
 public:
     void setPaperSize(QSizeF) override {}
@@ -256,6 +257,8 @@ public:
     void drawFigure(Figure figure) override {
         for (double v : {x1, y1, x2, y2})
             if (!std::isfinite(v) && broken.isEmpty()) broken = QStringLiteral("a figure at a point that is not finite");
+        if ((!area.contains(x1, y1) || !area.contains(x2, y2)) && broken.isEmpty())
+            broken = QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
         add(static_cast<size_t>(figure));
         for (double v : {x1, y1, x2, y2}) add(std::hash<double>()(v));
     }
@@ -267,12 +270,19 @@ public:
                 broken = QStringLiteral("an arc point that is not finite");
         add(qHash(points));
     }
+    void drawPolyline(const QPolygonF& line) override {
+        for (const QPointF& p : line)
+            if (!area.contains(p) && broken.isEmpty()) broken = QStringLiteral("an arc point outside the box");
+        for (const QPointF& p : line) add(std::hash<double>()(p.x()) ^ std::hash<double>()(p.y()) * 31);
+    }
     void fillPath(const QPainterPath&, const QColor&) override {}
     void drawPicture(std::shared_ptr<const QImage>) override {}
 
     size_t digest = 0;
     quint64 figures = 0;
     QString broken;
+    /// The box grown by the origin marker's reach, and a hair for float rounding.
+    QRectF area;
 
 private:
     void add(size_t value) {
@@ -286,6 +296,7 @@ private:
 QString checkTcnProgram(const QByteArray& bytes) {
     const QString text = decodeText(bytes);
     DigestSurface surface;
+    surface.area = QRectF(1000, 2000, 3000, 1500).adjusted(-70.01, -70.01, 70.01, 70.01);
     DrawingContext dc(surface);
     QStringList errors;
     // Plain, mirrored, then plain again: the third drawing repeats the first.
@@ -295,7 +306,7 @@ QString checkTcnProgram(const QByteArray& bytes) {
         const bool mirror = pass == 1;
         surface.digest = 0;
         surface.figures = 0;
-        dc.resetProgramVariables();
+        dc.beginLabel();
         dc.edgeBandFlags = QStringLiteral("1111");
         dc.beginDrawing(1000, 2000, 3000, 1500, mirror);
         dc.setUpDrawingBox(600, 400, mirror);
@@ -338,7 +349,7 @@ QString checkGcodeProgram(const QByteArray& bytes) {
         const QRectF area = QRectF(1000, 2000, 1200, 600).adjusted(-70.01, -70.01, 70.01, 70.01);
         const auto inside = [&area](double x, double y) { return std::isfinite(x) && std::isfinite(y) && area.contains(x, y); };
         const Page& page = doc.page(0);
-        if (page.ops.size() > static_cast<size_t>(kGcodeFiguresPerDrawing) + 8) return QStringLiteral("more figures than the cap");
+        if (page.ops.size() > static_cast<size_t>(DrawingContext::kFiguresPerLabel)) return QStringLiteral("more figures than the cap");
         for (const PageOp& op : page.ops) {
             if (const auto* f = std::get_if<FigureOp>(&op)) {
                 if (!inside(f->x1, f->y1) || !inside(f->x2, f->y2))

@@ -101,6 +101,8 @@ int runFeedCommand(const QStringList& arguments) {
     }
     if (!app.openLabel(QFileInfo(labelPath).absoluteFilePath()) || failed)
         return usage(QStringLiteral("the label %1 cannot be read").arg(labelPath));
+    const QString unprintable = feedLabelRefusal(app.label(), app.labelPath());
+    if (!unprintable.isEmpty()) return usage(unprintable);
 
     if (parser.isSet(data)) {
         PartListResult list = loadPartList(parser.value(data), app.dataTypeCode());

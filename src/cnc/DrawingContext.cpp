@@ -34,6 +34,25 @@ void DrawingContext::beginDrawing(float left, float top, float width, float heig
     drawScale = 0;
     panelLength = 0;
     panelWidth = 0;
+    cutShort_ = false;
+    clipLeft_ = left - kOriginMarkerOut;
+    clipTop_ = top - kOriginMarkerOut;
+    clipRight_ = left + width + kOriginMarkerOut;
+    clipBottom_ = top + height + kOriginMarkerOut;
+}
+
+bool DrawingContext::attempt(int figures) {
+    if (figures_ + figures > kFiguresPerLabel) {
+        figures_ = kFiguresPerLabel;
+        cutShort_ = true;
+        return false;
+    }
+    figures_ += figures;
+    return true;
+}
+
+QString DrawingContext::cutShortMessage(const QString& program) {
+    return QStringLiteral("Part Drawing Stopped after %1 Figures on One Label: ").arg(kFiguresPerLabel) + program;
 }
 
 bool DrawingContext::boxIsEmpty() const {
@@ -58,7 +77,11 @@ bool DrawingContext::setUpDrawingBox(float length, float width, bool mirror) {
     const float top = pageOriginY;
     const float right = length * drawScale + left;
     const float bottom = width * drawScale + top;
-    drawPageRectangle(left, top, right, bottom);
+    // The border and the marks lie in the clip area by their making: not cut.
+    const auto rectangle = [this](float x1, float y1, float x2, float y2) {
+        figure(Figure::Rectangle, BrushStyle::Hollow, x1, y1, x2, y2);
+    };
+    rectangle(left, top, right, bottom);
 
     // The origin marker sits on the corner where x = 0 and y = the panel width.
     if (mirror)
@@ -72,15 +95,15 @@ bool DrawingContext::setUpDrawingBox(float length, float width, bool mirror) {
     const auto banded = [this](int i) {
         return edgeBandFlags.size() > i && edgeBandFlags[i] == QLatin1Char('1');
     };
-    if (banded(1)) drawPageRectangle(left, top, left - kEdgeBandDepth, bottom);
-    if (banded(2)) drawPageRectangle(left, top, right, top - kEdgeBandDepth);
-    if (banded(3)) drawPageRectangle(right + kEdgeBandDepth, top, right, bottom);
-    if (banded(0)) drawPageRectangle(left, bottom + kEdgeBandDepth, right, bottom);
+    if (banded(1)) rectangle(left, top, left - kEdgeBandDepth, bottom);
+    if (banded(2)) rectangle(left, top, right, top - kEdgeBandDepth);
+    if (banded(3)) rectangle(right + kEdgeBandDepth, top, right, bottom);
+    if (banded(0)) rectangle(left, bottom + kEdgeBandDepth, right, bottom);
     return true;
 }
 
 void DrawingContext::figure(Figure kind, BrushStyle brush, float x1, float y1, float x2, float y2) {
-    if (!canDraw() || !allFinite(x1, y1, x2, y2)) return;
+    if (!attempt() || !canDraw() || !allFinite(x1, y1, x2, y2)) return;
     PrintSurface& s = *surface_;
     s.x1 = x1;
     s.y1 = y1;
@@ -94,16 +117,62 @@ void DrawingContext::drawPartLine(float x1, float y1, float x2, float y2) {
     drawPageLine(x1 * drawScale + pageOriginX, toPageY(y1), x2 * drawScale + pageOriginX, toPageY(y2));
 }
 
+bool DrawingContext::clipSegment(QPointF& a, QPointF& b) const {
+    // Liang-Barsky against the box grown by the origin marker's reach.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - clipLeft_, clipRight_ - a.x(), a.y() - clipTop_, clipBottom_ - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const QPointF from = a;
+    if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+    if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    // Far-away ends lose the digits that place the cut exactly; the cut lies on the edge anyway.
+    const auto hold = [this](QPointF& p) {
+        p = QPointF(std::clamp<double>(p.x(), clipLeft_, clipRight_), std::clamp<double>(p.y(), clipTop_, clipBottom_));
+    };
+    hold(a);
+    hold(b);
+    return true;
+}
+
 void DrawingContext::drawPageLine(float x1, float y1, float x2, float y2) {
-    figure(Figure::Line, BrushStyle::Hollow, x1, y1, x2, y2);
+    if (!attempt() || !canDraw() || !allFinite(x1, y1, x2, y2)) return;
+    QPointF a(x1, y1), b(x2, y2);
+    if (!clipSegment(a, b)) return;
+    PrintSurface& s = *surface_;
+    s.x1 = static_cast<float>(a.x());
+    s.y1 = static_cast<float>(a.y());
+    s.x2 = static_cast<float>(b.x());
+    s.y2 = static_cast<float>(b.y());
+    s.brushStyle = BrushStyle::Hollow;
+    s.drawFigure(Figure::Line);
 }
 
 void DrawingContext::drawPageRectangle(float x1, float y1, float x2, float y2) {
+    if (!insideClip(x1, y1) || !insideClip(x2, y2)) {
+        attempt();
+        return;
+    }
     figure(Figure::Rectangle, BrushStyle::Hollow, x1, y1, x2, y2);
 }
 
 void DrawingContext::drawPageCircle(float cx, float cy, float diameter, bool hollow) {
-    const float half = diameter / 2;
+    const float half = std::fabs(diameter) / 2;
+    if (!allFinite(cx, cy, half) || cx - half < clipLeft_ || cx + half > clipRight_ || cy - half < clipTop_ ||
+        cy + half > clipBottom_) {
+        attempt();  // would reach outside the box
+        return;
+    }
     figure(Figure::Ellipse, hollow ? BrushStyle::Hollow : BrushStyle::Solid, cx - half, cy - half, cx + half,
            cy + half);
 }
@@ -149,16 +218,59 @@ std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, flo
     return points;
 }
 
-void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x3, float y3) {
-    if (!canDraw()) return;
-    const std::vector<QPointF> points = arcPoints(cx, cy, x2, y2, x3, y3);
-    if (points.empty()) return;
-    // The points as the surface would read them back from their text (seven significant digits),
-    // handed over as numbers.
+namespace {
+
+/// Points as the surface would read them back from their text (seven significant digits),
+/// handed over as numbers.
+QPolygonF pagePolyline(const std::vector<QPointF>& points) {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(points.size()));
-    for (const QPointF& p : points) line.append(QPointF(sevenDigits(p.x()), sevenDigits(p.y())));
-    surface_->drawPolyline(line);
+    for (const QPointF& p : points)
+        line.append(QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
+    return line;
+}
+
+}  // namespace
+
+void DrawingContext::drawPageArc(float cx, float cy, float x2, float y2, float x3, float y3) {
+    if (!attempt() || !canDraw()) return;
+    const std::vector<QPointF> points = arcPoints(cx, cy, x2, y2, x3, y3);
+    if (points.empty()) return;
+    for (const QPointF& p : points) {
+        if (!insideClip(p.x(), p.y())) {
+            polyline(points);
+            return;
+        }
+    }
+    surface_->drawPolyline(pagePolyline(points));
+}
+
+void DrawingContext::polyline(const std::vector<QPointF>& points) {
+    // Cut into the runs of points inside the clip area; each run is one polyline, and every run
+    // after the first counts as a figure of its own.
+    std::vector<QPointF> run;
+    bool first = true;
+    const auto put = [&] {
+        if (run.size() >= 2 && (first || attempt())) {
+            surface_->drawPolyline(pagePolyline(run));
+            first = false;
+        }
+        run.clear();
+    };
+    for (size_t k = 1; k < points.size() && !cutShort_; ++k) {
+        QPointF a = points[k - 1], b = points[k];
+        if (!clipSegment(a, b)) {
+            put();
+            continue;
+        }
+        if (run.empty() || run.back() != a) {
+            put();
+            run.push_back(a);
+        }
+        run.push_back(b);
+        if (b != points[k]) put();
+    }
+    put();
 }
 
 double DrawingContext::sevenDigits(double value) {

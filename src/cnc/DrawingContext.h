@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -25,7 +26,11 @@ inline constexpr float kEdgeBandDepth = 12;
 /// bottom-left corner; page coordinates are twips with y downwards.
 ///
 /// One context serves one print job: the job sets the box and the part for each drawing
-/// (beginDrawing), the program variables for each label (resetProgramVariables).
+/// (beginDrawing), the program variables and the figure count for each label (beginLabel).
+///
+/// Every figure is cut to the drawing box grown by the origin marker's reach: a line to the part
+/// inside, an arc to its pieces inside, a circle that would reach outside is left out. Every figure
+/// attempted counts, drawn or not; the drawings of one label stop at kFiguresPerLabel.
 class DrawingContext {
 public:
     explicit DrawingContext(PrintSurface& surface) : surface_(&surface) {}
@@ -66,12 +71,35 @@ public:
     float holeSymbolSize = 30;
     bool holeSymbolHollow = false;
 
+    /// Figures the part drawings of one label may attempt together (lines, circles, pieces of
+    /// arcs, holes), counting those cut away at the box and those that draw nothing.
+    static constexpr int kFiguresPerLabel = 500000;
+
     /// Starts a drawing into the box (page twips): the box and mirror state are set, and the
     /// scale and panel size of any earlier drawing are forgotten, so that a part without a size
     /// never takes the previous label's scale.
     void beginDrawing(float left, float top, float width, float height, bool mirror);
-    /// Clears the program variables: a label starts with none, its two faces share them.
+    /// Starts a label: no program variables (its two faces share them) and no figures counted.
+    void beginLabel() {
+        resetProgramVariables();
+        figures_ = 0;
+        cutShort_ = false;
+    }
+    /// Clears the program variables.
     void resetProgramVariables() { programVariables.fill(0); }
+
+    /// Counts figures attempted; false (draw nothing more) once the label's figures are spent,
+    /// which cuts the drawing short.
+    bool attempt(int figures = 1);
+    /// The label's figures are spent and this drawing has been refused one: readers stop.
+    bool cutShort() const { return cutShort_; }
+    /// Figures attempted on this label so far.
+    int figuresAttempted() const { return figures_; }
+    int figuresLeft() const { return kFiguresPerLabel - figures_; }
+    /// Takes over another drawing's figures, such as a recording put on the page.
+    void addFigures(int figures) { figures_ = std::min(kFiguresPerLabel, figures_ + std::max(figures, 0)); }
+    /// The error line of a drawing cut short.
+    static QString cutShortMessage(const QString& program);
 
     /// The box has no area: nothing is drawn into it.
     bool boxIsEmpty() const;
@@ -94,14 +122,16 @@ public:
 
     /// A line between two program points, x not mirrored (callers mirror where a figure needs it).
     void drawPartLine(float x1, float y1, float x2, float y2);
-    /// A straight line between two page points.
+    /// A straight line between two page points, cut to the box.
     void drawPageLine(float x1, float y1, float x2, float y2);
-    /// The outline of the rectangle with these opposite page corners.
+    /// The outline of the rectangle with these opposite page corners; left out unless inside.
     void drawPageRectangle(float x1, float y1, float x2, float y2);
-    /// A circle of the given page diameter about a page point: filled unless hollow.
+    /// A circle of the given page diameter about a page point: filled unless hollow. Left out
+    /// when it would reach outside the box.
     void drawPageCircle(float cx, float cy, float diameter, bool hollow);
     /// An arc about the page point (cx, cy) from the point (x3, y3) to the point (x2, y2),
-    /// clockwise on the page, drawn as a polyline with a point every 5 degrees.
+    /// clockwise on the page, drawn as a polyline with a point every 5 degrees; cut to the box,
+    /// each piece inside its own polyline.
     void drawPageArc(float cx, float cy, float x2, float y2, float x3, float y3);
     /// The top-face hole symbol at a program point.
     void drawHoleSymbol(float x, float y);
@@ -117,10 +147,20 @@ public:
     /// A coordinate as it reads back from that text.
     static double sevenDigits(double value);
 
+    /// Whether a page point lies in the box grown by the origin marker's reach.
+    bool insideClip(double x, double y) const {
+        return x >= clipLeft_ && x <= clipRight_ && y >= clipTop_ && y <= clipBottom_;
+    }
+
 private:
     void figure(Figure kind, BrushStyle brush, float x1, float y1, float x2, float y2);
+    bool clipSegment(QPointF& a, QPointF& b) const;
+    void polyline(const std::vector<QPointF>& points);
 
     PrintSurface* surface_;
+    int figures_ = 0;        ///< attempted on this label
+    bool cutShort_ = false;  ///< this drawing was refused a figure
+    float clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
 };
 
 /// Degrees to radians and back with the one constant.

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include <QPointF>
-#include <QPolygonF>
-
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
 
@@ -188,15 +185,6 @@ struct Point {
     float x = 0, y = 0;
 };
 
-/// Points as the surface would read them back from the point text (seven significant digits).
-QPolygonF pagePolyline(const std::vector<QPointF>& points) {
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(points.size()));
-    for (const QPointF& p : points)
-        line.append(QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
-    return line;
-}
-
 float distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -204,17 +192,12 @@ bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 class GcodeDrawing {
 public:
     GcodeDrawing(DrawingContext& context, const GcodeProgram& program, QStringList& errors)
-        : c_(context), program_(program), errors_(errors), mirror_(program.mirror) {
-        const float out = kOriginMarkerOut;
-        clipLeft_ = c_.pageOriginX - out;
-        clipTop_ = c_.pageOriginY - out;
-        clipRight_ = c_.pageOriginX + c_.boxWidth + out;
-        clipBottom_ = c_.pageOriginY + c_.boxHeight + out;
-    }
+        : c_(context), program_(program), errors_(errors), mirror_(program.mirror) {}
 
     void readLine(std::string_view raw);
     void finish();
-    bool stopped() const { return stopped_; }
+    /// The label's figures are spent.
+    bool stopped() const { return c_.cutShort(); }
 
 private:
     // Words.
@@ -239,12 +222,9 @@ private:
     Point page(Point p) const {
         return {p.x * c_.drawScale + c_.pageOriginX, c_.pageOriginY + drawnHeight_ - p.y * c_.drawScale};
     }
-    bool count(int figures);
     void line(Point a, Point b);
-    void polyline(const std::vector<QPointF>& points);
-    void circle(Point centre, float pageDiameter, bool hollow);
+    void circle(Point centre, float diameter, bool scaled, bool hollow);
     void pageArc(Point centre, Point second, Point third);
-    bool clipSegment(QPointF& a, QPointF& b) const;
     float unitFactor() const { return unitFactor_ != 0 ? unitFactor_ : 1.0f; }
     const SpindleTable::Spindle* spindle(int n) const;
     void cutOff();
@@ -274,9 +254,6 @@ private:
     bool noBox_ = false;      // no box can be had: nothing is drawn
     bool headerMissingTold_ = false;
     bool capTold_ = false;
-    bool stopped_ = false;
-    int figures_ = 0;
-    float clipLeft_, clipTop_, clipRight_, clipBottom_;
 };
 
 void GcodeDrawing::readLine(std::string_view raw) {
@@ -284,7 +261,7 @@ void GcodeDrawing::readLine(std::string_view raw) {
     if (line.words.empty()) return;
     readWords(line);
     for (const int g : line.gNumbers()) {
-        if (stopped_) return;
+        if (stopped()) return;
         handle(g, line);
     }
 }
@@ -399,7 +376,6 @@ void GcodeDrawing::header() {
 
 bool GcodeDrawing::setUpBox(float length, float width) {
     if (!c_.setUpDrawingBox(length, width, mirror_)) return false;
-    ++figures_;
     drawnHeight_ = width * c_.drawScale;
     if (mirror_) mirrorLength_ = length;
     boxReady_ = true;
@@ -428,102 +404,33 @@ void GcodeDrawing::finish() {
     if (!boxReady_ && !noBox_ && !c_.boxIsEmpty()) ensureBox();
 }
 
-bool GcodeDrawing::count(int figures) {
-    if (stopped_) return false;
-    figures_ += figures;
-    if (figures_ <= kGcodeFiguresPerDrawing) return true;
-    stopped_ = true;
-    errors_.append(QStringLiteral("Gcode Drawing Stopped after %1 Figures: ").arg(kGcodeFiguresPerDrawing) +
-                   program_.name);
-    return false;
-}
-
-bool GcodeDrawing::clipSegment(QPointF& a, QPointF& b) const {
-    // Liang-Barsky against the box grown by the origin marker's reach.
-    double t0 = 0, t1 = 1;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - clipLeft_, clipRight_ - a.x(), a.y() - clipTop_, clipBottom_ - a.y()};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0) return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    const QPointF from = a;
-    if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
-    if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
-    // Far-away ends lose the digits that place the cut exactly; the cut lies on the edge anyway.
-    const auto hold = [this](QPointF& p) {
-        p = QPointF(std::clamp<double>(p.x(), clipLeft_, clipRight_), std::clamp<double>(p.y(), clipTop_, clipBottom_));
-    };
-    hold(a);
-    hold(b);
-    return true;
-}
-
+// Every figure counts, also one that has no box to go into.
 void GcodeDrawing::line(Point a, Point b) {
-    if (!ensureBox() || !finitePoint(a) || !finitePoint(b)) return;
-    const Point pa = page(a), pb = page(b);
-    QPointF from(pa.x, pa.y), to(pb.x, pb.y);
-    if (!finitePoint(pa) || !finitePoint(pb) || !clipSegment(from, to) || !count(1)) return;
-    c_.drawPageLine(static_cast<float>(from.x()), static_cast<float>(from.y()), static_cast<float>(to.x()),
-                    static_cast<float>(to.y()));
-}
-
-void GcodeDrawing::polyline(const std::vector<QPointF>& points) {
-    // Cut into the runs of points inside the clip area; each run is one polyline.
-    std::vector<QPointF> run;
-    const auto put = [&] {
-        if (run.size() >= 2 && count(1)) c_.surface().drawPolyline(pagePolyline(run));
-        run.clear();
-    };
-    for (size_t k = 1; k < points.size(); ++k) {
-        QPointF a = points[k - 1], b = points[k];
-        if (!clipSegment(a, b)) {
-            put();
-            continue;
-        }
-        if (run.empty() || run.back() != a) {
-            put();
-            run.push_back(a);
-        }
-        run.push_back(b);
-        if (b != points[k]) put();
+    if (!ensureBox()) {
+        c_.attempt();
+        return;
     }
-    put();
+    const Point pa = page(a), pb = page(b);
+    c_.drawPageLine(pa.x, pa.y, pb.x, pb.y);
 }
 
-void GcodeDrawing::circle(Point centre, float pageDiameter, bool hollow) {
-    if (!ensureBox() || !finitePoint(centre) || !std::isfinite(pageDiameter)) return;
-    const float half = std::fabs(pageDiameter) / 2;
-    if (centre.x - half < clipLeft_ || centre.x + half > clipRight_ || centre.y - half < clipTop_ ||
-        centre.y + half > clipBottom_)
-        return;  // would reach outside the box
-    if (!count(1)) return;
-    c_.drawPageCircle(centre.x, centre.y, std::fabs(pageDiameter), hollow);
+/// A circle about a program point; its diameter in program units when scaled, else on the page.
+void GcodeDrawing::circle(Point centre, float diameter, bool scaled, bool hollow) {
+    if (!ensureBox()) {
+        c_.attempt();
+        return;
+    }
+    const Point p = page(centre);
+    c_.drawPageCircle(p.x, p.y, scaled ? diameter * c_.drawScale : diameter, hollow);
 }
 
 void GcodeDrawing::pageArc(Point centre, Point second, Point third) {
-    if (!ensureBox()) return;
-    const Point pc = page(centre), p2 = page(second), p3 = page(third);
-    const std::vector<QPointF> points = DrawingContext::arcPoints(pc.x, pc.y, p2.x, p2.y, p3.x, p3.y);
-    if (points.empty()) return;
-    bool inside = true;
-    for (const QPointF& p : points)
-        if (p.x() < clipLeft_ || p.x() > clipRight_ || p.y() < clipTop_ || p.y() > clipBottom_) {
-            inside = false;
-            break;
-        }
-    if (inside) {
-        if (count(1)) c_.surface().drawPolyline(pagePolyline(points));
+    if (!ensureBox()) {
+        c_.attempt();
         return;
     }
-    polyline(points);
+    const Point pc = page(centre), p2 = page(second), p3 = page(third);
+    c_.drawPageArc(pc.x, pc.y, p2.x, p2.y, p3.x, p3.y);
 }
 
 void GcodeDrawing::flushCorner() {
@@ -612,7 +519,7 @@ void GcodeDrawing::arc(bool clockwise) {
     }
     if (!finitePoint(centre) || !finitePoint(end) || !std::isfinite(radius)) return;
     if (std::fabs(start_.x - end.x) < 0.02f && std::fabs(start_.y - end.y) < 0.02f) {
-        if (ensureBox()) circle(page(centre), 2 * radius * c_.drawScale, true);
+        circle(centre, 2 * radius, true, true);
     } else if (clockwise) {
         pageArc(centre, end, start_);
     } else {
@@ -644,12 +551,7 @@ void GcodeDrawing::drillHole(Point at, float r) {
         start_ = c;
     };
     switch (faceMode_) {
-        case 5:
-            if (ensureBox()) {
-                const Point p = page(at);
-                circle(p, c_.holeSymbolSize, c_.holeSymbolHollow);
-            }
-            break;
+        case 5: circle(at, c_.holeSymbolSize, false, c_.holeSymbolHollow); break;
         case 1: edge({at.x - r, pw}, {at.x - r, pw - y_}, {at.x + r, pw - y_}, {at.x + r, pw}); break;
         case 2: edge({at.x - r, 0}, {at.x - r, y_}, {at.x + r, y_}, {at.x + r, 0}); break;
         case 3:
@@ -673,7 +575,7 @@ void GcodeDrawing::drill() {
     const SpindleTable::Spindle* reference = nullptr;
     const Point at = target_;
     int holes = 0;
-    for (size_t k = 0; k + 1 <= tool_.size(); k += 2) {
+    for (size_t k = 0; k + 1 <= tool_.size() && !stopped(); k += 2) {
         const int n = roundHalfEven(numberAt(std::string_view(tool_).substr(k, 2)));
         if (n == 0) break;
         const SpindleTable::Spindle* s = spindle(n);
@@ -702,7 +604,7 @@ void GcodeDrawing::singleRow(bool alongX) {
     const double holes = step == 0 ? 1 : std::floor(span / step + 1e-4) + 1;
     const int n = holes > kGcodeHolesPerBlock ? kGcodeHolesPerBlock : static_cast<int>(holes);
     const Point at = target_;
-    for (int h = 0; h < n && !stopped_; ++h) {
+    for (int h = 0; h < n && !stopped(); ++h) {
         const float v = from + direction * step * static_cast<float>(h);
         drillHole(alongX ? Point{v, at.y} : Point{at.x, v}, holeDiameter_ / 2);
     }
@@ -726,7 +628,7 @@ void GcodeDrawing::spindleRow(bool alongX) {
     const float r = 4 / unitFactor();
     const Point at = target_;
     const size_t spindles = length / 2;
-    for (int j = 1; !stopped_; ++j) {
+    for (int j = 1; !stopped(); ++j) {
         if (j > kGcodeHolesPerBlock) {
             cutOff();
             break;

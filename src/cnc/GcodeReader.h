@@ -18,9 +18,6 @@ namespace varnook {
 /// Holes one row or one spindle group of a G-code program may make; more is cut off with an
 /// error line, so a count or pitch that would never end cannot hang or flood a job.
 inline constexpr int kGcodeHolesPerBlock = 10000;
-/// Figures one G-code drawing may make (lines, circles, pieces of arcs); a program beyond it stops
-/// drawing with an error line, so a hostile file cannot fill the page's memory.
-inline constexpr int kGcodeFiguresPerDrawing = 500000;
 
 /// ReadGcodeValue: the value of a word from the text after its letter. A plain number is read as
 /// it stands; "=" starts an expression (up to the first space) whose letters A to S are the
@@ -85,7 +82,8 @@ struct GcodeProgram {
 /// this one call. The program variables are the context's and keep what the program sets. A
 /// program without a size header is drawn in the box set up from the part's size when it is
 /// known, else nothing is drawn; either way an error line names the program. Nothing is drawn
-/// outside the box (beyond the width of the origin marker). Messages go to errors.
+/// outside the box (beyond the width of the origin marker), and the drawing stops when the
+/// label's figures are spent (DrawingContext::cutShort). Messages go to errors.
 void readGcodeProgram(DrawingContext& context, const GcodeProgram& program, const QByteArray& text,
                       QStringList& errors);
 

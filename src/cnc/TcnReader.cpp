@@ -273,7 +273,7 @@ void TcnReader::beginDrawing() {
 void TcnReader::readProgram(QStringView text) {
     qsizetype start = 0;
     const qsizetype size = text.size();
-    while (start < size) {
+    while (start < size && !context_->cutShort()) {
         qsizetype end = start;
         while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
         try {
@@ -622,7 +622,7 @@ void TcnReader::drawCircleOfHoles(const Block& b) {
     float a = b.startX;
     const float r = b.startY;
     const int count = std::min(b.count, kMaxHolesPerBlock);
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count && !context_->cutShort(); ++i) {
         drawHole(static_cast<float>(b.x + r * cosDegrees(a)), static_cast<float>(b.y + r * sinDegrees(a)), b.z,
                  b.diameter, currentSide_);
         a -= step;  // clockwise
@@ -635,6 +635,7 @@ void TcnReader::drawRowOfHoles(int keyword, const Block& b) {
     int holes = 0;
     // False once the cap is reached.
     const auto room = [&] {
+        if (context_->cutShort()) return false;  // the label's figures are spent
         if (holes < kMaxHolesPerBlock) {
             ++holes;
             return true;
@@ -717,7 +718,8 @@ void TcnReader::drawHole(float x, float y, float z, float diameter, int side) {
             break;
         }
         default:
-            break;  // side 2 (the bottom) and outside any side: nothing
+            dc.attempt();  // side 2 (the bottom) and outside any side: nothing, but it counts
+            break;
     }
 }
 

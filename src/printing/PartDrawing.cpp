@@ -110,11 +110,12 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
     bool keep = false;
     if (memo) {
         key = drawingKey(o, x, y, c, face6);
-        if (const AheadDrawing* kept = memo->find(*key)) {
+        if (const AheadDrawing* kept = memo->find(*key, c.drawing->figuresLeft())) {
             memo->worthKeeping(*key);
             if (ahead) {
                 ahead->drawings.push_back(*kept);
                 c.drawing->programVariables = kept->variables;
+                c.drawing->addFigures(kept->figures);
             } else {
                 replayDrawing(*kept, c.surface, c.errors, *c.drawing);
             }
@@ -134,15 +135,20 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
         ownContext.holeSymbolSize = c.drawing->holeSymbolSize;
         ownContext.holeSymbolHollow = c.drawing->holeSymbolHollow;
         ownContext.programVariables = c.drawing->programVariables;
+        ownContext.addFigures(c.drawing->figuresAttempted());  // the label's figures go on counting
         recording.emplace(onSurface(c, ownRecorder, ownContext));
     }
     CallRecorder& recorder = ahead ? *ahead->recorder : ownRecorder;
+    DrawingContext& drawingContext = ahead ? *c.drawing : ownContext;
+    const int figuresBefore = drawingContext.figuresAttempted();
     recorder.begin();
     const qsizetype errorsBefore = c.errors.size();
     drawPartIconNow(o, x, y, ahead ? c : *recording, face6);
     AheadDrawing drawn = recorder.take();
     drawn.errors = c.errors.mid(errorsBefore);
-    drawn.variables = (ahead ? *c.drawing : ownContext).programVariables;
+    drawn.variables = drawingContext.programVariables;
+    drawn.figures = drawingContext.figuresAttempted() - figuresBefore;
+    drawn.cutShort = drawingContext.cutShort();
     if (keep) memo->keep(std::move(*key), drawn);
     if (ahead) {
         ahead->drawings.push_back(std::move(drawn));
@@ -154,7 +160,16 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
 
 namespace {
 
+void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6);
+
+/// Draws in place; a drawing that met the label's figure limit says so once.
 void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
+    drawProgram(o, x, y, c, face6);
+    if (c.drawing->cutShort())
+        c.errors.append(DrawingContext::cutShortMessage(trimmedRight(face6 ? c.values.face6Program : c.values.topProgram)));
+}
+
+void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
     DrawingContext& dc = *c.drawing;
     const QString name = trimmedRight(face6 ? c.values.face6Program : c.values.topProgram);
     const bool mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;

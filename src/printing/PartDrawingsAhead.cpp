@@ -128,13 +128,14 @@ void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& er
     d.end.applyTo(surface);
     errors += d.errors;
     drawing.programVariables = d.variables;
+    drawing.addFigures(d.figures);
 }
 
 // ---- PartDrawingMemo
 
-const AheadDrawing* PartDrawingMemo::find(const PartDrawingKey& key) {
+const AheadDrawing* PartDrawingMemo::find(const PartDrawingKey& key, int figuresLeft) {
     for (const auto& [k, drawing] : kept_) {
-        if (k == key) {
+        if (drawing.figures <= figuresLeft && k == key) {
             ++hits_;
             return &drawing;
         }
@@ -150,6 +151,7 @@ bool PartDrawingMemo::worthKeeping(const PartDrawingKey& key) {
 }
 
 void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
+    if (drawing.cutShort) return;
     if (kept_.size() < kDrawings) {
         kept_.emplace_back(std::move(key), std::move(drawing));
         return;

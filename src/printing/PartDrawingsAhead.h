@@ -65,9 +65,12 @@ struct AheadDrawing {
     SurfaceState end;  ///< what the drawing left set after its last call
     QStringList errors;
     std::array<float, DrawingContext::kVariables> variables{};
+    int figures = 0;        ///< figures it attempted, which count towards its label's limit
+    bool cutShort = false;  ///< it met the label's limit: what it drew depends on what was left
 };
 
-/// Puts a recorded drawing on a surface: its calls, error lines and the program variables it left.
+/// Puts a recorded drawing on a surface: its calls, error lines and the program variables it
+/// left; its figures count on the context's label.
 void replayDrawing(const AheadDrawing& drawing, PrintSurface& surface, QStringList& errors, DrawingContext& context);
 
 /// Everything a part drawing depends on that can change from label to label: equal keys draw
@@ -93,12 +96,13 @@ struct PartDrawingKey {
 /// nothing. Bounded: the oldest go first.
 class PartDrawingMemo {
 public:
-    /// A drawing kept for the key, or null.
-    const AheadDrawing* find(const PartDrawingKey& key);
+    /// A drawing kept for the key that attempts no more than figuresLeft figures, or null.
+    const AheadDrawing* find(const PartDrawingKey& key, int figuresLeft = DrawingContext::kFiguresPerLabel);
     /// Drawings found so far.
     int hits() const { return hits_; }
     /// Whether a drawing of the key's program is worth recording; remembers the program.
     bool worthKeeping(const PartDrawingKey& key);
+    /// Keeps a drawing, unless it was cut short.
     void keep(PartDrawingKey key, AheadDrawing drawing);
 
     static constexpr size_t kDrawings = 48;

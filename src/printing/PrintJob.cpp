@@ -280,7 +280,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 context.drawingsAhead = &*drawnAhead;
                 ++result.labelsDrawnAhead;
             }
-            drawing.resetProgramVariables();  // a label's two faces share them, the next label starts clear
+            drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             ++k;

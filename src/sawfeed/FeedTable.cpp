@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 
 namespace varnook {
@@ -16,6 +17,17 @@ void fillFeedTable(PartTable& table, const QStringList& records) {
     }
     table.fill(rows, fields);
     table.setAllMarked(true);
+}
+
+QString feedLabelRefusal(const LabelDocument& label, const QString& labelName) {
+    const int perPage = readLabelSettings(label).labelsPerPage;
+    if (perPage >= 1 && perPage <= kLabelPositionCount) return {};
+    const QString text = label.attribString(QString::fromLatin1(LabelDocument::kLabName), QStringLiteral("LabPerPage"));
+    return QStringLiteral("The label %1 cannot print from the saw: its labels per page (LabPerPage) is \"%2\", "
+                          "and a sheet holds 1 to %3. Set the label's page layout first; the feed reads no "
+                          "record until then.")
+        .arg(labelName, text)
+        .arg(kLabelPositionCount);
 }
 
 }  // namespace varnook

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "labeldoc/LabelDocument.h"
 #include "partdata/PartTable.h"
 
 namespace varnook {
@@ -9,5 +10,10 @@ namespace varnook {
 /// FillDataTable with complete label records: each record a comma-separated part record, every
 /// row marked; the table gets as many fields as the longest record, so no field is lost.
 void fillFeedTable(PartTable& table, const QStringList& records);
+
+/// Why a feed may not start with this label: its labels per page ("LabPerPage") is not 1 to 96,
+/// so it prints nothing and every record would be dropped. A message naming the label and the
+/// value, or an empty text when the label can print.
+QString feedLabelRefusal(const LabelDocument& label, const QString& labelName);
 
 }  // namespace varnook

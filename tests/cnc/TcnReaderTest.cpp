@@ -397,6 +397,64 @@ TEST(TcnReader, PastedTextVariablesAreBounded) {
     }
 }
 
+TEST(TcnReader, NothingOutsideTheBox) {
+    // A hole far beyond a 500 mm panel, a route line that leaves the box and an arc that pokes
+    // out of it: the hole is left out, the line and the arc are cut at the box grown by 70.
+    Drawing d;
+    d.read(QString::fromLatin1(kHeader) +
+           "\nSIDE#1{\nW#81{ #1=1500 #2=100 }W\nW#81{ #1=100 #2=100 }W\nW#89{ #1=250 #2=125 }W\n"
+           "W#2201{ #1=250 #2=5000 }W\nW#89{ #1=450 #2=125 }W\nW#2101{ #1=550 #2=125 }W\n");
+    const QRectF area = QRectF(1000, 2000, 1000, 500).adjusted(-70, -70, 70, 70);
+    const Page& page = d.doc.page(0);
+    int ellipses = 0, polylines = 0;
+    for (const PageOp& op : page.ops) {
+        if (const auto* f = std::get_if<FigureOp>(&op)) {
+            EXPECT_TRUE(area.contains(f->x1, f->y1) && area.contains(f->x2, f->y2)) << f->x1 << " " << f->y1;
+            ellipses += f->figure == Figure::Ellipse;
+        } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
+            ++polylines;
+            for (const QPointF& q : page.points(*p)) EXPECT_TRUE(area.contains(q)) << q.x() << " " << q.y();
+        }
+    }
+    EXPECT_EQ(ellipses, 2);  // the origin marker and the hole at 100
+    EXPECT_EQ(polylines, 1);
+    EXPECT_TRUE(d.ops().contains("line 1500 2250 1500 1930 15")) << d.ops().join('\n').toStdString();
+}
+
+TEST(TcnReader, FiguresStopAtTheLabelsLimit) {
+    // Rows of 10,000 holes: on the top face, on the bottom face (nothing drawn) and beyond the
+    // panel (cut away). Every hole counts, so each program stops at the label's limit.
+    const auto rows = [](const char* side, int x) {
+        QString program = QString::fromLatin1(kHeader) + QStringLiteral("\nSIDE#%1{\n").arg(QLatin1String(side));
+        for (int k = 0; k < 60; ++k)
+            program += QStringLiteral("W#1902{ #8510=%1 #8517=%2 #8520=.01 #8021=100 }W\n").arg(x).arg(x + 99.99);
+        return program + "}SIDE\nSIDE#1{\nW#81{ #1=100 #2=100 }W\n";
+    };
+    struct Case {
+        QString program;
+        size_t ops;  // on the page, the box's two figures included
+    } cases[] = {
+        {rows("1", 0), DrawingContext::kFiguresPerLabel},
+        {rows("2", 0), 2 + 4},
+        {rows("1", 2000), 2 + 4},
+    };
+    for (const Case& c : cases) {
+        Drawing d;
+        d.read(c.program);
+        EXPECT_TRUE(d.dc.cutShort());
+        EXPECT_EQ(d.dc.figuresAttempted(), DrawingContext::kFiguresPerLabel);
+        EXPECT_EQ(d.doc.page(0).ops.size(), c.ops);
+        // The next drawing of the label draws nothing; the next label starts afresh.
+        d.dc.beginDrawing(1000, 2000, 1000, 500, false);
+        d.dc.setUpDrawingBox(500, 250, false);
+        EXPECT_EQ(d.doc.page(0).ops.size(), c.ops);  // not even its border
+        EXPECT_TRUE(d.dc.cutShort());
+        d.dc.beginLabel();
+        EXPECT_FALSE(d.dc.cutShort());
+        EXPECT_EQ(d.dc.figuresAttempted(), 0);
+    }
+}
+
 TEST(TcnReader, ReaderStateIsPerDrawing) {
     // A program that leaves a side, a section, text variables and a route open.
     const QString first = QString::fromLatin1(kHeader) +

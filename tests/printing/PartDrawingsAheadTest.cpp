@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PartDrawingsAhead.h"
@@ -183,6 +184,61 @@ TEST(PartDrawingsAhead, ABatchOfEqualPartsIsDrawnOncePerPlace) {
     PartDrawingKey elsewhere = key;
     elsewhere.y = 1;
     EXPECT_EQ(memo.find(elsewhere), nullptr);
+}
+
+TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
+    // A program of 300,000 holes on the bottom face (drawn as nothing, counted all the same) and
+    // one on the top: of two drawings on a label the first draws its hole, the second meets the
+    // label's limit and says so once; every label starts afresh, drawn ahead, kept or in place.
+    test::TempHome home;
+    QString rows = QStringLiteral("TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#2{\r\n");
+    for (int k = 0; k < 30; ++k) rows += QStringLiteral("W#1902{ #8510=0 #8517=9999 #8520=1 #8021=100 }W\r\n");
+    rows += QStringLiteral("}SIDE\r\nSIDE#1{\r\nW#81{ #1=100 #2=100 }W\r\n}SIDE\r\n");
+    home.write("ROWS", rows.toLatin1());
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
+                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    doc.addObject({"ICN2", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
+    PrintJobInput in;
+    in.label = doc;
+    in.labelSettings = readLabelSettings(doc);
+    auto table = std::make_shared<PartTable>();
+    std::vector<QStringList> rowsOfTable(5, QStringList{"ROWS", "600", "300"});
+    table->fill(rowsOfTable, 3);
+    in.table = table;
+    in.dataMethod = 3;
+    in.cncFolder = home.path();
+    in.folderListMode = true;
+    expectSameAhead(in);
+    for (const bool ahead : {false, true}) {
+        const auto r = run(in, ahead);
+        EXPECT_EQ(r.errors.count(DrawingContext::cutShortMessage("ROWS")), 5);
+        EXPECT_EQ(r.errors.size(), 5) << r.errors.join(QLatin1Char(10)).toStdString();
+        // A page a label: the first drawing's border, marker, outline and hole, the second's
+        // border, marker and outline, but not its hole.
+        EXPECT_EQ(r.ops.size(), 5 * (1 + (2 + 4 + 1) + (2 + 4)));
+    }
+    PageDocument pages;
+    EXPECT_GT(runPrintJob(in, pages).drawingsReused, 0);  // a kept first drawing fits a label
+
+    // A kept drawing is put down again only where the label has the figures left for it, and
+    // one that met the limit is never kept.
+    PartDrawingMemo memo;
+    PartDrawingKey key;
+    key.path = home.file("ROWS");
+    AheadDrawing drawing;
+    drawing.figures = 300;
+    memo.keep(key, drawing);
+    EXPECT_EQ(memo.find(key, 299), nullptr);
+    EXPECT_NE(memo.find(key, 300), nullptr);
+    PartDrawingKey other = key;
+    other.x = 1;
+    drawing.cutShort = true;
+    memo.keep(other, drawing);
+    EXPECT_EQ(memo.find(other), nullptr);
 }
 
 TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {

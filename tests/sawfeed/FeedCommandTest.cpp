@@ -347,6 +347,7 @@ TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
 
 TEST(FeedCommand, SetUpErrorsExitTwo) {
     FeedHome h("");
+    const QByteArray kFileScan = "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=" + h.home.file("in/saw.txt").toUtf8() + "\nDataMethod= 1\n";
     const struct {
         const char* name;
         QByteArray ini;
@@ -359,7 +360,15 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         {"no label at all", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", ""}, "no --label"},
         {"two outputs", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--printer", "Labels"}, "not both"},
         {"unknown option", "", {"--frobnicate"}, "frobnicate"},
+        // Labels that can never print: every record would be dropped.
+        {"0 labels per page", kFileScan, {"--label", h.home.file("lpp0.lbl")}, "LabPerPage) is \"0\""},
+        {"-1 labels per page", kFileScan, {"--label", h.home.file("lpp-1.lbl")}, "LabPerPage) is \"-1\""},
+        {"97 labels per page", kFileScan, {"--label", h.home.file("lpp97.lbl")}, "LabPerPage) is \"97\""},
+        {"no number", kFileScan, {"--label", h.home.file("lppabc.lbl")}, "LabPerPage) is \"abc\""},
     };
+    for (const char* perPage : {"0", "-1", "97", "abc"})
+        h.home.write(QStringLiteral("lpp%1.lbl").arg(perPage), h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray(perPage)));
+    h.home.write("in/saw.txt", record(1) + "\n");
     for (const auto& c : cases) {
         h.home.write("QUORLB.INI", c.ini);
         QStringList args{"--home", h.home.path(), "--pdf-dir", h.out, "--label", h.label()};
@@ -370,6 +379,7 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         EXPECT_TRUE(feed.err().contains(c.says)) << c.name << ": " << feed.err().toStdString();
     }
     EXPECT_TRUE(QDir(h.out).isEmpty());
+    EXPECT_EQ(h.home.read("in/saw.txt"), record(1) + "\n");  // no record was taken
 }
 
 TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {

@@ -243,6 +243,31 @@ TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
     EXPECT_TRUE(w.window->sawFeed().engine().pending().isEmpty());
 }
 
+TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
+    for (const char* perPage : {"LabPerPage=0", "LabPerPage=97", "LabPerPage=abc"}) {
+        test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", perPage);
+        // Refused at start, once, in a box and on the error line.
+        EXPECT_EQ(w.messages.size(), 1) << perPage << w.messages.join("|").toStdString();
+        EXPECT_TRUE(w.messages.value(0).contains("cannot print from the saw")) << w.messages.value(0).toStdString();
+        EXPECT_TRUE(w.text("ErrLab").contains("LabPerPage")) << perPage;
+        EXPECT_FALSE(w.window->sawFeed().fileScanOn());
+        // Switching the feed on again is refused the same way; the saw's file is left for later.
+        FeedSettings f = w.app->feed();
+        f.fileScanPath = w.home.file("saw.txt");
+        w.app->setFeed(f);
+        w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+        w.window->sawFeed().tick();
+        w.window->sawFeed().tick();
+        EXPECT_FALSE(w.window->sawFeed().hasWork());
+        EXPECT_EQ(w.home.read("saw.txt"), "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+        EXPECT_EQ(w.messages.size(), 1) << "told once";
+    }
+    // A label that prints lets the feed read.
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=96");
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_TRUE(w.window->sawFeed().fileScanOn());
+}
+
 TEST(FeedWindow, ErrorLineStaysBounded) {
     test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
     for (int i = 0; i < 500; ++i) w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));

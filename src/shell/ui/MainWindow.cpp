@@ -460,7 +460,7 @@ void MainWindow::startUp() {
     applyDataTypeRules();
     showFeed();
     configureFeed();
-    if (app_.feed().fromSerialPort) {
+    if (sawFeed_->serialOn()) {
         const QString error = sawFeed_->openPort();
         if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
     }
@@ -933,7 +933,8 @@ void MainWindow::closeIfAsked() {
 }
 
 void MainWindow::addSawFeedError(const QString& text) {
-    if (!frameSerIn_->isVisible() || errLab_->text().contains(text)) return;
+    // The strip's own state: the feed may speak before the window is first shown.
+    if (!frameSerIn_->isVisibleTo(this) || errLab_->text().contains(text)) return;
     QString line = errLab_->text() + QStringLiteral(" * ") + text;
     // An unattended feed may meet many errors: the line keeps the newest.
     constexpr qsizetype kMaxErrorLine = 2000;
@@ -1060,7 +1061,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 namespace varnook {
 
 void MainWindow::configureFeed() {
-    sawFeed_->configure(app_.feed(), app_.settings().port(), app_.settings().rawPorts(),
+    FeedSettings feed = app_.feed();
+    const bool labelOpen = !app_.labelFileName().isEmpty();
+    const QString refusal = labelOpen && (feed.fromSerialPort || feed.fromFileScan)
+                                ? feedLabelRefusal(app_.label(), app_.labelFileName())
+                                : QString();
+    if (!refusal.isEmpty()) {
+        // A label that prints nothing would drop every record: none is read until it can print.
+        feed.fromSerialPort = feed.fromFileScan = false;
+        sawFeed_->closePort();
+        addSawFeedError(refusal);
+        if (refusal != feedRefusal_) showMessage({UserMessage::Kind::Warning, QStringLiteral("Saw Feed"), refusal});
+    }
+    feedRefusal_ = refusal;
+    sawFeed_->configure(feed, app_.settings().port(), app_.settings().rawPorts(),
                         app_.labelSettings().labelsPerPage);
 }
 
@@ -1078,7 +1092,7 @@ void MainWindow::openDataSource() {
     hooks.serialSettings = [this] { openSerialSettings(); };
     hooks.portAfterOk = [this](bool serialOn) {
         configureFeed();
-        if (!serialOn) {
+        if (!serialOn || !sawFeed_->serialOn()) {
             sawFeed_->closePort();
             return;
         }

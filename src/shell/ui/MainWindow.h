@@ -228,6 +228,7 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     SelCncWindow* selCnc_ = nullptr;
 };
