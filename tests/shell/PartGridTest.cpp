@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -202,6 +205,45 @@ TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
     EXPECT_EQ(t.fields(6).mid(12), QStringList({"*", "*", "*", "2"}));
     EXPECT_EQ(s.text("LabelCount"), "7");
     EXPECT_EQ(s.grid->model()->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Offcut Code");
+}
+
+TEST(PartGrid, PrintDataSpreadAsksHowToFitAWideList) {
+    Loaded s;
+    QString first;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* next = QApplication::activeModalWidget()) {
+            first = next->metaObject()->className();
+            static_cast<QDialog*>(next)->reject();
+        }
+    });
+    s.action("MnuPDS")->trigger();
+    EXPECT_EQ(first, "QPrintDialog");  // nine columns fit: no question, straight to the printer
+    QFile::copy(test::examplesDir() + "labels/SAW PIECES.LBL", s.home.file("labels/SAW.LBL"));
+    ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
+    s.load(test::examplesDir() + "parts/PXout.001");
+    for (const char* button : {"FitCancel", "FitLandscape"}) {
+        QString question;
+        QStringList after;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->objectName(), "TableFit");
+            question = box->text();
+            // What follows the answer: the print dialog, or nothing.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* next = QApplication::activeModalWidget()) {
+                    after << next->metaObject()->className();
+                    static_cast<QDialog*>(next)->reject();
+                }
+            });
+            box->findChild<QPushButton*>(button)->click();
+        });
+        s.action("MnuPDS")->trigger();
+        QCoreApplication::processEvents();  // the look after a Cancel finds nothing
+        EXPECT_TRUE(question.startsWith("The list has 16 columns, and ")) << question.toStdString();
+        EXPECT_EQ(after, QStringList(button == QLatin1String("FitCancel") ? QStringList() : QStringList{"QPrintDialog"}))
+            << button;
+    }
 }
 
 }  // namespace

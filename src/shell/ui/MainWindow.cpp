@@ -42,6 +42,7 @@
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/printer/PrinterOutput.h"
 #include "base/WindowPlacement.h"
@@ -797,11 +798,13 @@ void MainWindow::saveTable() {
 
 void MainWindow::printTable() {
     if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    const std::optional<TableFit> fit = tableFitFor(this, app_.partTable());
+    if (!fit) return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
-    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName());
+    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
     const QString error = printDocument(doc, printer.printerName(), 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
