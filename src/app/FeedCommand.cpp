@@ -113,6 +113,11 @@ int runFeedCommand(const QStringList& arguments) {
         app.partTable().setAllMarked(true);
     }
 
+    // The watched file is claimed and deleted: it must never be one of the files the feed reads.
+    if (!feed.fromSerialPort) {
+        if (const QString clash = app.watchedPathClash(feed.fileScanPath); !clash.isEmpty()) return usage(clash);
+    }
+
     QString pdfFolder;
     QString printerName;
     if (parser.isSet(pdfDir)) {
@@ -269,6 +274,7 @@ int runFeedCommand(const QStringList& arguments) {
         quitWhenDone();
     });
 
+    sawFeed.setWatchedGuard([&app](const QString& path) { return app.watchedPathClash(path); });
     sawFeed.configure(feed, app.settings().port(), app.settings().rawPorts(), app.labelSettings().labelsPerPage);
     say(QStringLiteral("varnook feed: %1, data method %2, label %3, output %4")
             .arg(feed.fromSerialPort ? QStringLiteral("serial port %1 (%2)").arg(app.settings().port().port).arg(app.settings().rawPorts().sawPortDevice(app.settings().port().port))

@@ -254,6 +254,7 @@ private:
     bool noBox_ = false;      // no box can be had: nothing is drawn
     bool headerMissingTold_ = false;
     bool capTold_ = false;
+    bool toolCutTold_ = false;
 };
 
 void GcodeDrawing::readLine(std::string_view raw) {
@@ -293,7 +294,18 @@ void GcodeDrawing::readWords(const GcodeLine& line) {
     hasR54_ = r54 != std::string_view::npos;
     if (hasR54_)
         if (const auto v = readGcodeValue(w.substr(r54 + 4), vars)) holeDiameter_ = *v;
-    if (auto tool = line.toolText()) tool_ = std::move(*tool);
+    if (auto tool = line.toolText()) {
+        constexpr size_t kLength = 2 * kGcodeToolSpindles;
+        if (tool->size() > kLength) {
+            tool->resize(kLength);
+            if (!toolCutTold_) {
+                toolCutTold_ = true;
+                errors_.append(QStringLiteral("Gcode Tool Word Cut at %1 Spindles: ").arg(kGcodeToolSpindles) +
+                               program_.name);
+            }
+        }
+        tool_ = std::move(*tool);
+    }
 }
 
 void GcodeDrawing::setTarget() {
@@ -563,7 +575,7 @@ void GcodeDrawing::drillHole(Point at, float r) {
             if (mirror_) edge({0, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {0, at.y + r});
             else edge({pl, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {pl, at.y + r});
             break;
-        default: break;  // face 0 and beyond 5: not drawn
+        default: c_.attempt(); break;  // face 0 and beyond 5: not drawn, but it counts
     }
 }
 
@@ -579,7 +591,10 @@ void GcodeDrawing::drill() {
         const int n = roundHalfEven(numberAt(std::string_view(tool_).substr(k, 2)));
         if (n == 0) break;
         const SpindleTable::Spindle* s = spindle(n);
-        if (!s) continue;  // no such spindle: skipped
+        if (!s) {
+            c_.attempt();  // no such spindle: skipped, but it counts
+            continue;
+        }
         if (!reference) reference = s;
         if (++holes > kGcodeHolesPerBlock) {
             cutOff();
@@ -637,6 +652,7 @@ void GcodeDrawing::spindleRow(bool alongX) {
         const size_t k = static_cast<size_t>(j - 1) % std::max<size_t>(spindles, 1) * 2;
         const int n = roundHalfEven(numberAt(std::string_view(tool_).substr(k, 2)));
         if (spindle(n)) drillHole(alongX ? Point{v, at.y} : Point{at.x, v}, r);
+        else c_.attempt();
         if (from + pitch * static_cast<float>(j) > to) break;
     }
 }

@@ -18,6 +18,9 @@ namespace varnook {
 /// Holes one row or one spindle group of a G-code program may make; more is cut off with an
 /// error line, so a count or pitch that would never end cannot hang or flood a job.
 inline constexpr int kGcodeHolesPerBlock = 10000;
+/// Spindles a tool word may name (two digits each): a longer word is cut with an error line, so
+/// that a drilling never walks more than the machine's spindles.
+inline constexpr int kGcodeToolSpindles = 80;
 
 /// ReadGcodeValue: the value of a word from the text after its letter. A plain number is read as
 /// it stands; "=" starts an expression (up to the first space) whose letters A to S are the

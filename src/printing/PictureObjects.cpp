@@ -1,5 +1,9 @@
 #include "printing/PictureObjects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +12,7 @@
 #include "base/FileRead.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
+#include "base/TwipsFont.h"
 #include "cnc/CupTable.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
@@ -21,12 +26,58 @@ bool isPlainGraphicName(const QString& name) {
            !QDir::isAbsolutePath(name) && !(name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 
-const PictureCache::Entry& PictureCache::get(const QString& path) {
-    auto found = slots_.find(path);
+QSize PictureCache::decodeSize(QSize natural, QSizeF drawn, bool vector) {
+    if (!natural.isValid() || natural.isEmpty()) return natural;
+    qint64 w = natural.width();
+    qint64 h = natural.height();
+    if (!drawn.isValid()) {
+        // No size to draw at: a drawing is rendered large enough to stay sharp in print.
+        if (vector) {
+            const QSize large = natural.scaled(2048, 2048, Qt::KeepAspectRatio);
+            w = large.width();
+            h = large.height();
+        }
+    } else {
+        const auto pixels = [](double twips) {
+            return std::max<qint64>(
+                1, static_cast<qint64>(std::ceil(std::min(twips, 1e7) * kPictureDpi / kTwipsPerInch - 1e-6)));
+        };
+        w = vector ? pixels(drawn.width()) : std::min(w, pixels(drawn.width()));
+        h = vector ? pixels(drawn.height()) : std::min(h, pixels(drawn.height()));
+    }
+    if (w * h > kMaxPicturePixels) {
+        const double f = std::sqrt(double(kMaxPicturePixels) / double(w * h));
+        w = std::max<qint64>(1, static_cast<qint64>(w * f));
+        h = std::max<qint64>(1, static_cast<qint64>(h * f));
+    }
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+qint64 PictureCache::liveBytes() {
+    qint64 live = held_;
+    std::erase_if(away_, [](const auto& a) { return a.first.expired(); });
+    for (const auto& [image, bytes] : away_) live += bytes;
+    return live;
+}
+
+const PictureCache::Entry& PictureCache::get(const QString& path, QSizeF drawn) {
+    // One entry per file and drawn size: a label's picture is the same picture on every label.
+    const bool sized = drawn.isValid();
+    const QString key = sized ? QStringLiteral("%1\n%2x%3").arg(path).arg(drawn.width()).arg(drawn.height()) : path;
+    auto found = slots_.find(key);
     if (found != slots_.end()) {
         order_.splice(order_.begin(), order_, found->second.at);
         return found->second.entry;
     }
+    const auto drop = [this](std::list<QString>::iterator at) {
+        auto slot = slots_.find(*at);
+        if (const auto& image = slot->second.entry.image) {
+            held_ -= image->sizeInBytes();
+            if (image.use_count() > 1) away_.emplace_back(image, image->sizeInBytes());  // a page holds it
+        }
+        slots_.erase(slot);
+        order_.erase(at);
+    };
     Entry entry;
     ++decodes_;
     // Read as bytes first: a FIFO or device must not block the job, nor a huge file fill memory.
@@ -39,29 +90,45 @@ const PictureCache::Entry& PictureCache::get(const QString& path) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
-        if (reader.format() == "svg" || reader.format() == "svgz") {
-            // Drawings have no pixels of their own: rendered large enough to stay sharp in print.
-            const QSize natural = reader.size();
-            if (natural.isValid() && !natural.isEmpty())
-                reader.setScaledSize(natural.scaled(2048, 2048, Qt::KeepAspectRatio));
+        const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+        const QSize natural = reader.size();
+        // The size is the file's own orientation; the drawn rectangle is after its rotation.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize target = decodeSize(natural, turned ? drawn.transposed() : drawn, vector);
+        if (target.isValid() && !target.isEmpty() && target != natural) reader.setScaledSize(target);
+        const qint64 estimate = target.isValid() ? qint64(target.width()) * target.height() * 4 : 0;
+        // The pictures that pages still hold stay alive whatever the cache drops: the cache gives
+        // up what only it holds, and a picture beyond the limit is not decoded at all.
+        for (auto at = order_.end(); at != order_.begin() && liveBytes() + estimate > liveLimit_;) {
+            const auto older = std::prev(at);
+            const std::shared_ptr<const QImage>& image = slots_.find(*older)->second.entry.image;
+            if (image && image.use_count() == 1) drop(older);  // at stays valid
+            else at = older;
+        }
+        if (liveBytes() + estimate > liveLimit_) {
+            --decodes_;
+            refused_ = Entry{nullptr, QStringLiteral("The picture %1 is not drawn: the pictures of the pages "
+                                                     "being printed take %2 MB already.")
+                                          .arg(QDir::toNativeSeparators(path))
+                                          .arg(liveBytes() >> 20)};
+            return refused_;
         }
         QImage image = reader.read();
-        if (image.isNull())
+        if (image.isNull()) {
             entry.error = QStringLiteral("The picture %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reader.errorString());
-        else
+        } else {
+            // Sixteen bits a channel print no better than eight, at twice the memory.
+            if (image.depth() > 32)
+                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             entry.image = std::make_shared<const QImage>(std::move(image));
+        }
     }
     const qint64 size = entry.image ? entry.image->sizeInBytes() : 0;
     // Make room: the least recently used pictures go first (pages keep what they drew).
-    while (held_ + size > budget_ && !order_.empty()) {
-        auto last = slots_.find(order_.back());
-        held_ -= last->second.entry.image ? last->second.entry.image->sizeInBytes() : 0;
-        slots_.erase(last);
-        order_.pop_back();
-    }
-    order_.push_front(path);
+    while (held_ + size > budget_ && !order_.empty()) drop(std::prev(order_.end()));
+    order_.push_front(key);
     held_ += size;
-    return slots_.emplace(path, Slot{std::move(entry), order_.begin()}).first->second.entry;
+    return slots_.emplace(key, Slot{std::move(entry), order_.begin()}).first->second.entry;
 }
 
 namespace {
@@ -116,7 +183,7 @@ void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectCont
         return;
     }
     PictureCache own;
-    const PictureCache::Entry& picture = (c.pictures ? *c.pictures : own).get(path);
+    const PictureCache::Entry& picture = (c.pictures ? *c.pictures : own).get(path, QSizeF(std::abs(o.width), std::abs(o.height)));
     if (!picture.image) {
         printSmall(s, x, y, 3, c.values.topProgram);
         c.errors.append(picture.error);

@@ -48,8 +48,16 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     method.quietMs = fileScanOn() ? kFileTailWaitMs : feed.serialQuietMs;
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
-    if (!watched_ || oldPath != feed.fileScanPath) watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
+    if (!watched_ || oldPath != feed.fileScanPath) {
+        watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
+        watched_->setGuard(watchedGuard_);
+    }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
+}
+
+void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
+    watchedGuard_ = std::move(guard);
+    if (watched_) watched_->setGuard(watchedGuard_);
 }
 
 QString SawFeed::openPort() {

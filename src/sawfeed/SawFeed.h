@@ -34,6 +34,10 @@ public:
     /// While set, received bytes go here instead of the feed (the serial settings' test window).
     void setMonitor(std::function<void(const QByteArray&)> monitor) { monitor_ = std::move(monitor); }
 
+    /// Asked before the watched file claims a file: why it must be left alone (it is one of the
+    /// files the feed reads), empty when it may be claimed.
+    void setWatchedGuard(std::function<QString(const QString& path)> guard);
+
     /// The switches and ports in force; the port is opened or closed to follow the serial switch.
     void configure(const FeedSettings& feed, const PortSettings& port, const RawPortSettings& raw,
                    int labelsPerPage);
@@ -87,6 +91,7 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::unique_ptr<WatchedFile> watched_;
+    std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;

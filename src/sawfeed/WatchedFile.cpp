@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "printing/surface/OutputFile.h"
 
 namespace varnook {
 
@@ -49,6 +52,24 @@ struct Fd {
 
 }  // namespace
 
+QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
+    if (path.isEmpty()) return {};
+    for (const QString& name : {path, path + QStringLiteral(".reading")}) {
+        const QString absolute = QFileInfo(name).absoluteFilePath();
+        for (const GuardedFile& g : guarded) {
+            if (g.path.isEmpty()) continue;
+            if (!sameFile(name, g.path) && absolute != QFileInfo(g.path).absoluteFilePath()) continue;
+            const QString which = name == path && absolute == QFileInfo(g.path).absoluteFilePath()
+                                      ? g.role
+                                      : QStringLiteral("%1 (%2)").arg(g.role, QDir::toNativeSeparators(g.path));
+            return QStringLiteral("The watched file %1 is %2: the feed renames and deletes the file it watches. "
+                                  "Choose another file to watch.")
+                .arg(path, which);
+        }
+    }
+    return {};
+}
+
 WatchedFile::WatchedFile(QString path) : path_(std::move(path)) {}
 
 void WatchedFile::fail(const QString& error) {
@@ -71,6 +92,13 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     if (path_.isEmpty()) return {};
     const QString claimed = claimedPath();
     if (!claimed_) {
+        if (guard_) {
+            // Checked at every claim: the label or part list may have changed since the start.
+            if (const QString why = guard_(path_); !why.isEmpty()) {
+                fail(why);
+                return {};
+            }
+        }
         // Only regular files are claimed: a FIFO would block the feed on its open, a folder or a
         // device can never be read to an end. Anything else is told once and left alone.
         if (QFileInfo::exists(claimed)) {

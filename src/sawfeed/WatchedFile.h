@@ -1,10 +1,24 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace varnook {
+
+/// A file the feed reads that the watched path must never name: the feed would take it away.
+struct GuardedFile {
+    QString role;  ///< "the settings file", "the label", "the part list"
+    QString path;
+};
+
+/// Why path (or its claimed name, "<path>.reading") cannot be the watched file: the message names
+/// the guarded file it is (by file identity, so links and other spellings are caught); empty
+/// when it is none of them.
+QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded);
 
 /// The file-scan feed's watched file. A file that appears at the watched path is claimed by
 /// renaming it to "<name>.reading" in its folder, so the writer starts a new file for the next
@@ -25,6 +39,9 @@ public:
     QString claimedPath() const { return path_ + QStringLiteral(".reading"); }
     bool claimed() const { return claimed_; }
 
+    /// Asked before a file is claimed or read: a non-empty answer (why) leaves it alone.
+    void setGuard(std::function<QString(const QString& path)> guard) { guard_ = std::move(guard); }
+
     /// One look: claims a file when none is claimed, returns the bytes added since the last look.
     QByteArray poll(qint64 nowMs);
     /// Error lines since the last call; the same trouble is told once until it clears.
@@ -36,6 +53,7 @@ private:
     void ok() { lastError_.clear(); }
 
     QString path_;
+    std::function<QString(const QString&)> guard_;
     bool claimed_ = false;
     qint64 offset_ = 0;
     qint64 lastGrowth_ = 0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "base/Paths.h"
+#include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 
@@ -139,6 +140,13 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     emit labelPrinterChanged();
     setLabelCount(labelCount_);  // labels per page may have changed
     return true;
+}
+
+QString AppState::watchedPathClash(const QString& path) const {
+    const QString dataPath = dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_;
+    return varnook::watchedPathClash(path, {{QStringLiteral("the settings file"), settings_->file().path()},
+                                            {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
+                                            {QStringLiteral("the part list"), dataPath}});
 }
 
 bool AppState::openLabel(const QString& path) {

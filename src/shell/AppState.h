@@ -90,6 +90,10 @@ public:
     /// empties the part table when the label changed. False when the file could not be read.
     bool chooseLabel(const QString& path);
 
+    /// Why path cannot be the watched file: it is the settings file, the label or the part list
+    /// (by file identity); empty when it may be watched.
+    QString watchedPathClash(const QString& path) const;
+
     // The part data.
     PartTable& partTable() { return partTable_; }
     const PartTable& partTable() const { return partTable_; }

@@ -141,6 +141,8 @@ struct Drawn {
     QStringList ops;
     QStringList errors;
     Variables variables{};
+    int figures = 0;  ///< attempted
+    bool cutShort = false;
 };
 
 /// Draws a program into the box (1000, 1000) 2000 x 1000 twips: a 1000 x 500 panel has scale 2,
@@ -161,6 +163,8 @@ Drawn draw(const QByteArray& program, bool mirror = false, float partLength = 0,
     readGcodeProgram(dc, p, program, d.errors);
     d.ops = ops(doc.page(0));
     d.variables = dc.programVariables;
+    d.figures = dc.figuresAttempted();
+    d.cutShort = dc.cutShort();
     return d;
 }
 
@@ -298,6 +302,35 @@ TEST(GcodeDrawing, RowsStopAtTheCap) {
     const Drawn d = draw(kHeader + "G185 X0 Y100 I1000 K0.00001 P5 R54=8\n");
     EXPECT_EQ(d.errors, QStringList{"Gcode Holes Stopped at 10000 in One Block: PROG1"});
     EXPECT_EQ(d.ops.size(), 2 + 10000);
+}
+
+TEST(GcodeDrawing, ToolWordsAreBoundedAndEveryHoleCounts) {
+    // A tool word of 100,000 spindles that are not there, walked by 21 drillings: cut to 80.
+    QByteArray longTool = kHeader + "G81 X100 Y100 P5 T1=" + QByteArray(200000, '9') + "\n";
+    for (int k = 0; k < 20; ++k) longTool += "G81 X100 Y100\n";
+    const Drawn d = draw(longTool);
+    EXPECT_EQ(d.errors, QStringList{"Gcode Tool Word Cut at 80 Spindles: PROG1"});
+    EXPECT_EQ(d.figures, 2 + 21 * kGcodeToolSpindles);
+    EXPECT_EQ(d.ops.size(), 2);
+
+    // Holes that draw nothing count too: on face 0, beyond the box, of spindles not there.
+    struct Case {
+        QByteArray first, line;
+        int times;
+    } cases[] = {
+        {"", "G185 X0 Y100 I1000 K0.1 P0 R54=8\n", 60},
+        {"", "G185 X5000 Y100 I6000 K0.1 P5 R54=8\n", 60},
+        {"G81 X1 Y1 P5 T1=" + QByteArray(160, '9') + "\n", "G81 X1 Y1\n", 6300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QByteArray program = kHeader + c.first;
+        for (int k = 0; k < c.times; ++k) program += c.line;
+        const Drawn r = draw(program);
+        EXPECT_TRUE(r.cutShort);
+        EXPECT_EQ(r.figures, DrawingContext::kFiguresPerLabel);
+        EXPECT_EQ(r.ops.size(), 2);
+    }
 }
 
 TEST(GcodeDrawing, Mirrored) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelObjectPainter.h"
@@ -10,6 +11,7 @@
 #include "printing/PictureObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
+#include "printing/surface/PageWriters.h"
 
 namespace varnook {
 namespace {
@@ -147,6 +149,120 @@ TEST(PictureObjects, CacheDecodesOnceAndDrawingsStaySharp) {
     EXPECT_EQ(cache.decodes(), 2);
     EXPECT_FALSE(cache.get(home.file("none.png")).image);
     EXPECT_FALSE(cache.get(home.file("none.png")).error.isEmpty());
+}
+
+TEST(PictureObjects, DecodedAtTheSizeDrawn) {
+    using C = PictureCache;
+    struct Case {
+        const char* what;
+        QSize natural;
+        QSizeF drawn;  // twips
+        bool vector;
+        QSize decoded;
+    } cases[] = {
+        {"an inch at 600 dpi", {5600, 5600}, {1440, 1440}, false, {600, 600}},
+        {"each side on its own", {5600, 300}, {2880, 1440}, false, {1200, 300}},
+        {"never more than the file", {100, 50}, {14400, 14400}, false, {100, 50}},
+        {"part of a pixel is a pixel", {5600, 5600}, {1, 0}, false, {1, 1}},
+        {"drawings at the size drawn", {20, 10}, {2880, 1440}, true, {1200, 600}},
+        {"a huge rectangle stays within the pixel bound", {100000, 100000}, {1e9, 1e9}, false, {4096, 4096}},
+        {"no size: the file's", {3000, 2000}, QSizeF(), false, {3000, 2000}},
+        {"no size: within the pixel bound", {5600, 5600}, QSizeF(), false, {4096, 4096}},
+        {"no size: a drawing 2048 at most", {200, 100}, QSizeF(), true, {2048, 1024}},
+    };
+    for (const Case& c : cases) {
+        const QSize got = C::decodeSize(c.natural, c.drawn, c.vector);
+        EXPECT_EQ(got, c.decoded) << c.what;
+        EXPECT_LE(qint64(got.width()) * got.height(), C::kMaxPicturePixels) << c.what;
+    }
+}
+
+TEST(PictureObjects, CacheKeepsPicturesSmallAndSharesThem) {
+    test::TempHome home;
+    // Eight 1,000-pixel pictures drawn an inch wide: 600 pixels each, not 4 MB each.
+    const QByteArray big = pngBytes(1000, 1000);
+    for (int i = 0; i < 8; ++i) home.write(QString("big%1.png").arg(i), big);
+    std::vector<std::shared_ptr<const QImage>> onPages;  // what pages hold
+    PictureCache cache;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 8; ++i) {
+            const PictureCache::Entry& e = cache.get(home.file(QString("big%1.png").arg(i)), QSizeF(1440, 720));
+            ASSERT_TRUE(e.image) << e.error.toStdString();
+            EXPECT_EQ(e.image->size(), QSize(600, 300));
+            onPages.push_back(e.image);
+        }
+    EXPECT_EQ(cache.decodes(), 8);
+    EXPECT_LE(cache.heldBytes(), 8 * 600 * 300 * 4);
+    // Met again, a picture is the same image: the PDF writer writes it once.
+    EXPECT_EQ(onPages[0]->cacheKey(), onPages[8]->cacheKey());
+    // Another size of the same file is a picture of its own.
+    EXPECT_EQ(cache.get(home.file("big0.png"), QSizeF(144, 144)).image->size(), QSize(60, 60));
+    EXPECT_EQ(cache.decodes(), 9);
+
+    // Sixteen bits a channel are kept as eight.
+    QImage deep(40, 20, QImage::Format_RGBA64);
+    deep.fill(Qt::blue);
+    ASSERT_TRUE(deep.save(home.file("deep.png")));
+    const PictureCache::Entry& d = cache.get(home.file("deep.png"), QSizeF(1440, 1440));
+    ASSERT_TRUE(d.image);
+    EXPECT_EQ(d.image->depth(), 32);
+    EXPECT_EQ(d.image->size(), QSize(40, 20));
+}
+
+TEST(PictureObjects, PicturesHeldByPagesAreBounded) {
+    test::TempHome home;
+    for (int i = 0; i < 4; ++i) home.write(QString("p%1.png").arg(i), pngBytes(100, 100));
+    const qint64 one = 100 * 100 * 4;
+    // A cache of room for one picture, and room for three alive at once.
+    PictureCache cache(one, 3 * one);
+    std::vector<std::shared_ptr<const QImage>> page;
+    for (int i = 0; i < 3; ++i) {
+        const PictureCache::Entry& e = cache.get(home.file(QString("p%1.png").arg(i)), QSizeF(1440, 1440));
+        ASSERT_TRUE(e.image) << i << e.error.toStdString();
+        page.push_back(e.image);
+    }
+    EXPECT_EQ(cache.liveBytes(), 3 * one);
+    const PictureCache::Entry& refused = cache.get(home.file("p3.png"), QSizeF(1440, 1440));
+    EXPECT_FALSE(refused.image);
+    EXPECT_TRUE(refused.error.startsWith("The picture " + QDir::toNativeSeparators(home.file("p3.png")) + " is not drawn"))
+        << refused.error.toStdString();
+    EXPECT_EQ(cache.decodes(), 3);
+    // Once the pages are gone, their memory is free again.
+    page.clear();
+    EXPECT_EQ(cache.liveBytes(), one);
+    EXPECT_TRUE(cache.get(home.file("p3.png"), QSizeF(1440, 1440)).image);
+    EXPECT_LE(cache.liveBytes(), one);
+}
+
+TEST(PictureObjects, TurnedPhotosFitTheirRectangle) {
+    test::TempHome home;
+    // 2,000 x 1,000 in the file, shown turned a quarter: 1,000 x 2,000.
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    QImageWriter writer(home.file("turned.jpg"), "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(wide)) << writer.errorString().toStdString();
+    PictureCache cache;
+    const PictureCache::Entry& e = cache.get(home.file("turned.jpg"), QSizeF(720, 1440));
+    ASSERT_TRUE(e.image) << e.error.toStdString();
+    EXPECT_EQ(e.image->size(), QSize(300, 600));
+}
+
+TEST(PictureObjects, ASheetOfLargePicturesPrintsSmallAndOnce) {
+    test::TempHome home;
+    home.write("big.png", pngBytes(1000, 1000));
+    std::vector<QStringList> rows(4, QStringList{"Part", "P1", "", ""});
+    const PrintJobInput in = pictureJob(home, rows, {{"IMG1", kKindPicture, 100, 100, 720, 720, "big.png", {}, {}, {}}});
+    PageDocument doc;
+    const PrintJobResult r = runPrintJob(in, doc);
+    EXPECT_FALSE(r.errors.join('\n').contains("picture")) << r.errors.join('\n').toStdString();
+    ASSERT_EQ(doc.pageCount(), 2);
+    for (int p = 0; p < 2; ++p)
+        for (const PictureOp* op : pictures(doc.page(p))) EXPECT_EQ(doc.page(p).picture(*op)->size(), QSize(300, 300));
+    ASSERT_EQ(writePdf(doc, home.file("out.pdf")), "");
+    const QByteArray pdf = home.read("out.pdf");
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
+    EXPECT_TRUE(pdf.contains("/Width 300")) << "the picture is written at 600 dpi over half an inch";
 }
 
 }  // namespace

@@ -382,6 +382,32 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
     EXPECT_EQ(h.home.read("in/saw.txt"), record(1) + "\n");  // no record was taken
 }
 
+TEST(FeedCommand, WatchedPathIsNeverAFileTheFeedReads) {
+    FeedHome h("");
+    h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\n");
+    QFile::link(h.label(), h.home.file("label-link.txt"));
+    const struct {
+        QString watched;
+        const char* says;
+    } cases[] = {
+        {h.home.file("QUORLB.INI"), "is the settings file"},
+        {h.label(), "is the label"},
+        {h.home.file("label-link.txt"), "is the label"},
+        {h.home.file("parts.csv"), "is the part list"},
+    };
+    const QByteArray label = h.home.read("cab.lbl"), parts = h.home.read("parts.csv");
+    for (const auto& c : cases) {
+        const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 2\nDataFieldNumber= 1\nFileScanPath=" + c.watched.toUtf8() + "\n";
+        h.home.write("QUORLB.INI", ini);
+        Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+        EXPECT_EQ(feed.finish(20000), 2) << c.says;
+        EXPECT_TRUE(feed.err().contains(c.says) && feed.err().contains(c.watched)) << feed.err().toStdString();
+        EXPECT_EQ(h.home.read("QUORLB.INI"), ini);
+        EXPECT_EQ(h.home.read("cab.lbl"), label);
+        EXPECT_EQ(h.home.read("parts.csv"), parts);
+    }
+}
+
 TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     FeedHome h("CSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/saw.txt\n");
     const QByteArray ini = h.home.read("QUORLB.INI");

@@ -243,6 +243,42 @@ TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
     EXPECT_TRUE(w.window->sawFeed().engine().pending().isEmpty());
 }
 
+TEST(FeedWindow, WatchedPathNamingAFileTheProgramReadsIsRefused) {
+    test::StartedWindow w("[CommSpecs]\nDataMethod= 1\n", "LabPerPage=1");
+    const QString label = w.home.file("labels/DOOR.LBL");
+    const QByteArray labelBytes = w.home.read("labels/DOOR.LBL");
+    const QByteArray ini = w.home.read("QUORLB.INI");
+    QFile::link(label, w.home.file("saw-link.txt"));
+
+    // The Data Source dialog refuses it at OK and stores nothing.
+    for (const QString& path : {w.home.file("QUORLB.INI"), label, w.home.file("saw-link.txt")}) {
+        QStringList alerts;
+        DataSourceDialog::Hooks hooks;
+        hooks.alert = [&](const QString& text) { alerts.append(text); };
+        DataSourceDialog d(*w.app, hooks, w.window.get());
+        d.show();
+        child<QCheckBox>(&d, "Disk")->click();
+        child<QRadioButton>(&d, "FScan")->click();
+        child<QLineEdit>(&d, "FSPath")->setText(path);
+        child<QPushButton>(&d, "BtnOK")->click();
+        ASSERT_EQ(alerts.size(), 1) << path.toStdString();
+        EXPECT_TRUE(alerts[0].contains(path) && alerts[0].contains("Choose another file to watch")) << alerts[0].toStdString();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(w.home.read("QUORLB.INI"), ini);
+        child<QPushButton>(&d, "BtnCan")->click();
+    }
+
+    // The main window's feed does not watch it and says so once; the label stays.
+    FeedSettings f = w.app->feed();
+    f.fromFileScan = true;
+    f.fileScanPath = w.home.file("saw-link.txt");
+    w.app->setFeed(f);
+    for (int i = 0; i < 4; ++i) w.window->sawFeed().tick();
+    EXPECT_EQ(w.text("ErrLab").count("the label"), 1) << w.text("ErrLab").toStdString();
+    EXPECT_EQ(w.home.read("labels/DOOR.LBL"), labelBytes);
+    EXPECT_FALSE(QFileInfo::exists(w.home.file("saw-link.txt.reading")));
+}
+
 TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
     for (const char* perPage : {"LabPerPage=0", "LabPerPage=97", "LabPerPage=abc"}) {
         test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", perPage);

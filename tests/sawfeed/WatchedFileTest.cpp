@@ -246,6 +246,48 @@ TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
     }
 }
 
+TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[CommSpecs]\n");
+    home.write("cab.lbl", "label");
+    home.write("parts.csv", "Q0001,CAB\n");
+    QDir().mkpath(home.file("sub"));
+    QFile::link(home.file("cab.lbl"), home.file("link.txt"));
+    ::link(QFile::encodeName(home.file("parts.csv")).constData(), QFile::encodeName(home.file("hard.txt")).constData());
+    const std::vector<GuardedFile> guarded{{"the settings file", home.file("QUORLB.INI")},
+                                           {"the label", home.file("cab.lbl")},
+                                           {"the part list", home.file("parts.csv")}};
+    const struct {
+        QString watched;
+        const char* is;  ///< the role named, or nothing
+    } cases[] = {
+        {home.file("QUORLB.INI"), "the settings file"},
+        {home.file("cab.lbl"), "the label"},
+        {home.file("sub/../cab.lbl"), "the label"},
+        {home.file("link.txt"), "the label"},
+        {home.file("hard.txt"), "the part list"},
+        {home.file("cab"), nullptr},
+        {home.file("saw.txt"), nullptr},
+        {home.file("missing/saw.txt"), nullptr},
+        {QString(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString clash = watchedPathClash(c.watched, guarded);
+        if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
+        else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
+    }
+    // Its claimed name counts too: watching "X" would read and delete a guarded "X.reading".
+    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
+
+    // At every claim: the guard leaves the file alone and says so once.
+    WatchedFile w(home.file("link.txt"));
+    w.setGuard([&](const QString& p) { return watchedPathClash(p, guarded); });
+    for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty());
+    EXPECT_EQ(w.takeErrors().size(), 1);
+    EXPECT_EQ(home.read("cab.lbl"), QByteArray("label"));
+    EXPECT_TRUE(QFileInfo(home.file("link.txt")).isSymLink());
+}
+
 TEST(RawOutput, WritesOnlyToWhatIsThere) {
     test::TempHome home;
     RawPortSettings ports;

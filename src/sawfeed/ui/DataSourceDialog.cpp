@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -152,6 +153,16 @@ void DataSourceDialog::diskClicked() {
 
 void DataSourceDialog::accept() {
     const FeedSettings f = values();
+    if (f.fromFileScan) {
+        // The watched file is claimed and deleted: it is never a file the program reads.
+        if (const QString clash = app_.watchedPathClash(f.fileScanPath); !clash.isEmpty()) {
+            if (hooks_.alert) hooks_.alert(clash);
+            else QMessageBox::warning(this, QStringLiteral("Alert!"), clash);
+            fsPath_->setFocus();
+            fsPath_->selectAll();
+            return;
+        }
+    }
     app_.settings().setFeed(f);
     app_.setFeed(f);
     if (hooks_.portAfterOk) hooks_.portAfterOk(f.fromSerialPort);

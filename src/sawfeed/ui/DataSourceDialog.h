@@ -28,6 +28,7 @@ public:
         std::function<void()> clearStatus;     ///< empties LastIn and ErrLab
         std::function<void()> serialSettings;  ///< the serial port settings window
         std::function<void(bool serialOn)> portAfterOk;  ///< OpenSawPort, or close the port
+        std::function<void(const QString& text)> alert;  ///< a refusal ("Alert!"); a message box when unset
     };
     DataSourceDialog(AppState& app, Hooks hooks, QWidget* parent = nullptr);
 

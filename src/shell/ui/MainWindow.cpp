@@ -1077,6 +1077,12 @@ void MainWindow::configureFeed() {
         if (refusal != feedRefusal_) showMessage({UserMessage::Kind::Warning, QStringLiteral("Saw Feed"), refusal});
     }
     feedRefusal_ = refusal;
+    // A watched path naming the settings file, the label or the part list is never watched.
+    const QString clash = feed.fromFileScan ? app_.watchedPathClash(feed.fileScanPath) : QString();
+    if (!clash.isEmpty()) feed.fileScanPath.clear();
+    if (clash != watchedClash_ && !clash.isEmpty()) addSawFeedError(clash);
+    watchedClash_ = clash;
+    sawFeed_->setWatchedGuard([this](const QString& path) { return app_.watchedPathClash(path); });
     sawFeed_->configure(feed, app_.settings().port(), app_.settings().rawPorts(),
                         app_.labelSettings().labelsPerPage);
 }

@@ -230,6 +230,7 @@ private:
     QString feedJobConcerns_;
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
+    QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;
 };
 
