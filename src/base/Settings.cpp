@@ -133,6 +133,15 @@ RawPortSettings Settings::rawPorts() const {
     return r;
 }
 
+void Settings::setOffcutPrinter(const QString& printerPort, const QString& device) {
+    const QString section = QStringLiteral("RawPorts");
+    file_.write(section, QStringLiteral("PrinterPort"), printerPort);
+    // The device key of the port name ("LPT1:" is LPT1); other names have none.
+    const QString name = printerPort.trimmed().toUpper().remove(QLatin1Char(':'));
+    static const QStringList kNames = {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2"};
+    if (kNames.contains(name)) file_.write(section, name, device.trimmed());
+}
+
 // [Preferences], [PDFPrinting], [Preview]
 Preferences Settings::preferences() const {
     Preferences p;

@@ -115,8 +115,11 @@ public:
     PortSettings port() const;
     void setPort(const PortSettings& port);
 
-    // [RawPorts] (read only: set up by hand)
+    // [RawPorts] (the offcut printer from the Serial Port window, the rest set up by hand)
     RawPortSettings rawPorts() const;
+    /// The label printer's port for offcut labels ("LPT1:" and the like, as PrinterPort holds
+    /// it) and, for one of the six port names, the device it stands for.
+    void setOffcutPrinter(const QString& printerPort, const QString& device);
 
     // [Preferences], [PDFPrinting], [Preview]
     Preferences preferences() const;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -16,8 +18,10 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
 #include "sawfeed/ui/DataSourceDialog.h"
 #include "sawfeed/ui/SerialPortDialog.h"
@@ -167,6 +171,69 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING");
     socat.terminate();
     socat.waitForFinished();
+}
+
+TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
+    test::StartedWindow w("[RawPorts]\nLPT1=/dev/usb/lp0\nPrinterPort=LPT1:\n");
+    std::vector<UserMessage> messages;
+    auto d = std::make_unique<SerialPortDialog>(*w.app, w.window->sawFeed(),
+                                                [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    d->show();
+    auto* port = child<QComboBox>(d.get(), "PrinterPort");
+    auto* device = child<QLineEdit>(d.get(), "PrinterDevice");
+    EXPECT_EQ(port->currentText(), "LPT1");
+    EXPECT_EQ(device->text(), "/dev/usb/lp0");
+
+    // A FIFO with a reader stands in for the printer's port.
+    const QString fifo = w.home.file("printer.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    port->setCurrentIndex(port->findText("COM2"));
+    EXPECT_EQ(device->text(), "");
+    EXPECT_TRUE(device->isEnabled());
+    device->setFocus();
+    QTest::keyClicks(device, fifo);
+    child<QPushButton>(d.get(), "CmdTestPrint")->click();
+    char got[256] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    EXPECT_EQ(QByteArray(got, int(std::max<ssize_t>(n, 0))), QByteArray(SerialPortDialog::kTestLabel) + "\r\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "A test label was sent to COM2 (" + fifo + ").");
+    // The test print stores nothing; Apply does, and the feed sends offcuts there.
+    EXPECT_TRUE(w.app->settings().rawPorts().com[1].isEmpty());
+    child<QPushButton>(d.get(), "CmdAply")->click();
+    const RawPortSettings stored = w.app->settings().rawPorts();
+    EXPECT_EQ(stored.printerPort, "COM2:");
+    EXPECT_EQ(stored.com[1], fifo);
+    EXPECT_EQ(stored.lpt[0], "/dev/usb/lp0");  // the other port's device stays
+    EXPECT_EQ(sendOffcutLabel(stored, "^XA^FDOFFCUT 1^FS^XZ"), "");
+    EXPECT_EQ(::read(reader, got, sizeof got), ssize_t(sizeof "^XA^FDOFFCUT 1^FS^XZ\r\n" - 1));
+
+    // Nothing behind the device, or no port: the test print says why, naming it.
+    messages.clear();
+    device->clear();
+    QTest::keyClicks(device, w.home.file("nothing-here"));
+    child<QPushButton>(d.get(), "CmdTestPrint")->click();
+    port->setCurrentIndex(port->findText("None"));
+    EXPECT_FALSE(device->isEnabled());
+    child<QPushButton>(d.get(), "CmdTestPrint")->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.startsWith("Test label not sent: " + w.home.file("nothing-here"))) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[1].kind, UserMessage::Kind::Warning);
+    EXPECT_TRUE(messages[1].text.startsWith("Test label not sent: the label printer's port")) << messages[1].text.toStdString();
+    ::close(reader);
+
+    // OK without a change leaves [RawPorts] as it is; a port the window does not offer is kept.
+    d.reset();
+    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI").replace("PrinterPort=COM2:", "PrinterPort=USB001"));
+    const QByteArray before = w.home.read("QUORLB.INI");
+    SerialPortDialog again(*w.app, w.window->sawFeed(), {}, w.window.get());
+    EXPECT_EQ(child<QComboBox>(&again, "PrinterPort")->currentText(), "USB001");
+    EXPECT_FALSE(child<QLineEdit>(&again, "PrinterDevice")->isEnabled());
+    again.apply();
+    const QByteArray after = w.home.read("QUORLB.INI");
+    EXPECT_EQ(after.mid(after.indexOf("[RawPorts]")), before.mid(before.indexOf("[RawPorts]")));
 }
 
 TEST(DataSourceWindow, OpensOnDiskOnlyWithTheSawFrameDisabled) {

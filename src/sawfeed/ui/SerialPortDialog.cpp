@@ -1,6 +1,8 @@
 #include "sawfeed/ui/SerialPortDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "base/TextCodec.h"
+#include "sawfeed/LabelPrinterJob.h"
+#include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
 #include "shell/AppState.h"
 
@@ -74,6 +78,27 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     handLayout->addWidget(rts_);
     handLayout->addStretch();
 
+    // The label printer that offcut labels from the saw go to, raw.
+    QGroupBox* printerBox = group("FramePrinter", QStringLiteral("Offcut Label Printer"));
+    printerPort_ = new QComboBox(printerBox);
+    printerPort_->setObjectName(QStringLiteral("PrinterPort"));
+    printerPort_->addItem(QStringLiteral("None"), QString());
+    for (const char* name : {"LPT1", "LPT2", "COM1", "COM2"})
+        printerPort_->addItem(QLatin1String(name), QLatin1String(name) + QLatin1Char(':'));
+    printerDevice_ = new QLineEdit(printerBox);
+    printerDevice_->setObjectName(QStringLiteral("PrinterDevice"));
+    printerDevice_->setPlaceholderText(QStringLiteral("/dev/usb/lp0"));
+    printerDevice_->setToolTip(QStringLiteral("The device the port stands for: a character device or a FIFO"));
+    auto* testPrint = new QPushButton(QStringLiteral("Test Print"), printerBox);
+    testPrint->setObjectName(QStringLiteral("CmdTestPrint"));
+    testPrint->setAutoDefault(false);
+    auto* printerLayout = new QHBoxLayout(printerBox);
+    printerLayout->addWidget(new QLabel(QStringLiteral("Port"), printerBox));
+    printerLayout->addWidget(printerPort_);
+    printerLayout->addWidget(new QLabel(QStringLiteral("Device"), printerBox));
+    printerLayout->addWidget(printerDevice_, 1);
+    printerLayout->addWidget(testPrint);
+
     spStat_ = new QLabel(this);
     spStat_->setObjectName(QStringLiteral("SPStat"));
     spStat_->setFrameShape(QFrame::Panel);
@@ -123,6 +148,7 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(printerBox);
     layout->addWidget(testBox, 1);
     layout->addWidget(spWhy_);
     layout->addLayout(buttons);
@@ -132,6 +158,11 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     connect(cmdClr_, &QPushButton::clicked, this, [this] {
         clearTestText();
     });
+    connect(testPrint, &QPushButton::clicked, this, &SerialPortDialog::testPrint);
+    connect(printerPort_, &QComboBox::currentIndexChanged, this, [this] { showPrinterDevice(); });
+    connect(printerDevice_, &QLineEdit::textEdited, this, [this](const QString& device) {
+        if (QString* stored = deviceOf(raw_, printerPort_->currentData().toString())) *stored = device;
+    });
     connect(ok, &QPushButton::clicked, this, &SerialPortDialog::accept);
     connect(applyButton, &QPushButton::clicked, this, &SerialPortDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &SerialPortDialog::reject);
@@ -140,6 +171,7 @@ SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<v
     // The stored settings, whether the feed is on or not; the designed choices where none is stored.
     for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[3], stop_[0]}) b->setChecked(true);
     showSettings(app_.settings().port());
+    showPrinter(app_.settings().rawPorts());
     showPortState();
     showTestText();
     // Everything the port receives while this window is open shows here and is never printed.
@@ -198,12 +230,70 @@ void SerialPortDialog::apply() {
     clearTestText();
     const PortSettings s = values();
     app_.settings().setPort(s);
+    // The offcut printer is written only when changed, so an untouched [RawPorts] stays as it is.
+    const RawPortSettings stored = app_.settings().rawPorts();
+    const RawPortSettings shown = printerValues();
+    const QString port = offcutPortName(shown.printerPort);
+    if (shown.printerPort != stored.printerPort || shown.device(port) != stored.device(port))
+        app_.settings().setOffcutPrinter(shown.printerPort, shown.device(port));
     feed_.configure(app_.feed(), s, app_.settings().rawPorts(), app_.labelSettings().labelsPerPage);
     const QString error = feed_.openPort();
     if (!error.isEmpty() && message_)
         message_({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"),
                   error.startsWith(QLatin1String("Port number")) ? QStringLiteral("That Port number is unavailable.") : error});
     showPortState();
+}
+
+QString* SerialPortDialog::deviceOf(RawPortSettings& ports, const QString& printerPort) {
+    const QString name = offcutPortName(printerPort);
+    for (int i = 0; i < 2; ++i)
+        if (name == QStringLiteral("COM%1").arg(i + 1)) return &ports.com[i];
+    for (int i = 0; i < 2; ++i)
+        if (name == QStringLiteral("LPT%1").arg(i + 1)) return &ports.lpt[i];
+    return nullptr;
+}
+
+void SerialPortDialog::showPrinter(const RawPortSettings& ports) {
+    raw_ = ports;
+    const QString stored = ports.printerPort.trimmed();
+    const QString name = offcutPortName(stored);
+    int index = 0;
+    if (!name.isEmpty()) {
+        index = printerPort_->findText(name);
+    } else if (!stored.isEmpty()) {
+        // A port the window does not offer is kept as stored; it gets no device.
+        printerPort_->addItem(stored, stored);
+        index = printerPort_->count() - 1;
+    }
+    const QSignalBlocker blocker(printerPort_);
+    printerPort_->setCurrentIndex(index);
+    showPrinterDevice();
+}
+
+void SerialPortDialog::showPrinterDevice() {
+    const QString* device = deviceOf(raw_, printerPort_->currentData().toString());
+    printerDevice_->setText(device ? *device : QString());
+    printerDevice_->setEnabled(device != nullptr);
+}
+
+RawPortSettings SerialPortDialog::printerValues() const {
+    RawPortSettings ports = raw_;
+    ports.printerPort = printerPort_->currentData().toString();
+    return ports;
+}
+
+void SerialPortDialog::testPrint() {
+    // A short label through the very path offcut labels take, to the port and device shown.
+    const RawPortSettings ports = printerValues();
+    const QString port = offcutPortName(ports.printerPort);
+    const QString error = sendOffcutLabel(ports, QString::fromLatin1(kTestLabel));
+    if (!message_) return;
+    if (error.isEmpty())
+        message_({UserMessage::Kind::Information, QStringLiteral("Offcut Label Printer"),
+                  QStringLiteral("A test label was sent to %1 (%2).").arg(port, ports.device(port))});
+    else
+        message_({UserMessage::Kind::Warning, QStringLiteral("Offcut Label Printer"),
+                  QString(error).replace(QStringLiteral("Offcut label not sent"), QStringLiteral("Test label not sent"))});
 }
 
 void SerialPortDialog::accept() {

@@ -7,6 +7,8 @@
 #include "base/Settings.h"
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,7 +33,12 @@ public:
 
     /// The settings the options show now.
     PortSettings values() const;
-    /// Apply: stores the settings and opens the port with them.
+    /// The label printer's port and devices as the window shows them.
+    RawPortSettings printerValues() const;
+    /// "Test Print": a short label to the offcut printer shown; the outcome is told.
+    void testPrint();
+    static constexpr const char* kTestLabel = "^XA^FO50,50^A0N,40,40^FDTallimo test label^FS^XZ";
+    /// Apply: stores the settings (the offcut printer too) and opens the port with them.
     void apply();
     /// Bytes that arrived on the port; the test window shows them decoded.
     void appendTestBytes(const QByteArray& bytes);
@@ -50,6 +57,9 @@ protected:
 private:
     void showSettings(const PortSettings& s);
     void showPortState();
+    void showPrinter(const RawPortSettings& ports);
+    void showPrinterDevice();
+    static QString* deviceOf(RawPortSettings& ports, const QString& printerPort);
     void showTestText();
     void clearTestText();
 
@@ -63,6 +73,9 @@ private:
     QRadioButton* stop_[3];
     QCheckBox* xonXoff_;
     QCheckBox* rts_;
+    QComboBox* printerPort_;
+    QLineEdit* printerDevice_;
+    RawPortSettings raw_;  ///< the devices as edited here
     QLabel* spStat_;
     QLabel* spWhy_;
     QPlainTextEdit* viewIn_;
