@@ -458,6 +458,7 @@ void MainWindow::startUp() {
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
     cboLabLay_->setText(app_.labelFileName());
+    labelPtr_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
     applyDataTypeRules();
     showFeed();
     configureFeed();
