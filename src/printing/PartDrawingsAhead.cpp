@@ -131,13 +131,24 @@ void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& er
     drawing.addFigures(d.figures);
 }
 
+size_t recordedBytes(const AheadDrawing& d) {
+    size_t bytes = sizeof(AheadDrawing) + d.calls.capacity() * sizeof(SurfaceCall);
+    for (const SurfaceCall& call : d.calls) {
+        bytes += static_cast<size_t>(call.text.size() + call.state.font.family.size()) * sizeof(QChar);
+        bytes += static_cast<size_t>(call.points.size()) * sizeof(QPointF);
+        bytes += static_cast<size_t>(call.path.elementCount()) * sizeof(QPainterPath::Element);
+    }
+    for (const QString& e : d.errors) bytes += static_cast<size_t>(e.size()) * sizeof(QChar);
+    return bytes;
+}
+
 // ---- PartDrawingMemo
 
 const AheadDrawing* PartDrawingMemo::find(const PartDrawingKey& key, int figuresLeft) {
-    for (const auto& [k, drawing] : kept_) {
-        if (drawing.figures <= figuresLeft && k == key) {
+    for (const Kept& k : kept_) {
+        if (k.drawing.figures <= figuresLeft && k.key == key) {
             ++hits_;
-            return &drawing;
+            return &k.drawing;
         }
     }
     return nullptr;
@@ -152,12 +163,15 @@ bool PartDrawingMemo::worthKeeping(const PartDrawingKey& key) {
 
 void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
     if (drawing.cutShort) return;
-    if (kept_.size() < kDrawings) {
-        kept_.emplace_back(std::move(key), std::move(drawing));
-        return;
+    const size_t bytes = recordedBytes(drawing) + static_cast<size_t>(key.bytes.size()) +
+                         static_cast<size_t>(key.name.size() + key.path.size() + key.error.size()) * sizeof(QChar);
+    if (bytes > kBytes / 4) return;
+    kept_.push_back({std::move(key), std::move(drawing), bytes});
+    bytes_ += bytes;
+    while (kept_.size() > kDrawings || bytes_ > kBytes) {
+        bytes_ -= kept_.front().bytes;
+        kept_.pop_front();
     }
-    kept_[next_] = {std::move(key), std::move(drawing)};
-    next_ = (next_ + 1) % kDrawings;
 }
 
 // ---- PartDrawingsAhead
@@ -186,20 +200,28 @@ void PartDrawingsAhead::run(GatherInput gather, int labels) {
         if (j % 2 == 0) continue;  // the job's thread draws these
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || j <= jobLabel_ + kWindow; });
+            changed_.wait(lock, [&] {
+                return stopping_ || (j <= jobLabel_ + kWindow && (ready_.empty() || waitingBytes_ <= kWaitingBytes));
+            });
             if (stopping_) break;
             drawnUpTo_ = j - 1;
         }
         LabelDrawings drawn;
         bool ok = true;
+        size_t bytes = 0;
         try {
             draw_(record, j, drawn);
+            for (const AheadDrawing& d : drawn.drawings) bytes += recordedBytes(d);
         } catch (...) {
             ok = false;  // the job's thread draws it, and whatever follows, itself
         }
         {
             std::lock_guard lock(mutex_);
-            if (ok) ready_.emplace(j, std::move(drawn));
+            if (ok) {
+                drawn.bytes = bytes;
+                waitingBytes_ += bytes;
+                ready_.emplace(j, std::move(drawn));
+            }
             drawnUpTo_ = ok ? j : labels;
         }
         changed_.notify_all();
@@ -222,6 +244,8 @@ std::optional<LabelDrawings> PartDrawingsAhead::take(int label) {
     if (it == ready_.end()) return std::nullopt;
     LabelDrawings drawn = std::move(it->second);
     ready_.erase(it);
+    waitingBytes_ -= drawn.bytes;
+    changed_.notify_all();
     return drawn;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -69,6 +70,9 @@ struct AheadDrawing {
     bool cutShort = false;  ///< it met the label's limit: what it drew depends on what was left
 };
 
+/// Memory a recorded drawing holds, near enough: its calls with their texts and points.
+size_t recordedBytes(const AheadDrawing& drawing);
+
 /// Puts a recorded drawing on a surface: its calls, error lines and the program variables it
 /// left; its figures count on the context's label.
 void replayDrawing(const AheadDrawing& drawing, PrintSurface& surface, QStringList& errors, DrawingContext& context);
@@ -93,7 +97,8 @@ struct PartDrawingKey {
 /// Drawings a thread has recorded, to put down again when the same program comes to the same
 /// place: a batch of equal parts draws its program once for each place on the sheet, not once a
 /// label. Only a program that drew just before is kept, so a job of different programs records
-/// nothing. Bounded: the oldest go first.
+/// nothing. Bounded in number and in memory: the oldest go first, and a drawing too large for a
+/// quarter of the memory is never kept (it is drawn where it comes).
 class PartDrawingMemo {
 public:
     /// A drawing kept for the key that attempts no more than figuresLeft figures, or null.
@@ -106,10 +111,20 @@ public:
     void keep(PartDrawingKey key, AheadDrawing drawing);
 
     static constexpr size_t kDrawings = 48;
+    /// Memory the kept drawings and their keys (the program's bytes) may hold together.
+    static constexpr size_t kBytes = size_t{64} << 20;
+    /// Memory the kept drawings hold now.
+    size_t bytes() const { return bytes_; }
+    size_t size() const { return kept_.size(); }
 
 private:
-    std::vector<std::pair<PartDrawingKey, AheadDrawing>> kept_;
-    size_t next_ = 0;  ///< the slot the next drawing replaces once full
+    struct Kept {
+        PartDrawingKey key;
+        AheadDrawing drawing;
+        size_t bytes = 0;
+    };
+    std::deque<Kept> kept_;
+    size_t bytes_ = 0;
     QString lastPath_;
     QByteArray lastBytes_;
     int hits_ = 0;
@@ -121,6 +136,7 @@ struct LabelDrawings {
     std::vector<AheadDrawing> drawings;
     std::optional<ProgramFileCache> programs;
     size_t replayed = 0;  ///< drawings put on the page so far
+    size_t bytes = 0;     ///< what the drawings hold, while they wait
     class CallRecorder* recorder = nullptr;  ///< the surface they are drawn on, while they are
 
     /// Puts the next drawing on a surface: its calls, errors and program variables. False when
@@ -173,6 +189,9 @@ public:
 
     /// Labels a label with part drawings can be ahead of the job.
     static constexpr int kWindow = 8;
+    /// Memory the drawings waiting for the job's thread may hold before the thread waits too
+    /// (one label may always wait, however large).
+    static constexpr size_t kWaitingBytes = size_t{128} << 20;
 
 private:
     void run(GatherInput gather, int labels);
@@ -183,6 +202,7 @@ private:
     std::map<int, LabelDrawings> ready_;
     int jobLabel_ = 0;      ///< the label the job's thread is at
     int drawnUpTo_ = -1;    ///< labels up to here are drawn, or will never be
+    size_t waitingBytes_ = 0;  ///< what the drawings in ready_ hold
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "TestSupport.h"
 #include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
@@ -239,6 +241,55 @@ TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
     drawing.cutShort = true;
     memo.keep(other, drawing);
     EXPECT_EQ(memo.find(other), nullptr);
+}
+
+/// A recorded drawing that holds about the given memory (room for calls, never touched).
+AheadDrawing drawingOf(size_t bytes) {
+    AheadDrawing d;
+    d.calls.reserve(bytes / sizeof(SurfaceCall) + 1);
+    return d;
+}
+
+TEST(PartDrawingsAhead, KeptAndWaitingDrawingsAreBoundedInMemory) {
+    // The memo: drawings of a fifth of its memory each push the oldest out; one of more than a
+    // quarter is never kept.
+    PartDrawingMemo memo;
+    PartDrawingKey key;
+    for (int k = 0; k < 12; ++k) {
+        key.x = k;
+        memo.keep(key, drawingOf(PartDrawingMemo::kBytes / 5));
+        EXPECT_LE(memo.bytes(), PartDrawingMemo::kBytes);
+    }
+    EXPECT_EQ(memo.size(), 4u);
+    EXPECT_EQ(memo.find(key), memo.find(key));
+    key.x = 0;
+    EXPECT_EQ(memo.find(key), nullptr);  // the oldest went first
+    key.x = 100;
+    memo.keep(key, drawingOf(PartDrawingMemo::kBytes / 4 + 1));
+    EXPECT_EQ(memo.find(key), nullptr);
+
+    // The thread ahead: labels holding more than half the waiting memory each; it never has
+    // more than two of them waiting for the job's thread, whatever the window would allow.
+    auto table = std::make_shared<PartTable>();
+    table->fill(std::vector<QStringList>(20, QStringList{"P"}), 1);
+    table->setAllMarked(true);
+    GatherInput gather;
+    gather.table = table.get();
+    std::atomic<int> taken{-1};  // the last label the job's thread took
+    std::atomic<int> mostWaiting{0};
+    PartDrawingsAhead ahead(gather, 20, [&](const PrintRecord&, int label, LabelDrawings& out) {
+        // Odd labels after the last one taken up to this one (taken lags by one take at most).
+        const int waiting = (label + 1) / 2 - (taken.load() + 1) / 2;
+        int most = mostWaiting.load();
+        while (waiting > most && !mostWaiting.compare_exchange_weak(most, waiting)) {}
+        out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
+    });
+    for (int j = 0; j < 20; ++j) {
+        std::optional<LabelDrawings> drawn = ahead.take(j);
+        EXPECT_EQ(drawn.has_value(), j % 2 == 1);
+        taken = j;
+    }
+    EXPECT_LE(mostWaiting.load(), 3);
 }
 
 TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {

@@ -79,7 +79,7 @@ SelCncWindow::SelCncWindow(AppState& app, QWidget* parent) : QDialog(parent), ap
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle(tr("Print List"));
-        return dialog.exec() == QDialog::Accepted ? printer.printerName() : QString();
+        return dialog.exec() == QDialog::Accepted ? printTargetOf(printer) : PrintTarget();
     };
     buildControls();
     const double dpi = screenDpi(screen() ? screen() : QGuiApplication::primaryScreen());
@@ -241,7 +241,7 @@ void SelCncWindow::setQuestionHandler(std::function<bool(const QString&, const Q
 void SelCncWindow::setMessageHandler(std::function<void(const UserMessage&)> handler) {
     messageHandler_ = std::move(handler);
 }
-void SelCncWindow::setPrinterChooser(std::function<QString()> chooser) { printerChooser_ = std::move(chooser); }
+void SelCncWindow::setPrinterChooser(std::function<PrintTarget()> chooser) { printerChooser_ = std::move(chooser); }
 
 const std::vector<ProgramRow>& SelCncWindow::programs() const { return model_->rows(); }
 
@@ -448,8 +448,8 @@ void SelCncWindow::printList() {
         }
         table.setFieldNames(programListHeaders());
         const std::optional<TableFit> fit = tableFitFor(this, table, false);
-        const QString printer = fit ? printerChooser_() : QString();
-        if (!printer.isEmpty()) {
+        const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
+        if (!printer.printer.isEmpty()) {
             const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
             if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
