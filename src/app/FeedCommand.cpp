@@ -22,10 +22,10 @@
 #include "printing/surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/PageWriters.h"
+#include "sawfeed/FeedLock.h"
 #include "sawfeed/FeedTable.h"
 #include "sawfeed/SawFeed.h"
 #include "shell/AppState.h"
-#include "shell/ui/SingleInstance.h"
 
 namespace varnook {
 
@@ -77,6 +77,10 @@ int runFeedCommand(const QStringList& arguments) {
 
     const QString homeDir = programHome(parser.value(home));
     if (!QFileInfo(homeDir).isDir()) return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
+    // One feed per program home, the window's included: taken before anything is read.
+    FeedLock lock;
+    const QString locked = lock.acquire(homeDir);
+    if (!locked.isEmpty()) return usage(locked);
     AppState app(homeDir);  // the settings are read, never written
     app.setPrinterListProvider(&installedPrinterNames);
     bool failed = false;
@@ -130,12 +134,6 @@ int runFeedCommand(const QStringList& arguments) {
         if (app.findLabelPrinter(printerName) != PrinterCheck::Installed)
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
-
-    // One feed or window per program home.
-    SingleInstance instance(homeDir);
-    if (instance.anotherIsRunning())
-        return usage(QStringLiteral("another feed or window runs for the program home %1").arg(homeDir));
-    instance.listen();
 
     // Jobs run one at a time on one long-lived thread: its font caches stay warm from job to job,
     // which matters when every sheet is a job of its own.

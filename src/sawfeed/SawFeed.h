@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -13,9 +14,12 @@
 
 namespace varnook {
 
-/// The running saw feed, shared by the main window and `varnook feed`: Timer1 polls the serial
+/// The running saw feed, shared by the main window and `varnook feed`: a tick reads the serial
 /// port or the watched file, the engine turns what arrives into jobs, and the host runs them one
-/// at a time. A port that cannot be opened, or that fails, is tried again every kRetryMs.
+/// at a time. A tick runs as soon as bytes arrive on the port (readyRead) or the watched folder or
+/// the claimed file changes (QFileSystemWatcher), and at every Timer1 timeout as the fallback
+/// (quiet times, retries, a watcher that misses a change). Ticks never nest. A port that cannot
+/// be opened, or that fails, is tried again every kRetryMs.
 class SawFeed : public QObject {
     Q_OBJECT
 public:
@@ -76,8 +80,13 @@ signals:
     void ticked();
 
 private:
+    void tickOnce();
     void serialTick(qint64 now);
     void fileTick(qint64 now);
+    /// Something arrived: a tick now, unless one is running (it reads what came).
+    void arrived();
+    /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
+    void watchPaths();
     void report(const QStringList& errors);
 
     Clock clock_;
@@ -97,6 +106,9 @@ private:
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool inTick_ = false;
+    bool arrivedInTick_ = false;
+    QFileSystemWatcher watcher_;
 };
 
 }  // namespace varnook

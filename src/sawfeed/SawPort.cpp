@@ -77,6 +77,7 @@ QString SawPort::open(const PortSettings& s, const QString& device) {
     port_->setDataTerminalReady(true);
     if (s.handShake != 2 && s.handShake != 3) port_->setRequestToSend(true);
     port_->clearError();
+    if (arrival_) QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(), [this] { arrival_(); });
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
+#include "printing/PrintTarget.h"
 
 namespace varnook {
 
@@ -27,7 +28,12 @@ void AppState::setPrinterListProvider(std::function<QStringList()> provider) {
     printerList_ = std::move(provider);
 }
 
-QStringList AppState::printerNames() const { return printerList_ ? printerList_() : QStringList(); }
+QStringList AppState::printerNames() const {
+    // A PDF file can always be printed, so a machine without a label printer previews and prints.
+    QStringList names{kPdfFilePrinter};
+    if (printerList_) names += printerList_();
+    return names;
+}
 
 PrinterCheck AppState::findLabelPrinter(const QString& name) const {
     if (name.isEmpty()) return PrinterCheck::NoneSelected;

@@ -411,13 +411,41 @@ TEST(FeedCommand, WatchedPathIsNeverAFileTheFeedReads) {
 TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     FeedHome h("CSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/saw.txt\n");
     const QByteArray ini = h.home.read("QUORLB.INI");
+    // Another user's feed must reach the home too (the service set-up runs as its own user).
+    ASSERT_EQ(::chmod(QFile::encodeName(h.home.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(QDir(h.home.path()).absolutePath(), h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link")));
+    const QString linked = h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link");
     Feed first({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(first.waitFor("varnook feed: file scan"));
-    Feed second({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
-    EXPECT_EQ(second.finish(20000), 2);
-    EXPECT_TRUE(second.err().contains("another feed or window runs")) << second.err().toStdString();
+    const QString temp = h.home.file("othertmp");
+    QDir().mkpath(temp);
+    // The same home by another name, another user name and temporary folder, another user.
+    const struct {
+        const char* name;
+        QString prefix;
+        QString home;
+    } cases[] = {
+        {"same path", "", h.home.path()},
+        {"through a link", "", linked},
+        {"another USER and TMPDIR", "USER=saw TMPDIR=" + temp + " XDG_RUNTIME_DIR=" + temp, h.home.path()},
+        {"another user", ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "", h.home.path()},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start("bash", {"-c", c.prefix + " \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\"",
+                         QStringLiteral(VARNOOK_BINARY), c.home, h.label(), h.out});
+        ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << c.name;
+        EXPECT_TRUE(err.contains("another feed runs for the program home")) << c.name << ": " << err.toStdString();
+    }
+    QFile::remove(linked);
     EXPECT_EQ(first.stop(), 0);
     EXPECT_EQ(h.home.read("QUORLB.INI"), ini);
+    // Once it has stopped, the next feed runs.
+    Feed next({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+    ASSERT_TRUE(next.waitFor("varnook feed: file scan")) << next.err().toStdString();
+    EXPECT_EQ(next.stop(), 0);
 }
 
 TEST(FeedCommand, SecondSignalAborts) {

@@ -371,6 +371,55 @@ TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
     EXPECT_TRUE(w.window->sawFeed().fileScanOn());
 }
 
+TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
+    test::StartedWindow w;  // no feed on: the window alone is no feed
+    const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + w.home.file("saw.txt").toUtf8() + "\n";
+    w.home.write("QUORLB.INI", ini);
+    QDir().mkpath(w.home.file("out"));
+    const auto startFeed = [&](QProcess& p) {
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", w.home.path(), "--label", w.home.file("labels/DOOR.LBL"),
+                                                 "--pdf-dir", w.home.file("out")});
+        QString err;
+        for (int i = 0; i < 400 && !err.contains("varnook feed:") && p.state() != QProcess::NotRunning; ++i)
+            if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
+        p.waitForFinished(200);
+        return err + QString::fromUtf8(p.readAllStandardError());
+    };
+    {
+        QProcess feed;
+        const QString said = startFeed(feed);
+        ASSERT_TRUE(said.contains("varnook feed: file scan")) << said.toStdString();
+        // Switching the window's feed on while varnook feed runs: refused, nothing read.
+        FeedSettings f = w.app->feed();
+        f.fromFileScan = true;
+        f.dataMethod = 1;
+        f.fileScanPath = w.home.file("saw.txt.window");
+        w.app->setFeed(f);
+        EXPECT_FALSE(w.window->sawFeed().fileScanOn());
+        ASSERT_EQ(w.messages.size(), 1);
+        EXPECT_TRUE(w.messages[0].contains("another feed runs for the program home")) << w.messages[0].toStdString();
+        EXPECT_TRUE(w.text("ErrLab").contains("another feed runs"));
+        feed.terminate();
+        ASSERT_TRUE(feed.waitForFinished(20000));
+    }
+    // Once it has stopped the window's feed may run, and then varnook feed may not.
+    w.app->setFeed(w.app->feed());
+    EXPECT_TRUE(w.window->sawFeed().fileScanOn());
+    QProcess second;
+    const QString said = startFeed(second);
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_TRUE(said.contains("another feed runs for the program home")) << said.toStdString();
+    // The window's feed off: the home is free again.
+    FeedSettings off = w.app->feed();
+    off.fromFileScan = false;
+    w.app->setFeed(off);
+    QProcess third;
+    EXPECT_TRUE(startFeed(third).contains("varnook feed: file scan"));
+    third.terminate();
+    third.waitForFinished(20000);
+}
+
 TEST(FeedWindow, ErrorLineStaysBounded) {
     test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
     for (int i = 0; i < 500; ++i) w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));

@@ -78,7 +78,7 @@ SelCncWindow::SelCncWindow(AppState& app, QWidget* parent) : QDialog(parent), ap
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle(tr("Print List"));
-        return dialog.exec() == QDialog::Accepted ? printer.printerName() : QString();
+        return dialog.exec() == QDialog::Accepted ? printTargetOf(printer) : PrintTarget();
     };
     buildControls();
     const double dpi = screenDpi(screen() ? screen() : QGuiApplication::primaryScreen());
@@ -240,7 +240,7 @@ void SelCncWindow::setQuestionHandler(std::function<bool(const QString&, const Q
 void SelCncWindow::setMessageHandler(std::function<void(const UserMessage&)> handler) {
     messageHandler_ = std::move(handler);
 }
-void SelCncWindow::setPrinterChooser(std::function<QString()> chooser) { printerChooser_ = std::move(chooser); }
+void SelCncWindow::setPrinterChooser(std::function<PrintTarget()> chooser) { printerChooser_ = std::move(chooser); }
 
 const std::vector<ProgramRow>& SelCncWindow::programs() const { return model_->rows(); }
 
@@ -438,8 +438,8 @@ void SelCncWindow::deletePath() {
 
 void SelCncWindow::printList() {
     if (questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Directory List?"))) {
-        const QString printer = printerChooser_();
-        if (!printer.isEmpty()) {
+        const PrintTarget printer = printerChooser_();
+        if (!printer.printer.isEmpty()) {
             PartTable table;
             table.setFieldCount(kProgramListColumns);
             for (const ProgramRow& row : model_->rows()) {
