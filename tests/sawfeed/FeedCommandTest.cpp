@@ -222,7 +222,7 @@ TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + dir.toUtf8() + "ttyA\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
     Feed feed({"--home", dir, "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable.")) << feed.err().toStdString();
+    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable. " + dir + "ttyA: no such device")) << feed.err().toStdString();
     {
         SerialPair pair(dir);  // the adapter is plugged in
         ASSERT_TRUE(pair.ok());

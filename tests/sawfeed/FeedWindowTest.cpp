@@ -78,7 +78,7 @@ TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     // No device behind port 2 here: the port stays closed and says so.
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "That Port number is unavailable.");
+    EXPECT_EQ(messages[0].text, "That Port number is unavailable.\n/dev/ttyS1: no such device");
     EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
 }
 
@@ -151,7 +151,7 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     w.app->loadSettings();
     w.window->addSawFeedError("LABEL DATA MISSING");
     w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
-    const QString why = "Reported error. Invalid baud rate \"96OO\"";
+    const QString why = "Reported error. " + a + ": Invalid baud rate \"96OO\"";
     EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING * " + why);
     // However narrow the strip, its tooltip holds every error whole.
     EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING\n" + why);
