@@ -1,6 +1,7 @@
 #include "sawfeed/SawFeed.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "sawfeed/RawOutput.h"
 
@@ -21,6 +22,10 @@ SawFeed::SawFeed(QObject* parent) : QObject(parent), clock_(&steadyNow) {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &SawFeed::tick);
+
+    port_.setArrival([this] { arrived(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SawFeed::arrived);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SawFeed::arrived);
     engine_.setOffcutSender([this](const QString& job) { return sendOffcutLabel(raw_, job); });
 }
 
@@ -53,6 +58,32 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
         watched_->setGuard(watchedGuard_);
     }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
+    watchPaths();
+}
+
+void SawFeed::watchPaths() {
+    QStringList want;
+    if (fileScanOn() && !finished_ && watched_ && !watched_->path().isEmpty()) {
+        const QFileInfo file(watched_->path());
+        want.append(file.absolutePath());
+        if (watched_->claimed()) want.append(watched_->claimedPath());
+    }
+    QStringList have = watcher_.directories() + watcher_.files();
+    QStringList gone;
+    for (const QString& path : have)
+        if (!want.contains(path)) gone.append(path);
+    if (!gone.isEmpty()) watcher_.removePaths(gone);
+    for (const QString& path : want)
+        if (!have.contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+}
+
+void SawFeed::arrived() {
+    if (finished_) return;
+    if (inTick_) {
+        arrivedInTick_ = true;  // the running tick may have read it already; if not, the next one does
+        return;
+    }
+    tick();
 }
 
 void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
@@ -84,6 +115,7 @@ void SawFeed::start() {
 void SawFeed::finish() {
     timer_.stop();
     if (!finished_) {
+        inTick_ = true;  // what is read here is not read again by an arrival
         // What is still waiting on the line is taken before the port closes.
         if (port_.isOpen() && !monitor_) {
             QString error;
@@ -94,12 +126,22 @@ void SawFeed::finish() {
         engine_.finish();
         report(engine_.takeErrors());
         finished_ = true;
+        inTick_ = false;
+        watchPaths();
     }
     dispatch();
 }
 
 void SawFeed::tick() {
-    if (finished_) return;
+    if (finished_ || inTick_) return;
+    inTick_ = true;
+    arrivedInTick_ = false;
+    tickOnce();
+    inTick_ = false;
+    if (arrivedInTick_) QTimer::singleShot(0, this, &SawFeed::arrived);
+}
+
+void SawFeed::tickOnce() {
     const qint64 now = clock_();
     if (!feed_.fromSerialPort && monitor_ && port_.isOpen()) {
         // The serial settings' test window shows the line even with the feed off.
@@ -172,6 +214,7 @@ void SawFeed::fileTick(qint64 now) {
     }
     report(watched_->takeErrors());
     engine_.poll(now);
+    watchPaths();  // the folder made since, or the file claimed now
 }
 
 void SawFeed::report(const QStringList& errors) {
@@ -179,11 +222,44 @@ void SawFeed::report(const QStringList& errors) {
 }
 
 void SawFeed::dispatch() {
-    while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
+    // At the stop a job that failed is tried once more at once.
+    while (engine_.hasJob() && (finished_ || clock_() >= retryAt_) && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
+        handedOut_ = job;
         emit lastIn(job.lastIn);
         run_(job);
     }
+}
+
+void SawFeed::jobEnded(const QString& outputError) {
+    if (!handedOut_) return;
+    FeedJob job = std::move(*handedOut_);
+    handedOut_.reset();
+    if (outputError.isEmpty()) {
+        lastRetryLine_.clear();
+        return;
+    }
+    if (finished_) {
+        givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
+        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
+        return;
+    }
+    const QString line = QStringLiteral("Not printed, tried again in %1 s: %2 (%3)")
+                             .arg(kRetryMs / 1000)
+                             .arg(outputError, FeedEngine::jobText(job));
+    if (line != lastRetryLine_) emit errorLine(line);  // said once while the same fault lasts
+    lastRetryLine_ = line;
+    engine_.putBack(std::move(job));
+    retryAt_ = clock_() + kRetryMs;
+}
+
+QStringList SawFeed::unprinted() const {
+    QStringList out;
+    if (handedOut_) {
+        if (handedOut_->kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(handedOut_->key));
+        else out += handedOut_->records;
+    }
+    return out + engine_.waitingRecords();
 }
 
 }  // namespace varnook

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -13,9 +15,12 @@
 
 namespace varnook {
 
-/// The running saw feed, shared by the main window and `varnook feed`: Timer1 polls the serial
+/// The running saw feed, shared by the main window and `varnook feed`: a tick reads the serial
 /// port or the watched file, the engine turns what arrives into jobs, and the host runs them one
-/// at a time. A port that cannot be opened, or that fails, is tried again every kRetryMs.
+/// at a time. A tick runs as soon as bytes arrive on the port (readyRead) or the watched folder or
+/// the claimed file changes (QFileSystemWatcher), and at every Timer1 timeout as the fallback
+/// (quiet times, retries, a watcher that misses a change). Ticks never nest. A port that cannot
+/// be opened, or that fails, is tried again every kRetryMs.
 class SawFeed : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +68,17 @@ public:
     int interval() const { return timer_.interval(); }
     /// Runs waiting jobs while the host is free; the host calls it when a job ends.
     void dispatch();
+    /// The host tells how the job it was handed last ended: outputError empty when the job is
+    /// done (printed, or failed for its data, which the host reports), else why its output could
+    /// not be written. Such a job goes back to the front of the queue, its records named on the
+    /// error line, and is tried again after kRetryMs; jobs behind it wait, so the order holds.
+    /// Once the feed has finished (stopping) it is not tried again: its records are named as
+    /// not printed, and unprinted() counts them.
+    void jobEnded(const QString& outputError);
+    /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
+    QStringList unprinted() const;
+    /// Records given up at the stop, after their output failed.
+    int givenUp() const { return givenUp_; }
 
     FeedEngine& engine() { return engine_; }
     bool hasWork() const { return engine_.hasJob(); }
@@ -76,12 +92,21 @@ signals:
     void ticked();
 
 private:
+    void tickOnce();
     void serialTick(qint64 now);
     void fileTick(qint64 now);
+    /// Something arrived: a tick now, unless one is running (it reads what came).
+    void arrived();
+    /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
+    void watchPaths();
     void report(const QStringList& errors);
 
     Clock clock_;
     QTimer timer_;
+    qint64 retryAt_ = 0;                ///< a failed job waits until then (the ticks retry it)
+    std::optional<FeedJob> handedOut_;  ///< the job the host runs
+    QString lastRetryLine_;
+    int givenUp_ = 0;
     FeedSettings feed_;
     PortSettings portSettings_;
     RawPortSettings raw_;
@@ -97,6 +122,9 @@ private:
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool inTick_ = false;
+    bool arrivedInTick_ = false;
+    QFileSystemWatcher watcher_;
 };
 
 }  // namespace varnook
