@@ -188,7 +188,7 @@ int runFeedCommand(const QStringList& arguments) {
     bool stopping = false;
 
     const auto quitWhenDone = [&] {
-        if (stopping && !jobRunning && !sawFeed.hasWork()) QCoreApplication::exit(0);
+        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(0);
     };
     sawFeed.setHost([&] { return jobRunning; },
                     [&](const FeedJob& job) {
@@ -224,6 +224,7 @@ int runFeedCommand(const QStringList& arguments) {
                         startJob(std::move(input), std::move(makeSink));
                     });
     jobFinished = [&] {
+        sawFeed.jobDone();  // its records are not read again after a restart
         const PrintJobResult& r = lastResult;
         if (!r.failure.isEmpty()) {
             say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
@@ -247,6 +248,7 @@ int runFeedCommand(const QStringList& arguments) {
         });
     };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
+    QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM and SIGINT: stop reading, print what was received, end; a second one aborts.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage(QStringLiteral("no signal pipe"));

@@ -1,5 +1,7 @@
 #include "sawfeed/SawFeed.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 
 #include "sawfeed/RawOutput.h"
@@ -49,6 +51,9 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {
+        // Positions in the old file's stream mean nothing in the new one.
+        std::fill(tags_.begin(), tags_.end(), -1);
+        std::fill(running_.begin(), running_.end(), -1);
         watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
         watched_->setGuard(watchedGuard_);
     }
@@ -77,6 +82,8 @@ void SawFeed::closePort() {
 
 void SawFeed::start() {
     finished_ = false;
+    draining_ = false;
+    if (watched_) watched_->setClaiming(true);
     timer_.setInterval(100);
     timer_.start();
 }
@@ -91,14 +98,35 @@ void SawFeed::finish() {
             engine_.receive(bytes, clock_());
         }
         closePort();
+        if (fileScanOn() && watched_) {
+            // The claimed file is read to its end; once it has been quiet long enough it is done
+            // and goes. That is waited for a bounded time, claiming nothing new meanwhile; a file
+            // still growing then stays, and the next run goes on where printing stood.
+            watched_->setClaiming(false);
+            fileTick(clock_());
+            if (!draining_) drainUntil_ = clock_() + WatchedFile::kQuietMs + 1000;
+            draining_ = true;
+            if (watched_->claimed() && clock_() < drainUntil_) {
+                timer_.start(200);
+                dispatch();
+                return;
+            }
+        }
+        draining_ = false;
         engine_.finish();
+        tagJobs(fileScanOn() && watched_ ? watched_->position() : -1);
         report(engine_.takeErrors());
         finished_ = true;
+        emit stoppedReading();
     }
     dispatch();
 }
 
 void SawFeed::tick() {
+    if (draining_) {
+        finish();
+        return;
+    }
     if (finished_) return;
     const qint64 now = clock_();
     if (!feed_.fromSerialPort && monitor_ && port_.isOpen()) {
@@ -159,30 +187,61 @@ void SawFeed::serialTick(qint64 now) {
     } else {
         engine_.poll(now);
     }
+    tagJobs(-1);
 }
 
 void SawFeed::fileTick(qint64 now) {
     if (!watched_) return;
-    // The whole claimed file is read at once, as far as it has grown.
+    // The whole claimed file is read at once, as far as it has grown. It is given to the engine
+    // record by record, so that each job knows how far the file is printed once it is.
     for (;;) {
         const QByteArray bytes = watched_->poll(now);
         if (bytes.isEmpty()) break;
-        engine_.receive(bytes, now);
+        const qint64 start = watched_->position() - bytes.size();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\r' || c == '\n' || (c == 'Z' && i >= 2 && bytes[i - 1] == 'X' && bytes[i - 2] == '^')) {
+                engine_.receive(bytes.mid(from, i + 1 - from), now);
+                from = i + 1;
+                tagJobs(start + from);
+            }
+        }
+        if (from < bytes.size()) engine_.receive(bytes.mid(from), now);
+        tagJobs(start + bytes.size());
         if (bytes.size() < WatchedFile::kMaxReadPerPoll) break;
     }
     report(watched_->takeErrors());
     engine_.poll(now);
+    tagJobs(watched_->position());
 }
 
 void SawFeed::report(const QStringList& errors) {
     for (const QString& e : errors) emit errorLine(e);
 }
 
+void SawFeed::tagJobs(qint64 position) {
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(position);
+}
+
 void SawFeed::dispatch() {
+    tagJobs(-1);
     while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
+        running_.push_back(tags_.front());
+        tags_.pop_front();
         emit lastIn(job.lastIn);
         run_(job);
+    }
+}
+
+void SawFeed::jobDone() {
+    if (running_.empty()) return;
+    const qint64 position = running_.front();
+    running_.pop_front();
+    if (position >= 0 && watched_) {
+        watched_->commit(position);
+        report(watched_->takeErrors());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -56,18 +57,25 @@ public:
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
     /// Stops reading: the timer stops, the port closes, the waiting tail and an unfinished page
-    /// become jobs.
+    /// become jobs. A claimed watched file is first read on until it is done (quiet for
+    /// WatchedFile::kQuietMs), at most a second longer than that; stoppedReading() tells the end.
     void finish();
+    /// Reading has stopped (finish() is through).
+    bool stopped() const { return finished_; }
     /// One Timer1 tick.
     void tick();
     int interval() const { return timer_.interval(); }
     /// Runs waiting jobs while the host is free; the host calls it when a job ends.
     void dispatch();
+    /// The host is done with the oldest job it was given (printed, or failed and told): the
+    /// watched file's records up to that job's last are not read again after a restart.
+    void jobDone();
 
     FeedEngine& engine() { return engine_; }
     bool hasWork() const { return engine_.hasJob(); }
 
 signals:
+    void stoppedReading();
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
@@ -79,6 +87,7 @@ private:
     void serialTick(qint64 now);
     void fileTick(qint64 now);
     void report(const QStringList& errors);
+    void tagJobs(qint64 position);
 
     Clock clock_;
     QTimer timer_;
@@ -91,12 +100,18 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::unique_ptr<WatchedFile> watched_;
+    /// For every waiting job, then every job given to the host: the watched file's position after
+    /// its last record (-1: none).
+    std::deque<qint64> tags_;
+    std::deque<qint64> running_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool draining_ = false;  ///< stopping, the claimed file read on until it is done
+    qint64 drainUntil_ = 0;
 };
 
 }  // namespace varnook

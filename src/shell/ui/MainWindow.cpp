@@ -1159,6 +1159,7 @@ void MainWindow::runFeedJob(const FeedJob& job) {
 void MainWindow::feedJobFinished() {
     if (feedJobRunning_) {
         feedJobRunning_ = false;
+        sawFeed_->jobDone();  // its records are not read again after a restart
         const PrintJobResult result = printRunner_->result();
         app_.finishPrintJob(result);
         if (!result.failure.isEmpty()) addSawFeedError(result.failure);
