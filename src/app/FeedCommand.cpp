@@ -22,10 +22,10 @@
 #include "printing/surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/surface/PageWriters.h"
+#include "sawfeed/FeedLock.h"
 #include "sawfeed/FeedTable.h"
 #include "sawfeed/SawFeed.h"
 #include "shell/AppState.h"
-#include "shell/ui/SingleInstance.h"
 
 namespace varnook {
 
@@ -77,6 +77,10 @@ int runFeedCommand(const QStringList& arguments) {
 
     const QString homeDir = programHome(parser.value(home));
     if (!QFileInfo(homeDir).isDir()) return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
+    // One feed per program home, the window's included: taken before anything is read.
+    FeedLock lock;
+    const QString locked = lock.acquire(homeDir);
+    if (!locked.isEmpty()) return usage(locked);
     AppState app(homeDir);  // the settings are read, never written
     app.setPrinterListProvider(&installedPrinterNames);
     bool failed = false;
@@ -131,12 +135,6 @@ int runFeedCommand(const QStringList& arguments) {
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
 
-    // One feed or window per program home.
-    SingleInstance instance(homeDir);
-    if (instance.anotherIsRunning())
-        return usage(QStringLiteral("another feed or window runs for the program home %1").arg(homeDir));
-    instance.listen();
-
     // Jobs run one at a time on one long-lived thread: its font caches stay warm from job to job,
     // which matters when every sheet is a job of its own.
     QThread printThread;
@@ -162,8 +160,12 @@ int runFeedCommand(const QStringList& arguments) {
                     std::unique_ptr<PageSink> sink = makeSink();
                     bool ok = sink->begin(pages.paperSize());
                     for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) ok = sink->addPage(pages.page(i));
-                    if (ok && abortFlag.load() == 0) ok = sink->finish();
-                    else sink->cancel();
+                    if (ok && abortFlag.load() == 0) {
+                        ok = sink->finish();
+                    } else {
+                        sink->cancel();
+                        if (ok) r.aborted = true;  // stopped before its output was complete
+                    }
                     if (!ok) sink->cancel();
                     r.outputError = sink->error();
                     r.pagesPut = sink->pages();
@@ -186,9 +188,20 @@ int runFeedCommand(const QStringList& arguments) {
     QString currentJob;   // what the running job concerns, for its line
     QString currentName;  // its output
     bool stopping = false;
+    bool aborting = false;  // a second signal: the running job is aborted, nothing more printed
 
+    // A stop ends the program once all is printed; 1 when records were given up.
     const auto quitWhenDone = [&] {
-        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(0);
+        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+    };
+    // Every record not printed is named, so none is lost without a word.
+    const auto endAborted = [&] {
+        const QStringList left = sawFeed.unprinted();
+        say(QStringLiteral("varnook feed: stopped again: %1 more record%2 not printed")
+                .arg(left.size())
+                .arg(left.size() == 1 ? "" : "s"));
+        for (const QString& record : left) say(QStringLiteral("not printed: %1").arg(record));
+        QCoreApplication::exit(1);
     };
     sawFeed.setHost([&] { return jobRunning; },
                     [&](const FeedJob& job) {
@@ -209,11 +222,14 @@ int runFeedCommand(const QStringList& arguments) {
                         input.sawFeedRunning = true;
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there at start; a name taken since is passed over.
+                            // Numbered after the highest there at start; a name taken since is passed
+                            // over, and a job tried again keeps the number its failure left free.
                             const QDir folder(pdfFolder);
-                            do {
-                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob++, 6, 10, QLatin1Char('0')));
-                            } while (QFileInfo::exists(currentName));
+                            for (;;) {
+                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
+                                if (!QFileInfo::exists(currentName)) break;
+                                ++nextJob;
+                            }
                             makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
                         } else {
                             currentName = printerName;
@@ -224,12 +240,16 @@ int runFeedCommand(const QStringList& arguments) {
                         startJob(std::move(input), std::move(makeSink));
                     });
     jobFinished = [&] {
-        sawFeed.jobDone();  // its records are not read again after a restart
         const PrintJobResult& r = lastResult;
+        QString notWritten = r.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + r.outputError;
+        if (notWritten.isEmpty() && r.aborted) notWritten = QStringLiteral("the job was aborted");
+        // A job done is recorded as printed before it is told, so a kill after its line never
+        // prints it again.
+        if (notWritten.isEmpty()) sawFeed.jobEnded({});
         if (!r.failure.isEmpty()) {
             say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
-        } else if (!r.outputError.isEmpty()) {
-            say(QStringLiteral("Print Error: %1 (%2)").arg(r.outputError, currentJob));
+        } else if (!r.outputError.isEmpty() || r.aborted) {
+            // The feed names the records and tries the job again.
         } else if (r.produced) {
             say(QStringLiteral("%1: %2 label%3, %4 page%5 (%6)")
                     .arg(pdfFolder.isEmpty() ? currentName : QFileInfo(currentName).fileName())
@@ -241,6 +261,12 @@ int runFeedCommand(const QStringList& arguments) {
         }
         for (const QString& line : r.errors)
             if (line != kNoErrorsReported) say(QStringLiteral("%1 (%2)").arg(line, currentJob));
+        if (notWritten.isEmpty() && !pdfFolder.isEmpty()) ++nextJob;
+        if (!notWritten.isEmpty()) sawFeed.jobEnded(notWritten);
+        if (aborting) {
+            endAborted();
+            return;
+        }
         // The next waiting job starts at once; a stop ends the program once all are printed.
         QTimer::singleShot(0, &sawFeed, [&] {
             sawFeed.dispatch();
@@ -263,11 +289,13 @@ int runFeedCommand(const QStringList& arguments) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
+        if (aborting) return;
         if (stopping) {
             say(QStringLiteral("varnook feed: stopped again: the running job is aborted"));
             abortFlag.store(-1);
+            aborting = true;
             exitCode = 1;
-            QCoreApplication::exit(1);
+            if (!jobRunning) endAborted();  // else once the job has returned, so its end is known
             return;
         }
         stopping = true;

@@ -1,6 +1,8 @@
 #include "printing/LabelObjects.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QFontMetricsF>
 
@@ -18,9 +20,10 @@ namespace varnook {
 
 namespace {
 
-/// Prints a text at the object's top, aligned in its box as the designer shows it.
+/// Prints a text at the object's top, aligned in its box as the designer shows it; of a long
+/// text only what can show on the paper.
 void printTextAt(PrintSurface& s, const QString& family, double size, const TextStyle& style,
-                 const LabelObject& o, double x, double y, const QString& text) {
+                 const LabelObject& o, double x, double y, const QString& text, double paperWidth) {
     s.font.family = family.isEmpty() ? QStringLiteral("Arial") : family;
     s.font.size = size > 0 ? size : 10;
     // Printed in the weight and style it was designed in.
@@ -30,10 +33,71 @@ void printTextAt(PrintSurface& s, const QString& family, double size, const Text
     s.textAlign = style.align == 1 ? TextAlign::CenterTop : style.align == 2 ? TextAlign::RightTop : TextAlign::LeftTop;
     s.currentX = style.align == 1 ? x + o.width / 2.0 : style.align == 2 ? x + o.width : x;
     s.currentY = y;
-    s.printText(text);
+    s.printText(textOnPaper(text, s.font, &s.textAlign, &s.currentX, paperWidth));
 }
 
 }  // namespace
+
+QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth) {
+    const qsizetype n = text.size();
+    if (n <= kLongPrintedText) return text;
+    const double paper = paperWidth > 0 ? paperWidth : 1000 * kTwipsPerInch;
+    const QFontMetricsF metrics(twipsFont(font.family, font.size, font.bold, font.italic, font.underline));
+    // Past the edge by an inch and a twentieth: the metrics a page is drawn with differ from
+    // these by a few per cent at most.
+    const auto beyond = [](double room) { return room * 1.05 + kTwipsPerInch; };
+    const auto isHigh = [&](qsizetype i) { return i > 0 && i < n && text[i - 1].isHighSurrogate(); };
+    // The shortest prefix (or suffix) at least room wide, by lengths that double, each new
+    // piece measured on its own: what is measured is what is kept.
+    const auto reach = [&](double room, bool fromEnd) -> qsizetype {
+        if (room <= 0) return 0;
+        const double limit = beyond(room);
+        const qsizetype most = std::min(n, kMaxTextOnPaper);
+        double width = 0;
+        for (qsizetype length = 0, next = kLongPrintedText;; next = length * 2) {
+            next = std::min(next, most);
+            if (isHigh(fromEnd ? n - next : next)) ++next;  // a character stays whole
+            width += metrics.horizontalAdvance(fromEnd ? text.mid(n - next, next - length) : text.mid(length, next - length));
+            length = next;
+            if (width >= limit || length >= most) return std::min(length, n);
+        }
+    };
+    if (*align == TextAlign::LeftTop) return text.left(reach(paper - *x, false));
+    if (*align == TextAlign::RightTop) return text.right(reach(*x, true));
+
+    // Centred: its width, in pieces, gives where it starts; what lies off the paper on either
+    // side goes, and the rest is printed from the left at its place.
+    constexpr qsizetype kPiece = 4096;
+    std::vector<qsizetype> ends;
+    std::vector<double> widths;  // of the text up to each end
+    double width = 0;
+    for (qsizetype from = 0; from < n;) {
+        qsizetype to = std::min(n, from + kPiece);
+        if (isHigh(to)) ++to;
+        width += metrics.horizontalAdvance(text.mid(from, to - from));
+        ends.push_back(to);
+        widths.push_back(width);
+        from = to;
+    }
+    const double start = *x - width / 2;
+    qsizetype first = 0;  // the first character kept
+    double firstAt = start;
+    const double leftEdge = -kTwipsPerInch;
+    for (size_t i = 0; i < ends.size() && start + widths[i] < leftEdge; ++i) {
+        first = ends[i];
+        firstAt = start + widths[i];
+    }
+    qsizetype last = first;
+    const double rightEdge = beyond(paper);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i] <= first) continue;
+        last = ends[i];
+        if (start + widths[i] >= rightEdge || last - first >= kMaxTextOnPaper) break;
+    }
+    *align = TextAlign::LeftTop;
+    *x = firstAt;
+    return text.mid(first, last - first);
+}
 
 std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
                                             bool face6, const PrintRecord& r, const LabelValues& v) {
@@ -318,7 +382,7 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     const QString font = c.label.attribString(o.name, QStringLiteral("Font"));
     const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
     if (code == QLatin1String("TXT")) {
-        printTextAt(s, font, size, style, o, x, y, o.data);
+        printTextAt(s, font, size, style, o, x, y, o.data, c.paperWidth);
     } else if (code == QLatin1String("DAT")) {
         const int f = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("FldNumb"))));
         if (f > c.table.fieldCount()) return;
@@ -329,13 +393,13 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
                                     c.label.attribValue(o.name, QStringLiteral("FontSize")), bold, o.width);
         if (face.contains(QLatin1String("3 of 9"), Qt::CaseInsensitive))
             text = QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
-        printTextAt(s, face, size, style, o, x, y, text);
+        printTextAt(s, face, size, style, o, x, y, text, c.paperWidth);
     } else if (code == QLatin1String("FLD")) {
-        printTextAt(s, font, size, style, o, x, y, c.values.fieldCode.left(3));
+        printTextAt(s, font, size, style, o, x, y, c.values.fieldCode.left(3), c.paperWidth);
     } else if (code == QLatin1String("DTE")) {
-        printTextAt(s, font, size, style, o, x, y, c.now.date().toString(QStringLiteral("MM-dd-yyyy")));
+        printTextAt(s, font, size, style, o, x, y, c.now.date().toString(QStringLiteral("MM-dd-yyyy")), c.paperWidth);
     } else if (code == QLatin1String("TIM")) {
-        printTextAt(s, font, size, style, o, x, y, c.now.time().toString(QStringLiteral("HH:mm:ss")));
+        printTextAt(s, font, size, style, o, x, y, c.now.time().toString(QStringLiteral("HH:mm:ss")), c.paperWidth);
     } else if (code == QLatin1String("GRP")) {
         // The members lie off the label; each prints by its own routine where it stood in the
         // group, kept relative to the first member so a moved group takes its members along.

@@ -58,6 +58,8 @@ struct LabelObjectContext {
     LabelDrawings* drawingsAhead = nullptr;
     /// The drawings this thread recorded, put down again where the same program comes back.
     PartDrawingMemo* drawingMemo = nullptr;
+    /// The paper's width in twips, which bounds what a long text can show; 0 when not known.
+    double paperWidth = 0;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
@@ -73,6 +75,20 @@ std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& i
 /// program file's bytes, or "*%00" + list name + "^*". Empty when bit 32 finds no file.
 QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintRecord& record,
                          const LabelValues& values, const QByteArray& programFile);
+
+/// Texts up to this many characters print as they are, whatever their width.
+inline constexpr qsizetype kLongPrintedText = 4096;
+/// The most characters of one text that a page is taken to be able to show.
+inline constexpr qsizetype kMaxTextOnPaper = 1 << 16;
+
+/// The part of a text that can show on paper of paperWidth twips (0: not known, taken as 1,000
+/// inches) when printed at x with the given alignment, so that a long text costs what shows,
+/// not what it holds. A text of kLongPrintedText characters or fewer is given back unchanged;
+/// a longer one loses, by measuring pieces of doubling length from its start (or end), what lies
+/// beyond the paper's edge with an inch to spare, at most kMaxTextOnPaper characters kept. A
+/// centred text's width is measured in pieces, and it comes back as a left-aligned text whose
+/// start is moved to *x.
+QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
 /// the object less 50 twips, measured in the object's font, size and weight.

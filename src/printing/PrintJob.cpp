@@ -205,7 +205,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     result.pages = pages;
 
     // Printing.
-    surface.setPaperSize(sheetSize(in.labelSettings.page));
+    const QSizeF paper = sheetSize(in.labelSettings.page);
+    surface.setPaperSize(paper);
     surface.startDoc();
     result.produced = true;
     const LabelPositions& positions = in.labelSettings.positions;
@@ -237,6 +238,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    in.pictureFolder};
         context.spindles = &in.spindles;
         context.outputs = in.outputs.get();
+        context.paperWidth = sheetSize(in.labelSettings.page).width();
         context.drawing = &dc;
         context.drawingsAhead = &out;
         context.drawingMemo = &aheadMemo;
@@ -273,6 +275,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                        in.pictureFolder};
             context.pictures = &pictures;
             context.outputs = outputs;
+            context.paperWidth = paper.width();
             context.spindles = &in.spindles;
             context.drawing = &drawing;
             if (in.drawingsAhead) context.drawingMemo = &memo;

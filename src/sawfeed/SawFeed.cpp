@@ -1,8 +1,10 @@
 #include "sawfeed/SawFeed.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "sawfeed/RawOutput.h"
 
@@ -23,6 +25,10 @@ SawFeed::SawFeed(QObject* parent) : QObject(parent), clock_(&steadyNow) {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &SawFeed::tick);
+
+    port_.setArrival([this] { arrived(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SawFeed::arrived);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SawFeed::arrived);
     engine_.setOffcutSender([this](const QString& job) { return sendOffcutLabel(raw_, job); });
 }
 
@@ -53,11 +59,37 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     if (!watched_ || oldPath != feed.fileScanPath) {
         // Positions in the old file's stream mean nothing in the new one.
         std::fill(tags_.begin(), tags_.end(), -1);
-        std::fill(running_.begin(), running_.end(), -1);
+        handedOutTag_ = -1;
         watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
         watched_->setGuard(watchedGuard_);
     }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
+    watchPaths();
+}
+
+void SawFeed::watchPaths() {
+    QStringList want;
+    if (fileScanOn() && !finished_ && watched_ && !watched_->path().isEmpty()) {
+        const QFileInfo file(watched_->path());
+        want.append(file.absolutePath());
+        if (watched_->claimed()) want.append(watched_->claimedPath());
+    }
+    QStringList have = watcher_.directories() + watcher_.files();
+    QStringList gone;
+    for (const QString& path : have)
+        if (!want.contains(path)) gone.append(path);
+    if (!gone.isEmpty()) watcher_.removePaths(gone);
+    for (const QString& path : want)
+        if (!have.contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+}
+
+void SawFeed::arrived() {
+    if (finished_) return;
+    if (inTick_) {
+        arrivedInTick_ = true;  // the running tick may have read it already; if not, the next one does
+        return;
+    }
+    tick();
 }
 
 void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
@@ -91,6 +123,7 @@ void SawFeed::start() {
 void SawFeed::finish() {
     timer_.stop();
     if (!finished_) {
+        inTick_ = true;  // what is read here is not read again by an arrival
         // What is still waiting on the line is taken before the port closes.
         if (port_.isOpen() && !monitor_) {
             QString error;
@@ -107,6 +140,7 @@ void SawFeed::finish() {
             if (!draining_) drainUntil_ = clock_() + WatchedFile::kQuietMs + 1000;
             draining_ = true;
             if (watched_->claimed() && clock_() < drainUntil_) {
+                inTick_ = false;
                 timer_.start(200);
                 dispatch();
                 return;
@@ -117,6 +151,8 @@ void SawFeed::finish() {
         tagJobs(fileScanOn() && watched_ ? watched_->position() : -1);
         report(engine_.takeErrors());
         finished_ = true;
+        inTick_ = false;
+        watchPaths();
         emit stoppedReading();
     }
     dispatch();
@@ -127,7 +163,15 @@ void SawFeed::tick() {
         finish();
         return;
     }
-    if (finished_) return;
+    if (finished_ || inTick_) return;
+    inTick_ = true;
+    arrivedInTick_ = false;
+    tickOnce();
+    inTick_ = false;
+    if (arrivedInTick_) QTimer::singleShot(0, this, &SawFeed::arrived);
+}
+
+void SawFeed::tickOnce() {
     const qint64 now = clock_();
     if (!feed_.fromSerialPort && monitor_ && port_.isOpen()) {
         // The serial settings' test window shows the line even with the feed off.
@@ -214,6 +258,7 @@ void SawFeed::fileTick(qint64 now) {
     report(watched_->takeErrors());
     engine_.poll(now);
     tagJobs(watched_->position());
+    watchPaths();  // the folder made since, or the file claimed now
 }
 
 void SawFeed::report(const QStringList& errors) {
@@ -226,23 +271,54 @@ void SawFeed::tagJobs(qint64 position) {
 
 void SawFeed::dispatch() {
     tagJobs(-1);
-    while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
+    // At the stop a job that failed is tried once more at once.
+    while (engine_.hasJob() && (finished_ || clock_() >= retryAt_) && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
-        running_.push_back(tags_.front());
+        handedOut_ = job;
+        handedOutTag_ = tags_.front();
         tags_.pop_front();
         emit lastIn(job.lastIn);
         run_(job);
     }
 }
 
-void SawFeed::jobDone() {
-    if (running_.empty()) return;
-    const qint64 position = running_.front();
-    running_.pop_front();
-    if (position >= 0 && watched_) {
-        watched_->commit(position);
-        report(watched_->takeErrors());
+void SawFeed::jobEnded(const QString& outputError) {
+    if (!handedOut_) return;
+    FeedJob job = std::move(*handedOut_);
+    handedOut_.reset();
+    const qint64 tag = std::exchange(handedOutTag_, -1);
+    if (outputError.isEmpty()) {
+        lastRetryLine_.clear();
+        if (tag >= 0 && watched_) {
+            // Its records are printed: a restart goes on after them.
+            watched_->commit(tag);
+            report(watched_->takeErrors());
+        }
+        return;
     }
+    if (finished_) {
+        // Named and given up; not committed, so a restart prints them if nothing after did.
+        givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
+        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
+        return;
+    }
+    const QString line = QStringLiteral("Not printed, tried again in %1 s: %2 (%3)")
+                             .arg(kRetryMs / 1000)
+                             .arg(outputError, FeedEngine::jobText(job));
+    if (line != lastRetryLine_) emit errorLine(line);  // said once while the same fault lasts
+    lastRetryLine_ = line;
+    engine_.putBack(std::move(job));
+    tags_.push_front(tag);
+    retryAt_ = clock_() + kRetryMs;
+}
+
+QStringList SawFeed::unprinted() const {
+    QStringList out;
+    if (handedOut_) {
+        if (handedOut_->kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(handedOut_->key));
+        else out += handedOut_->records;
+    }
+    return out + engine_.waitingRecords();
 }
 
 }  // namespace varnook

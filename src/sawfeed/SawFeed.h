@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -14,9 +16,12 @@
 
 namespace varnook {
 
-/// The running saw feed, shared by the main window and `varnook feed`: Timer1 polls the serial
+/// The running saw feed, shared by the main window and `varnook feed`: a tick reads the serial
 /// port or the watched file, the engine turns what arrives into jobs, and the host runs them one
-/// at a time. A port that cannot be opened, or that fails, is tried again every kRetryMs.
+/// at a time. A tick runs as soon as bytes arrive on the port (readyRead) or the watched folder or
+/// the claimed file changes (QFileSystemWatcher), and at every Timer1 timeout as the fallback
+/// (quiet times, retries, a watcher that misses a change). Ticks never nest. A port that cannot
+/// be opened, or that fails, is tried again every kRetryMs.
 class SawFeed : public QObject {
     Q_OBJECT
 public:
@@ -67,9 +72,17 @@ public:
     int interval() const { return timer_.interval(); }
     /// Runs waiting jobs while the host is free; the host calls it when a job ends.
     void dispatch();
-    /// The host is done with the oldest job it was given (printed, or failed and told): the
-    /// watched file's records up to that job's last are not read again after a restart.
-    void jobDone();
+    /// The host tells how the job it was handed last ended: outputError empty when the job is
+    /// done (printed, or failed for its data, which the host reports), else why its output could
+    /// not be written. Such a job goes back to the front of the queue, its records named on the
+    /// error line, and is tried again after kRetryMs; jobs behind it wait, so the order holds.
+    /// Once the feed has finished (stopping) it is not tried again: its records are named as
+    /// not printed, and unprinted() counts them.
+    void jobEnded(const QString& outputError);
+    /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
+    QStringList unprinted() const;
+    /// Records given up at the stop, after their output failed.
+    int givenUp() const { return givenUp_; }
 
     FeedEngine& engine() { return engine_; }
     bool hasWork() const { return engine_.hasJob(); }
@@ -84,13 +97,22 @@ signals:
     void ticked();
 
 private:
+    void tickOnce();
     void serialTick(qint64 now);
     void fileTick(qint64 now);
+    /// Something arrived: a tick now, unless one is running (it reads what came).
+    void arrived();
+    /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
+    void watchPaths();
     void report(const QStringList& errors);
     void tagJobs(qint64 position);
 
     Clock clock_;
     QTimer timer_;
+    qint64 retryAt_ = 0;                ///< a failed job waits until then (the ticks retry it)
+    std::optional<FeedJob> handedOut_;  ///< the job the host runs
+    QString lastRetryLine_;
+    int givenUp_ = 0;
     FeedSettings feed_;
     PortSettings portSettings_;
     RawPortSettings raw_;
@@ -100,10 +122,10 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::unique_ptr<WatchedFile> watched_;
-    /// For every waiting job, then every job given to the host: the watched file's position after
-    /// its last record (-1: none).
+    /// For every waiting job, then for the job handed out: the watched file's position after its
+    /// last record (-1: none). A job done commits it, so a restart never reads those again.
     std::deque<qint64> tags_;
-    std::deque<qint64> running_;
+    qint64 handedOutTag_ = -1;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
@@ -112,6 +134,9 @@ private:
     bool finished_ = false;
     bool draining_ = false;  ///< stopping, the claimed file read on until it is done
     qint64 drainUntil_ = 0;
+    bool inTick_ = false;
+    bool arrivedInTick_ = false;
+    QFileSystemWatcher watcher_;
 };
 
 }  // namespace varnook

@@ -8,6 +8,7 @@
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
+#include "printing/PrintTarget.h"
 
 namespace varnook {
 
@@ -27,7 +28,12 @@ void AppState::setPrinterListProvider(std::function<QStringList()> provider) {
     printerList_ = std::move(provider);
 }
 
-QStringList AppState::printerNames() const { return printerList_ ? printerList_() : QStringList(); }
+QStringList AppState::printerNames() const {
+    // A PDF file can always be printed, so a machine without a label printer previews and prints.
+    QStringList names{kPdfFilePrinter};
+    if (printerList_) names += printerList_();
+    return names;
+}
 
 PrinterCheck AppState::findLabelPrinter(const QString& name) const {
     if (name.isEmpty()) return PrinterCheck::NoneSelected;
@@ -57,8 +63,8 @@ void AppState::startUp() {
     if (!labelFolder_.isEmpty() && !labelFolder_.endsWith(QLatin1Char('/')) &&
         !labelFolder_.endsWith(QLatin1Char('\\')))
         labelFolder_ += QLatin1Char('/');
+    // A label that cannot be opened leaves no name behind: the window shows no label then.
     const QString name = settings_->lastLabelLayoutName();
-    labelFileName_ = name;
     if (!name.isEmpty()) loadLabelDocument(name);
     spindleTable = readMachineParameters(cncFolder());
     pendingRecords_.clear();

@@ -26,6 +26,8 @@ struct UserMessage {
     Kind kind = Kind::Warning;
     QString title;
     QString text;
+    /// A list that goes with the text (a job's errors): shown scrollable, never in the box itself.
+    QStringList details = {};
 };
 
 /// Results of FindLabelPrinter.
@@ -47,6 +49,7 @@ public:
 
     /// The installed printers' names; by default the system's list.
     void setPrinterListProvider(std::function<QStringList()> provider);
+    /// The printers a label can name: "PDF file" first, then the installed ones.
     QStringList printerNames() const;
     /// FindLabelPrinter: exact, case-sensitive comparison with the installed printers.
     PrinterCheck findLabelPrinter(const QString& name) const;

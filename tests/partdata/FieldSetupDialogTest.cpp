@@ -207,6 +207,36 @@ TEST(FieldSetupDialog, LeavingTheNameKeepsATypedSetOnly) {
     EXPECT_EQ(w.file.read("Fields_Doors", "Fld2"), "Program");
 }
 
+TEST(FieldSetupDialog, ANameWithASemicolonIsRefusedOnce) {
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    const QByteArray ini = "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\n";
+    Window w(label, ini);
+    w.dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.dialog.get()));
+    // A message box takes the focus from the name, as the real one does.
+    w.dialog->showMessage = [&w](const QString& title, const QString& text) {
+        w.messages.append(title + ": " + text);
+        w.grid()->setFocus();
+    };
+    QLineEdit* name = w.fs()->lineEdit();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "A;B");
+    QTest::keyClick(name, Qt::Key_Return);
+    name->setFocus();
+    w.grid()->setFocus();  // and leaving the box again says nothing new
+    EXPECT_EQ(w.messages, QStringList({"Alert!: A field set name cannot hold \";\" or \"]\"."}));
+    EXPECT_EQ(w.home.read("QUORLB.INI"), ini);
+    EXPECT_EQ(name->text(), "A;B");  // the text stays to be mended
+    // Mended, it is kept without a word.
+    name->setFocus();
+    name->setCursorPosition(1);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(w.messages.size(), 1);
+    EXPECT_EQ(w.fs()->findText("AB"), 1);
+}
+
 TEST(FieldSetupDialog, ImportsFieldsFromALabelOfTheSameType) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
     Window w(label);

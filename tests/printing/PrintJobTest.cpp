@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
@@ -437,6 +438,99 @@ TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
                 for (const double width : widths)
                     EXPECT_EQ(fitFieldText(text, family, 10, bold, width), cutOneByOne(text, family, bold, width))
                         << family.toStdString() << " " << width << " " << text.left(20).toStdString();
+}
+
+TEST(LabelObjects, LongTextsKeepWhatShowsOnThePaper) {
+    const SurfaceFont font{"Arial", 10};
+    const QFontMetricsF metrics(twipsFont("Arial", 10, false, false, false));
+    const double paper = 12240;  // letter, 8.5 inches
+    // Numbers that never repeat, so that a piece of the text is found where it came from.
+    QString numbers;
+    for (int i = 0; numbers.size() < 120000; ++i) numbers += QString::number(100000 + i) + ' ';
+    const QString narrow(100000, QChar(0x301));  // marks of no width: nothing shows
+    QString faces;
+    while (faces.size() < 100000) faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        const char* what;
+        QString text;
+        TextAlign align;
+        double x;
+    } cases[] = {
+        {"left", numbers, TextAlign::LeftTop, 500},
+        {"left, started off the paper's left", numbers, TextAlign::LeftTop, -5000},
+        {"right", numbers, TextAlign::RightTop, 9000},
+        {"centred", numbers, TextAlign::CenterTop, 6000},
+        {"centred near an edge", numbers, TextAlign::CenterTop, 300},
+        {"zero-width characters", narrow, TextAlign::LeftTop, 500},
+        {"characters of two units", faces, TextAlign::LeftTop, 500},
+    };
+    for (const Case& c : cases) {
+        TextAlign align = c.align;
+        double x = c.x;
+        const QString kept = textOnPaper(c.text, font, &align, &x, paper);
+        EXPECT_LE(kept.size(), kMaxTextOnPaper) << c.what;
+        if (c.text == narrow) continue;
+        EXPECT_LT(kept.size(), c.text.size() / 10) << c.what;
+        EXPECT_FALSE(kept.back().isHighSurrogate()) << c.what;
+        EXPECT_FALSE(kept.front().isLowSurrogate()) << c.what;
+        const double width = metrics.horizontalAdvance(kept);
+        if (c.align == TextAlign::LeftTop) {
+            EXPECT_TRUE(c.text.startsWith(kept)) << c.what;
+            EXPECT_GE(c.x + width, paper) << c.what << ": reaches past the paper's right edge";
+        } else if (c.align == TextAlign::RightTop) {
+            EXPECT_TRUE(c.text.endsWith(kept)) << c.what;
+            EXPECT_GE(width, c.x) << c.what << ": reaches past the paper's left edge";
+        } else {
+            // Printed from the left where that piece stood in the whole centred text.
+            EXPECT_EQ(align, TextAlign::LeftTop) << c.what;
+            const qsizetype at = c.text.indexOf(kept);
+            ASSERT_GE(at, 0) << c.what;
+            const double start = c.x - metrics.horizontalAdvance(c.text) / 2;
+            EXPECT_NEAR(x, start + metrics.horizontalAdvance(c.text.left(at)), 2) << c.what;
+            EXPECT_LE(x, 0) << c.what;
+            EXPECT_GE(x + width, paper) << c.what;
+        }
+    }
+    // Ordinary texts, and texts that lie beyond the paper.
+    TextAlign align = TextAlign::CenterTop;
+    double x = 99999;
+    const QString wide(kLongPrintedText, 'W');
+    EXPECT_EQ(textOnPaper(wide, font, &align, &x, paper), wide);
+    EXPECT_EQ(align, TextAlign::CenterTop);
+    EXPECT_EQ(x, 99999);
+    align = TextAlign::LeftTop;
+    EXPECT_EQ(textOnPaper(numbers, font, &align, &x, paper), "");
+}
+
+TEST(LabelObjects, AHugeFixedTextPrintsWhatShows) {
+    LabelDocument doc;
+    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                   "DataSet=Custom CSV;LabPerPage=2;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;"
+                   "PLoHeight=11;PLoWidth=8.5;"});
+    QString text;
+    while (text.size() < 4'000'000) text += "Fixed text of a label ";
+    doc.addObject({"TXT1", kKindText, 100, 100, 3000, 300, text, {}, {}, "Font=\"Arial\";FontSize=10"});
+    doc.addObject({"TXT2", kKindText, 100, 500, 3000, 300, "Short", {}, {}, "Font=\"Arial\";FontSize=10"});
+    PrintJobInput in;
+    in.label = doc;
+    in.labelSettings = readLabelSettings(doc);
+    auto table = std::make_shared<PartTable>();
+    table->fill({{"A"}, {"B"}, {"C"}}, 1);
+    in.table = table;
+    PageDocument pages;
+    runPrintJob(in, pages);
+    ASSERT_EQ(pages.pageCount(), 2);
+    for (int p = 0; p < 2; ++p) {
+        const Page& page = pages.page(p);
+        QStringList shown;
+        for (const PageOp& op : page.ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) shown << page.text(*t);
+        ASSERT_EQ(shown.size(), p == 0 ? 4 : 2);
+        EXPECT_LT(page.texts.size(), 20000) << "page " << p;
+        EXPECT_TRUE(text.startsWith(shown[0]));
+        EXPECT_GT(shown[0].size(), 100);
+        EXPECT_EQ(shown[1], "Short");
+    }
 }
 
 TEST(PrintCommand, ExitCodesAndOutputs) {

@@ -78,7 +78,7 @@ TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     // No device behind port 2 here: the port stays closed and says so.
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "That Port number is unavailable.");
+    EXPECT_EQ(messages[0].text, "That Port number is unavailable.\n/dev/ttyS1: no such device");
     EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
 }
 
@@ -151,7 +151,7 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     w.app->loadSettings();
     w.window->addSawFeedError("LABEL DATA MISSING");
     w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
-    const QString why = "Reported error. Invalid baud rate \"96OO\"";
+    const QString why = "Reported error. " + a + ": Invalid baud rate \"96OO\"";
     EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING * " + why);
     // However narrow the strip, its tooltip holds every error whole.
     EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING\n" + why);
@@ -369,6 +369,72 @@ TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
     test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=96");
     EXPECT_TRUE(w.messages.isEmpty());
     EXPECT_TRUE(w.window->sawFeed().fileScanOn());
+}
+
+TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
+    test::StartedWindow w;  // no feed on: the window alone is no feed
+    const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + w.home.file("saw.txt").toUtf8() + "\n";
+    w.home.write("QUORLB.INI", ini);
+    QDir().mkpath(w.home.file("out"));
+    const auto startFeed = [&](QProcess& p) {
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", w.home.path(), "--label", w.home.file("labels/DOOR.LBL"),
+                                                 "--pdf-dir", w.home.file("out")});
+        QString err;
+        for (int i = 0; i < 400 && !err.contains("varnook feed:") && p.state() != QProcess::NotRunning; ++i)
+            if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
+        p.waitForFinished(200);
+        return err + QString::fromUtf8(p.readAllStandardError());
+    };
+    {
+        QProcess feed;
+        const QString said = startFeed(feed);
+        ASSERT_TRUE(said.contains("varnook feed: file scan")) << said.toStdString();
+        // Switching the window's feed on while varnook feed runs: refused, nothing read.
+        FeedSettings f = w.app->feed();
+        f.fromFileScan = true;
+        f.dataMethod = 1;
+        f.fileScanPath = w.home.file("saw.txt.window");
+        w.app->setFeed(f);
+        EXPECT_FALSE(w.window->sawFeed().fileScanOn());
+        ASSERT_EQ(w.messages.size(), 1);
+        EXPECT_TRUE(w.messages[0].contains("another feed runs for the program home")) << w.messages[0].toStdString();
+        EXPECT_TRUE(w.text("ErrLab").contains("another feed runs"));
+        feed.terminate();
+        ASSERT_TRUE(feed.waitForFinished(20000));
+    }
+    // Once it has stopped the window's feed may run, and then varnook feed may not.
+    w.app->setFeed(w.app->feed());
+    EXPECT_TRUE(w.window->sawFeed().fileScanOn());
+    QProcess second;
+    const QString said = startFeed(second);
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_TRUE(said.contains("another feed runs for the program home")) << said.toStdString();
+    // The window's feed off: the home is free again.
+    FeedSettings off = w.app->feed();
+    off.fromFileScan = false;
+    w.app->setFeed(off);
+    QProcess third;
+    EXPECT_TRUE(startFeed(third).contains("varnook feed: file scan"));
+    third.terminate();
+    third.waitForFinished(20000);
+}
+
+TEST(FeedWindow, APageThatCannotBePrintedKeepsItsRecordsAndSaysWhich) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
+    FeedSettings f = w.app->feed();
+    f.fileScanPath = w.home.file("saw.txt");
+    w.app->setFeed(f);
+    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
+    w.window->sawFeed().tick();
+    for (int i = 0; i < 500 && !w.text("ErrLab").contains("Not printed"); ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    const QString line = w.text("ErrLab");
+    EXPECT_TRUE(line.contains("Not printed, tried again in 5 s") && line.contains("Print Error: ") &&
+                line.contains("Q0001,CAB,PRG1,600,400,18,Oak,YN | Q0002,CAB,PRG2,600,400,18,Oak,YN")) << line.toStdString();
+    EXPECT_EQ(w.window->sawFeed().unprinted(), (QStringList{"Q0001,CAB,PRG1,600,400,18,Oak,YN", "Q0002,CAB,PRG2,600,400,18,Oak,YN"}));
 }
 
 TEST(FeedWindow, ErrorLineStaysBounded) {

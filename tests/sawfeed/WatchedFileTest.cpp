@@ -314,7 +314,7 @@ struct FeedRun {
         while (given > done && done < printLimit) {
             const FeedJob& job = jobs[size_t(done++)];
             printed += job.kind == FeedJob::Kind::Page ? job.records : QStringList{job.key};
-            feed.jobDone();
+            feed.jobEnded({});
             feed.dispatch();
         }
     }

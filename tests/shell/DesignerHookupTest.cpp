@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include "WindowFixture.h"
+#include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/LayoutDesigner.h"
@@ -241,6 +243,28 @@ TEST(SmallDialogs, TextPrompt) {
     TextPromptDialog cancelled("Text", "Enter Text to place on label.");
     cancelled.reject();
     EXPECT_EQ(cancelled.text(), "");
+}
+
+TEST(SmallDialogs, TextPromptKeepsARefusedTextOpen) {
+    TextPromptDialog dialog("Text", "Enter Text to place on label.");
+    dialog.setCheck(&semicolonRefusal);
+    dialog.show();
+    QTest::keyClicks(dialog.edit(), "Door; left");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.edit()->text(), "Door; left");  // nothing typed is lost
+    auto* problem = dialog.findChild<QLabel*>("Problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), semicolonRefusal(";"));
+    // Mended, OK takes it.
+    dialog.edit()->setCursorPosition(5);
+    QTest::keyClick(dialog.edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(problem->isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.text(), "Door left");
 }
 
 }  // namespace

@@ -198,18 +198,39 @@ TEST(PrinterSelectDialog, OkSavesTheLabelCancelDoesNot) {
     const QByteArray before = f.home.read("labels/ALPHA.LBL");
     {
         PrinterSelectDialog dialog(app);
-        EXPECT_EQ(dialog.printerList()->count(), 2);
-        dialog.printerList()->setCurrentRow(1);
+        EXPECT_EQ(dialog.printerList()->count(), 3);
+        dialog.printerList()->setCurrentRow(2);
         dialog.reject();
     }
     EXPECT_EQ(f.home.read("labels/ALPHA.LBL"), before);
     {
         PrinterSelectDialog dialog(app);
-        dialog.printerList()->setCurrentRow(1);
+        dialog.printerList()->setCurrentRow(2);
         dialog.accept();
     }
     EXPECT_EQ(app.labelPrinter(), "Office");
     EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "Office");
+}
+
+TEST(PrinterSelectDialog, PdfFileComesFirstAndWorksWithoutAnyQueue) {
+    LabelFolder f;
+    AppState app(f.home.path());
+    app.setPrinterListProvider([] { return QStringList(); });  // a machine without printers
+    ASSERT_TRUE(app.chooseLabel(f.home.file("labels/ALPHA.LBL")));
+    {
+        PrinterSelectDialog dialog(app);
+        ASSERT_EQ(dialog.printerList()->count(), 1);
+        EXPECT_EQ(dialog.printerList()->currentItem()->text(), "PDF file");
+        dialog.accept();
+    }
+    EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "PDF file");
+    // Opened again, the label keeps its printer and says nothing about a missing one.
+    QStringList messages;
+    QObject::connect(&app, &AppState::message, [&](const UserMessage& m) { messages << m.text; });
+    ASSERT_TRUE(app.chooseLabel(f.home.file("labels/ALPHA.LBL")));
+    EXPECT_EQ(app.labelPrinter(), "PDF file");
+    EXPECT_EQ(app.findLabelPrinter("PDF file"), PrinterCheck::Installed);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
 TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
@@ -226,7 +247,7 @@ TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
     ASSERT_EQ(writeLabelFile(designed.document, path), "");
     {
         PrinterSelectDialog dialog(app);
-        dialog.printerList()->setCurrentRow(1);
+        dialog.printerList()->setCurrentRow(2);  // after "PDF file" and "Labels"
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -242,7 +263,7 @@ TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
     f.home.write("labels/ALPHA.LBL", "{ damaged");
     {
         PrinterSelectDialog dialog(app);
-        dialog.printerList()->setCurrentRow(0);
+        dialog.printerList()->setCurrentRow(1);
         dialog.accept();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
@@ -255,7 +276,7 @@ TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
     QFile::remove(path);
     {
         PrinterSelectDialog dialog(app);
-        dialog.printerList()->setCurrentRow(0);
+        dialog.printerList()->setCurrentRow(1);
         dialog.accept();
     }
     EXPECT_EQ(readLabelFile(path).document.attribString("Lab", "Printer"), "Labels");

@@ -377,7 +377,7 @@ TEST(SelCncWindow, PrintListOnTheQueue) {
     Window w("Path1={SCAN}\nINDEX=0\n");
     w.showAndWait();
     w.app->setDataFile("/shop/", "JOB 12");
-    w.window->setPrinterChooser([] { return QStringLiteral("Labels"); });
+    w.window->setPrinterChooser([] { return PrintTarget{"Labels", {}}; });
     test::clearCupsOutput();
     QTest::mouseClick(w.find<QPushButton>("PrntLst"), Qt::LeftButton);
     EXPECT_EQ(w.questions, QStringList({"Printing |Print Directory List?"}));

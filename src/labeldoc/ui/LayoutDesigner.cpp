@@ -35,6 +35,7 @@
 #include "labeldoc/LabelObjectPainter.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
+#include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
@@ -139,6 +140,8 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
     prompts_.text = [this](const QString& title, const QString& prompt,
                            const QString& text) -> std::optional<QString> {
         TextPromptDialog dialog(title, prompt, text, this);
+        // A ";" would end the attribute value: refused while the text can still be mended.
+        dialog.setCheck(&semicolonRefusal);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.text();
     };

@@ -234,8 +234,6 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
     // Saving the set: leaving the name box or Enter in it; Delete on a whole name deletes it.
     fs_->installEventFilter(this);
     fs_->lineEdit()->installEventFilter(this);
-    connect(fs_->lineEdit(), &QLineEdit::returnPressed, this,
-            &FieldSetupDialog::saveCurrentFieldSet);
     connect(fs_->lineEdit(), &QLineEdit::textEdited, this, [this] { nameEdited_ = true; });
     connect(fs_, &QComboBox::activated, this,
             [this](int index) { chooseFieldSet(fs_->itemText(index)); });
@@ -249,6 +247,15 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
     resize(900, 560);
 }
 
+FieldSetupDialog::~FieldSetupDialog() {
+    // Closing moves the focus out of the name box, whose completer then reports a choice: it
+    // must not reach a window half taken down.
+    fs_->removeEventFilter(this);
+    fs_->lineEdit()->removeEventFilter(this);
+    disconnect(fs_, nullptr, this, nullptr);
+    disconnect(fs_->lineEdit(), nullptr, this, nullptr);
+}
+
 bool FieldSetupDialog::eventFilter(QObject* watched, QEvent* event) {
     // The box's own events reach its line edit directly, past any filter: watch both.
     if (watched == fs_ || watched == fs_->lineEdit()) {
@@ -256,6 +263,13 @@ bool FieldSetupDialog::eventFilter(QObject* watched, QEvent* event) {
             // Only a name the user typed is kept on leaving: passing through the box must not
             // overwrite a stored set with what the grid happens to show.
             if (nameEdited_) saveCurrentFieldSet();
+        } else if (event->type() == QEvent::KeyPress &&
+                   (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
+            // Enter keeps the set; it is not also the window's Ok, which would check the name
+            // a second time.
+            saveCurrentFieldSet();
+            return true;
         } else if (event->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
             // Delete removes a set when its whole name is selected, or when there is nothing
@@ -347,12 +361,14 @@ void FieldSetupDialog::chooseFieldSet(const QString& name) {
 void FieldSetupDialog::saveCurrentFieldSet() {
     const QString name = fs_->currentText().trimmed();
     if (name.isEmpty()) return;  // nothing to keep under an empty name
+    // Cleared before the message: the box takes the focus, and leaving the name must not say
+    // it again.
+    nameEdited_ = false;
     const QString problem = fieldSetProblem(name, rows_);
     if (!problem.isEmpty()) {
         showMessage(QStringLiteral("Alert!"), problem);
         return;
     }
-    nameEdited_ = false;
     QStringList listed = listedSets();
     const int before = static_cast<int>(listed.size());
     saveFieldSet(settings_, listed, name, rows_);

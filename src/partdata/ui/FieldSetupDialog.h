@@ -25,6 +25,7 @@ public:
     /// sample file dialog and the label import).
     FieldSetupDialog(LabelDocument& label, Settings& settings, const QString& programHome,
                      const QString& labelPath, QWidget* parent = nullptr);
+    ~FieldSetupDialog() override;
 
     /// Whether OK changed the label.
     bool labelChanged() const { return labelChanged_; }

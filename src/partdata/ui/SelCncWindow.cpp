@@ -25,6 +25,7 @@
 #include "base/TwipsFont.h"
 #include "partdata/ui/ProgramListModel.h"
 #include "printing/TablePrint.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/printer/PrinterOutput.h"
 
 namespace varnook {
@@ -78,7 +79,7 @@ SelCncWindow::SelCncWindow(AppState& app, QWidget* parent) : QDialog(parent), ap
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle(tr("Print List"));
-        return dialog.exec() == QDialog::Accepted ? printer.printerName() : QString();
+        return dialog.exec() == QDialog::Accepted ? printTargetOf(printer) : PrintTarget();
     };
     buildControls();
     const double dpi = screenDpi(screen() ? screen() : QGuiApplication::primaryScreen());
@@ -240,7 +241,7 @@ void SelCncWindow::setQuestionHandler(std::function<bool(const QString&, const Q
 void SelCncWindow::setMessageHandler(std::function<void(const UserMessage&)> handler) {
     messageHandler_ = std::move(handler);
 }
-void SelCncWindow::setPrinterChooser(std::function<QString()> chooser) { printerChooser_ = std::move(chooser); }
+void SelCncWindow::setPrinterChooser(std::function<PrintTarget()> chooser) { printerChooser_ = std::move(chooser); }
 
 const std::vector<ProgramRow>& SelCncWindow::programs() const { return model_->rows(); }
 
@@ -438,17 +439,18 @@ void SelCncWindow::deletePath() {
 
 void SelCncWindow::printList() {
     if (questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Directory List?"))) {
-        const QString printer = printerChooser_();
-        if (!printer.isEmpty()) {
-            PartTable table;
-            table.setFieldCount(kProgramListColumns);
-            for (const ProgramRow& row : model_->rows()) {
-                QStringList fields;
-                for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
-                table.appendRow(fields);
-            }
-            table.setFieldNames(programListHeaders());
-            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false);
+        PartTable table;
+        table.setFieldCount(kProgramListColumns);
+        for (const ProgramRow& row : model_->rows()) {
+            QStringList fields;
+            for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
+            table.appendRow(fields);
+        }
+        table.setFieldNames(programListHeaders());
+        const std::optional<TableFit> fit = tableFitFor(this, table, false);
+        const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
+        if (!printer.printer.isEmpty()) {
+            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
             if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
         }

@@ -9,6 +9,7 @@
 
 #include "base/Settings.h"
 #include "partdata/ProgramScan.h"
+#include "printing/PrintTarget.h"
 #include "shell/AppState.h"
 
 class QComboBox;
@@ -41,8 +42,8 @@ public:
     void setQuestionHandler(std::function<bool(const QString& title, const QString& text)> handler);
     /// Replaces the message boxes.
     void setMessageHandler(std::function<void(const UserMessage&)> handler);
-    /// Replaces the printer dialog of Print List: the printer's name, or nothing for Cancel.
-    void setPrinterChooser(std::function<QString()> chooser);
+    /// Replaces the printer dialog of Print List: the printer (or PDF file), or nothing for Cancel.
+    void setPrinterChooser(std::function<PrintTarget()> chooser);
 
     /// Activation: the mirror settings and the folder list from the settings file, the stored
     /// folder chosen and scanned. Runs each time the window is shown.
@@ -89,7 +90,7 @@ private:
     std::function<QString(const QString&, const QString&)> fileChooser_;
     std::function<bool(const QString&, const QString&)> questionHandler_;
     std::function<void(const UserMessage&)> messageHandler_;
-    std::function<QString()> printerChooser_;
+    std::function<PrintTarget()> printerChooser_;
 
     ProgramListModel* model_;
     QTableView* prgList_;

@@ -17,6 +17,17 @@ namespace varnook {
 
 QStringList installedPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
+PrintTarget printTargetOf(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return {kPdfFilePrinter, printer.outputFileName()};
+    return {printer.printerName(), {}};
+}
+
+std::unique_ptr<PageSink> makePrintSink(const PrintTarget& target, const QString& jobName, bool color) {
+    if (target.isPdfFile()) return std::make_unique<PdfPageWriter>(target.pdfPath);
+    return std::make_unique<PrinterPageWriter>(target.printer, jobName, color);
+}
+
 PrinterPageWriter::PrinterPageWriter(QString printerName, QString jobName, bool color)
     : printerName_(std::move(printerName)), jobName_(std::move(jobName)), color_(color) {}
 
@@ -94,14 +105,14 @@ void PrinterPageWriter::cancel() {
     spool_.reset();  // nothing reaches the printer
 }
 
-QString printDocument(const PageDocument& document, const QString& printerName, int firstPage,
+QString printDocument(const PageDocument& document, const PrintTarget& target, int firstPage,
                       int lastPage, const QString& jobName, bool color) {
     if (lastPage < 0 || lastPage >= document.pageCount()) lastPage = document.pageCount() - 1;
     if (firstPage < 0) firstPage = 0;
     if (firstPage > lastPage)
         return QCoreApplication::translate("Output", "There is no page to print.");
-    PrinterPageWriter writer(printerName, jobName, color);
-    return writeDocument(document, writer, firstPage, lastPage);
+    const std::unique_ptr<PageSink> sink = makePrintSink(target, jobName, color);
+    return writeDocument(document, *sink, firstPage, lastPage);
 }
 
 }  // namespace varnook

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "printing/PrintTarget.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/PageSink.h"
 
@@ -17,6 +18,13 @@ namespace varnook {
 
 /// The names of the installed printers (CUPS queue names).
 QStringList installedPrinterNames();
+
+/// What a print dialog chose: its queue, or the PDF file it prints to.
+PrintTarget printTargetOf(const QPrinter& printer);
+
+/// The sink that puts a job's pages out on a target; color false prints in shades of grey on a
+/// queue (a PDF file keeps the label's colours).
+std::unique_ptr<PageSink> makePrintSink(const PrintTarget& target, const QString& jobName, bool color = true);
 
 /// Pages to a printer as they come, twips on the page mapped to the printer's device units from
 /// the paper's corner; color false prints in shades of grey. The pages are spooled to a file and
@@ -43,8 +51,13 @@ private:
 /// Prints pages first..last (0-based, inclusive; -1 for the last page) on the named printer;
 /// color false prints in shades of grey. May run on a worker thread.
 /// Returns an error message, or an empty text when the job was handed to the printer.
-QString printDocument(const PageDocument& document, const QString& printerName,
+QString printDocument(const PageDocument& document, const PrintTarget& target,
                       int firstPage = 0, int lastPage = -1,
                       const QString& jobName = QStringLiteral("Tallimo labels"), bool color = true);
+inline QString printDocument(const PageDocument& document, const QString& printerName,
+                             int firstPage = 0, int lastPage = -1,
+                             const QString& jobName = QStringLiteral("Tallimo labels"), bool color = true) {
+    return printDocument(document, PrintTarget{printerName, {}}, firstPage, lastPage, jobName, color);
+}
 
 }  // namespace varnook

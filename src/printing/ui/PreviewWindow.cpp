@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QClipboard>
+#include <QDir>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "base/TwipsFont.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
+#include "printing/ui/PrintReportDialog.h"
 #include "printing/surface/RenderPage.h"
 #include "base/WindowPlacement.h"
 
@@ -94,9 +96,14 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     setObjectName(QStringLiteral("PPV"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    messageHandler_ = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
+    messageHandler_ = [this](const UserMessage& m) {
+        if (m.kind == UserMessage::Kind::Information) QMessageBox::information(this, m.title, m.text);
+        else QMessageBox::warning(this, m.title, m.text);
     };
+    questionHandler_ = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    pdfFileChooser_ = [this] { return askPdfFileName(this, QDir::home().filePath(QStringLiteral("labels.pdf"))); };
 
     page_ = new PageView;
     page_->setObjectName(QStringLiteral("VP"));
@@ -332,7 +339,7 @@ void PreviewWindow::finished() {
     setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
     printAll_->setEnabled(pages > 0 && !result.aborted);
     printCurrent_->setEnabled(pages > 0 && !result.aborted);
-    if (!result.failure.isEmpty()) message(QStringLiteral("Label Print"), result.failure);
+    if (!result.failure.isEmpty()) message(UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure);
     emit jobFinished(result);
 }
 
@@ -359,17 +366,26 @@ void PreviewWindow::setZoom(double percent) {
     showPage(currentPage());
 }
 
-void PreviewWindow::message(const QString& title, const QString& text) {
-    if (messageHandler_) messageHandler_(title, text);
+void PreviewWindow::message(UserMessage::Kind kind, const QString& title, const QString& text) {
+    if (messageHandler_) messageHandler_({kind, title, text, {}});
 }
 
 void PreviewWindow::printPages(int page) {
     if (printerCheck_ && !printerCheck_()) return;
     const PageDocument& doc = runner_->document();
+    const bool all = page < 1;
+    // Every page goes out only when the user says so, as Print on the main window asks.
+    if (all && !questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
+    PrintTarget target{printer_, {}};
+    if (target.isPdfFile() && (target.pdfPath = pdfFileChooser_()).isEmpty()) return;
     const QString name = QStringLiteral("Tallimo labels");
-    const QString error = page < 1 ? printDocument(doc, printer_, 0, -1, name, color_)
-                                   : printDocument(doc, printer_, page - 1, page - 1, name, color_);
-    if (!error.isEmpty()) message(QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
+    const QString error = all ? printDocument(doc, target, 0, -1, name, color_)
+                              : printDocument(doc, target, page - 1, page - 1, name, color_);
+    if (!error.isEmpty()) {
+        message(UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
+        return;
+    }
+    message(UserMessage::Kind::Information, QStringLiteral("Print"), printSummary(all ? doc.pageCount() : 1, target));
 }
 
 void PreviewWindow::copyPageToClipboard() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "printing/PrintJob.h"
+#include "shell/AppState.h"
 
 class QGroupBox;
 class QLabel;
@@ -33,9 +34,13 @@ public:
     /// The printer check of the print buttons: returns an error text for the user, or empty.
     void setPrinterCheck(std::function<bool()> check) { printerCheck_ = std::move(check); }
     /// Replaces the message boxes (tests).
-    void setMessageHandler(std::function<void(const QString& title, const QString& text)> handler) {
-        messageHandler_ = std::move(handler);
+    void setMessageHandler(std::function<void(const UserMessage&)> handler) { messageHandler_ = std::move(handler); }
+    /// Replaces the questions (Print All Pages asks first); returns true for Yes.
+    void setQuestionHandler(std::function<bool(const QString& title, const QString& text)> handler) {
+        questionHandler_ = std::move(handler);
     }
+    /// Asks where the "PDF file" printer writes; empty for Cancel.
+    void setPdfFileChooser(std::function<QString()> chooser) { pdfFileChooser_ = std::move(chooser); }
 
     PrintJobRunner& runner() { return *runner_; }
     int currentPage() const;  ///< from 1
@@ -49,7 +54,8 @@ public:
     /// Preview and print in colour, or in shades of grey.
     void setColor(bool on);
     bool color() const { return color_; }
-    /// Prints all pages (-1) or one page (from 1) on the job's printer.
+    /// Prints all pages (-1, after "Ready To Print?") or one page (from 1) on the job's printer,
+    /// then says how many pages went where.
     void printPages(int page);
     void copyPageToClipboard();
 
@@ -66,13 +72,15 @@ private:
     void finished();
     void placeWindow();
     void rememberPlace();
-    void message(const QString& title, const QString& text);
+    void message(UserMessage::Kind kind, const QString& title, const QString& text);
 
     Settings& settings_;
     PrintJobRunner* runner_;
     QString printer_;
     std::function<bool()> printerCheck_;
-    std::function<void(const QString&, const QString&)> messageHandler_;
+    std::function<void(const UserMessage&)> messageHandler_;
+    std::function<bool(const QString&, const QString&)> questionHandler_;
+    std::function<QString()> pdfFileChooser_;
     int minZoom_ = 10;
     int maxZoom_ = 100;
     double zoom_ = 100;

@@ -42,7 +42,10 @@
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
+#include "printing/surface/OutputFile.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
+#include "printing/ui/PrintReportDialog.h"
 #include "printing/printer/PrinterOutput.h"
 #include "base/WindowPlacement.h"
 #include "shell/ui/AboutDialog.h"
@@ -85,6 +88,10 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     dpi_ = screenDpi(QGuiApplication::primaryScreen());
 
     messageHandler_ = [this](const UserMessage& m) {
+        if (!m.details.isEmpty()) {
+            PrintReportDialog(m.title, m.text, m.details, this).exec();
+            return;
+        }
         QMessageBox box(this);
         box.setWindowTitle(m.title);
         box.setText(m.text);
@@ -457,6 +464,7 @@ void MainWindow::startUp() {
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
     cboLabLay_->setText(app_.labelFileName());
+    labelPtr_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
     applyDataTypeRules();
     showFeed();
     configureFeed();
@@ -797,12 +805,14 @@ void MainWindow::saveTable() {
 
 void MainWindow::printTable() {
     if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    const std::optional<TableFit> fit = tableFitFor(this, app_.partTable());
+    if (!fit) return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
-    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName());
-    const QString error = printDocument(doc, printer.printerName(), 0, -1, app_.dataFileName());
+    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
+    const QString error = printDocument(doc, printTargetOf(printer), 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
 
@@ -872,8 +882,9 @@ void MainWindow::runPrint() {
         tellJobRunning();
         return;
     }
-    const QString printer = app_.labelPrinter();
-    QProgressDialog progress(tr("Printing labels on %1 ...").arg(printer), QStringLiteral("Abort"), 0, 0, this);
+    PrintTarget target{app_.labelPrinter(), {}};
+    if (target.isPdfFile() && (target.pdfPath = choosePdfFile()).isEmpty()) return;
+    QProgressDialog progress(tr("Printing labels on %1 ...").arg(target.name()), QStringLiteral("Abort"), 0, 0, this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setMinimumDuration(300);
@@ -886,10 +897,9 @@ void MainWindow::runPrint() {
     connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
     // Pages go to the printer as they are drawn, off the UI thread, so a long job neither holds
     // every page nor freezes the window; an abort cancels the printer's job.
-    printRunner_->startStreaming(app_.printJobInput(),
-                                 [printer, name = app_.labelFileName(), color = printInColor()] {
-                                     return std::make_unique<PrinterPageWriter>(printer, name, color);
-                                 });
+    printRunner_->startStreaming(app_.printJobInput(), [target, name = app_.labelFileName(), color = printInColor()] {
+        return makePrintSink(target, name, color);
+    });
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
     printRunner_->wait();                      // the application may have ended the loop early
     disconnect(printRunner_, nullptr, &progress, nullptr);
@@ -903,20 +913,37 @@ void MainWindow::runPrint() {
     } else if (result.produced && !result.aborted && !exitRequested_) {
         const int pages = result.pagesPut;
         if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) {
+            // A short line; the list, however long, scrolls below it.
             showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
-                         tr("%1 sent to %2.").arg(pagesText(pages), printer) + QStringLiteral("\n\n") +
-                             result.errorCaption + QStringLiteral("\n\n") + result.errors.join(QLatin1Char('\n'))});
+                         printSummary(pages, target, int(result.errors.size())), result.errors});
         } else if (!frameSerIn_->isVisible()) {
             // Unattended feed printing asks for no clicks.
-            showMessage({UserMessage::Kind::Information, QStringLiteral("Print"),
-                         tr("%1 sent to %2").arg(pagesText(pages), printer)});
+            showMessage({UserMessage::Kind::Information, QStringLiteral("Print"), printSummary(pages, target)});
         }
     }
     closeIfAsked();
 }
 
-QString MainWindow::pagesText(int pages) {
-    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+void MainWindow::setPdfFileChooser(std::function<QString(const QString&)> chooser) {
+    pdfFileChooser_ = std::move(chooser);
+}
+
+QString MainWindow::choosePdfFile() {
+    const QString folder = !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir() ? pdfFolder_ : dataBrowseFolder();
+    const QString label = QFileInfo(app_.labelFileName()).completeBaseName();
+    const QString suggested = QDir(folder).filePath((label.isEmpty() ? QStringLiteral("labels") : label) + QStringLiteral(".pdf"));
+    const QString path = pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
+    if (path.isEmpty()) return {};
+    // The job's own files are never replaced by its output.
+    const QString data = app_.dataFileName().isEmpty() ? QString() : app_.dataFolder() + app_.dataFileName();
+    const QString input = inputNamedBy(path, {app_.labelPath(), data, app_.home() + Settings::kFileName});
+    if (!input.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"),
+                     tr("%1 is a file this job reads; choose another name for the PDF file.").arg(input)});
+        return {};
+    }
+    pdfFolder_ = folderOf(path);
+    return path;
 }
 
 bool MainWindow::jobRunning() const {
@@ -966,9 +993,12 @@ void MainWindow::openPreview() {
     PreviewWindow preview(app_.settings(), this);
     preview_ = &preview;
     preview.setPrinterCheck([this] { return checkLabelPrinter(); });
-    preview.setMessageHandler([this](const QString& title, const QString& text) {
-        reportJobError({UserMessage::Kind::Warning, title, text});
+    preview.setMessageHandler([this](const UserMessage& m) {
+        if (m.kind == UserMessage::Kind::Information) showMessage(m);
+        else reportJobError(m);
     });
+    preview.setQuestionHandler(questionHandler_);
+    preview.setPdfFileChooser([this] { return choosePdfFile(); });
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
@@ -1063,11 +1093,18 @@ namespace varnook {
 void MainWindow::configureFeed() {
     FeedSettings feed = app_.feed();
     const bool labelOpen = !app_.labelFileName().isEmpty();
-    const QString refusal = labelOpen && (feed.fromSerialPort || feed.fromFileScan)
-                                ? feedLabelRefusal(app_.label(), app_.labelFileName())
-                                : QString();
+    const bool feedOn = feed.fromSerialPort || feed.fromFileScan;
+    QString refusal = labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
+    // A window is a feed only while a feed is on; then it holds the home's feed lock.
+    if (feedOn && refusal.isEmpty()) {
+        const QString locked = feedLock_.acquire(app_.home());
+        if (!locked.isEmpty())
+            refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has stopped.").arg(locked);
+    }
+    if (!feedOn || !refusal.isEmpty()) feedLock_.release();
     if (!refusal.isEmpty()) {
-        // A label that prints nothing would drop every record: none is read until it can print.
+        // A label that prints nothing would drop every record, and a second feed would print each
+        // twice: no record is read until the feed may run.
         feed.fromSerialPort = feed.fromFileScan = false;
         sawFeed_->closePort();
         addSawFeedError(refusal);
@@ -1159,13 +1196,13 @@ void MainWindow::runFeedJob(const FeedJob& job) {
 void MainWindow::feedJobFinished() {
     if (feedJobRunning_) {
         feedJobRunning_ = false;
-        sawFeed_->jobDone();  // its records are not read again after a restart
         const PrintJobResult result = printRunner_->result();
         app_.finishPrintJob(result);
         if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        if (!result.outputError.isEmpty()) addSawFeedError(QStringLiteral("Print Error: ") + result.outputError);
         for (const QString& line : result.errors)
             if (line != kNoErrorsReported) addSawFeedError(line);
+        // A job that could not be put out keeps its records: the feed names them and tries again.
+        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
     }
     // Records that waited meanwhile print next.
     QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "sawfeed/FeedLock.h"
 #include "shell/AppState.h"
 
 class QAction;
@@ -71,6 +72,11 @@ public:
     void editMachineFields();
     /// Runs the print job for the label's printer and prints what it produced (after Print).
     void runPrint();
+    /// Replaces the file dialog that asks where the "PDF file" printer writes (tests).
+    void setPdfFileChooser(std::function<QString(const QString& suggested)> chooser);
+    /// Where the "PDF file" printer writes this time: asked, and refused (with a message) when it
+    /// names a file the job reads. Empty: nothing is to be printed.
+    QString choosePdfFile();
     /// Opens the print preview, which runs the job (after Preview).
     void openPreview();
     /// The saw feed that Timer1 drives.
@@ -212,7 +218,8 @@ private:
     void tellJobRunning();
     void closeIfAsked();
     void placeCounters();
-    static QString pagesText(int pages);
+    std::function<QString(const QString&)> pdfFileChooser_;
+    QString pdfFolder_;  ///< where the last PDF file was printed
 
     QString browseFolder_;        ///< folder of the last part list chosen in Browse Data
     bool exitRequested_ = false;  ///< the user chose to abort the job and exit
@@ -228,6 +235,7 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     QString feedJobConcerns_;
+    FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     QString watchedClash_;      ///< why the watched path is not watched, as last told

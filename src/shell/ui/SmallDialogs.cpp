@@ -201,10 +201,30 @@ TextPromptDialog::TextPromptDialog(const QString& title, const QString& prompt, 
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("Problem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    problem_->hide();
     layout->addWidget(edit_);
+    layout->addWidget(problem_);
     layout->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this, &TextPromptDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(edit_, &QLineEdit::textEdited, problem_, &QWidget::hide);
+}
+
+void TextPromptDialog::accept() {
+    if (check_) {
+        const QString refusal = check_(edit_->text());
+        if (!refusal.isEmpty()) {
+            problem_->setText(refusal);
+            problem_->show();
+            edit_->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 QString TextPromptDialog::text() const { return result() == Accepted ? edit_->text() : QString(); }

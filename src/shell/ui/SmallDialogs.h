@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 class QComboBox;
@@ -69,9 +71,14 @@ public:
                      QWidget* parent = nullptr);
     QString text() const;
     QLineEdit* edit() const { return edit_; }
+    /// OK first asks check; a refusal shows in the prompt, which stays open with the text.
+    void setCheck(std::function<QString(const QString&)> check) { check_ = std::move(check); }
+    void accept() override;
 
 private:
     QLineEdit* edit_;
+    QLabel* problem_;
+    std::function<QString(const QString&)> check_;
 };
 
 }  // namespace varnook

@@ -1,0 +1,69 @@
+#include "sawfeed/FeedLock.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnook {
+
+namespace {
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+}  // namespace
+
+QString FeedLock::acquire(const QString& home) {
+    if (fd_ >= 0) return {};
+    const QString folder = QFileInfo(home).canonicalFilePath();
+    if (folder.isEmpty()) return QStringLiteral("the program home %1 is not there").arg(home);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kFileName);
+    const QByteArray name = QFile::encodeName(path);
+    // Never through a link: the lock file is the home's own, and only it is ever written.
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    bool writable = fd >= 0;
+    if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return QStringLiteral("the feed lock %1 cannot be opened: %2; the program home must let the feed's user "
+                              "create it, or hold it readable by every user")
+            .arg(path, systemError(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return QStringLiteral("the feed lock %1 is not a plain file of its own; remove it").arg(path);
+    }
+    // Every user's feed must be able to open it, whatever the umask of the one that made it.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666) ::fchmod(fd, 0666);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        char buffer[32] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        ::close(fd);
+        if (err != EWOULDBLOCK)
+            return QStringLiteral("the feed lock %1 cannot be taken: %2").arg(path, systemError(err));
+        const QString pid = QString::fromLatin1(buffer, int(std::max<ssize_t>(n, 0))).trimmed();
+        return pid.isEmpty() ? QStringLiteral("another feed runs for the program home %1").arg(folder)
+                             : QStringLiteral("another feed runs for the program home %1 (process %2)").arg(folder, pid);
+    }
+    if (writable && ::ftruncate(fd, 0) == 0) {
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+    }
+    fd_ = fd;
+    return {};
+}
+
+void FeedLock::release() {
+    if (fd_ < 0) return;
+    // The file stays: removing it would let a feed that opened it before lock a file no one sees.
+    if (::ftruncate(fd_, 0) != 0) {
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace varnook

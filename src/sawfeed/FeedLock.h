@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace varnook {
+
+/// One feed per program home, whoever runs it: an exclusive flock on a file inside the home,
+/// found through the home's canonical path, so a link to the home, another user name or another
+/// temporary folder meets the same lock. The file is made readable and writable by every user.
+/// Held until release() or the end of the process.
+class FeedLock {
+public:
+    static constexpr const char* kFileName = "Tallimo.feed.lock";
+
+    FeedLock() = default;
+    ~FeedLock() { release(); }
+    FeedLock(const FeedLock&) = delete;
+    FeedLock& operator=(const FeedLock&) = delete;
+
+    /// Takes the home's lock. An empty text when held; otherwise why not (another feed holds it,
+    /// naming its process when known, or the lock file cannot be opened), naming the home.
+    QString acquire(const QString& home);
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace varnook
