@@ -1204,9 +1204,10 @@ void MainWindow::feedJobFinished() {
         const PrintJobResult result = printRunner_->result();
         app_.finishPrintJob(result);
         if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        if (!result.outputError.isEmpty()) addSawFeedError(QStringLiteral("Print Error: ") + result.outputError);
         for (const QString& line : result.errors)
             if (line != kNoErrorsReported) addSawFeedError(line);
+        // A job that could not be put out keeps its records: the feed names them and tries again.
+        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
     }
     // Records that waited meanwhile print next.
     QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
