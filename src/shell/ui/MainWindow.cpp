@@ -239,9 +239,12 @@ void MainWindow::buildFrames() {
         place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
         connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
+    // Red only while the label shown here is older than its file (saved in the designer since).
     cbLabLayPath_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    cbLabLayPath_[0]->raise();
-    cbLabLayPath_[1]->hide();
+    cbLabLayPath_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
+                                    "open it again to print what was saved (Ctrl+O)"));
+    cbLabLayPath_[0]->hide();
+    cbLabLayPath_[1]->raise();
 
     cbLabFm_ = button("CBLabFm", QStringLiteral("Data Source"));
     cbLabFm_->setEnabled(false);
@@ -861,6 +864,8 @@ void MainWindow::printLabels() {
 }
 
 void MainWindow::previewLabels() {
+    // Shift held on Preview: the job prints the texts of groups in Arial.
+    previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (jobRunning()) {
         tellJobRunning();
         return;
@@ -1002,7 +1007,9 @@ void MainWindow::openPreview() {
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
-    preview.startJob(app_.printJobInput(), app_.labelPrinter());
+    PrintJobInput input = app_.printJobInput();
+    input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
+    preview.startJob(std::move(input), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
@@ -1127,6 +1134,7 @@ void MainWindow::openSerialSettings() {
 }
 
 void MainWindow::openDataSource() {
+    tableModel_->setHighlightedRow(-1);  // opening the dialog takes the yellow row away
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
