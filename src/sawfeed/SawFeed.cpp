@@ -22,6 +22,7 @@ SawFeed::SawFeed(QObject* parent) : QObject(parent), clock_(&steadyNow) {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &SawFeed::tick);
+
     port_.setArrival([this] { arrived(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SawFeed::arrived);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SawFeed::arrived);
@@ -221,11 +222,44 @@ void SawFeed::report(const QStringList& errors) {
 }
 
 void SawFeed::dispatch() {
-    while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
+    // At the stop a job that failed is tried once more at once.
+    while (engine_.hasJob() && (finished_ || clock_() >= retryAt_) && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
+        handedOut_ = job;
         emit lastIn(job.lastIn);
         run_(job);
     }
+}
+
+void SawFeed::jobEnded(const QString& outputError) {
+    if (!handedOut_) return;
+    FeedJob job = std::move(*handedOut_);
+    handedOut_.reset();
+    if (outputError.isEmpty()) {
+        lastRetryLine_.clear();
+        return;
+    }
+    if (finished_) {
+        givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
+        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
+        return;
+    }
+    const QString line = QStringLiteral("Not printed, tried again in %1 s: %2 (%3)")
+                             .arg(kRetryMs / 1000)
+                             .arg(outputError, FeedEngine::jobText(job));
+    if (line != lastRetryLine_) emit errorLine(line);  // said once while the same fault lasts
+    lastRetryLine_ = line;
+    engine_.putBack(std::move(job));
+    retryAt_ = clock_() + kRetryMs;
+}
+
+QStringList SawFeed::unprinted() const {
+    QStringList out;
+    if (handedOut_) {
+        if (handedOut_->kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(handedOut_->key));
+        else out += handedOut_->records;
+    }
+    return out + engine_.waitingRecords();
 }
 
 }  // namespace varnook

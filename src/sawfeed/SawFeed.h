@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -67,6 +68,17 @@ public:
     int interval() const { return timer_.interval(); }
     /// Runs waiting jobs while the host is free; the host calls it when a job ends.
     void dispatch();
+    /// The host tells how the job it was handed last ended: outputError empty when the job is
+    /// done (printed, or failed for its data, which the host reports), else why its output could
+    /// not be written. Such a job goes back to the front of the queue, its records named on the
+    /// error line, and is tried again after kRetryMs; jobs behind it wait, so the order holds.
+    /// Once the feed has finished (stopping) it is not tried again: its records are named as
+    /// not printed, and unprinted() counts them.
+    void jobEnded(const QString& outputError);
+    /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
+    QStringList unprinted() const;
+    /// Records given up at the stop, after their output failed.
+    int givenUp() const { return givenUp_; }
 
     FeedEngine& engine() { return engine_; }
     bool hasWork() const { return engine_.hasJob(); }
@@ -91,6 +103,10 @@ private:
 
     Clock clock_;
     QTimer timer_;
+    qint64 retryAt_ = 0;                ///< a failed job waits until then (the ticks retry it)
+    std::optional<FeedJob> handedOut_;  ///< the job the host runs
+    QString lastRetryLine_;
+    int givenUp_ = 0;
     FeedSettings feed_;
     PortSettings portSettings_;
     RawPortSettings raw_;

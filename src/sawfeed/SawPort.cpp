@@ -23,8 +23,12 @@ void SawPort::close() {
 QString SawPort::open(const PortSettings& s, const QString& device) {
     close();
     device_ = device;
-    const QString unavailable = QStringLiteral("Port number %1 is unavailable.").arg(s.port);
-    const auto reported = [](const QString& why) { return QStringLiteral("Reported error.\n") + why; };
+    // Every error names the device on its second line.
+    const QString named = device.isEmpty() ? QStringLiteral("Port %1 (no device)").arg(s.port) : device;
+    const auto unavailable = [&](const QString& why) {
+        return QStringLiteral("Port number %1 is unavailable.\n%2: %3").arg(s.port).arg(named, why);
+    };
+    const auto reported = [&named](const QString& why) { return QStringLiteral("Reported error.\n%1: %2").arg(named, why); };
 
     // The settings text is checked first, as the serial control refuses a bad one.
     bool ok = false;
@@ -55,14 +59,14 @@ QString SawPort::open(const PortSettings& s, const QString& device) {
     else if (stopText == QLatin1String("2")) stop = QSerialPort::TwoStop;
     else return reported(QStringLiteral("Invalid stop bits \"%1\"").arg(s.stopBits));
 
-    if (device.isEmpty() || !QFileInfo::exists(device)) return unavailable;
+    if (device.isEmpty() || !QFileInfo::exists(device)) return unavailable(QStringLiteral("no such device"));
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(device);
     if (!port_->open(QIODevice::ReadOnly)) {
         const QSerialPort::SerialPortError err = port_->error();
         const QString why = port_->errorString();
         port_.reset();
-        if (err == QSerialPort::DeviceNotFoundError) return unavailable;
+        if (err == QSerialPort::DeviceNotFoundError) return unavailable(why);
         return reported(why);
     }
     port_->setBaudRate(baud);

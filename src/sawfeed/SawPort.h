@@ -24,7 +24,7 @@ public:
 
     /// OpenSawPort: closes the port, then opens device with the settings, DTR and RTS on. Returns
     /// the error to show, empty when the port opened: "Port number 3 is unavailable." when the
-    /// device is not there, else "Reported error." and the reason on a new line.
+    /// device is not there, else "Reported error."; the second line names the device and why.
     QString open(const PortSettings& settings, const QString& device);
     void close();
     bool isOpen() const;

@@ -68,8 +68,8 @@ void AppState::startUp() {
     if (!labelFolder_.isEmpty() && !labelFolder_.endsWith(QLatin1Char('/')) &&
         !labelFolder_.endsWith(QLatin1Char('\\')))
         labelFolder_ += QLatin1Char('/');
+    // A label that cannot be opened leaves no name behind: the window shows no label then.
     const QString name = settings_->lastLabelLayoutName();
-    labelFileName_ = name;
     if (!name.isEmpty()) loadLabelDocument(name);
     spindleTable = readMachineParameters(cncFolder());
     pendingRecords_.clear();

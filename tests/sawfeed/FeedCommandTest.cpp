@@ -222,7 +222,7 @@ TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + dir.toUtf8() + "ttyA\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
     Feed feed({"--home", dir, "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable.")) << feed.err().toStdString();
+    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable. " + dir + "ttyA: no such device")) << feed.err().toStdString();
     {
         SerialPair pair(dir);  // the adapter is plugged in
         ASSERT_TRUE(pair.ok());
@@ -448,13 +448,14 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     EXPECT_EQ(next.stop(), 0);
 }
 
-TEST(FeedCommand, SecondSignalAborts) {
+TEST(FeedCommand, SecondSignalAbortsAndNamesEveryRecordNotPrinted) {
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
     h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=96"));
+    h.home.write("cab2.lbl", h.home.read("cab.lbl"));  // 20 labels a sheet, as its layout places them
     QByteArray lots;
-    for (int i = 0; i < 20000; ++i) lots += record(i % 10000) + "\n";
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) lots += record(i) + "\n";
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
     h.home.write("saw.txt", lots);
@@ -466,6 +467,48 @@ TEST(FeedCommand, SecondSignalAborts) {
     // Only whole jobs are in place: no half-written file under a job's name.
     for (const QString& pdf : QDir(h.out).entryList(QDir::Files))
         EXPECT_TRUE(QRegularExpression("^job-\\d{6}\\.pdf$").match(pdf).hasMatch()) << pdf.toStdString();
+    // Every record is printed once or named as not printed, never both, never lost.
+    QStringList named;
+    static const QRegularExpression part("\\bQ\\d{4}\\b");
+    for (const QString& line : feed.err().split('\n')) {
+        if (!line.startsWith("not printed: ") && !line.startsWith("Not printed, the feed is stopping")) continue;
+        auto it = part.globalMatch(line);
+        while (it.hasNext()) named.append(it.next().captured(0));
+    }
+    const QStringList printed = printedParts(h.out);
+    EXPECT_FALSE(named.isEmpty());
+    EXPECT_TRUE(feed.err().contains(QStringLiteral("stopped again: %1 more record").arg(named.size())) ||
+                feed.err().contains("Not printed, the feed is stopping")) << feed.err().right(2000).toStdString();
+    QStringList all = printed + named;
+    all.sort();
+    QStringList expected;
+    for (int i = 0; i < n; ++i) expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(all.size(), expected.size()) << printed.size() << " printed, " << named.size() << " named";
+    EXPECT_TRUE(all == expected);
+}
+
+TEST(FeedCommand, AFullPdfFolderKeepsThePageAndPrintsItOnceThereIsRoom) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs needs root";
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
+    disk.fill();
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", disk.path()});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
+    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
+    ASSERT_TRUE(feed.waitFor("Not printed, tried again in 5 s")) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("No space left on device") && feed.err().contains("job-000001.pdf") &&
+                feed.err().contains("2 records: " + record(1) + " | " + record(2))) << feed.err().toStdString();
+    EXPECT_FALSE(feed.err().contains("job-000001.pdf: 2 labels"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList());  // no empty job file
+    disk.unfill();  // room again: the page is printed, then the next, in order
+    ASSERT_TRUE(feed.waitFor("job-000002.pdf: 2 labels")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_TRUE(feed.err().contains("job-000001.pdf: 2 labels, 1 page (2 records, last " + record(2)));
+    EXPECT_EQ(printedParts(disk.path()), (QStringList{"Q0001", "Q0002", "Q0003", "Q0004"}));
+    EXPECT_EQ(feed.err().count("Not printed"), 1) << "said once while the fault lasts";
 }
 
 }  // namespace

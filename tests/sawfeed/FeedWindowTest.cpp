@@ -78,7 +78,7 @@ TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     // No device behind port 2 here: the port stays closed and says so.
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "That Port number is unavailable.");
+    EXPECT_EQ(messages[0].text, "That Port number is unavailable.\n/dev/ttyS1: no such device");
     EXPECT_EQ(child<QLabel>(&d, "SPStat")->text(), "Serial Port Closed");
 }
 
@@ -151,7 +151,7 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     w.app->loadSettings();
     w.window->addSawFeedError("LABEL DATA MISSING");
     w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
-    const QString why = "Reported error. Invalid baud rate \"96OO\"";
+    const QString why = "Reported error. " + a + ": Invalid baud rate \"96OO\"";
     EXPECT_EQ(w.text("ErrLab"), " * LABEL DATA MISSING * " + why);
     // However narrow the strip, its tooltip holds every error whole.
     EXPECT_EQ(w.find<QLabel>("ErrLab")->toolTip(), "LABEL DATA MISSING\n" + why);
@@ -418,6 +418,23 @@ TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
     EXPECT_TRUE(startFeed(third).contains("varnook feed: file scan"));
     third.terminate();
     third.waitForFinished(20000);
+}
+
+TEST(FeedWindow, APageThatCannotBePrintedKeepsItsRecordsAndSaysWhich) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
+    FeedSettings f = w.app->feed();
+    f.fileScanPath = w.home.file("saw.txt");
+    w.app->setFeed(f);
+    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
+    w.window->sawFeed().tick();
+    for (int i = 0; i < 500 && !w.text("ErrLab").contains("Not printed"); ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    const QString line = w.text("ErrLab");
+    EXPECT_TRUE(line.contains("Not printed, tried again in 5 s") && line.contains("Print Error: ") &&
+                line.contains("Q0001,CAB,PRG1,600,400,18,Oak,YN | Q0002,CAB,PRG2,600,400,18,Oak,YN")) << line.toStdString();
+    EXPECT_EQ(w.window->sawFeed().unprinted(), (QStringList{"Q0001,CAB,PRG1,600,400,18,Oak,YN", "Q0002,CAB,PRG2,600,400,18,Oak,YN"}));
 }
 
 TEST(FeedWindow, ErrorLineStaysBounded) {

@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "sawfeed/SawFeed.h"
+#include "sawfeed/SawPort.h"
 
 namespace varnook {
 namespace {
@@ -106,6 +107,65 @@ TEST(SawFeed, WatchedFileIsTakenWhenItAppears) {
     ASSERT_TRUE(runEventsUntil([&] { return keys.printed.size() == 2; }));
     EXPECT_EQ(keys.printed, (QStringList{"UIDNUMBER01", "UIDNUMBER02"}));
     feed.finish();
+}
+
+TEST(SawPort, EveryErrorNamesTheDevice) {
+    test::TempHome home;
+    home.write("plain", "not a serial port");
+    QDir().mkpath(home.file("folder"));
+    PortSettings good;
+    good.port = 3;
+    good.baudRate = "9600";
+    good.parity = "None";
+    good.bits = "8";
+    good.stopBits = "1";
+    const auto with = [&](auto change) {
+        PortSettings s = good;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        PortSettings settings;
+        QString device;
+        QString starts;
+    } cases[] = {
+        {"missing device", good, home.file("ttyNone"), "Port number 3 is unavailable.\n" + home.file("ttyNone") + ": no such device"},
+        {"no device at all", good, "", "Port number 3 is unavailable.\nPort 3 (no device): no such device"},
+        {"bad baud rate", with([](PortSettings& s) { s.baudRate = "96OO"; }), home.file("ttyNone"),
+         "Reported error.\n" + home.file("ttyNone") + ": Invalid baud rate \"96OO\""},
+        {"bad parity", with([](PortSettings& s) { s.parity = "Q"; }), home.file("ttyNone"),
+         "Reported error.\n" + home.file("ttyNone") + ": Invalid parity \"Q\""},
+        {"bad data bits", with([](PortSettings& s) { s.bits = "4"; }), home.file("ttyNone"),
+         "Reported error.\n" + home.file("ttyNone") + ": Invalid data bits \"4\""},
+        {"bad stop bits", with([](PortSettings& s) { s.stopBits = "3"; }), home.file("ttyNone"),
+         "Reported error.\n" + home.file("ttyNone") + ": Invalid stop bits \"3\""},
+        {"a plain file", good, home.file("plain"), "\n" + home.file("plain") + ": "},
+        {"a folder", good, home.file("folder"), "\n" + home.file("folder") + ": "},
+    };
+    for (const auto& c : cases) {
+        SawPort port;
+        const QString error = port.open(c.settings, c.device);
+        EXPECT_FALSE(port.isOpen()) << c.name;
+        EXPECT_TRUE(error.startsWith(c.starts) || (c.starts.startsWith('\n') && error.contains(c.starts)))
+            << c.name << ": " << error.toStdString();
+    }
+
+    // A line that goes away while it is read.
+    const QString a = home.file("ttyA"), b = home.file("ttyB");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    ASSERT_TRUE(runEventsUntil([&] { return QFileInfo::exists(a) && QFileInfo::exists(b); }));
+    SawPort port;
+    ASSERT_EQ(port.open(good, a), QString());
+    socat.terminate();
+    socat.waitForFinished();
+    QString error;
+    runEventsUntil([&] {
+        port.readAll(&error);
+        return !error.isEmpty();
+    });
+    EXPECT_TRUE(error.startsWith("Serial port " + a + ": ")) << error.toStdString();
 }
 
 }  // namespace

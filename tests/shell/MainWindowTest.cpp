@@ -56,6 +56,27 @@ TEST(MainWindow, StartsWithTheLastLabel) {
     EXPECT_FALSE(s.find<QAction>("PrnSet")->isVisible());
 }
 
+TEST(MainWindow, AMissingLastLabelLeavesNoLabelAndNoPrinter) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
+    AppState app(home.path());
+    MainWindow window(app);
+    QStringList messages;
+    window.setMessageHandler([&](const UserMessage& m) { messages.append(m.text); });
+    window.startUp();
+    window.show();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("GONE.LBL")) << messages[0].toStdString();
+    EXPECT_EQ(window.findChild<QLineEdit*>("CBOLabLay")->text(), "");
+    EXPECT_EQ(window.findChild<QLabel*>("LabelPtr")->text(), "");
+    EXPECT_EQ(window.findChild<QLabel*>("LabTpe")->text(), "");
+    EXPECT_EQ(app.labelFileName(), "");
+    EXPECT_FALSE(window.findChild<QAction*>("MnuSelPrt")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>("CBLabFmPath")->isEnabled());
+    // The settings keep the name, for when the label's folder is back.
+    EXPECT_EQ(app.settings().lastLabelLayoutName(), "GONE.LBL");
+}
+
 TEST(MainWindow, CountsAndEnabling) {
     Started s({}, "LabPerPage=3");
     struct Case {

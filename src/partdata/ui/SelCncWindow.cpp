@@ -26,6 +26,7 @@
 #include "base/TwipsFont.h"
 #include "partdata/ui/ProgramListModel.h"
 #include "printing/TablePrint.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/printer/PrinterOutput.h"
 
 namespace varnook {
@@ -439,17 +440,18 @@ void SelCncWindow::deletePath() {
 
 void SelCncWindow::printList() {
     if (questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Directory List?"))) {
-        const PrintTarget printer = printerChooser_();
+        PartTable table;
+        table.setFieldCount(kProgramListColumns);
+        for (const ProgramRow& row : model_->rows()) {
+            QStringList fields;
+            for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
+            table.appendRow(fields);
+        }
+        table.setFieldNames(programListHeaders());
+        const std::optional<TableFit> fit = tableFitFor(this, table, false);
+        const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
         if (!printer.printer.isEmpty()) {
-            PartTable table;
-            table.setFieldCount(kProgramListColumns);
-            for (const ProgramRow& row : model_->rows()) {
-                QStringList fields;
-                for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
-                table.appendRow(fields);
-            }
-            table.setFieldNames(programListHeaders());
-            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false);
+            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
             if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
         }

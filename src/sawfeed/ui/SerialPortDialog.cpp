@@ -240,7 +240,9 @@ void SerialPortDialog::apply() {
     const QString error = feed_.openPort();
     if (!error.isEmpty() && message_)
         message_({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"),
-                  error.startsWith(QLatin1String("Port number")) ? QStringLiteral("That Port number is unavailable.") : error});
+                  error.startsWith(QLatin1String("Port number"))
+                      ? QStringLiteral("That Port number is unavailable.") + error.mid(error.indexOf(QLatin1Char('\n')))
+                      : error});
     showPortState();
 }
 

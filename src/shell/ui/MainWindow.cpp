@@ -43,6 +43,7 @@
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
 #include "printing/surface/OutputFile.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/ui/PrintReportDialog.h"
 #include "printing/printer/PrinterOutput.h"
@@ -476,6 +477,7 @@ void MainWindow::startUp() {
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
     cboLabLay_->setText(app_.labelFileName());
+    labelPtr_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
     applyDataTypeRules();
     showFeed();
     configureFeed();
@@ -837,11 +839,13 @@ void MainWindow::saveTable() {
 
 void MainWindow::printTable() {
     if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    const std::optional<TableFit> fit = tableFitFor(this, app_.partTable());
+    if (!fit) return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
-    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName());
+    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
     const QString error = printDocument(doc, printTargetOf(printer), 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
@@ -1229,9 +1233,10 @@ void MainWindow::feedJobFinished() {
         const PrintJobResult result = printRunner_->result();
         app_.finishPrintJob(result);
         if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        if (!result.outputError.isEmpty()) addSawFeedError(QStringLiteral("Print Error: ") + result.outputError);
         for (const QString& line : result.errors)
             if (line != kNoErrorsReported) addSawFeedError(line);
+        // A job that could not be put out keeps its records: the feed names them and tries again.
+        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
     }
     // Records that waited meanwhile print next.
     QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
