@@ -51,7 +51,8 @@ struct LabelObjectContext {
     const OutputGuard* outputs = nullptr;
     /// The CNC folder's spindle offsets, for G-code drilling.
     const SpindleTable* spindles = nullptr;
-    /// The job's part drawing context; its program variables are cleared for every label.
+    /// The job's part drawing context; its program variables and figure count start afresh for
+    /// every label.
     DrawingContext* drawing = nullptr;
     /// The label's part drawings drawn on another thread: put on the page in their turn. While
     /// they are being drawn (recording), the label's other objects are passed over.

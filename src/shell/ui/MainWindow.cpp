@@ -240,9 +240,12 @@ void MainWindow::buildFrames() {
         place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
         connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
+    // Red only while the label shown here is older than its file (saved in the designer since).
     cbLabLayPath_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    cbLabLayPath_[0]->raise();
-    cbLabLayPath_[1]->hide();
+    cbLabLayPath_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
+                                    "open it again to print what was saved (Ctrl+O)"));
+    cbLabLayPath_[0]->hide();
+    cbLabLayPath_[1]->raise();
 
     cbLabFm_ = button("CBLabFm", QStringLiteral("Data Source"));
     cbLabFm_->setEnabled(false);
