@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QFontMetricsF>
@@ -379,14 +380,16 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     }
 
     const TextStyle style = textStyleOf(o.attributes);
-    const QString font = c.label.attribString(o.name, QStringLiteral("Font"));
+    const bool arial = c.inGroup && c.groupTextInArial;
+    const QString font = arial ? QStringLiteral("Arial") : c.label.attribString(o.name, QStringLiteral("Font"));
     const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
     if (code == QLatin1String("TXT")) {
         printTextAt(s, font, size, style, o, x, y, o.data, c.paperWidth);
     } else if (code == QLatin1String("DAT")) {
         const int f = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("FldNumb"))));
         if (f > c.table.fieldCount()) return;
-        const QString face = unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
+        const QString face = arial ? QStringLiteral("Arial")
+                                   : unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
         const QString field = c.table.field(c.record.row, f).trimmed();
         const bool bold = c.label.attribValue(o.name, QStringLiteral("FontBold")) != 0;
         QString text = fitFieldText(field, face.isEmpty() ? QStringLiteral("Arial") : face,
@@ -416,7 +419,9 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
             LabelObject placed = *m;
             placed.x = o.x + static_cast<int>(offset.x());
             placed.y = o.y + static_cast<int>(offset.y());
+            const bool wasInGroup = std::exchange(c.inGroup, true);
             drawLabelObject(placed, x + offset.x(), y + offset.y(), c);
+            c.inGroup = wasInGroup;
         }
     }
     // Pictures, part drawings and cup tables are drawn by their own routines.

@@ -61,6 +61,9 @@ struct LabelObjectContext {
     PartDrawingMemo* drawingMemo = nullptr;
     /// The paper's width in twips, which bounds what a long text can show; 0 when not known.
     double paperWidth = 0;
+    /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
+    bool groupTextInArial = false;
+    bool inGroup = false;  ///< a group's member is being drawn
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

@@ -898,6 +898,8 @@ void MainWindow::printLabels() {
 }
 
 void MainWindow::previewLabels() {
+    // Shift held on Preview: the job prints the texts of groups in Arial.
+    previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (jobRunning()) {
         tellJobRunning();
         return;
@@ -1039,7 +1041,9 @@ void MainWindow::openPreview() {
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
-    preview.startJob(app_.printJobInput(), app_.labelPrinter());
+    PrintJobInput input = app_.printJobInput();
+    input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
+    preview.startJob(std::move(input), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
@@ -1164,6 +1168,7 @@ void MainWindow::openSerialSettings() {
 }
 
 void MainWindow::openDataSource() {
+    tableModel_->setHighlightedRow(-1);  // opening the dialog takes the yellow row away
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
