@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,8 +62,11 @@ public:
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
     /// Stops reading: the timer stops, the port closes, the waiting tail and an unfinished page
-    /// become jobs.
+    /// become jobs. A claimed watched file is first read on until it is done (quiet for
+    /// WatchedFile::kQuietMs), at most a second longer than that; stoppedReading() tells the end.
     void finish();
+    /// Reading has stopped (finish() is through).
+    bool stopped() const { return finished_; }
     /// One Timer1 tick.
     void tick();
     int interval() const { return timer_.interval(); }
@@ -84,6 +88,7 @@ public:
     bool hasWork() const { return engine_.hasJob(); }
 
 signals:
+    void stoppedReading();
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
@@ -100,6 +105,7 @@ private:
     /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
     void watchPaths();
     void report(const QStringList& errors);
+    void tagJobs(qint64 position);
 
     Clock clock_;
     QTimer timer_;
@@ -116,12 +122,18 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::unique_ptr<WatchedFile> watched_;
+    /// For every waiting job, then for the job handed out: the watched file's position after its
+    /// last record (-1: none). A job done commits it, so a restart never reads those again.
+    std::deque<qint64> tags_;
+    qint64 handedOutTag_ = -1;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool draining_ = false;  ///< stopping, the claimed file read on until it is done
+    qint64 drainUntil_ = 0;
     bool inTick_ = false;
     bool arrivedInTick_ = false;
     QFileSystemWatcher watcher_;
