@@ -160,8 +160,12 @@ int runFeedCommand(const QStringList& arguments) {
                     std::unique_ptr<PageSink> sink = makeSink();
                     bool ok = sink->begin(pages.paperSize());
                     for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) ok = sink->addPage(pages.page(i));
-                    if (ok && abortFlag.load() == 0) ok = sink->finish();
-                    else sink->cancel();
+                    if (ok && abortFlag.load() == 0) {
+                        ok = sink->finish();
+                    } else {
+                        sink->cancel();
+                        if (ok) r.aborted = true;  // stopped before its output was complete
+                    }
                     if (!ok) sink->cancel();
                     r.outputError = sink->error();
                     r.pagesPut = sink->pages();
@@ -184,9 +188,20 @@ int runFeedCommand(const QStringList& arguments) {
     QString currentJob;   // what the running job concerns, for its line
     QString currentName;  // its output
     bool stopping = false;
+    bool aborting = false;  // a second signal: the running job is aborted, nothing more printed
 
+    // A stop ends the program once all is printed; 1 when records were given up.
     const auto quitWhenDone = [&] {
-        if (stopping && !jobRunning && !sawFeed.hasWork()) QCoreApplication::exit(0);
+        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+    };
+    // Every record not printed is named, so none is lost without a word.
+    const auto endAborted = [&] {
+        const QStringList left = sawFeed.unprinted();
+        say(QStringLiteral("varnook feed: stopped again: %1 more record%2 not printed")
+                .arg(left.size())
+                .arg(left.size() == 1 ? "" : "s"));
+        for (const QString& record : left) say(QStringLiteral("not printed: %1").arg(record));
+        QCoreApplication::exit(1);
     };
     sawFeed.setHost([&] { return jobRunning; },
                     [&](const FeedJob& job) {
@@ -207,11 +222,14 @@ int runFeedCommand(const QStringList& arguments) {
                         input.sawFeedRunning = true;
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there at start; a name taken since is passed over.
+                            // Numbered after the highest there at start; a name taken since is passed
+                            // over, and a job tried again keeps the number its failure left free.
                             const QDir folder(pdfFolder);
-                            do {
-                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob++, 6, 10, QLatin1Char('0')));
-                            } while (QFileInfo::exists(currentName));
+                            for (;;) {
+                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
+                                if (!QFileInfo::exists(currentName)) break;
+                                ++nextJob;
+                            }
                             makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
                         } else {
                             currentName = printerName;
@@ -223,10 +241,15 @@ int runFeedCommand(const QStringList& arguments) {
                     });
     jobFinished = [&] {
         const PrintJobResult& r = lastResult;
+        QString notWritten = r.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + r.outputError;
+        if (notWritten.isEmpty() && r.aborted) notWritten = QStringLiteral("the job was aborted");
+        // A job done is recorded as printed before it is told, so a kill after its line never
+        // prints it again.
+        if (notWritten.isEmpty()) sawFeed.jobEnded({});
         if (!r.failure.isEmpty()) {
             say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
-        } else if (!r.outputError.isEmpty()) {
-            say(QStringLiteral("Print Error: %1 (%2)").arg(r.outputError, currentJob));
+        } else if (!r.outputError.isEmpty() || r.aborted) {
+            // The feed names the records and tries the job again.
         } else if (r.produced) {
             say(QStringLiteral("%1: %2 label%3, %4 page%5 (%6)")
                     .arg(pdfFolder.isEmpty() ? currentName : QFileInfo(currentName).fileName())
@@ -238,6 +261,12 @@ int runFeedCommand(const QStringList& arguments) {
         }
         for (const QString& line : r.errors)
             if (line != kNoErrorsReported) say(QStringLiteral("%1 (%2)").arg(line, currentJob));
+        if (notWritten.isEmpty() && !pdfFolder.isEmpty()) ++nextJob;
+        if (!notWritten.isEmpty()) sawFeed.jobEnded(notWritten);
+        if (aborting) {
+            endAborted();
+            return;
+        }
         // The next waiting job starts at once; a stop ends the program once all are printed.
         QTimer::singleShot(0, &sawFeed, [&] {
             sawFeed.dispatch();
@@ -245,6 +274,7 @@ int runFeedCommand(const QStringList& arguments) {
         });
     };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
+    QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM and SIGINT: stop reading, print what was received, end; a second one aborts.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage(QStringLiteral("no signal pipe"));
@@ -259,11 +289,13 @@ int runFeedCommand(const QStringList& arguments) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
+        if (aborting) return;
         if (stopping) {
             say(QStringLiteral("varnook feed: stopped again: the running job is aborted"));
             abortFlag.store(-1);
+            aborting = true;
             exitCode = 1;
-            QCoreApplication::exit(1);
+            if (!jobRunning) endAborted();  // else once the job has returned, so its end is known
             return;
         }
         stopping = true;

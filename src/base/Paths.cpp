@@ -22,9 +22,18 @@ QString findIgnoringCase(const QString& folder, const QString& name) {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (QFileInfo::exists(dir.filePath(name))) return name;
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries)
+    // Else an entry with blanks around its name, which a name from the part table has lost.
+    QString blanked, blankedIgnoringCase;
+    for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
-    return {};
+        if (!blanked.isEmpty() || entry.size() <= name.size()) continue;
+        const QString trimmed = entry.trimmed();
+        if (trimmed == name) blanked = entry;
+        else if (blankedIgnoringCase.isEmpty() && trimmed.size() < entry.size() &&
+                 trimmed.compare(name, Qt::CaseInsensitive) == 0)
+            blankedIgnoringCase = entry;
+    }
+    return blanked.isEmpty() ? blankedIgnoringCase : blanked;
 }
 
 QString programHome(const QString& explicitHome) {

@@ -12,7 +12,9 @@ QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
 
 /// The name of an existing entry of folder that equals name, ignoring letter case when the exact
-/// name is missing (folders copied from Windows). Empty when there is none.
+/// name is missing (folders copied from Windows), else ignoring blanks around the entry's name
+/// (the part table keeps its texts trimmed, so " A1" reaches printing as "A1"). Empty when there
+/// is none.
 QString findIgnoringCase(const QString& folder, const QString& name);
 
 /// The program home: the explicit folder, else $VARNOOK_HOME, else $XDG_CONFIG_HOME/varnook

@@ -57,14 +57,17 @@ QString BarcodeAttributes::text() const {
 }
 
 const std::vector<LinearSymbology>& linearSymbologies() {
+    // "3 of 9" (code 13) is Code 39 under its other name: one option, and labels that stored
+    // 13 show it chosen.
     static const std::vector<LinearSymbology> list = {
-        {1, "Code 39", 8},  {2, "Code 128", 9},      {3, "EAN-128", 10},       {4, "3 of 9", 13},
-        {5, "Code 11", 15}, {6, "Ext. Code 39", 18}, {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},
+        {1, "Code 39", 8},  {2, "Code 128", 9},      {3, "EAN-128", 10},       {5, "Code 11", 15},
+        {6, "Ext. Code 39", 18}, {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},
         {9, "4-State", 35}, {10, "Code 93", 36},     {11, "Ext. Code 93", 37}};
     return list;
 }
 
 int symbologyOption(int code) {
+    if (code == kCode39OtherName) code = 8;
     for (const LinearSymbology& s : linearSymbologies())
         if (s.code == code) return s.option;
     return 1;
@@ -117,7 +120,9 @@ BarcodeChoice effectiveChoice(const BarcodeChoice& choice, int dataTypeCode) {
     if (c.machineField && c.mirrorFlag) c.mirrorFlag = false;  // the boxes exclude each other
     if (dataTypeCode == 2 || dataTypeCode == 3)
         c.exclusions = c.variablesAD = c.variablesEF = false;
-    if (symbologyOption(c.symbology) == 1 && c.symbology != 8) c.symbology = 8;
+    // An unknown code prints as Code 39; 13 is Code 39 already and stays as stored.
+    if (symbologyOption(c.symbology) == 1 && c.symbology != 8 && c.symbology != kCode39OtherName)
+        c.symbology = 8;
     if (c.nameMode != BarcodeNameMode::Program) {
         for (const ItemBit& b : kItemBits) c.*b.box = false;
         c.limit = 1;
@@ -194,6 +199,7 @@ BarcodeChoice choiceFromObject(const LabelDocument& label, const QString& name,
                                                  : BarcodeNameMode::List;
     // The object's own symbology, so that changing other choices keeps it.
     const int code = roundHalfEven(leadingNumber(tpe.mid(3, 2)));
+    if (code == kCode39OtherName) choice.symbology = code;
     for (const LinearSymbology& s : linearSymbologies())
         if (s.code == code) choice.symbology = code;
     if (choice.twoD) {

@@ -17,9 +17,11 @@ struct LinearSymbology {
     const char* caption;
     int code;
 };
-/// The eleven linear symbologies, option 1 to 11.
+/// The linear symbologies offered, options 1 to 11 without 4: "3 of 9" is Code 39.
 const std::vector<LinearSymbology>& linearSymbologies();
-/// The option of a symbology code; codes not in the list give option 1.
+/// The symbology code that labels may carry for Code 39 under the name "3 of 9".
+inline constexpr int kCode39OtherName = 13;
+/// The option of a symbology code (13 is Code 39's); codes not in the list give option 1.
 int symbologyOption(int code);
 
 /// The choices of the Barcode Specifications window.
@@ -27,7 +29,7 @@ struct BarcodeChoice {
     bool twoD = false;
     BarcodeNameMode nameMode = BarcodeNameMode::Program;
     bool machineField = false;
-    bool mirrorFlag = true;
+    bool mirrorFlag = false;
     bool exclusions = false;
     bool dimensions = false;
     bool variablesAD = false;

@@ -84,7 +84,7 @@ QList<ToolState> popupToolStates(const LabelDocument& doc, bool deletionMade) {
 
 QList<ToolState> designerToolStates(bool on, const QString& dataType) {
     static const char* const kTools[] = {
-        "ID_Field",     "ID_PageLayout", "ID_Close", "ID_Print",   "ID_Save",  "ID_Cut",
+        "ID_Field",     "ID_PageLayout", "ID_Close", "ID_Print",   "ID_Save",  "ID_SaveAs", "ID_Cut",
         "ID_Copy",      "ID_Paste",      "ID_Font",  "ID_Size",    "ID_Bold",  "ID_Italic",
         "ID_Underline", "ID_Border",     "ID_Color", "ID_Left",    "ID_Right", "ID_Center",
         "ID_Grid",      "ID_Zoom",       "ID_Data",  "ID_BCode",   "ID_Text",  "ID_Icon",

@@ -195,6 +195,11 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
             table.appendCsvLine(lineStart, end);
         data = table.pool().constData();
     }
+    // A list without parts is refused like a damaged one: the table keeps the list it has.
+    if (table.rowCount() == 0) {
+        result.table = PartTable();
+        result.information = tr("%1 holds no parts: no line is longer than 3 characters.").arg(fileName(name));
+    }
     return result;
 }
 

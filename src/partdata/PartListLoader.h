@@ -30,7 +30,8 @@ inline constexpr int kMaxPartListFields = 10000;
 
 /// A "Custom CSV" part list: one record per line longer than 3 characters, no header line; the
 /// first record decides how many fields every row gets; fields are trimmed. name is used in
-/// messages. A binary file, or a first record of more than kMaxPartListFields fields, is refused.
+/// messages. A binary file, or a first record of more than kMaxPartListFields fields, is refused;
+/// a file without any record says so in information.
 PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name = QString());
 
 /// True when bytes do not look like text: more than a few of them, and more than one in twenty,

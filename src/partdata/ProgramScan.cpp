@@ -114,18 +114,25 @@ namespace {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-/// Reads the first bytes of a regular file without following it into a FIFO or device.
-bool readHead(const QByteArray& path, QByteArray& head, struct stat& st, QString& error) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+/// Reads the first bytes of a regular file; st is what stat said of it. Only a regular file is
+/// opened (a device's open can have effects of its own: /dev/ptmx makes a pseudo-terminal), and
+/// the file opened must be the one looked at, so one swapped in between is not read.
+bool readHead(const QByteArray& path, const struct stat& st, QByteArray& head, QString& error) {
+    if (!S_ISREG(st.st_mode)) {
+        error = tr("not a regular file");
+        return false;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = systemError(errno);
         return false;
     }
     bool ok = true;
-    if (::fstat(fd, &st) != 0) {
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) {
         error = systemError(errno);
         ok = false;
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         error = tr("not a regular file");
         ok = false;
     } else {
@@ -185,21 +192,32 @@ ProgramScanResult scanProgramFolder(const QString& given, const ScanProgress& pr
         path.truncate(base);
         path.append(name);
         if (entry->d_type == DT_DIR) continue;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat target;
-            if (::stat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode)) continue;
-        }
+        // Looked at before anything is opened (links followed): folders are passed over, and
+        // only regular files are read.
+        struct stat st;
+        const bool statted = ::stat(path.constData(), &st) == 0;
+        const int statError = errno;
+        if (statted && S_ISDIR(st.st_mode)) continue;
         ++result.examined;
         if (progress && result.examined % 250 == 0) progress(result.examined);
-        const QString fileName = QFile::decodeName(name);
-        struct stat st;
+        QString fileName = QFile::decodeName(name);
         QString error;
-        if (!readHead(path, head, st, error)) {
+        if (!statted) {
+            result.errors.append(QStringLiteral("%1: %2").arg(fileName, systemError(statError)));
+            continue;
+        }
+        if (!readHead(path, st, head, error)) {
             result.errors.append(QStringLiteral("%1: %2").arg(fileName, error));
             continue;
         }
         std::optional<ProgramRow> row = recogniseProgram(head, fileName);
         if (!row) continue;
+        if (QFile::encodeName(fileName) != QByteArrayView(name)) {
+            // Qt names files in UTF-8: a name of other bytes would be listed and then not found.
+            result.errors.append(tr("%1: the file's name is not UTF-8 text, so it cannot be printed; rename it.")
+                                     .arg(decodeText(QByteArray(name))));
+            continue;
+        }
         row->date = programDateText(QDateTime::fromSecsSinceEpoch(st.st_mtime));
         result.rows.push_back(std::move(*row));
     }

@@ -124,6 +124,23 @@ FeedJob FeedEngine::takeJob() {
     return job;
 }
 
+QString FeedEngine::jobText(const FeedJob& job) {
+    if (job.kind == FeedJob::Kind::Key) return QStringLiteral("key %1").arg(job.key);
+    return QStringLiteral("%1 record%2: %3")
+        .arg(job.records.size())
+        .arg(job.records.size() == 1 ? "" : "s", job.records.join(QStringLiteral(" | ")));
+}
+
+QStringList FeedEngine::waitingRecords() const {
+    QStringList out;
+    for (const FeedJob& job : jobs_) {
+        if (job.kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(job.key));
+        else out += job.records;
+    }
+    out += pending_;
+    return out;
+}
+
 QStringList FeedEngine::takeErrors() {
     QStringList out;
     out.swap(errors_);

@@ -59,6 +59,10 @@ public:
 
     bool hasJob() const { return !jobs_.empty(); }
     FeedJob takeJob();
+    /// A job taken that must run again first (its output failed).
+    void putBack(FeedJob job) { jobs_.push_front(std::move(job)); }
+    /// Every record of the waiting jobs and of the unfinished page, in order, as job texts.
+    QStringList waitingRecords() const;
     size_t waitingJobs() const { return jobs_.size(); }
     /// Records of the unfinished page (method 1), in arrival order.
     const QStringList& pending() const { return pending_; }
@@ -74,6 +78,9 @@ public:
     /// then the text before the first "#" when one stands at the second character or later.
     /// A field number of 0 or less takes the whole record.
     static QString indexKey(const QString& record, int fieldNumber);
+
+    /// What a job prints, for a message: its records, or its key.
+    static QString jobText(const FeedJob& job);
 
 private:
     void takeSplit();

@@ -1,5 +1,8 @@
 #include "sawfeed/SawFeed.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -22,6 +25,7 @@ SawFeed::SawFeed(QObject* parent) : QObject(parent), clock_(&steadyNow) {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &SawFeed::tick);
+
     port_.setArrival([this] { arrived(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SawFeed::arrived);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SawFeed::arrived);
@@ -53,6 +57,9 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {
+        // Positions in the old file's stream mean nothing in the new one.
+        std::fill(tags_.begin(), tags_.end(), -1);
+        handedOutTag_ = -1;
         watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
         watched_->setGuard(watchedGuard_);
     }
@@ -107,6 +114,8 @@ void SawFeed::closePort() {
 
 void SawFeed::start() {
     finished_ = false;
+    draining_ = false;
+    if (watched_) watched_->setClaiming(true);
     timer_.setInterval(100);
     timer_.start();
 }
@@ -122,16 +131,38 @@ void SawFeed::finish() {
             engine_.receive(bytes, clock_());
         }
         closePort();
+        if (fileScanOn() && watched_) {
+            // The claimed file is read to its end; once it has been quiet long enough it is done
+            // and goes. That is waited for a bounded time, claiming nothing new meanwhile; a file
+            // still growing then stays, and the next run goes on where printing stood.
+            watched_->setClaiming(false);
+            fileTick(clock_());
+            if (!draining_) drainUntil_ = clock_() + WatchedFile::kQuietMs + 1000;
+            draining_ = true;
+            if (watched_->claimed() && clock_() < drainUntil_) {
+                inTick_ = false;
+                timer_.start(200);
+                dispatch();
+                return;
+            }
+        }
+        draining_ = false;
         engine_.finish();
+        tagJobs(fileScanOn() && watched_ ? watched_->position() : -1);
         report(engine_.takeErrors());
         finished_ = true;
         inTick_ = false;
         watchPaths();
+        emit stoppedReading();
     }
     dispatch();
 }
 
 void SawFeed::tick() {
+    if (draining_) {
+        finish();
+        return;
+    }
     if (finished_ || inTick_) return;
     inTick_ = true;
     arrivedInTick_ = false;
@@ -200,19 +231,33 @@ void SawFeed::serialTick(qint64 now) {
     } else {
         engine_.poll(now);
     }
+    tagJobs(-1);
 }
 
 void SawFeed::fileTick(qint64 now) {
     if (!watched_) return;
-    // The whole claimed file is read at once, as far as it has grown.
+    // The whole claimed file is read at once, as far as it has grown. It is given to the engine
+    // record by record, so that each job knows how far the file is printed once it is.
     for (;;) {
         const QByteArray bytes = watched_->poll(now);
         if (bytes.isEmpty()) break;
-        engine_.receive(bytes, now);
+        const qint64 start = watched_->position() - bytes.size();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\r' || c == '\n' || (c == 'Z' && i >= 2 && bytes[i - 1] == 'X' && bytes[i - 2] == '^')) {
+                engine_.receive(bytes.mid(from, i + 1 - from), now);
+                from = i + 1;
+                tagJobs(start + from);
+            }
+        }
+        if (from < bytes.size()) engine_.receive(bytes.mid(from), now);
+        tagJobs(start + bytes.size());
         if (bytes.size() < WatchedFile::kMaxReadPerPoll) break;
     }
     report(watched_->takeErrors());
     engine_.poll(now);
+    tagJobs(watched_->position());
     watchPaths();  // the folder made since, or the file claimed now
 }
 
@@ -220,12 +265,60 @@ void SawFeed::report(const QStringList& errors) {
     for (const QString& e : errors) emit errorLine(e);
 }
 
+void SawFeed::tagJobs(qint64 position) {
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(position);
+}
+
 void SawFeed::dispatch() {
-    while (engine_.hasJob() && run_ && !(busy_ && busy_())) {
+    tagJobs(-1);
+    // At the stop a job that failed is tried once more at once.
+    while (engine_.hasJob() && (finished_ || clock_() >= retryAt_) && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
+        handedOut_ = job;
+        handedOutTag_ = tags_.front();
+        tags_.pop_front();
         emit lastIn(job.lastIn);
         run_(job);
     }
+}
+
+void SawFeed::jobEnded(const QString& outputError) {
+    if (!handedOut_) return;
+    FeedJob job = std::move(*handedOut_);
+    handedOut_.reset();
+    const qint64 tag = std::exchange(handedOutTag_, -1);
+    if (outputError.isEmpty()) {
+        lastRetryLine_.clear();
+        if (tag >= 0 && watched_) {
+            // Its records are printed: a restart goes on after them.
+            watched_->commit(tag);
+            report(watched_->takeErrors());
+        }
+        return;
+    }
+    if (finished_) {
+        // Named and given up; not committed, so a restart prints them if nothing after did.
+        givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
+        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
+        return;
+    }
+    const QString line = QStringLiteral("Not printed, tried again in %1 s: %2 (%3)")
+                             .arg(kRetryMs / 1000)
+                             .arg(outputError, FeedEngine::jobText(job));
+    if (line != lastRetryLine_) emit errorLine(line);  // said once while the same fault lasts
+    lastRetryLine_ = line;
+    engine_.putBack(std::move(job));
+    tags_.push_front(tag);
+    retryAt_ = clock_() + kRetryMs;
+}
+
+QStringList SawFeed::unprinted() const {
+    QStringList out;
+    if (handedOut_) {
+        if (handedOut_->kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(handedOut_->key));
+        else out += handedOut_->records;
+    }
+    return out + engine_.waitingRecords();
 }
 
 }  // namespace varnook

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -60,18 +62,33 @@ public:
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
     /// Stops reading: the timer stops, the port closes, the waiting tail and an unfinished page
-    /// become jobs.
+    /// become jobs. A claimed watched file is first read on until it is done (quiet for
+    /// WatchedFile::kQuietMs), at most a second longer than that; stoppedReading() tells the end.
     void finish();
+    /// Reading has stopped (finish() is through).
+    bool stopped() const { return finished_; }
     /// One Timer1 tick.
     void tick();
     int interval() const { return timer_.interval(); }
     /// Runs waiting jobs while the host is free; the host calls it when a job ends.
     void dispatch();
+    /// The host tells how the job it was handed last ended: outputError empty when the job is
+    /// done (printed, or failed for its data, which the host reports), else why its output could
+    /// not be written. Such a job goes back to the front of the queue, its records named on the
+    /// error line, and is tried again after kRetryMs; jobs behind it wait, so the order holds.
+    /// Once the feed has finished (stopping) it is not tried again: its records are named as
+    /// not printed, and unprinted() counts them.
+    void jobEnded(const QString& outputError);
+    /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
+    QStringList unprinted() const;
+    /// Records given up at the stop, after their output failed.
+    int givenUp() const { return givenUp_; }
 
     FeedEngine& engine() { return engine_; }
     bool hasWork() const { return engine_.hasJob(); }
 
 signals:
+    void stoppedReading();
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
@@ -88,9 +105,14 @@ private:
     /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
     void watchPaths();
     void report(const QStringList& errors);
+    void tagJobs(qint64 position);
 
     Clock clock_;
     QTimer timer_;
+    qint64 retryAt_ = 0;                ///< a failed job waits until then (the ticks retry it)
+    std::optional<FeedJob> handedOut_;  ///< the job the host runs
+    QString lastRetryLine_;
+    int givenUp_ = 0;
     FeedSettings feed_;
     PortSettings portSettings_;
     RawPortSettings raw_;
@@ -100,12 +122,18 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::unique_ptr<WatchedFile> watched_;
+    /// For every waiting job, then for the job handed out: the watched file's position after its
+    /// last record (-1: none). A job done commits it, so a restart never reads those again.
+    std::deque<qint64> tags_;
+    qint64 handedOutTag_ = -1;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool draining_ = false;  ///< stopping, the claimed file read on until it is done
+    qint64 drainUntil_ = 0;
     bool inTick_ = false;
     bool arrivedInTick_ = false;
     QFileSystemWatcher watcher_;

@@ -45,12 +45,14 @@ TEST(BarcodeSpecDialog, AddsLinearAndTwoDBarcodes) {
         EXPECT_EQ(w.dialog.windowTitle(), "Barcode Specifications");
         EXPECT_TRUE(w.checked("BCLin"));
         EXPECT_TRUE(w.checked("NameProg"));
-        EXPECT_TRUE(w.checked("ItemMF"));
+        EXPECT_FALSE(w.checked("ItemMF"));  // nothing ticked for a new barcode
         EXPECT_TRUE(w.checked("LBCType1"));
+        EXPECT_EQ(w.dialog.findChild<QWidget*>("LBCType4"), nullptr);  // "3 of 9" is Code 39
         EXPECT_FALSE(w.enabled("ItemNam"));
         EXPECT_FALSE(w.enabled("BCLimit"));
         EXPECT_FALSE(w.find<QWidget>("ItemQuelvar")->isVisible());
         w.click("LBCType2");
+        w.click("ItemMF");
         w.click("ItemFld");  // clears the mirror flag
         EXPECT_FALSE(w.checked("ItemMF"));
         w.click("ItemDim");
@@ -106,6 +108,32 @@ TEST(BarcodeSpecDialog, AddsLinearAndTwoDBarcodes) {
         QFile::exists(home.file("QUORLB.INI")));  // the window keeps nothing in the settings
 }
 
+TEST(BarcodeSpecDialog, AThreeOfNineBarcodeOpensAsCode39AndKeepsItsCode) {
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    BarcodeSession session;
+    {
+        Window w(label, session);
+        w.click("BtnOK");
+    }
+    // As a label saved with the "3 of 9" option carries it.
+    label.setObjectAttrib("BAR1", "Tpe=11113");
+    session.objectToChange = "BAR1";
+    {
+        Window w(label, session);
+        EXPECT_TRUE(w.checked("LBCType1"));
+        EXPECT_EQ(w.find<QAbstractButton>("LBCType1")->text(), "Code 39");
+        w.click("BtnOK");
+    }
+    EXPECT_EQ(label.attribString("BAR1", "Tpe"), "11113");
+    session.objectToChange = "BAR1";
+    {
+        Window w(label, session);
+        w.click("LBCType10");
+        w.click("BtnOK");
+    }
+    EXPECT_EQ(label.attribString("BAR1", "Tpe"), "11136");
+}
+
 TEST(BarcodeSpecDialog, ChangesOnlyTheChosenObject) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
     BarcodeSession session;
@@ -113,6 +141,7 @@ TEST(BarcodeSpecDialog, ChangesOnlyTheChosenObject) {
         Window w(label, session);
         w.click("BC2d");
         w.click("ItemNam");
+        w.click("ItemMF");
         w.find<QSpinBox>("BCLimit")->setValue(3);
         w.click("BtnOK");
     }

@@ -37,7 +37,8 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
             {"Code 128, machine field", c, 4, {"Tpe=11109;Itm=010;Lim=01;Cap=PROGRAMNAME!S!"}});
     }
     {
-        BarcodeChoice c;  // mirror flag on by default
+        BarcodeChoice c;
+        c.mirrorFlag = true;
         c.exclusions = true;
         cases.push_back(
             {"mirror and exclusions", c, 4, {"Tpe=11108;Itm=021;Lim=01;Cap=PROGRAMNAME!M!EX"}});
@@ -99,6 +100,7 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
     {
         BarcodeChoice c;
         c.twoD = true;
+        c.mirrorFlag = true;
         c.dimensions = c.variablesAD = c.variablesEF = c.exclusions = true;
         cases.push_back(
             {"2D every item",
@@ -119,11 +121,20 @@ TEST(BarcodeSpec, ChoicesGiveTheAttributeTexts) {
 }
 
 TEST(BarcodeSpec, SymbologiesAndCodes) {
-    ASSERT_EQ(linearSymbologies().size(), 11u);
-    EXPECT_STREQ(linearSymbologies()[6].caption, "Telepen ASCII");
-    EXPECT_EQ(linearSymbologies()[6].code, 26);
+    // Each symbology once: "3 of 9" is Code 39, and its stored code 13 chooses Code 39.
+    ASSERT_EQ(linearSymbologies().size(), 10u);
+    QStringList captions;
+    for (const LinearSymbology& s : linearSymbologies()) captions.append(s.caption);
+    EXPECT_FALSE(captions.contains("3 of 9"));
+    EXPECT_EQ(captions.removeDuplicates(), 0);
+    EXPECT_STREQ(linearSymbologies()[5].caption, "Telepen ASCII");
+    EXPECT_EQ(linearSymbologies()[5].code, 26);
+    EXPECT_EQ(linearSymbologies()[5].option, 7);
+    EXPECT_EQ(symbologyOption(8), 1);
+    EXPECT_EQ(symbologyOption(13), 1);
     EXPECT_EQ(symbologyOption(37), 11);
     EXPECT_EQ(symbologyOption(99), 1);
+    EXPECT_FALSE(BarcodeChoice{}.mirrorFlag);  // a new barcode carries no mirror flag
     EXPECT_EQ(barcodeObjectCode(false, false), "BAR");
     EXPECT_EQ(barcodeObjectCode(false, true), "BA6");
     EXPECT_EQ(barcodeObjectCode(true, false), "PDF");
@@ -183,6 +194,7 @@ LabelDocument labelWithBarcodes() {
               QStringList({"BAR1", "BAR2"}));
     BarcodeChoice twoD;
     twoD.twoD = true;
+    twoD.mirrorFlag = true;
     twoD.cncProgram = true;
     twoD.limit = 3;
     EXPECT_EQ(addBarcodeObjects(label, twoD, 4, false, ToolbarStyle()),
@@ -195,6 +207,7 @@ TEST(BarcodeSpec, AddingPlacesOneObjectPerBarcode) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
     BarcodeChoice c;
     c.twoD = true;
+    c.mirrorFlag = true;
     c.cncProgram = true;
     c.limit = 2;
     EXPECT_EQ(addBarcodeObjects(label, c, 4, true, ToolbarStyle()), QStringList({"PD61", "PD62"}));
@@ -213,7 +226,8 @@ TEST(BarcodeSpec, AddingPlacesOneObjectPerBarcode) {
 
 TEST(BarcodeSpec, ChangingRestoresTheObjectsChoices) {
     const LabelDocument label = labelWithBarcodes();
-    BarcodeChoice start;  // mirror flag on, Code 39
+    BarcodeChoice start;  // Code 39
+    start.mirrorFlag = true;
     const BarcodeChoice bar = choiceFromObject(label, "BAR1", start);
     EXPECT_FALSE(bar.twoD);
     EXPECT_EQ(bar.nameMode, BarcodeNameMode::Program);

@@ -126,11 +126,11 @@ TEST(DesignerTools, ToolsByDataType) {
     for (const char* tool : {"ID_Data", "ID_BCode", "ID_Icon", "ID_Bitmap", "ID_Cups", "ID_MacFld"})
         EXPECT_FALSE(enabled(true, "Non Data Labels", tool)) << tool;
     for (const char* tool :
-         {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6", "ID_Text", "ID_Save"})
+         {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6", "ID_Text", "ID_Save", "ID_SaveAs"})
         EXPECT_TRUE(enabled(true, "Non Data Labels", tool)) << tool;
     for (const ToolState& s : designerToolStates(false, "Custom CSV"))
         EXPECT_FALSE(s.enabled) << s.toolId.toStdString();
-    EXPECT_EQ(designerToolStates(true, "Orvalis").size(), 35);
+    EXPECT_EQ(designerToolStates(true, "Orvalis").size(), 36);
     EXPECT_FALSE(dataPanelShown(true, "Non Data Labels"));
     EXPECT_TRUE(dataPanelShown(true, "Marlovex"));
     EXPECT_FALSE(dataPanelShown(false, "Marlovex"));

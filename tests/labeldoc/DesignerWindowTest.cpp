@@ -98,7 +98,7 @@ struct Designer {
 
 TEST(DesignerWindow, ControlsCarryTheirNames) {
     Designer d;
-    for (const char* name : {"ID_New", "ID_Open", "ID_Save", "ID_Close", "ID_Print", "ID_Exit",
+    for (const char* name : {"ID_New", "ID_Open", "ID_Save", "ID_SaveAs", "ID_Close", "ID_Print", "ID_Exit",
                              "ID_Field", "ID_PageLayout", "ID_Data", "ID_Text", "ID_MacFld",
                              "ID_Date", "ID_Time", "ID_BCode", "ID_BCode6", "ID_Bitmap",
                              "ID_Bitmap6", "ID_Icon", "ID_Icon6", "ID_Image", "ID_Cups", "ID_Cups6",
@@ -559,19 +559,57 @@ TEST(DesignerWindow, SaveWritesTheLabelAndItsBackupAndKeepsTheFullPath) {
     EXPECT_FALSE(d.active()->labelChanged());
     EXPECT_EQ(d.active()->windowTitle(), "SHELF.LBL");
     EXPECT_EQ(d.active()->path(), QFileInfo(d.savePath).absoluteFilePath());
-    // The next save offers where the label came from.
+    // The next save writes to the label's own file without asking.
+    d.suggestedSave.clear();
+    d.textAnswer = "Again";
+    d.add("ID_Text");
     d.designer->triggerTool("ID_Save");
-    EXPECT_EQ(d.suggestedSave, QFileInfo(d.savePath).absoluteFilePath());
+    EXPECT_EQ(d.suggestedSave, "");
+    EXPECT_FALSE(d.active()->labelChanged());
+    EXPECT_EQ(readLabelFile(d.savePath).document.object("TXT2")->data, "Again");
+    // Save As asks, offering the label's file, and the label lives on under the new name.
+    d.savePath = d.home.file("labels/SHELF2.LBL");
+    d.designer->triggerTool("ID_SaveAs");
+    EXPECT_EQ(d.suggestedSave, QFileInfo(d.home.file("labels/SHELF.LBL")).absoluteFilePath());
+    EXPECT_TRUE(QFile::exists(d.savePath));
+    EXPECT_EQ(d.active()->path(), QFileInfo(d.savePath).absoluteFilePath());
+    EXPECT_EQ(d.active()->windowTitle(), "SHELF2.LBL");
     // A failed save says why and keeps the label changed.
     d.textAnswer = "More";
     d.add("ID_Text");
     d.savePath = d.home.file("no such folder/SHELF.LBL");
     d.messages.clear();
-    d.designer->triggerTool("ID_Save");
+    d.designer->triggerTool("ID_SaveAs");
     ASSERT_EQ(d.messages.size(), 1);
     EXPECT_TRUE(d.messages.first().contains("SHELF.LBL")) << d.messages.first().toStdString();
     EXPECT_TRUE(d.active()->labelChanged());
-    EXPECT_EQ(d.active()->path(), QFileInfo(d.home.file("labels/SHELF.LBL")).absoluteFilePath());
+    EXPECT_EQ(d.active()->path(), QFileInfo(d.home.file("labels/SHELF2.LBL")).absoluteFilePath());
+}
+
+TEST(DesignerWindow, AnOpenedLabelIsSavedToItsOwnFile) {
+    Designer d;
+    d.newLabel();
+    d.savePath = d.home.file("labels/ONE.LBL");
+    d.designer->triggerTool("ID_Save");
+    d.designer->triggerTool("ID_Close");
+    d.openPath = d.savePath;
+    d.savePath = d.home.file("labels/ELSEWHERE.LBL");  // never asked for
+    d.suggestedSave.clear();
+    d.designer->triggerTool("ID_Open");
+    d.textAnswer = "Edited";
+    d.add("ID_Text");
+    d.designer->triggerTool("ID_Save");
+    EXPECT_EQ(d.suggestedSave, "");
+    EXPECT_TRUE(d.questions.isEmpty());  // no "Replace?" either
+    EXPECT_FALSE(QFile::exists(d.savePath));
+    EXPECT_EQ(readLabelFile(d.openPath).document.object("TXT1")->data, "Edited");
+    EXPECT_EQ(readLabelFile(d.openPath + ".BAK").document.object("TXT1")->data, "Edited");
+    EXPECT_FALSE(d.active()->labelChanged());
+    // Closing a changed label names it in the question.
+    d.add("ID_Oval");
+    d.answer = QMessageBox::No;
+    d.designer->triggerTool("ID_Close");
+    EXPECT_EQ(d.questions, QStringList({"Do you wish to save changes to ONE.LBL?"}));
 }
 
 TEST(DesignerWindow, OpeningRefusesTheSameFileTwiceAndUnreadableFiles) {
@@ -621,7 +659,7 @@ TEST(DesignerWindow, TheClosePromptKeepsTheWindowOnCancelAndOnAFailedSave) {
     d.add("ID_Circle");
     d.answer = QMessageBox::Cancel;
     d.designer->triggerTool("ID_Close");
-    EXPECT_EQ(d.questions.last(), "Do you wish to save changes?");
+    EXPECT_EQ(d.questions.last(), "Do you wish to save changes to Untitled1?");
     EXPECT_EQ(d.designer->openWindowCount(), 1);
     d.answer = QMessageBox::Yes;
     d.savePath = d.home.file("missing/X.LBL");

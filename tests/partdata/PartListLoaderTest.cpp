@@ -37,10 +37,12 @@ TEST(CustomCsv, EncodingsAndEmptyFiles) {
     QByteArray high;  // every byte of the code page's upper half
     for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
     EXPECT_EQ(parseCustomCsv("x," + high + ",y\n").table.field(0, 2), decodeWindows1252(high));
-    const PartListResult empty = parseCustomCsv("ab\n\n,\n");
-    EXPECT_TRUE(empty.ok());
-    EXPECT_EQ(empty.table.rowCount(), 0);
-    EXPECT_EQ(empty.table.fieldCount(), 0);
+    for (const QByteArray& nothing : {QByteArray("ab\n\n,\n"), QByteArray(), QByteArray("\xEF\xBB\xBF\r\n")}) {
+        const PartListResult empty = parseCustomCsv(nothing, "empty.csv");
+        EXPECT_FALSE(empty.ok());
+        EXPECT_EQ(empty.information, "empty.csv holds no parts: no line is longer than 3 characters.");
+        EXPECT_EQ(empty.table.rowCount(), 0);
+    }
     const PartListResult missing = loadPartList("/nonexistent/parts.csv", 4);
     EXPECT_TRUE(missing.error.contains("/nonexistent/parts.csv"));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 #include <QDir>
@@ -260,6 +263,49 @@ TEST(ProgramScan, BadFilesAreNamedNotFatal) {
     EXPECT_TRUE(missing.rows.empty());
     ASSERT_EQ(missing.errors.size(), 1);
     EXPECT_TRUE(missing.errors[0].contains(shop.file("nowhere")));
+}
+
+TEST(ProgramScan, OnlyRegularFilesAreOpened) {
+    TempHome shop;
+    shop.write("P/good", "G71 X5\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shop.file("P/fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(shop.file("P/fifo"), shop.file("P/to-fifo")));
+    ASSERT_TRUE(QFile::link("/dev/ptmx", shop.file("P/to-ptmx")));  // opening it would make a terminal
+    // The kernel tells every open of the FIFO.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(shop.file("P/fifo")).constData(), IN_OPEN | IN_ACCESS), 0);
+    const ProgramScanResult scan = scanProgramFolder(shop.file("P"));
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
+    ::close(watch);
+    ASSERT_EQ(scan.rows.size(), 1u);
+    const QString errors = scan.errors.join('\n');
+    for (const char* name : {"fifo", "to-fifo", "to-ptmx"})
+        EXPECT_TRUE(errors.contains(QString("%1: not a regular file").arg(name))) << name << ": " << errors.toStdString();
+}
+
+TEST(ProgramScan, NamesThatCannotBePrintedAreNamed) {
+    TempHome shop;
+    shop.write("P/ok", "G71 X5\n");
+    shop.write("P/ A1", "G71 X5\n");  // blanks are kept: printing finds the file by its trimmed name
+    // Bytes that are not UTF-8: Qt could not open the file by any name it lists.
+    const QByteArray folder = QFile::encodeName(shop.file("P/"));
+    for (const QByteArray& name : {QByteArray("T\xFCr.NC"), QByteArray("notes\xFF")}) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray body = name.startsWith('T') ? "G71 X800\n" : "not a program\n";
+        ASSERT_EQ(::write(fd, body.constData(), body.size()), body.size());
+        ::close(fd);
+    }
+    const ProgramScanResult scan = scanProgramFolder(shop.file("P"));
+    ASSERT_EQ(scan.rows.size(), 2u);
+    EXPECT_EQ(scan.rows[0].name, " A1");
+    EXPECT_EQ(scan.rows[1].name, "ok");
+    EXPECT_EQ(scan.errors, QStringList{QString::fromUtf8("Tür.NC: the file's name is not UTF-8 text, so it cannot be "
+                                                         "printed; rename it.")});
+    // Qt cannot remove them either.
+    for (const char* name : {"T\xFCr.NC", "notes\xFF"}) EXPECT_EQ(::unlink((folder + name).constData()), 0);
 }
 
 TEST(ProgramScan, CancelStopsEarly) {

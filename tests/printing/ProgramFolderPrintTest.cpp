@@ -129,6 +129,23 @@ TEST(ProgramFolderPrint, ChoicesPastTheLabelBoundAreRefused) {
     EXPECT_FALSE(QFile::exists(shop.home.file("out.pdf")));
 }
 
+TEST(ProgramFolderPrint, ProgramsWithBlanksAroundTheirNamesAreFound) {
+    ProgramShop shop;
+    // The label draws each part from its program file.
+    QByteArray label = shop.home.read("cnc.lbl");
+    label.replace("\"objects\": [", "\"objects\": [\n{\"name\": \"ICN1\", \"kind\": 7, \"x\": 3000, \"y\": 100, "
+                                    "\"width\": 800, \"height\": 600, \"data\": \"\", \"attributes\": \"\"},");
+    shop.home.write("cnc.lbl", label);
+    shop.home.write("F/ LEAD", "G71 X800 Y600 Z18\n(LEADING BLANK)\nG0 X10 Y10\n");
+    shop.home.write("F/TRAIL  ", "G71 X700 Y500 Z18\n(TRAILING BLANKS)\nG0 X10 Y10\n");
+    shop.home.write("F/plain", "G71 X600 Y400 Z18\n(PLAIN)\nG0 X10 Y10\n");
+    const test::VarnookRun r = run(shop.print(shop.home.file("F")));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Not Found")) << r.err.toStdString();
+    const QString text = test::pdfText(shop.home.file("out.pdf"));
+    for (const char* comment : {"LEADING BLANK", "TRAILING BLANKS", "PLAIN"}) EXPECT_TRUE(text.contains(comment)) << comment;
+}
+
 TEST(ProgramFolderPrint, UnreadableFilesInOneMessage) {
     ProgramShop shop;
     shop.home.write("P/A1", "G71 X100 Y50 Z18\n(FIRST)\n");

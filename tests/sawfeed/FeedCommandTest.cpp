@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -283,6 +284,89 @@ TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
     EXPECT_EQ(printedParts(h.out), QStringList{"Q0001"});
 }
 
+/// The parts printed in a folder, counted: part name to times printed.
+QMap<QString, int> timesPrinted(const QString& folder) {
+    QMap<QString, int> times;
+    for (const QString& part : printedParts(folder)) ++times[part];
+    return times;
+}
+
+QByteArray records(int from, int to) {
+    QByteArray text;
+    for (int i = from; i <= to; ++i) text += record(i) + "\n";
+    return text;
+}
+
+/// Waits until every part from..to has printed at least once.
+bool waitForParts(const QString& folder, int from, int to, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QMap<QString, int> times = timesPrinted(folder);
+        bool all = true;
+        for (int i = from; i <= to && all; ++i) all = times.contains(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+        if (all) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(FeedCommand, StoppedOrKilledFeedPrintsEveryRecordOnceAfterARestart) {
+    const struct {
+        const char* name;
+        int perPage, records;
+        const char* killAfter;  ///< the job line after which the feed is signalled
+        int signal;
+        int twiceAtMost;  ///< a kill between a job's output and its record of it may repeat that job
+    } cases[] = {
+        {"SIGTERM with 19 jobs queued", 1, 20, "job-000001.pdf", SIGTERM, 0},
+        {"SIGKILL with 2 records of a sheet pending", 5, 12, "job-000002.pdf", SIGKILL, 0},
+        {"SIGKILL with 15 jobs queued", 1, 20, "job-000005.pdf", SIGKILL, 1},
+    };
+    for (const auto& c : cases) {
+        FeedHome h("");
+        const QString watched = h.home.file("saw.txt");
+        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+        h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
+        const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+        {
+            Feed feed(args);
+            ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
+            h.home.write("saw.txt", records(1, c.records));
+            ASSERT_TRUE(feed.waitFor(c.killAfter)) << c.name << feed.err().toStdString();
+            feed.signal(c.signal);
+            feed.finish();
+        }
+        // The next run goes on where printing stood; a file written after the restart follows.
+        const int last = c.records + 3;
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
+        h.home.write("saw-next.txt", records(c.records + 1, last));
+        QElapsedTimer wait;  // the claimed file is done with first
+        wait.start();
+        while (wait.elapsed() < 10000 && QFileInfo::exists(watched)) QThread::msleep(50);
+        while (wait.elapsed() < 10000 && QFileInfo::exists(watched + ".reading")) QThread::msleep(50);
+        ASSERT_TRUE(QFile::rename(h.home.file("saw-next.txt"), watched)) << c.name;
+        if (c.perPage == 1) {
+            EXPECT_TRUE(waitForParts(h.out, 1, last)) << c.name << feed.err().toStdString();
+        }
+        while (wait.elapsed() < 15000 && QFileInfo::exists(watched)) QThread::msleep(50);
+        EXPECT_EQ(feed.stop(), 0) << c.name << feed.err().toStdString();
+
+        const QMap<QString, int> times = timesPrinted(h.out);
+        int twice = 0;
+        for (int i = 1; i <= last; ++i) {
+            const int n = times.value(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+            EXPECT_GE(n, 1) << c.name << ": record " << i << " lost";
+            twice += n > 1 ? 1 : 0;
+            EXPECT_LE(n, 2) << c.name << ": record " << i;
+        }
+        EXPECT_LE(twice, c.twiceAtMost) << c.name;
+        EXPECT_EQ(times.size(), last) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(watched + ".reading")) << c.name;
+    }
+}
+
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
     SerialPair pair(h.home.path());
@@ -448,13 +532,14 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     EXPECT_EQ(next.stop(), 0);
 }
 
-TEST(FeedCommand, SecondSignalAborts) {
+TEST(FeedCommand, SecondSignalAbortsAndNamesEveryRecordNotPrinted) {
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
     h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=96"));
+    h.home.write("cab2.lbl", h.home.read("cab.lbl"));  // 20 labels a sheet, as its layout places them
     QByteArray lots;
-    for (int i = 0; i < 20000; ++i) lots += record(i % 10000) + "\n";
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) lots += record(i) + "\n";
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
     h.home.write("saw.txt", lots);
@@ -466,6 +551,48 @@ TEST(FeedCommand, SecondSignalAborts) {
     // Only whole jobs are in place: no half-written file under a job's name.
     for (const QString& pdf : QDir(h.out).entryList(QDir::Files))
         EXPECT_TRUE(QRegularExpression("^job-\\d{6}\\.pdf$").match(pdf).hasMatch()) << pdf.toStdString();
+    // Every record is printed once or named as not printed, never both, never lost.
+    QStringList named;
+    static const QRegularExpression part("\\bQ\\d{4}\\b");
+    for (const QString& line : feed.err().split('\n')) {
+        if (!line.startsWith("not printed: ") && !line.startsWith("Not printed, the feed is stopping")) continue;
+        auto it = part.globalMatch(line);
+        while (it.hasNext()) named.append(it.next().captured(0));
+    }
+    const QStringList printed = printedParts(h.out);
+    EXPECT_FALSE(named.isEmpty());
+    EXPECT_TRUE(feed.err().contains(QStringLiteral("stopped again: %1 more record").arg(named.size())) ||
+                feed.err().contains("Not printed, the feed is stopping")) << feed.err().right(2000).toStdString();
+    QStringList all = printed + named;
+    all.sort();
+    QStringList expected;
+    for (int i = 0; i < n; ++i) expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(all.size(), expected.size()) << printed.size() << " printed, " << named.size() << " named";
+    EXPECT_TRUE(all == expected);
+}
+
+TEST(FeedCommand, AFullPdfFolderKeepsThePageAndPrintsItOnceThereIsRoom) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs needs root";
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
+    disk.fill();
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", disk.path()});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
+    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
+    ASSERT_TRUE(feed.waitFor("Not printed, tried again in 5 s")) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("No space left on device") && feed.err().contains("job-000001.pdf") &&
+                feed.err().contains("2 records: " + record(1) + " | " + record(2))) << feed.err().toStdString();
+    EXPECT_FALSE(feed.err().contains("job-000001.pdf: 2 labels"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList());  // no empty job file
+    disk.unfill();  // room again: the page is printed, then the next, in order
+    ASSERT_TRUE(feed.waitFor("job-000002.pdf: 2 labels")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_TRUE(feed.err().contains("job-000001.pdf: 2 labels, 1 page (2 records, last " + record(2)));
+    EXPECT_EQ(printedParts(disk.path()), (QStringList{"Q0001", "Q0002", "Q0003", "Q0004"}));
+    EXPECT_EQ(feed.err().count("Not printed"), 1) << "said once while the fault lasts";
 }
 
 }  // namespace

@@ -420,6 +420,23 @@ TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
     third.waitForFinished(20000);
 }
 
+TEST(FeedWindow, APageThatCannotBePrintedKeepsItsRecordsAndSaysWhich) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
+    FeedSettings f = w.app->feed();
+    f.fileScanPath = w.home.file("saw.txt");
+    w.app->setFeed(f);
+    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
+    w.window->sawFeed().tick();
+    for (int i = 0; i < 500 && !w.text("ErrLab").contains("Not printed"); ++i) {
+        QThread::msleep(20);
+        QApplication::processEvents();
+    }
+    const QString line = w.text("ErrLab");
+    EXPECT_TRUE(line.contains("Not printed, tried again in 5 s") && line.contains("Print Error: ") &&
+                line.contains("Q0001,CAB,PRG1,600,400,18,Oak,YN | Q0002,CAB,PRG2,600,400,18,Oak,YN")) << line.toStdString();
+    EXPECT_EQ(w.window->sawFeed().unprinted(), (QStringList{"Q0001,CAB,PRG1,600,400,18,Oak,YN", "Q0002,CAB,PRG2,600,400,18,Oak,YN"}));
+}
+
 TEST(FeedWindow, ErrorLineStaysBounded) {
     test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
     for (int i = 0; i < 500; ++i) w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));

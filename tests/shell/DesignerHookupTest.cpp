@@ -49,19 +49,24 @@ struct WithDesigner : test::StartedWindow {
 TEST(DesignerHookup, SavingTheMainWindowsLabelShowsTheRedBrowseButton) {
     WithDesigner w;
     EXPECT_TRUE(w.designer->isVisible());
-    // Browse Label shows the plain button; the designer's save of that label brings back the red.
-    w.red()->hide();
-    w.plain()->show();
+    // At start Browse Label is plain: the label shown is the one on disk. The designer's save of
+    // that label makes it red.
+    EXPECT_TRUE(w.plain()->isVisible());
+    EXPECT_FALSE(w.red()->isVisible());
     w.openPath = w.home.file("labels/DOOR.LBL");
     w.designer->triggerTool("ID_Open");
     ASSERT_EQ(w.designer->openWindowCount(), 1);
     w.designer->triggerTool("ID_Circle");
     // Saved elsewhere: the main window's copy is still current.
     w.savePath = w.home.file("labels/OTHER.LBL");
-    w.designer->triggerTool("ID_Save");
+    w.designer->triggerTool("ID_SaveAs");
     EXPECT_TRUE(w.plain()->isVisible());
     EXPECT_FALSE(w.red()->isVisible());
-    w.savePath = w.home.file("labels/DOOR.LBL");
+    w.designer->triggerTool("ID_Close");
+    // Opened again and saved to its own file, without being asked where.
+    w.designer->triggerTool("ID_Open");
+    w.designer->triggerTool("ID_Circle");
+    w.savePath.clear();
     w.designer->triggerTool("ID_Save");
     EXPECT_TRUE(w.red()->isVisible());
     EXPECT_FALSE(w.plain()->isVisible());
@@ -132,7 +137,7 @@ TEST(DesignerHookup, ClosingTheMainWindowAsksForTheDesignersLabelsFirst) {
     w.designer->triggerTool("ID_Rectangle");
     w.closeAnswer = QMessageBox::Cancel;
     EXPECT_FALSE(w.window->close());
-    EXPECT_EQ(w.questions.last(), "Do you wish to save changes?");
+    EXPECT_EQ(w.questions.last(), "Do you wish to save changes to Untitled1?");
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(w.designer->isVisible());
     w.closeAnswer = QMessageBox::No;

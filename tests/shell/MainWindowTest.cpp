@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +12,13 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "base/Numbers.h"
 #include "labeldoc/LabelFile.h"
+#include "partdata/PartTableModel.h"
 #include "shell/AppState.h"
 #include "base/WindowPlacement.h"
 #include "shell/ui/MainWindow.h"
@@ -54,6 +57,27 @@ TEST(MainWindow, StartsWithTheLastLabel) {
     EXPECT_EQ(s.find<QAction>("MnuMaxSpd")->text(), "Maximize Data Spread");
     EXPECT_FALSE(s.find<QAction>("MnuSortA")->isEnabled());
     EXPECT_FALSE(s.find<QAction>("PrnSet")->isVisible());
+}
+
+TEST(MainWindow, AMissingLastLabelLeavesNoLabelAndNoPrinter) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
+    AppState app(home.path());
+    MainWindow window(app);
+    QStringList messages;
+    window.setMessageHandler([&](const UserMessage& m) { messages.append(m.text); });
+    window.startUp();
+    window.show();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("GONE.LBL")) << messages[0].toStdString();
+    EXPECT_EQ(window.findChild<QLineEdit*>("CBOLabLay")->text(), "");
+    EXPECT_EQ(window.findChild<QLabel*>("LabelPtr")->text(), "");
+    EXPECT_EQ(window.findChild<QLabel*>("LabTpe")->text(), "");
+    EXPECT_EQ(app.labelFileName(), "");
+    EXPECT_FALSE(window.findChild<QAction*>("MnuSelPrt")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>("CBLabFmPath")->isEnabled());
+    // The settings keep the name, for when the label's folder is back.
+    EXPECT_EQ(app.settings().lastLabelLayoutName(), "GONE.LBL");
 }
 
 TEST(MainWindow, CountsAndEnabling) {
@@ -98,6 +122,27 @@ TEST(MainWindow, DataTypeDecidesWhatIsShown) {
         EXPECT_EQ(s.find<QLabel>("CntLabel")->isVisible(), c.partsShown) << c.type;
         EXPECT_EQ(s.find<QLabel>("NumbOfParts")->isVisible(), c.partsShown) << c.type;
     }
+}
+
+TEST(MainWindow, PreviewRemembersShiftAndDataSourceClearsTheHighlight) {
+    Started s({}, "Printer=Labels;LabPerPage=20");
+    s.mark(5);
+    QTest::mouseClick(s.find<QPushButton>("CmdPV"), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(s.window->previewShift());
+    QTest::mouseClick(s.find<QPushButton>("CmdPV"), Qt::LeftButton);
+    EXPECT_FALSE(s.window->previewShift());
+
+    auto* model = qobject_cast<PartTableModel*>(s.find<QTableView>("DataSpread")->model());
+    ASSERT_NE(model, nullptr);
+    emit s.app->highlightChanged(2);  // as a keyed job leaves it
+    ASSERT_EQ(model->highlightedRow(), 2);
+    int whileOpen = -2;
+    QTimer::singleShot(0, [&] {
+        whileOpen = model->highlightedRow();
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    s.window->openDataSource();
+    EXPECT_EQ(whileOpen, -1);
 }
 
 TEST(MainWindow, PrintAndPreviewRefusals) {

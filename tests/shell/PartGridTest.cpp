@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -148,6 +151,40 @@ TEST(PartGrid, BadFilesKeepTheTable) {
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages[0].contains("missing.csv"));
     EXPECT_EQ(s.app->partTable().rowCount(), 22);
+
+    // Damaged, empty or only short lines: each is refused, and the table and its name stay.
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+    const std::pair<const char*, QByteArray> csvCases[] = {
+        {"empty.csv", {}}, {"short.csv", "ab\r\n\r\n,\r\nxyz\r\n"}, {"photo.csv", binary}};
+    for (const auto& [name, bytes] : csvCases) {
+        s.messages.clear();
+        s.home.write(name, bytes);
+        s.load(s.home.file(name));
+        ASSERT_EQ(s.messages.size(), 1) << name;
+        EXPECT_TRUE(s.messages[0].contains(s.home.file(name))) << s.messages[0].toStdString();
+        EXPECT_EQ(s.app->partTable().rowCount(), 22) << name;
+        EXPECT_EQ(s.window->findChild<QLineEdit*>("CBOLabFm")->text(), "kitchen.csv") << name;
+        EXPECT_EQ(s.text("DataLabel"), " 22 Rows   9 Cols") << name;
+        EXPECT_EQ(s.text("LabelCount"), "22") << name;
+    }
+}
+
+TEST(PartGrid, SawOptimizerFilesWithoutLabelsKeepTheTable) {
+    Loaded s;
+    QFile::copy(test::examplesDir() + "labels/SAW PIECES.LBL", s.home.file("labels/SAW.LBL"));
+    ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
+    s.load(test::examplesDir() + "parts/PXout.001");
+    ASSERT_EQ(s.app->partTable().rowCount(), 7);
+    const std::pair<const char*, QByteArray> cases[] = {{"PXout.000", {}}, {"PXout.002", "\r\n\r\n"}};
+    for (const auto& [name, bytes] : cases) {
+        s.messages.clear();
+        s.home.write(name, bytes);
+        s.load(s.home.file(name));
+        EXPECT_EQ(s.messages.size(), 1) << name;
+        EXPECT_EQ(s.app->partTable().rowCount(), 7) << name;
+        EXPECT_EQ(s.window->findChild<QLineEdit*>("CBOLabFm")->text(), "PXout.001") << name;
+    }
 }
 
 TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
@@ -168,6 +205,45 @@ TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
     EXPECT_EQ(t.fields(6).mid(12), QStringList({"*", "*", "*", "2"}));
     EXPECT_EQ(s.text("LabelCount"), "7");
     EXPECT_EQ(s.grid->model()->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Offcut Code");
+}
+
+TEST(PartGrid, PrintDataSpreadAsksHowToFitAWideList) {
+    Loaded s;
+    QString first;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* next = QApplication::activeModalWidget()) {
+            first = next->metaObject()->className();
+            static_cast<QDialog*>(next)->reject();
+        }
+    });
+    s.action("MnuPDS")->trigger();
+    EXPECT_EQ(first, "QPrintDialog");  // nine columns fit: no question, straight to the printer
+    QFile::copy(test::examplesDir() + "labels/SAW PIECES.LBL", s.home.file("labels/SAW.LBL"));
+    ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
+    s.load(test::examplesDir() + "parts/PXout.001");
+    for (const char* button : {"FitCancel", "FitLandscape"}) {
+        QString question;
+        QStringList after;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->objectName(), "TableFit");
+            question = box->text();
+            // What follows the answer: the print dialog, or nothing.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* next = QApplication::activeModalWidget()) {
+                    after << next->metaObject()->className();
+                    static_cast<QDialog*>(next)->reject();
+                }
+            });
+            box->findChild<QPushButton*>(button)->click();
+        });
+        s.action("MnuPDS")->trigger();
+        QCoreApplication::processEvents();  // the look after a Cancel finds nothing
+        EXPECT_TRUE(question.startsWith("The list has 16 columns, and ")) << question.toStdString();
+        EXPECT_EQ(after, QStringList(button == QLatin1String("FitCancel") ? QStringList() : QStringList{"QPrintDialog"}))
+            << button;
+    }
 }
 
 }  // namespace

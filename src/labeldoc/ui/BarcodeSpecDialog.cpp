@@ -104,11 +104,13 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
     symbologyFrame_->setObjectName(QStringLiteral("LBTFrame"));
     auto* symbologyLayout = new QGridLayout(symbologyFrame_);
     auto* symbologyGroup = new QButtonGroup(this);
+    int place = 0;
     for (const LinearSymbology& s : linearSymbologies()) {
         auto* option = new QRadioButton(QLatin1String(s.caption), symbologyFrame_);
         option->setObjectName(QStringLiteral("LBCType%1").arg(s.option));
         symbologyGroup->addButton(option, s.option);
-        symbologyLayout->addWidget(option, (s.option - 1) % 6, (s.option - 1) / 6);
+        symbologyLayout->addWidget(option, place % 5, place / 5);
+        ++place;
         symbologies_[static_cast<size_t>(s.option - 1)] = option;
         connect(option, &QRadioButton::clicked, this,
                 [this, code = s.code] { session_.symbologyCode = code; });
@@ -159,7 +161,8 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
     BarcodeChoice start;
     if (session_.symbologyCode > 0) {
         const int option = symbologyOption(session_.symbologyCode);
-        start.symbology = linearSymbologies()[static_cast<size_t>(option - 1)].code;
+        for (const LinearSymbology& s : linearSymbologies())
+            if (s.option == option) start.symbology = s.code;
     }
     if (!objectToChange_.isEmpty()) start = choiceFromObject(label_, objectToChange_, start);
     showChoice(start);
@@ -188,6 +191,8 @@ BarcodeChoice BarcodeSpecDialog::choice() const {
             c.symbology = s.code;
             break;
         }
+    // An object stored as "3 of 9" keeps its code while Code 39 stays chosen.
+    if (symbologyOption(shownSymbology_) == symbologyOption(c.symbology)) c.symbology = shownSymbology_;
     return c;
 }
 
@@ -216,6 +221,7 @@ void BarcodeSpecDialog::showChoice(const BarcodeChoice& c) {
     limit_->setMaximum(kMaxBarcodeLimit);
     limit_->setValue(c.limit);
     symbologies_[static_cast<size_t>(symbologyOption(c.symbology) - 1)]->setChecked(true);
+    shownSymbology_ = c.symbology;
 }
 
 void BarcodeSpecDialog::refresh() {

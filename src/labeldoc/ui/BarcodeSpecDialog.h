@@ -62,7 +62,8 @@ private:
     QGroupBox* limitFrame_;
     QSpinBox* limit_;
     QGroupBox* symbologyFrame_;
-    std::array<QRadioButton*, 11> symbologies_{};
+    std::array<QRadioButton*, 11> symbologies_{};  ///< by option number - 1 (option 4 is none)
+    int shownSymbology_ = 8;                       ///< the code the window opened with
     QCheckBox* txtCap_;
 };
 

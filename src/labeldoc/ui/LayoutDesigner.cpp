@@ -162,7 +162,9 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
         return path;
     };
     prompts_.folder = [this] {
-        DirBrowseDialog dialog(app_.settings(), chosenFolder_, this);
+        // Pictures usually lie beside the label: start there when nothing was chosen before.
+        const QString labelFolder = currentPath_.isEmpty() ? app_.labelFolder() : folderOf(currentPath_);
+        DirBrowseDialog dialog(app_.settings(), chosenFolder_, this, labelFolder);
         return dialog.exec() == QDialog::Accepted ? chosenFolder_ : QString();
     };
     prompts_.picture = [this] {
@@ -235,6 +237,7 @@ void LayoutDesigner::buildTools() {
     addTool(file, "ID_New", QStringLiteral("New"))->setIcon(s->standardIcon(QStyle::SP_FileIcon));
     addTool(file, "ID_Open", QStringLiteral("Open"))->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
     addTool(file, "ID_Save", QStringLiteral("Save"))->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    addTool(file, "ID_SaveAs", QStringLiteral("Save As"), false, QStringLiteral("Save the label under another name"));
     addTool(file, "ID_Close", QStringLiteral("Close"));
     addTool(file, "ID_Print", QStringLiteral("Print"));
     file->addSeparator();
@@ -427,6 +430,7 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_Cut"))->setShortcut(QKeySequence::Cut);
     tool(QStringLiteral("ID_Paste"))->setShortcut(QKeySequence::Paste);
     tool(QStringLiteral("ID_Save"))->setShortcut(QKeySequence::Save);
+    tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
 }
@@ -639,13 +643,17 @@ LabelWindow* LayoutDesigner::openLabel(const QString& pathIn) {
     return addLabelWindow(std::move(file.document), path);
 }
 
-bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup) {
+bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup, bool askWhere) {
     if (!window) return false;
-    QString suggested = window->path();
-    if (suggested.isEmpty())
-        suggested = QDir(app_.home()).filePath(app_.labelFolder().isEmpty() ? QString() : app_.labelFolder()) +
-                    QLatin1Char('/') + window->caption() + QStringLiteral(".LBL");
-    const QString path = prompts_.savePath(QDir::cleanPath(suggested));
+    // A label that has its file is saved to it; only a new label, or Save As, asks where.
+    QString path = askWhere ? QString() : window->path();
+    if (path.isEmpty()) {
+        QString suggested = window->path();
+        if (suggested.isEmpty())
+            suggested = QDir(app_.home()).filePath(app_.labelFolder().isEmpty() ? QString() : app_.labelFolder()) +
+                        QLatin1Char('/') + window->caption() + QStringLiteral(".LBL");
+        path = prompts_.savePath(QDir::cleanPath(suggested));
+    }
     if (path.isEmpty()) return false;
     const QString error = saveDesignedLabel(window->document(), path, backup);
     if (!error.isEmpty()) {
@@ -742,6 +750,7 @@ void LayoutDesigner::toolTriggered(const QString& toolId) {
     if (toolId == QLatin1String("ID_Zoom")) return setZoomStep(nextZoomStep(zoomStep()));
     if (!w) return;
     if (toolId == QLatin1String("ID_Save")) return void(saveLabel(w));
+    if (toolId == QLatin1String("ID_SaveAs")) return void(saveLabel(w, true, true));
     if (toolId == QLatin1String("ID_Close")) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
         return;
@@ -1014,7 +1023,7 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
 bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
     if (!window->labelChanged()) return true;
     const QMessageBox::StandardButton answer =
-        prompts_.ask(kAlert, QStringLiteral("Do you wish to save changes?"),
+        prompts_.ask(kAlert, QStringLiteral("Do you wish to save changes to %1?").arg(window->caption()),
                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No) return true;
     if (answer != QMessageBox::Yes) return false;

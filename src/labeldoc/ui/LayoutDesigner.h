@@ -86,8 +86,9 @@ public:
     LabelWindow* newLabel(const QString& dataType = {});
     /// ID_Open: opens a label file (asks for it when none is given). The new window or nullptr.
     LabelWindow* openLabel(const QString& path = {});
-    /// ID_Save on a window (asks where); false when nothing was saved.
-    bool saveLabel(LabelWindow* window, bool backup = true);
+    /// ID_Save on a window: to its file, asking where only for a label without one (or always,
+    /// for ID_SaveAs); false when nothing was saved.
+    bool saveLabel(LabelWindow* window, bool backup = true, bool askWhere = false);
     /// Adds a barcode object to the active label, as the barcode specification's OK does.
     CreateResult addBarcode(bool twoD, bool bottom, const QString& attributes);
     /// Places an object tool's object (place: where, or the tool's own place).

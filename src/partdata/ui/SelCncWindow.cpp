@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include "base/TwipsFont.h"
 #include "partdata/ui/ProgramListModel.h"
 #include "printing/TablePrint.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/printer/PrinterOutput.h"
 
 namespace varnook {
@@ -438,17 +440,18 @@ void SelCncWindow::deletePath() {
 
 void SelCncWindow::printList() {
     if (questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Directory List?"))) {
-        const PrintTarget printer = printerChooser_();
+        PartTable table;
+        table.setFieldCount(kProgramListColumns);
+        for (const ProgramRow& row : model_->rows()) {
+            QStringList fields;
+            for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
+            table.appendRow(fields);
+        }
+        table.setFieldNames(programListHeaders());
+        const std::optional<TableFit> fit = tableFitFor(this, table, false);
+        const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
         if (!printer.printer.isEmpty()) {
-            PartTable table;
-            table.setFieldCount(kProgramListColumns);
-            for (const ProgramRow& row : model_->rows()) {
-                QStringList fields;
-                for (int c = 1; c <= kProgramListColumns; ++c) fields << row.column(c);
-                table.appendRow(fields);
-            }
-            table.setFieldNames(programListHeaders());
-            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false);
+            const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
             if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
         }
@@ -469,7 +472,12 @@ void SelCncWindow::ok() {
     mirror_.index = cncPath_->currentIndex();
     app_.settings().setCncFolders(mirror_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    app_.importProgramList(model_->rows());
+    const int made = app_.importProgramList(model_->rows());
+    // The list came from a folder: the Data Source names it, as it names a part list's file.
+    if (made > 0 && cncPath_->currentIndex() >= 0) {
+        const QString folder = app_.cncFolderPath(cncPath_->currentText());
+        app_.setDataFile(QString(), QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    }
     QApplication::restoreOverrideCursor();
     accept();
 }

@@ -43,6 +43,7 @@
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
 #include "printing/surface/OutputFile.h"
+#include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/ui/PrintReportDialog.h"
 #include "printing/printer/PrinterOutput.h"
@@ -51,6 +52,7 @@
 #include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
+#include "shell/ui/SmallDialogs.h"
 
 namespace varnook {
 
@@ -238,9 +240,12 @@ void MainWindow::buildFrames() {
         place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
         connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
+    // Red only while the label shown here is older than its file (saved in the designer since).
     cbLabLayPath_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    cbLabLayPath_[0]->raise();
-    cbLabLayPath_[1]->hide();
+    cbLabLayPath_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
+                                    "open it again to print what was saved (Ctrl+O)"));
+    cbLabLayPath_[0]->hide();
+    cbLabLayPath_[1]->raise();
 
     cbLabFm_ = button("CBLabFm", QStringLiteral("Data Source"));
     cbLabFm_->setEnabled(false);
@@ -262,6 +267,18 @@ void MainWindow::buildFrames() {
     place(numbOfParts_, cfgFrame_, 2900, 1290, 900, 360);
     cntLabel_->hide();
     numbOfParts_->hide();
+    // Where the CNC programs of a part-list label lie (a program list brings its own folder).
+    cbCncFolder_ = button("CBCncFolder", tr("CNC Folder"));
+    cbCncFolder_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
+    place(cbCncFolder_, cfgFrame_, 120, 1260, 1455, 420);
+    connect(cbCncFolder_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
+    cncFolderBox_ = new QLineEdit;
+    cncFolderBox_->setObjectName(QStringLiteral("CNCFolder"));
+    cncFolderBox_->setReadOnly(true);
+    cncFolderBox_->setPlaceholderText(tr("No CNC folder chosen"));
+    place(cncFolderBox_, cfgFrame_, 1680, 1260, 3735, 420);
+    cbCncFolder_->hide();
+    cncFolderBox_->hide();
 
     // Page, printer, counts and the print buttons.
     prtFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
@@ -463,6 +480,7 @@ void MainWindow::startUp() {
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
     cboLabLay_->setText(app_.labelFileName());
+    labelPtr_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
     applyDataTypeRules();
     showFeed();
     configureFeed();
@@ -496,6 +514,27 @@ void MainWindow::applyDataTypeRules() {
     }
     cbLabFm_->setEnabled(code != 0);
     cbLabFmPath_->setEnabled(code != 0);
+    const bool ownFolder = code != 0 && app_.partListLabel();
+    cbCncFolder_->setVisible(ownFolder);
+    cncFolderBox_->setVisible(ownFolder);
+    cncFolderBox_->setText(ownFolder ? QDir::toNativeSeparators(app_.cncFolder()) : QString());
+}
+
+void MainWindow::setFolderChooser(std::function<QString(const QString&)> chooser) { folderChooser_ = std::move(chooser); }
+
+void MainWindow::browseCncFolder() {
+    QString chosen = app_.cncFolder();
+    if (folderChooser_) {
+        chosen = folderChooser_(QFileInfo(chosen).isDir() ? chosen : app_.labelFolder());
+    } else {
+        DirBrowseDialog dialog(app_.settings(), chosen, this, app_.labelFolder());
+        dialog.setWindowTitle(tr("CNC Program Folder"));
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    if (chosen.isEmpty()) return;
+    const QString error = app_.choosePartListCncFolder(chosen);
+    applyDataTypeRules();
+    if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), error});
 }
 
 void MainWindow::showCounts() {
@@ -803,11 +842,13 @@ void MainWindow::saveTable() {
 
 void MainWindow::printTable() {
     if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    const std::optional<TableFit> fit = tableFitFor(this, app_.partTable());
+    if (!fit) return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
-    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName());
+    const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
     const QString error = printDocument(doc, printTargetOf(printer), 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
@@ -857,6 +898,8 @@ void MainWindow::printLabels() {
 }
 
 void MainWindow::previewLabels() {
+    // Shift held on Preview: the job prints the texts of groups in Arial.
+    previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (jobRunning()) {
         tellJobRunning();
         return;
@@ -998,7 +1041,9 @@ void MainWindow::openPreview() {
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
-    preview.startJob(app_.printJobInput(), app_.labelPrinter());
+    PrintJobInput input = app_.printJobInput();
+    input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
+    preview.startJob(std::move(input), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
@@ -1123,6 +1168,7 @@ void MainWindow::openSerialSettings() {
 }
 
 void MainWindow::openDataSource() {
+    tableModel_->setHighlightedRow(-1);  // opening the dialog takes the yellow row away
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
@@ -1195,9 +1241,10 @@ void MainWindow::feedJobFinished() {
         const PrintJobResult result = printRunner_->result();
         app_.finishPrintJob(result);
         if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        if (!result.outputError.isEmpty()) addSawFeedError(QStringLiteral("Print Error: ") + result.outputError);
         for (const QString& line : result.errors)
             if (line != kNoErrorsReported) addSawFeedError(line);
+        // A job that could not be put out keeps its records: the feed names them and tries again.
+        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
     }
     // Records that waited meanwhile print next.
     QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
