@@ -52,6 +52,7 @@
 #include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
+#include "shell/ui/SmallDialogs.h"
 
 namespace varnook {
 
@@ -266,6 +267,18 @@ void MainWindow::buildFrames() {
     place(numbOfParts_, cfgFrame_, 2900, 1290, 900, 360);
     cntLabel_->hide();
     numbOfParts_->hide();
+    // Where the CNC programs of a part-list label lie (a program list brings its own folder).
+    cbCncFolder_ = button("CBCncFolder", tr("CNC Folder"));
+    cbCncFolder_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
+    place(cbCncFolder_, cfgFrame_, 120, 1260, 1455, 420);
+    connect(cbCncFolder_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
+    cncFolderBox_ = new QLineEdit;
+    cncFolderBox_->setObjectName(QStringLiteral("CNCFolder"));
+    cncFolderBox_->setReadOnly(true);
+    cncFolderBox_->setPlaceholderText(tr("No CNC folder chosen"));
+    place(cncFolderBox_, cfgFrame_, 1680, 1260, 3735, 420);
+    cbCncFolder_->hide();
+    cncFolderBox_->hide();
 
     // Page, printer, counts and the print buttons.
     prtFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
@@ -501,6 +514,27 @@ void MainWindow::applyDataTypeRules() {
     }
     cbLabFm_->setEnabled(code != 0);
     cbLabFmPath_->setEnabled(code != 0);
+    const bool ownFolder = code != 0 && app_.partListLabel();
+    cbCncFolder_->setVisible(ownFolder);
+    cncFolderBox_->setVisible(ownFolder);
+    cncFolderBox_->setText(ownFolder ? QDir::toNativeSeparators(app_.cncFolder()) : QString());
+}
+
+void MainWindow::setFolderChooser(std::function<QString(const QString&)> chooser) { folderChooser_ = std::move(chooser); }
+
+void MainWindow::browseCncFolder() {
+    QString chosen = app_.cncFolder();
+    if (folderChooser_) {
+        chosen = folderChooser_(QFileInfo(chosen).isDir() ? chosen : app_.labelFolder());
+    } else {
+        DirBrowseDialog dialog(app_.settings(), chosen, this, app_.labelFolder());
+        dialog.setWindowTitle(tr("CNC Program Folder"));
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    if (chosen.isEmpty()) return;
+    const QString error = app_.choosePartListCncFolder(chosen);
+    applyDataTypeRules();
+    if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), error});
 }
 
 void MainWindow::showCounts() {

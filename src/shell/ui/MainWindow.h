@@ -58,6 +58,11 @@ public:
     /// The designer while it is open.
     class LayoutDesigner* designer() const { return designer_; }
     void browseData();
+    /// CNC Folder: chooses where a part-list label's CNC programs lie, remembered for the shop.
+    void browseCncFolder();
+    /// Replaces the folder dialog of CNC Folder (tests): given the start folder, the chosen one
+    /// or nothing for Cancel.
+    void setFolderChooser(std::function<QString(const QString& start)> chooser);
     void printLabels();
     void previewLabels();
     void setDataSpreadMaximized(bool on);
@@ -180,6 +185,9 @@ private:
     QPushButton* cbLabFm_;
     QLineEdit* cboLabFm_;
     QPushButton* cbLabFmPath_;
+    QPushButton* cbCncFolder_;
+    QLineEdit* cncFolderBox_;
+    std::function<QString(const QString&)> folderChooser_;
     QLabel* cntLabel_;
     QLabel* numbOfParts_;
     QFrame* prtFrame_;
