@@ -57,11 +57,12 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {
-        // Positions in the old file's stream mean nothing in the new one.
-        std::fill(tags_.begin(), tags_.end(), -1);
-        handedOutTag_ = -1;
-        watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
-        watched_->setGuard(watchedGuard_);
+        // Each path keeps its reader for the run: its jobs still commit to it, and a path chosen
+        // again goes on where it stood instead of handing its unprinted records over twice.
+        std::unique_ptr<WatchedFile>& file = watchedFiles_[feed.fileScanPath];
+        if (!file) file = std::make_unique<WatchedFile>(feed.fileScanPath);
+        file->setGuard(watchedGuard_);
+        watched_ = file.get();
     }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
     watchPaths();
@@ -94,7 +95,7 @@ void SawFeed::arrived() {
 
 void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
     watchedGuard_ = std::move(guard);
-    if (watched_) watched_->setGuard(watchedGuard_);
+    for (auto& [path, file] : watchedFiles_) file->setGuard(watchedGuard_);
 }
 
 QString SawFeed::openPort() {
@@ -266,7 +267,7 @@ void SawFeed::report(const QStringList& errors) {
 }
 
 void SawFeed::tagJobs(qint64 position) {
-    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(position);
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back({position >= 0 ? watched_ : nullptr, position});
 }
 
 void SawFeed::dispatch() {
@@ -286,13 +287,13 @@ void SawFeed::jobEnded(const QString& outputError) {
     if (!handedOut_) return;
     FeedJob job = std::move(*handedOut_);
     handedOut_.reset();
-    const qint64 tag = std::exchange(handedOutTag_, -1);
+    const JobTag tag = std::exchange(handedOutTag_, JobTag{});
     if (outputError.isEmpty()) {
         lastRetryLine_.clear();
-        if (tag >= 0 && watched_) {
+        if (tag.file) {
             // Its records are printed: a restart goes on after them.
-            watched_->commit(tag);
-            report(watched_->takeErrors());
+            tag.file->commit(tag.position);
+            report(tag.file->takeErrors());
         }
         return;
     }

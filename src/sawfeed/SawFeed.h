@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -121,11 +122,16 @@ private:
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
     QString portError_;
-    std::unique_ptr<WatchedFile> watched_;
+    std::map<QString, std::unique_ptr<WatchedFile>> watchedFiles_;  ///< every path watched this run
+    WatchedFile* watched_ = nullptr;                                 ///< the one watched now
     /// For every waiting job, then for the job handed out: the watched file's position after its
     /// last record (-1: none). A job done commits it, so a restart never reads those again.
-    std::deque<qint64> tags_;
-    qint64 handedOutTag_ = -1;
+    struct JobTag {
+        WatchedFile* file = nullptr;
+        qint64 position = -1;
+    };
+    std::deque<JobTag> tags_;
+    JobTag handedOutTag_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;

@@ -57,7 +57,7 @@ struct Fd {
 
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
     if (path.isEmpty()) return {};
-    for (const QString& name : {path, path + QStringLiteral(".reading")}) {
+    for (const QString& name : {path, path + QStringLiteral(".reading"), path + QStringLiteral(".resume")}) {
         const QString absolute = QFileInfo(name).absoluteFilePath();
         for (const GuardedFile& g : guarded) {
             if (g.path.isEmpty()) continue;

@@ -276,8 +276,10 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
         if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
         else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
     }
-    // Its claimed name counts too: watching "X" would read and delete a guarded "X.reading".
+    // Its claimed name and its resume state count too: watching "X" would read and delete a
+    // guarded "X.reading" and write over "X.resume".
     EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
+    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.resume")}}).isEmpty());
 
     // At every claim: the guard leaves the file alone and says so once.
     WatchedFile w(home.file("link.txt"));
@@ -385,6 +387,28 @@ TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
         EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.reading"))) << c.name;
         EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.resume"))) << c.name;  // all printed: nothing to resume
     }
+}
+
+TEST(WatchedFile, APathChosenAgainGoesOnWhereItStood) {
+    test::TempHome home;
+    home.write("a.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+    FeedRun run(home.file("a.txt"), 1, 5);
+    run.runUntil(4000);  // read, done with and deleted: three records of a sheet pending
+    EXPECT_EQ(run.feed.engine().pending().size(), 3);
+    FeedSettings settings = run.feed.feedSettings();
+    settings.fileScanPath = home.file("b.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    run.runUntil(6000);
+    settings.fileScanPath = home.file("a.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    home.write("a.txt", "K004,dddddddddd\nK005,eeeeeeeeee\n");
+    run.runUntil(9000);
+    run.feed.finish();
+    run.printWhatMay();
+    QStringList printed;
+    for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+    EXPECT_EQ(printed, (QStringList{"K001", "K002", "K003", "K004", "K005"}));
+    EXPECT_FALSE(QFileInfo::exists(home.file("a.txt.resume")));
 }
 
 TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
