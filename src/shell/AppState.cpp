@@ -25,7 +25,14 @@ AppState::AppState(const QString& home, QObject* parent)
     : QObject(parent),
       home_(home),
       profile_(std::make_unique<ProfileFile>(home + Settings::kFileName)),
-      settings_(std::make_unique<Settings>(*profile_)) {}
+      settings_(std::make_unique<Settings>(*profile_)) {
+    profile_->setRefusalHandler([this](const QString& text) {
+        // Said once: the same value is often written again (the path and then the name).
+        if (text == refusalTold_) return;
+        refusalTold_ = text;
+        emit message({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), text});
+    });
+}
 
 AppState::~AppState() = default;
 

@@ -177,6 +177,7 @@ signals:
 private:
     QString home_;
     std::unique_ptr<ProfileFile> profile_;
+    QString refusalTold_;  ///< the last refused settings write told to the user
     std::unique_ptr<Settings> settings_;
     std::function<QStringList()> printerList_;
 

@@ -209,7 +209,17 @@ TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
         TempHome home;
         home.write("QUORLB.INI", c.before);
         ProfileFile ini(home.file("QUORLB.INI"));
+        QStringList told;
+        ini.setRefusalHandler([&](const QString& m) { told << m; });
         EXPECT_EQ(ini.write(c.section, c.key, c.value), c.after != nullptr) << c.name;
+        if (c.after) {
+            EXPECT_TRUE(told.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name;
+            EXPECT_TRUE(told[0].contains(home.file("QUORLB.INI")) && told[0].contains("[" + c.section + "] " + c.key) &&
+                        told[0].contains(c.value))
+                << told[0].toStdString();
+        }
         EXPECT_EQ(home.read("QUORLB.INI"), c.after ? QByteArray(c.after) : c.before) << c.name;
         if (c.after) { EXPECT_EQ(ini.read(c.section, c.key), c.value.trimmed()) << c.name; }
     }
