@@ -150,13 +150,16 @@ bool ProfileFile::save(const Lines& lines) const {
     if (lines.endsWithNewline && !lines.lines.isEmpty()) text += QLatin1Char('\n');
     QByteArray bytes;
     if (lines.windows1252) {
-        // A character the code page lacks, or bytes that would then read as UTF-8, would come
-        // back as something else: such a write is refused rather than the file re-encoded.
+        // A character the code page lacks would come back as another: such a write is refused,
+        // not the whole file re-encoded.
         bytes = encodeWindows1252(text);
-        if (decodeText(bytes) != text) {
+        if (decodeWindows1252(bytes) != text) {
             encodingRefused_ = true;
             return false;
         }
+        // Without the bytes that told it from UTF-8 (the write replaced them), the file would
+        // read as UTF-8 and its other values differently: then only UTF-8 keeps every value.
+        if (decodeText(bytes) != text) bytes = text.toUtf8();
     } else {
         bytes = lines.marks + text.toUtf8();
     }
