@@ -267,7 +267,26 @@ void SawFeed::report(const QStringList& errors) {
 }
 
 void SawFeed::tagJobs(qint64 position) {
-    while (tags_.size() < engine_.waitingJobs()) tags_.push_back({position >= 0 ? watched_ : nullptr, position});
+    const JobTag tag{position >= 0 ? watched_ : nullptr, position};
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(tag);
+    // The unfinished page loses records only at its front (a job, Print, a part list).
+    const size_t pending = size_t(engine_.pending().size());
+    while (pendingTags_.size() > pending) pendingTags_.pop_front();
+    while (pendingTags_.size() < pending) pendingTags_.push_back(tag);
+}
+
+void SawFeed::dropPending(qsizetype n) {
+    n = std::clamp<qsizetype>(n, 0, engine_.pending().size());
+    if (n == 0) return;
+    tagJobs(-1);
+    const JobTag tag = pendingTags_[size_t(n - 1)];
+    engine_.dropPendingFront(n);
+    pendingTags_.erase(pendingTags_.begin(), pendingTags_.begin() + n);
+    // Committed only when nothing before them is still to print.
+    if (tag.file && engine_.waitingJobs() == 0 && !handedOut_) {
+        tag.file->commit(tag.position);
+        report(tag.file->takeErrors());
+    }
 }
 
 void SawFeed::dispatch() {

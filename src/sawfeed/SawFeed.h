@@ -80,6 +80,9 @@ public:
     /// Once the feed has finished (stopping) it is not tried again: its records are named as
     /// not printed, and unprinted() counts them.
     void jobEnded(const QString& outputError);
+    /// The first n records of the unfinished page are done with (Print printed them, or a part
+    /// list replaced them): they leave it, and a restart does not read them again.
+    void dropPending(qsizetype n);
     /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
     QStringList unprinted() const;
     /// Records given up at the stop, after their output failed.
@@ -131,6 +134,7 @@ private:
         qint64 position = -1;
     };
     std::deque<JobTag> tags_;
+    std::deque<JobTag> pendingTags_;  ///< for every record of the unfinished page
     JobTag handedOutTag_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;

@@ -411,6 +411,36 @@ TEST(WatchedFile, APathChosenAgainGoesOnWhereItStood) {
     EXPECT_FALSE(QFileInfo::exists(home.file("a.txt.resume")));
 }
 
+TEST(WatchedFile, PendingRecordsPrintedByHandAreNotReadAgain) {
+    const struct {
+        const char* name;
+        int perPage;
+        int printLimit;         ///< jobs that finish before the kill
+        QStringList afterKill;  ///< what the next run prints
+    } cases[] = {
+        {"nothing else waits: committed", 5, 1 << 30, {}},
+        {"a job before them still waits: not committed, so it is not lost", 2, 0, {"K001", "K002", "K003"}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("saw.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+        {
+            FeedRun run(home.file("saw.txt"), 1, c.perPage);
+            run.printLimit = c.printLimit;
+            run.runUntil(1000);
+            run.feed.dropPending(run.feed.engine().pending().size());  // Print took them
+            EXPECT_TRUE(run.feed.engine().pending().isEmpty()) << c.name;
+        }
+        FeedRun run(home.file("saw.txt"), 1, c.perPage);
+        run.runUntil(4000);
+        run.feed.finish();
+        run.printWhatMay();
+        QStringList printed;
+        for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+        EXPECT_EQ(printed, c.afterKill) << c.name;
+    }
+}
+
 TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
     const QByteArray text = "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n";
     const struct {

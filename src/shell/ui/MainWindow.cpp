@@ -892,7 +892,7 @@ void MainWindow::printLabels() {
     emit printRequested();
     if (app_.feed().fromSerialPort || app_.feed().fromFileScan) {
         // The pending records Print took are done; those that arrived while it printed stay.
-        sawFeed_->engine().dropPendingFront(printedPending);
+        sawFeed_->dropPending(printedPending);
         shownPending_.clear();
         app_.pendingRecords() = sawFeed_->engine().pending();
     }
@@ -1194,7 +1194,7 @@ void MainWindow::syncPendingBefore() {
     // Print, or a part list loaded, emptied the pending records since the last tick.
     if (app_.pendingRecords().isEmpty() && !shownPending_.isEmpty()) {
         // Only what the table showed goes: records that came meanwhile stay pending.
-        sawFeed_->engine().dropPendingFront(shownPending_.size());
+        sawFeed_->dropPending(shownPending_.size());
         shownPending_.clear();
     }
 }
