@@ -192,7 +192,7 @@ int runFeedCommand(const QStringList& arguments) {
 
     // A stop ends the program once all is printed; 1 when records were given up.
     const auto quitWhenDone = [&] {
-        if (stopping && !jobRunning && !sawFeed.hasWork()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
     };
     // Every record not printed is named, so none is lost without a word.
     const auto endAborted = [&] {
@@ -241,6 +241,11 @@ int runFeedCommand(const QStringList& arguments) {
                     });
     jobFinished = [&] {
         const PrintJobResult& r = lastResult;
+        QString notWritten = r.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + r.outputError;
+        if (notWritten.isEmpty() && r.aborted) notWritten = QStringLiteral("the job was aborted");
+        // A job done is recorded as printed before it is told, so a kill after its line never
+        // prints it again.
+        if (notWritten.isEmpty()) sawFeed.jobEnded({});
         if (!r.failure.isEmpty()) {
             say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
         } else if (!r.outputError.isEmpty() || r.aborted) {
@@ -256,10 +261,8 @@ int runFeedCommand(const QStringList& arguments) {
         }
         for (const QString& line : r.errors)
             if (line != kNoErrorsReported) say(QStringLiteral("%1 (%2)").arg(line, currentJob));
-        QString notWritten = r.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + r.outputError;
-        if (notWritten.isEmpty() && r.aborted) notWritten = QStringLiteral("the job was aborted");
         if (notWritten.isEmpty() && !pdfFolder.isEmpty()) ++nextJob;
-        sawFeed.jobEnded(notWritten);
+        if (!notWritten.isEmpty()) sawFeed.jobEnded(notWritten);
         if (aborting) {
             endAborted();
             return;
@@ -271,6 +274,7 @@ int runFeedCommand(const QStringList& arguments) {
         });
     };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
+    QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM and SIGINT: stop reading, print what was received, end; a second one aborts.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage(QStringLiteral("no signal pipe"));

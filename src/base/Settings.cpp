@@ -66,6 +66,10 @@ QString Settings::pxoutPrefix() const {
     const QString prefix = text("LabelSourcePaths", "PXoutPrefix");
     return prefix.isEmpty() ? QStringLiteral("PXout") : prefix;
 }
+QString Settings::partListCncFolder() const { return text("LabelSourcePaths", "CNCFolder"); }
+void Settings::setPartListCncFolder(const QString& folder) {
+    file_.write(QStringLiteral("LabelSourcePaths"), QStringLiteral("CNCFolder"), folder);
+}
 
 // [CommSpecs]
 FeedSettings Settings::feed() const {

@@ -108,6 +108,10 @@ public:
 
     // [LabelSourcePaths]
     QString pxoutPrefix() const;  ///< "PXout" when absent
+    /// The CNC program folder of part-list labels (Custom CSV, PXOut), as written: a relative
+    /// folder is taken from the program home. Empty when none was chosen.
+    QString partListCncFolder() const;
+    void setPartListCncFolder(const QString& folder);
 
     // [CommSpecs]
     FeedSettings feed() const;

@@ -94,7 +94,8 @@ private:
     qsizetype pasted_ = 0;  ///< characters text variables pasted into this drawing's lines
 };
 
-/// Draws a whole TCN program through the context: a fresh reader state, every line in order.
+/// Draws a whole TCN program through the context: a fresh reader state, every line in order,
+/// until the label's figures are spent (DrawingContext::cutShort).
 void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName, QStringList* errors);
 
 }  // namespace varnook

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QFontMetricsF>
@@ -229,6 +230,12 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const int items = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Itm"))));
     const int seq = roundHalfEven(c.label.attribValue(o.name, QStringLiteral("SeqNum")));
     const int limit = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Lim"))));
+    // The set's own errors (about its program), once for the label however many symbols it has.
+    const auto reportOnce = [&c](const QString& error) {
+        if (c.reported2dErrors.contains(error)) return;
+        c.reported2dErrors.append(error);
+        c.errors.append(error);
+    };
 
     QByteArray file;
     bool tooLarge = false;  // decided from the file's size, without reading it
@@ -236,7 +243,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         ProgramFileCache own(c.cncFolder, c.folderListMode);
         ProgramFileCache& programs = c.programs ? *c.programs : own;
         const ProgramFile& found = programs.find(program);
-        if (found.refused) c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+        if (found.refused) reportOnce(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
         const qint64 before = pdf417Content(tpe, items & ~32, face6, c.record, c.values, {}).size();
         if (found.found() && before + found.size > pdf417ContentCapacity(limit)) {
             tooLarge = true;
@@ -244,7 +251,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
             file = programs.bytes(program);
             if (!found.error.isEmpty()) {
                 printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
-                c.errors.append(found.error);
+                reportOnce(found.error);
                 return;
             }
         }
@@ -252,7 +259,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const QByteArray content = tooLarge ? QByteArray() : pdf417Content(tpe, items, face6, c.record, c.values, file);
     if (content.isEmpty() && !tooLarge) {
         printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"), QStringLiteral("Not Found"));
-        c.errors.append(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
+        reportOnce(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
                         (face6 ? QStringLiteral("   (Bottom)") : QString()));
         return;
     }
@@ -297,10 +304,10 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
-        c.errors.append(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
+        reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
     } else {
         printNote(c.surface, x, y, QStringLiteral("Program too Large"), QStringLiteral("for allocated Barcodes."));
-        c.errors.append((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
+        reportOnce((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
                                : QStringLiteral("Program too Large for allocated Barcodes. (")) + face + program + QLatin1Char(')'));
     }
 }
@@ -379,14 +386,16 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
     }
 
     const TextStyle style = textStyleOf(o.attributes);
-    const QString font = c.label.attribString(o.name, QStringLiteral("Font"));
+    const bool arial = c.inGroup && c.groupTextInArial;
+    const QString font = arial ? QStringLiteral("Arial") : c.label.attribString(o.name, QStringLiteral("Font"));
     const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
     if (code == QLatin1String("TXT")) {
         printTextAt(s, font, size, style, o, x, y, o.data, c.paperWidth);
     } else if (code == QLatin1String("DAT")) {
         const int f = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("FldNumb"))));
         if (f > c.table.fieldCount()) return;
-        const QString face = unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
+        const QString face = arial ? QStringLiteral("Arial")
+                                   : unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
         const QString field = c.table.field(c.record.row, f).trimmed();
         const bool bold = c.label.attribValue(o.name, QStringLiteral("FontBold")) != 0;
         QString text = fitFieldText(field, face.isEmpty() ? QStringLiteral("Arial") : face,
@@ -416,7 +425,9 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
             LabelObject placed = *m;
             placed.x = o.x + static_cast<int>(offset.x());
             placed.y = o.y + static_cast<int>(offset.y());
+            const bool wasInGroup = std::exchange(c.inGroup, true);
             drawLabelObject(placed, x + offset.x(), y + offset.y(), c);
+            c.inGroup = wasInGroup;
         }
     }
     // Pictures, part drawings and cup tables are drawn by their own routines.

@@ -51,7 +51,8 @@ struct LabelObjectContext {
     const OutputGuard* outputs = nullptr;
     /// The CNC folder's spindle offsets, for G-code drilling.
     const SpindleTable* spindles = nullptr;
-    /// The job's part drawing context; its program variables are cleared for every label.
+    /// The job's part drawing context; its program variables and figure count start afresh for
+    /// every label.
     DrawingContext* drawing = nullptr;
     /// The label's part drawings drawn on another thread: put on the page in their turn. While
     /// they are being drawn (recording), the label's other objects are passed over.
@@ -60,6 +61,12 @@ struct LabelObjectContext {
     PartDrawingMemo* drawingMemo = nullptr;
     /// The paper's width in twips, which bounds what a long text can show; 0 when not known.
     double paperWidth = 0;
+    /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
+    bool groupTextInArial = false;
+    bool inGroup = false;  ///< a group's member is being drawn
+    /// What the label's 2D symbols put on the error list: the symbols of one set share their
+    /// program, and a missing or oversized program is named once, not once per symbol.
+    QStringList reported2dErrors = {};
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

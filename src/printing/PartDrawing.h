@@ -36,8 +36,8 @@ struct PartDrawingRequest {
 /// size is known. Never fails the job.
 void drawPartIcon(const LabelObject& object, double x, double y, LabelObjectContext& c, bool face6);
 
-/// The G-code reader's part of a part drawing. Until a G-code reader is there, a G-code program
-/// draws the part's outline from the record's size.
+/// The G-code reader's part of a part drawing: the program file's bytes go to readGcodeProgram,
+/// which draws them through the request's drawing context.
 void drawGcodeDrawing(const PartDrawingRequest& request);
 
 }  // namespace varnook

@@ -276,6 +276,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.pictures = &pictures;
             context.outputs = outputs;
             context.paperWidth = paper.width();
+            context.groupTextInArial = in.groupTextInArial;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
             if (in.drawingsAhead) context.drawingMemo = &memo;

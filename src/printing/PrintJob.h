@@ -43,6 +43,7 @@ struct PrintJobInput {
     QString spindleError;        ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
+    bool groupTextInArial = false;  ///< Preview was clicked with Shift held: group members' texts in Arial
     /// The files the job's output goes to: a program file or picture that is one of them is not
     /// read, and the job stops with failure saying so (its output would replace the input).
     std::shared_ptr<const OutputGuard> outputs;

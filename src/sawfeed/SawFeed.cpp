@@ -1,5 +1,8 @@
 #include "sawfeed/SawFeed.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -54,8 +57,12 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {
-        watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
-        watched_->setGuard(watchedGuard_);
+        // Each path keeps its reader for the run: its jobs still commit to it, and a path chosen
+        // again goes on where it stood instead of handing its unprinted records over twice.
+        std::unique_ptr<WatchedFile>& file = watchedFiles_[feed.fileScanPath];
+        if (!file) file = std::make_unique<WatchedFile>(feed.fileScanPath);
+        file->setGuard(watchedGuard_);
+        watched_ = file.get();
     }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
     watchPaths();
@@ -88,7 +95,7 @@ void SawFeed::arrived() {
 
 void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
     watchedGuard_ = std::move(guard);
-    if (watched_) watched_->setGuard(watchedGuard_);
+    for (auto& [path, file] : watchedFiles_) file->setGuard(watchedGuard_);
 }
 
 QString SawFeed::openPort() {
@@ -108,6 +115,8 @@ void SawFeed::closePort() {
 
 void SawFeed::start() {
     finished_ = false;
+    draining_ = false;
+    if (watched_) watched_->setClaiming(true);
     timer_.setInterval(100);
     timer_.start();
 }
@@ -123,16 +132,38 @@ void SawFeed::finish() {
             engine_.receive(bytes, clock_());
         }
         closePort();
+        if (fileScanOn() && watched_) {
+            // The claimed file is read to its end; once it has been quiet long enough it is done
+            // and goes. That is waited for a bounded time, claiming nothing new meanwhile; a file
+            // still growing then stays, and the next run goes on where printing stood.
+            watched_->setClaiming(false);
+            fileTick(clock_());
+            if (!draining_) drainUntil_ = clock_() + WatchedFile::kQuietMs + 1000;
+            draining_ = true;
+            if (watched_->claimed() && clock_() < drainUntil_) {
+                inTick_ = false;
+                timer_.start(200);
+                dispatch();
+                return;
+            }
+        }
+        draining_ = false;
         engine_.finish();
+        tagJobs(fileScanOn() && watched_ ? watched_->position() : -1);
         report(engine_.takeErrors());
         finished_ = true;
         inTick_ = false;
         watchPaths();
+        emit stoppedReading();
     }
     dispatch();
 }
 
 void SawFeed::tick() {
+    if (draining_) {
+        finish();
+        return;
+    }
     if (finished_ || inTick_) return;
     inTick_ = true;
     arrivedInTick_ = false;
@@ -201,19 +232,33 @@ void SawFeed::serialTick(qint64 now) {
     } else {
         engine_.poll(now);
     }
+    tagJobs(-1);
 }
 
 void SawFeed::fileTick(qint64 now) {
     if (!watched_) return;
-    // The whole claimed file is read at once, as far as it has grown.
+    // The whole claimed file is read at once, as far as it has grown. It is given to the engine
+    // record by record, so that each job knows how far the file is printed once it is.
     for (;;) {
         const QByteArray bytes = watched_->poll(now);
         if (bytes.isEmpty()) break;
-        engine_.receive(bytes, now);
+        const qint64 start = watched_->position() - bytes.size();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\r' || c == '\n' || (c == 'Z' && i >= 2 && bytes[i - 1] == 'X' && bytes[i - 2] == '^')) {
+                engine_.receive(bytes.mid(from, i + 1 - from), now);
+                from = i + 1;
+                tagJobs(start + from);
+            }
+        }
+        if (from < bytes.size()) engine_.receive(bytes.mid(from), now);
+        tagJobs(start + bytes.size());
         if (bytes.size() < WatchedFile::kMaxReadPerPoll) break;
     }
     report(watched_->takeErrors());
     engine_.poll(now);
+    tagJobs(watched_->position());
     watchPaths();  // the folder made since, or the file claimed now
 }
 
@@ -221,11 +266,37 @@ void SawFeed::report(const QStringList& errors) {
     for (const QString& e : errors) emit errorLine(e);
 }
 
+void SawFeed::tagJobs(qint64 position) {
+    const JobTag tag{position >= 0 ? watched_ : nullptr, position};
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(tag);
+    // The unfinished page loses records only at its front (a job, Print, a part list).
+    const size_t pending = size_t(engine_.pending().size());
+    while (pendingTags_.size() > pending) pendingTags_.pop_front();
+    while (pendingTags_.size() < pending) pendingTags_.push_back(tag);
+}
+
+void SawFeed::dropPending(qsizetype n) {
+    n = std::clamp<qsizetype>(n, 0, engine_.pending().size());
+    if (n == 0) return;
+    tagJobs(-1);
+    const JobTag tag = pendingTags_[size_t(n - 1)];
+    engine_.dropPendingFront(n);
+    pendingTags_.erase(pendingTags_.begin(), pendingTags_.begin() + n);
+    // Committed only when nothing before them is still to print.
+    if (tag.file && engine_.waitingJobs() == 0 && !handedOut_) {
+        tag.file->commit(tag.position);
+        report(tag.file->takeErrors());
+    }
+}
+
 void SawFeed::dispatch() {
+    tagJobs(-1);
     // At the stop a job that failed is tried once more at once.
     while (engine_.hasJob() && (finished_ || clock_() >= retryAt_) && run_ && !(busy_ && busy_())) {
         const FeedJob job = engine_.takeJob();
         handedOut_ = job;
+        handedOutTag_ = tags_.front();
+        tags_.pop_front();
         emit lastIn(job.lastIn);
         run_(job);
     }
@@ -235,11 +306,18 @@ void SawFeed::jobEnded(const QString& outputError) {
     if (!handedOut_) return;
     FeedJob job = std::move(*handedOut_);
     handedOut_.reset();
+    const JobTag tag = std::exchange(handedOutTag_, JobTag{});
     if (outputError.isEmpty()) {
         lastRetryLine_.clear();
+        if (tag.file) {
+            // Its records are printed: a restart goes on after them.
+            tag.file->commit(tag.position);
+            report(tag.file->takeErrors());
+        }
         return;
     }
     if (finished_) {
+        // Named and given up; not committed, so a restart prints them if nothing after did.
         givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
         emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
         return;
@@ -250,6 +328,7 @@ void SawFeed::jobEnded(const QString& outputError) {
     if (line != lastRetryLine_) emit errorLine(line);  // said once while the same fault lasts
     lastRetryLine_ = line;
     engine_.putBack(std::move(job));
+    tags_.push_front(tag);
     retryAt_ = clock_() + kRetryMs;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -61,8 +63,11 @@ public:
     /// Starts Timer1 (100 ms, then as each tick says).
     void start();
     /// Stops reading: the timer stops, the port closes, the waiting tail and an unfinished page
-    /// become jobs.
+    /// become jobs. A claimed watched file is first read on until it is done (quiet for
+    /// WatchedFile::kQuietMs), at most a second longer than that; stoppedReading() tells the end.
     void finish();
+    /// Reading has stopped (finish() is through).
+    bool stopped() const { return finished_; }
     /// One Timer1 tick.
     void tick();
     int interval() const { return timer_.interval(); }
@@ -75,6 +80,9 @@ public:
     /// Once the feed has finished (stopping) it is not tried again: its records are named as
     /// not printed, and unprinted() counts them.
     void jobEnded(const QString& outputError);
+    /// The first n records of the unfinished page are done with (Print printed them, or a part
+    /// list replaced them): they leave it, and a restart does not read them again.
+    void dropPending(qsizetype n);
     /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
     QStringList unprinted() const;
     /// Records given up at the stop, after their output failed.
@@ -84,6 +92,7 @@ public:
     bool hasWork() const { return engine_.hasJob(); }
 
 signals:
+    void stoppedReading();
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
@@ -100,6 +109,7 @@ private:
     /// Watches the watched file's folder and the claimed file while the file-scan feed is on.
     void watchPaths();
     void report(const QStringList& errors);
+    void tagJobs(qint64 position);
 
     Clock clock_;
     QTimer timer_;
@@ -115,13 +125,25 @@ private:
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
     QString portError_;
-    std::unique_ptr<WatchedFile> watched_;
+    std::map<QString, std::unique_ptr<WatchedFile>> watchedFiles_;  ///< every path watched this run
+    WatchedFile* watched_ = nullptr;                                 ///< the one watched now
+    /// For every waiting job, then for the job handed out: the watched file's position after its
+    /// last record (-1: none). A job done commits it, so a restart never reads those again.
+    struct JobTag {
+        WatchedFile* file = nullptr;
+        qint64 position = -1;
+    };
+    std::deque<JobTag> tags_;
+    std::deque<JobTag> pendingTags_;  ///< for every record of the unfinished page
+    JobTag handedOutTag_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;
     std::function<void(const FeedJob&)> run_;
     std::function<void(const QByteArray&)> monitor_;
     bool finished_ = false;
+    bool draining_ = false;  ///< stopping, the claimed file read on until it is done
+    qint64 drainUntil_ = 0;
     bool inTick_ = false;
     bool arrivedInTick_ = false;
     QFileSystemWatcher watcher_;

@@ -1,16 +1,19 @@
 #include "sawfeed/WatchedFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileRead.h"
 #include "printing/surface/OutputFile.h"
 
 namespace varnook {
@@ -54,7 +57,7 @@ struct Fd {
 
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
     if (path.isEmpty()) return {};
-    for (const QString& name : {path, path + QStringLiteral(".reading")}) {
+    for (const QString& name : {path, path + QStringLiteral(".reading"), path + QStringLiteral(".resume")}) {
         const QString absolute = QFileInfo(name).absoluteFilePath();
         for (const GuardedFile& g : guarded) {
             if (g.path.isEmpty()) continue;
@@ -88,15 +91,97 @@ QStringList WatchedFile::takeErrors() {
     return out;
 }
 
+void WatchedFile::hand(QByteArray* out, const QByteArray& bytes, bool fromClaimed) {
+    if (bytes.isEmpty()) return;
+    *out += bytes;
+    position_ += bytes.size();
+    unprinted_ += bytes;
+    // Bytes of the claimed file stay its own; anything else ends its run in the unprinted text.
+    claimedUnprinted_ = fromClaimed ? claimedUnprinted_ + bytes.size() : 0;
+}
+
+void WatchedFile::commit(qint64 position) {
+    position = std::clamp(position, committed_, position_);
+    if (position == committed_) return;
+    unprinted_.remove(0, position - committed_);
+    committed_ = position;
+    claimedUnprinted_ = std::min<qint64>(claimedUnprinted_, unprinted_.size());
+    save();
+}
+
+namespace {
+const QByteArray kResumeMagic = QByteArrayLiteral("varnook watched-file resume 1\n");
+}
+
+void WatchedFile::save() {
+    const QString path = resumePath();
+    if (!claimed_ && unprinted_.isEmpty()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            fail(QStringLiteral("Watched file resume state %1 could not be deleted").arg(path));
+        return;
+    }
+    // The text read but not yet printed from files already taken away, and where printing stands
+    // in the claimed file: a run that is killed goes on from here, printing nothing twice.
+    const QByteArray carry = unprinted_.left(unprinted_.size() - claimedUnprinted_);
+    QByteArray text = kResumeMagic;
+    text += QByteArray::number(claimed_ && identified_ ? dev_ : 0) + ' ' +
+            QByteArray::number(claimed_ && identified_ ? ino_ : 0) + ' ' +
+            QByteArray::number(claimed_ && identified_ ? offset_ - claimedUnprinted_ : -1) + ' ' +
+            QByteArray::number(head_.size()) + ' ' + QByteArray::number(carry.size()) + '\n';
+    text += head_;
+    text += carry;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        fail(QStringLiteral("Watched file resume state %1 cannot be written: %2").arg(path, file.errorString()));
+}
+
+void WatchedFile::load(QByteArray* out) {
+    loaded_ = true;
+    const QString path = resumePath();
+    if (!QFileInfo::exists(path)) return;
+    const FileBytes read = readRegularFile(path, kResumeLimit);
+    bool good = read.ok() && read.bytes.startsWith(kResumeMagic);
+    qint64 dev = 0, ino = 0, offset = -1, headSize = 0, carrySize = 0;
+    if (good) {
+        const qsizetype lineEnd = read.bytes.indexOf('\n', kResumeMagic.size());
+        const QList<QByteArray> numbers = read.bytes.mid(kResumeMagic.size(), lineEnd - kResumeMagic.size()).split(' ');
+        bool ok[5] = {};
+        if (lineEnd > 0 && numbers.size() == 5) {
+            dev = numbers[0].toLongLong(&ok[0]);
+            ino = numbers[1].toLongLong(&ok[1]);
+            offset = numbers[2].toLongLong(&ok[2]);
+            headSize = numbers[3].toLongLong(&ok[3]);
+            carrySize = numbers[4].toLongLong(&ok[4]);
+        }
+        good = lineEnd > 0 && numbers.size() == 5 && ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && headSize >= 0 &&
+               carrySize >= 0 && read.bytes.size() - lineEnd - 1 == headSize + carrySize;
+        if (good) {
+            resumeHead_ = read.bytes.mid(lineEnd + 1, headSize);
+            resumeDev_ = quint64(dev);
+            resumeIno_ = quint64(ino);
+            resumeOffset_ = offset;
+            hand(out, read.bytes.mid(lineEnd + 1 + headSize), false);
+        }
+    }
+    if (!good) {
+        // Told, and not used: the claimed file is then read from its start.
+        fail(QStringLiteral("Watched file resume state %1 is damaged and not used%2")
+                 .arg(path, read.ok() ? QString() : QStringLiteral(": ") + read.error));
+    }
+}
+
 QByteArray WatchedFile::poll(qint64 nowMs) {
     if (path_.isEmpty()) return {};
+    QByteArray out;
+    if (!loaded_) load(&out);
     const QString claimed = claimedPath();
     if (!claimed_) {
+        if (!claiming_) return out;
         if (guard_) {
             // Checked at every claim: the label or part list may have changed since the start.
             if (const QString why = guard_(path_); !why.isEmpty()) {
                 fail(why);
-                return {};
+                return out;
             }
         }
         // Only regular files are claimed: a FIFO would block the feed on its open, a folder or a
@@ -105,20 +190,20 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
             // Left over from a run that stopped while reading it: read it first.
             if (const QString why = notClaimable(claimed); !why.isEmpty()) {
                 failClaimed(why);
-                return {};
+                return out;
             }
         } else if (QFileInfo::exists(path_)) {
             if (const QString why = notClaimable(path_); !why.isEmpty()) {
                 fail(QStringLiteral("Watched file %1 is left alone: %2").arg(path_, why));
-                return {};
+                return out;
             }
             if (!QFile::rename(path_, claimed)) {
                 fail(QStringLiteral("Watched file %1 could not be claimed").arg(path_));
-                return {};
+                return out;
             }
         } else {
             ok();
-            return {};
+            return out;
         }
         claimed_ = true;
         offset_ = 0;
@@ -126,12 +211,14 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         lineEnded_ = true;
         identified_ = false;
         seen_.clear();
+        head_.clear();
+        claimedUnprinted_ = 0;
     }
 
     if (!QFileInfo::exists(claimed)) {
         fail(QStringLiteral("Watched file %1 vanished while it was read").arg(claimed));
-        claimed_ = false;
-        return {};
+        dropClaim();
+        return out;
     }
     // Opened without blocking and checked on the open file: a claimed file swapped for a FIFO
     // can neither block the open nor be read.
@@ -139,21 +226,36 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     file.fd = ::open(QFile::encodeName(claimed).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) {
         fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
-        return {};
+        return out;
     }
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) {
         fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
-        return {};
+        return out;
     }
     if (!S_ISREG(st.st_mode)) {
         failClaimed(QStringLiteral("it is not a regular file"));
-        claimed_ = false;
-        return {};
+        dropClaim();
+        return out;
     }
-    QByteArray bytes;
     const qint64 size = st.st_size;
     const bool sameInode = quint64(st.st_dev) == dev_ && quint64(st.st_ino) == ino_;
+    const auto readFailed = [&] {
+        fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
+        return out;
+    };
+    if (!identified_) {
+        // The first look at this claimed file: a run that was stopped or killed while reading it
+        // left where its printing stood; the file is known again by its inode and first bytes.
+        QByteArray head;
+        if (resumeOffset_ >= 0 && !readAt(file.fd, 0, resumeHead_.size(), &head)) return readFailed();
+        if (resumeOffset_ >= 0 && quint64(st.st_dev) == resumeDev_ && quint64(st.st_ino) == resumeIno_ &&
+            size >= resumeOffset_ && head == resumeHead_) {
+            offset_ = resumeOffset_;
+            lineEnded_ = true;
+        }
+        resumeOffset_ = -1;
+    }
     if (identified_ && offset_ > 0) {
         // Truncated, replaced or rewritten since the last look: its new content is read from its
         // start, after a line end for a last line read without one.
@@ -164,54 +266,64 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
             what = QStringLiteral("shrank");
         } else {
             QByteArray before;
-            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) {
-                fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
-                return {};
-            }
+            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) return readFailed();
             if (before != seen_) what = QStringLiteral("was rewritten");
         }
         if (!what.isEmpty()) {
             errors_.append(QStringLiteral("Watched file %1 %2 while it was read: it is read again from its start").arg(claimed, what));
             offset_ = 0;
             seen_.clear();
-            if (!lineEnded_) {
-                bytes = QByteArrayLiteral("\n");
-                lineEnded_ = true;
-            }
+            head_.clear();
+            hand(&out, lineEnded_ ? QByteArray() : QByteArrayLiteral("\n"), false);
+            claimedUnprinted_ = 0;  // what was read of the old content is kept apart from the new
+            lineEnded_ = true;
+            identified_ = false;
         }
     }
+    const bool firstLook = !identified_;
     dev_ = quint64(st.st_dev);
     ino_ = quint64(st.st_ino);
     identified_ = true;
+    if (head_.size() < kHeadBytes && size > head_.size() && !readAt(file.fd, 0, std::min<qint64>(size, kHeadBytes), &head_))
+        return readFailed();
+    if (firstLook) save();
+    qsizetype got = 0;
     if (size > offset_) {
-        QByteArray got;
-        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &got)) {
-            fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
-            return bytes;
-        }
-        offset_ += got.size();
-        if (!got.isEmpty()) {
+        QByteArray bytes;
+        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &bytes)) return readFailed();
+        offset_ += bytes.size();
+        got = bytes.size();
+        if (!bytes.isEmpty()) {
             lastGrowth_ = nowMs;
-            lineEnded_ = got.back() == '\r' || got.back() == '\n';
-            seen_ = (seen_ + got).right(kSeenBytes);
-            bytes += got;
+            lineEnded_ = bytes.back() == '\r' || bytes.back() == '\n';
+            seen_ = (seen_ + bytes).right(kSeenBytes);
+            hand(&out, bytes, true);
         }
         ok();
     }
-    if (bytes.isEmpty() && nowMs - lastGrowth_ >= kQuietMs) {
-        // Read to its end and quiet: done with it. The next file may be waiting already.
+    if (got == 0 && nowMs - lastGrowth_ >= kQuietMs) {
+        // Read to its end and quiet: done with it. The next file may be waiting already. What of
+        // it is not printed yet is kept in the resume state before the file goes.
+        hand(&out, lineEnded_ ? QByteArray() : QByteArrayLiteral("\n"), false);
+        lineEnded_ = true;
+        claimedUnprinted_ = 0;
+        save();
         if (!QFile::remove(claimed) && QFileInfo::exists(claimed)) {
             fail(QStringLiteral("Watched file %1 could not be deleted").arg(claimed));
-            return {};
+            return out;
         }
         claimed_ = false;
+        save();
         ok();
-        if (!lineEnded_) {
-            lineEnded_ = true;
-            return QByteArrayLiteral("\n");
-        }
     }
-    return bytes;
+    return out;
+}
+
+void WatchedFile::dropClaim() {
+    // What was read of it stays in the unprinted text; it is not read again.
+    claimed_ = false;
+    claimedUnprinted_ = 0;
+    save();
 }
 
 }  // namespace varnook

@@ -16,13 +16,25 @@ namespace varnook {
 
 namespace {
 const QString kAlert = QStringLiteral("Alert!");
+
+/// Programs lie in the folder itself unless it has the SRG tree (any letter case).
+bool programsInFolder(const QString& folder) {
+    return !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains(QStringLiteral("SRG"), Qt::CaseInsensitive);
 }
+}  // namespace
 
 AppState::AppState(const QString& home, QObject* parent)
     : QObject(parent),
       home_(home),
       profile_(std::make_unique<ProfileFile>(home + Settings::kFileName)),
-      settings_(std::make_unique<Settings>(*profile_)) {}
+      settings_(std::make_unique<Settings>(*profile_)) {
+    profile_->setRefusalHandler([this](const QString& text) {
+        // Said once: the same value is often written again (the path and then the name).
+        if (text == refusalTold_) return;
+        refusalTold_ = text;
+        emit message({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), text});
+    });
+}
 
 AppState::~AppState() = default;
 
@@ -175,6 +187,10 @@ bool AppState::chooseLabel(const QString& path) {
     settings_->setLastLabelLayout(labelFolder_, labelFileName_);
     // The same label again keeps its part list, and so the list's name.
     if (labelFolder_ != oldFolder || labelFileName_ != oldName || labelSettings_.dataType != oldType) {
+        // The folder chosen for the old label's list does not follow another label: the new one
+        // starts from its own.
+        cncFolder_.clear();
+        spindleTable = readMachineParameters(cncFolder());
         clearDataTable();
         dataFileName_.clear();
         emit dataFileChanged();
@@ -285,9 +301,31 @@ void AppState::setMachineFields(const MachineFieldSetup& setup) { machineFields_
 
 QString AppState::cncFolder() const {
     if (!cncFolder_.isEmpty()) return cncFolder_;
+    if (partListLabel())
+        if (const QString own = partListCncFolder(); !own.isEmpty()) return own;
     const CncFolderSettings folders = settings_->cncFolders();
     if (folders.index >= 0 && folders.index < folders.paths.size()) return cncFolderPath(folders.paths[folders.index]);
     return {};
+}
+
+bool AppState::partListLabel() const {
+    const int code = dataTypeCode();
+    return code != 2 && code != 3;
+}
+
+QString AppState::partListCncFolder() const { return cncFolderPath(settings_->partListCncFolder()); }
+
+QString AppState::choosePartListCncFolder(const QString& folder) {
+    QString clean = QDir::cleanPath(folder);
+    // A folder beside the home (the shop's own tree) is kept relative, so the shop can move.
+    const QString shop = QDir::cleanPath(home_ + QStringLiteral(".."));
+    QString stored = clean;
+    if (clean == shop || clean.startsWith(shop + QLatin1Char('/'))) stored = QDir(home_).relativeFilePath(clean);
+    if (!stored.endsWith(QLatin1Char('/'))) stored += QLatin1Char('/');
+    settings_->setPartListCncFolder(stored);
+    const QString error = chooseCncFolder(cncFolderPath(stored));
+    folderListMode_ = programsInFolder(cncFolder_);
+    return error;
 }
 
 QString AppState::cncFolderPath(const QString& stored) const {
@@ -308,6 +346,8 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.machineFields = machineFields();
     in.folderListMode = folderListMode_;
     in.cncFolder = cncFolder();
+    if (cncFolder_.isEmpty() && partListLabel() && !in.cncFolder.isEmpty() && in.cncFolder == partListCncFolder())
+        in.folderListMode = programsInFolder(in.cncFolder);
     in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
     in.labelName = labelFileName_;

@@ -130,8 +130,19 @@ public:
     void setMachineFields(const MachineFieldSetup& setup);
     bool folderListMode() const { return folderListMode_; }
     void setFolderListMode(bool on) { folderListMode_ = on; }
-    /// The CNC program folder: the one selected in [Marlovex] unless set.
+    /// The CNC program folder: the one chosen in this run (the program list, the command line,
+    /// the main window), else for a part-list label its own ([LabelSourcePaths] CNCFolder), else
+    /// the one selected in [Marlovex].
     QString cncFolder() const;
+    /// A label whose part list is a file (not a CNC program list): it may have a CNC folder of
+    /// its own.
+    bool partListLabel() const;
+    /// The CNC folder of part-list labels, as the settings name it, resolved; empty when none.
+    QString partListCncFolder() const;
+    /// The main window's CNC folder choice for part-list labels: remembered for the shop (relative
+    /// to the program home when it lies beside it) and chosen now. Returns the machine parameter
+    /// file's error, if any.
+    QString choosePartListCncFolder(const QString& folder);
     void setCncFolder(const QString& folder) { cncFolder_ = folder; }
     /// A CNC program folder as the settings file names it: a relative one is taken from the
     /// program home (so a home can travel with its program folders); ends with "/". Empty stays
@@ -171,6 +182,7 @@ signals:
 private:
     QString home_;
     std::unique_ptr<ProfileFile> profile_;
+    QString refusalTold_;  ///< the last refused settings write told to the user
     std::unique_ptr<Settings> settings_;
     std::function<QStringList()> printerList_;
 

@@ -234,6 +234,27 @@ TEST(PrintJob, AGroupPrintsItsMembersWhereTheyStoodInIt) {
     EXPECT_EQ(at["Fixed"], origin + QPointF(600 + 1200, 400));
 }
 
+TEST(PrintJob, ShiftOnPreviewPrintsTheTextsOfGroupsInArial) {
+    for (const bool shift : {false, true}) {
+        PrintJobInput in = jobInput(1, 1);
+        in.label.setObjectX("TXT1", -10000);
+        in.label.setObjectY("TXT1", -10000);
+        in.label.setObjectAttrib("TXT1", "X=100;Y=400;ObjectFontName=\"Times New Roman\"");
+        in.label.addObject({"GRP1", kKindText, 600, 400, 2000, 250, "Fixed", {}, {},
+                            "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=TXT1;Text=Fixed"});
+        in.label.addObject({"TXT9", kKindText, 100, 900, 2000, 250, "Alone", {}, {},
+                            "FontName=15;ObjectFontName=\"Times New Roman\";FontSize=10;Text=Alone"});
+        in.groupTextInArial = shift;
+        PageDocument doc;
+        runPrintJob(in, doc);
+        QMap<QString, QString> family;
+        for (const PageOp& op : doc.page(0).ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) family.insert(doc.page(0).text(*t), doc.page(0).fonts[t->font].family);
+        EXPECT_EQ(family.value("Fixed"), shift ? "Arial" : "Times New Roman") << shift;
+        EXPECT_EQ(family.value("Alone"), "Times New Roman") << shift;  // not in a group
+    }
+}
+
 TEST(PrintJob, LabelsLandOnTheirSheetPlaces) {
     PageDocument doc;
     runPrintJob(jobInput(12, 12), doc);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -281,6 +282,89 @@ TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
     EXPECT_EQ(printedParts(h.out), QStringList{"Q0001"});
+}
+
+/// The parts printed in a folder, counted: part name to times printed.
+QMap<QString, int> timesPrinted(const QString& folder) {
+    QMap<QString, int> times;
+    for (const QString& part : printedParts(folder)) ++times[part];
+    return times;
+}
+
+QByteArray records(int from, int to) {
+    QByteArray text;
+    for (int i = from; i <= to; ++i) text += record(i) + "\n";
+    return text;
+}
+
+/// Waits until every part from..to has printed at least once.
+bool waitForParts(const QString& folder, int from, int to, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QMap<QString, int> times = timesPrinted(folder);
+        bool all = true;
+        for (int i = from; i <= to && all; ++i) all = times.contains(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+        if (all) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(FeedCommand, StoppedOrKilledFeedPrintsEveryRecordOnceAfterARestart) {
+    const struct {
+        const char* name;
+        int perPage, records;
+        const char* killAfter;  ///< the job line after which the feed is signalled
+        int signal;
+        int twiceAtMost;  ///< a kill between a job's output and its record of it may repeat that job
+    } cases[] = {
+        {"SIGTERM with 19 jobs queued", 1, 20, "job-000001.pdf", SIGTERM, 0},
+        {"SIGKILL with 2 records of a sheet pending", 5, 12, "job-000002.pdf", SIGKILL, 0},
+        {"SIGKILL with 15 jobs queued", 1, 20, "job-000005.pdf", SIGKILL, 1},
+    };
+    for (const auto& c : cases) {
+        FeedHome h("");
+        const QString watched = h.home.file("saw.txt");
+        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+        h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
+        const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+        {
+            Feed feed(args);
+            ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
+            h.home.write("saw.txt", records(1, c.records));
+            ASSERT_TRUE(feed.waitFor(c.killAfter)) << c.name << feed.err().toStdString();
+            feed.signal(c.signal);
+            feed.finish();
+        }
+        // The next run goes on where printing stood; a file written after the restart follows.
+        const int last = c.records + 3;
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
+        h.home.write("saw-next.txt", records(c.records + 1, last));
+        QElapsedTimer wait;  // the claimed file is done with first
+        wait.start();
+        while (wait.elapsed() < 10000 && QFileInfo::exists(watched)) QThread::msleep(50);
+        while (wait.elapsed() < 10000 && QFileInfo::exists(watched + ".reading")) QThread::msleep(50);
+        ASSERT_TRUE(QFile::rename(h.home.file("saw-next.txt"), watched)) << c.name;
+        if (c.perPage == 1) {
+            EXPECT_TRUE(waitForParts(h.out, 1, last)) << c.name << feed.err().toStdString();
+        }
+        while (wait.elapsed() < 15000 && QFileInfo::exists(watched)) QThread::msleep(50);
+        EXPECT_EQ(feed.stop(), 0) << c.name << feed.err().toStdString();
+
+        const QMap<QString, int> times = timesPrinted(h.out);
+        int twice = 0;
+        for (int i = 1; i <= last; ++i) {
+            const int n = times.value(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+            EXPECT_GE(n, 1) << c.name << ": record " << i << " lost";
+            twice += n > 1 ? 1 : 0;
+            EXPECT_LE(n, 2) << c.name << ": record " << i;
+        }
+        EXPECT_LE(twice, c.twiceAtMost) << c.name;
+        EXPECT_EQ(times.size(), last) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(watched + ".reading")) << c.name;
+    }
 }
 
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {

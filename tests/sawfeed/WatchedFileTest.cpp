@@ -276,8 +276,10 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
         if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
         else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
     }
-    // Its claimed name counts too: watching "X" would read and delete a guarded "X.reading".
+    // Its claimed name and its resume state count too: watching "X" would read and delete a
+    // guarded "X.reading" and write over "X.resume".
     EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
+    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.resume")}}).isEmpty());
 
     // At every claim: the guard leaves the file alone and says so once.
     WatchedFile w(home.file("link.txt"));
@@ -286,6 +288,192 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
     EXPECT_EQ(w.takeErrors().size(), 1);
     EXPECT_EQ(home.read("cab.lbl"), QByteArray("label"));
     EXPECT_TRUE(QFileInfo(home.file("link.txt")).isSymLink());
+}
+
+/// One run of the file-scan feed with time passed in and a host that prints one job at a time;
+/// only the first `printLimit` jobs it is given finish (the rest are queued or running when the
+/// run is killed, which is the run's destruction without a stop).
+struct FeedRun {
+    qint64 now = 0;
+    SawFeed feed;
+    int given = 0, done = 0, printLimit = 1 << 30;
+    std::vector<FeedJob> jobs;
+    QStringList printed;  ///< the record (method 1) or key of every job that finished
+    FeedRun(const QString& watched, int method, int perPage) {
+        feed.setClock([this] { return now; });
+        feed.setHost([this] { return given > done; }, [this](const FeedJob& job) {
+            ++given;
+            jobs.push_back(job);
+        });
+        FeedSettings settings;
+        settings.fromFileScan = true;
+        settings.fileScanPath = watched;
+        settings.dataMethod = method;
+        settings.dataFieldNumber = 1;
+        feed.configure(settings, {}, {}, perPage);
+    }
+    void printWhatMay() {
+        while (given > done && done < printLimit) {
+            const FeedJob& job = jobs[size_t(done++)];
+            printed += job.kind == FeedJob::Kind::Page ? job.records : QStringList{job.key};
+            feed.jobEnded({});
+            feed.dispatch();
+        }
+    }
+    void runUntil(qint64 until) {
+        for (; now <= until; now += 1000) {
+            feed.tick();
+            printWhatMay();
+        }
+    }
+};
+
+TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
+    const auto records = [](int from, int to, const char* end = "\n") {
+        QByteArray text;
+        for (int i = from; i <= to; ++i) text += QStringLiteral("K%1,CAB,PRG,600,400").arg(i, 3, 10, QLatin1Char('0')).toUtf8() + end;
+        return text;
+    };
+    const struct {
+        const char* name;
+        int method, perPage;
+        QByteArray first;    ///< the file the killed run reads
+        qint64 killAt;       ///< when the first run is killed (ms); 2 s of quiet deletes the file
+        int printLimit;      ///< jobs that finish before the kill
+        bool stop;           ///< stopped (SIGTERM) instead of killed
+        QByteArray second;   ///< a file written after the restart
+        int expected;        ///< records K001 onwards, each printed once
+    } cases[] = {
+        {"keys, killed after 5 of 20 printed", 2, 1, records(1, 20), 1000, 5, false, {}, 20},
+        {"keys, killed before any printed", 2, 1, records(1, 20), 1000, 0, false, {}, 20},
+        {"keys, CR ends, killed after 19", 2, 1, records(1, 20, "\r"), 1000, 19, false, {}, 20},
+        {"keys, stopped within 2 s", 2, 1, records(1, 20), 0, 1 << 30, true, {}, 20},
+        {"keys, killed after all printed and the file gone", 2, 1, records(1, 20), 4000, 1 << 30, false, records(21, 22), 22},
+        {"pages, killed with 2 of a page pending", 1, 5, records(1, 12), 1000, 2, false, records(13, 15), 15},
+        {"pages, killed with 2 pending of a file gone", 1, 5, records(1, 12), 4000, 2, false, records(13, 15), 15},
+        {"pages, killed with a page queued", 1, 5, records(1, 12), 1000, 1, false, records(13, 15), 15},
+        {"pages, stopped with 2 pending", 1, 5, records(1, 12), 0, 1 << 30, true, records(13, 15), 15},
+        {"pages, last line without end, killed", 1, 5, records(1, 11) + "K012,CAB,PRG,600,400", 4000, 2, false, records(13, 15), 15},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString watched = home.file("saw.txt");
+        home.write("saw.txt", c.first);
+        QStringList printed;
+        {
+            FeedRun run(watched, c.method, c.perPage);
+            run.printLimit = c.printLimit;
+            run.runUntil(c.killAt);
+            if (c.stop) {
+                run.feed.finish();
+                run.printWhatMay();
+            }
+            printed += run.printed;
+        }
+        {
+            FeedRun run(watched, c.method, c.perPage);
+            run.runUntil(1000);
+            if (!c.second.isEmpty()) home.write("saw.txt", c.second);
+            run.runUntil(6000);
+            run.feed.finish();
+            run.printWhatMay();
+            printed += run.printed;
+        }
+        QStringList expected;
+        for (int i = 1; i <= c.expected; ++i) expected += QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        for (QString& p : printed) p = p.section(',', 0, 0);
+        printed.sort();
+        EXPECT_EQ(printed, expected) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.reading"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.resume"))) << c.name;  // all printed: nothing to resume
+    }
+}
+
+TEST(WatchedFile, APathChosenAgainGoesOnWhereItStood) {
+    test::TempHome home;
+    home.write("a.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+    FeedRun run(home.file("a.txt"), 1, 5);
+    run.runUntil(4000);  // read, done with and deleted: three records of a sheet pending
+    EXPECT_EQ(run.feed.engine().pending().size(), 3);
+    FeedSettings settings = run.feed.feedSettings();
+    settings.fileScanPath = home.file("b.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    run.runUntil(6000);
+    settings.fileScanPath = home.file("a.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    home.write("a.txt", "K004,dddddddddd\nK005,eeeeeeeeee\n");
+    run.runUntil(9000);
+    run.feed.finish();
+    run.printWhatMay();
+    QStringList printed;
+    for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+    EXPECT_EQ(printed, (QStringList{"K001", "K002", "K003", "K004", "K005"}));
+    EXPECT_FALSE(QFileInfo::exists(home.file("a.txt.resume")));
+}
+
+TEST(WatchedFile, PendingRecordsPrintedByHandAreNotReadAgain) {
+    const struct {
+        const char* name;
+        int perPage;
+        int printLimit;         ///< jobs that finish before the kill
+        QStringList afterKill;  ///< what the next run prints
+    } cases[] = {
+        {"nothing else waits: committed", 5, 1 << 30, {}},
+        {"a job before them still waits: not committed, so it is not lost", 2, 0, {"K001", "K002", "K003"}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("saw.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+        {
+            FeedRun run(home.file("saw.txt"), 1, c.perPage);
+            run.printLimit = c.printLimit;
+            run.runUntil(1000);
+            run.feed.dropPending(run.feed.engine().pending().size());  // Print took them
+            EXPECT_TRUE(run.feed.engine().pending().isEmpty()) << c.name;
+        }
+        FeedRun run(home.file("saw.txt"), 1, c.perPage);
+        run.runUntil(4000);
+        run.feed.finish();
+        run.printWhatMay();
+        QStringList printed;
+        for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+        EXPECT_EQ(printed, c.afterKill) << c.name;
+    }
+}
+
+TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
+    const QByteArray text = "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n";
+    const struct {
+        const char* name;
+        std::function<void(test::TempHome&)> change;  ///< done between the runs
+        QByteArray handed;                             ///< what the next run hands over
+        const char* says;                              ///< its error line, if any
+    } cases[] = {
+        {"the same file", [](test::TempHome&) {}, "K003,cccccccccc\n", nullptr},
+        {"the same file, grown", [](test::TempHome& h) { append(h.file("saw.txt.reading"), "K004,dd\n"); },
+         "K003,cccccccccc\nK004,dd\n", nullptr},
+        {"another file in its place", [&](test::TempHome& h) {
+             QFile::remove(h.file("saw.txt.reading"));
+             h.write("saw.txt.reading", "K101,xxxxxxxxxx\nK102,yyyyyyyyyy\nK103,zzzzzzzzzz\n");
+         }, "K101,xxxxxxxxxx\nK102,yyyyyyyyyy\nK103,zzzzzzzzzz\n", nullptr},
+        {"a damaged state", [](test::TempHome& h) { h.write("saw.txt.resume", "garbage"); }, text, "damaged"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("saw.txt", text);
+        {
+            WatchedFile w(home.file("saw.txt"));
+            EXPECT_EQ(w.poll(0), text) << c.name;
+            w.commit(32);  // the first two records printed
+            EXPECT_EQ(w.unprinted(), QByteArray("K003,cccccccccc\n")) << c.name;
+        }
+        c.change(home);
+        WatchedFile w(home.file("saw.txt"));
+        EXPECT_EQ(w.poll(500), c.handed) << c.name;
+        const QStringList errors = w.takeErrors();
+        if (c.says) EXPECT_TRUE(errors.size() == 1 && errors[0].contains(c.says)) << c.name << ": " << errors.join("|").toStdString();
+        else EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join("|").toStdString();
+    }
 }
 
 TEST(RawOutput, WritesOnlyToWhatIsThere) {

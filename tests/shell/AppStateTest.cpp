@@ -165,6 +165,24 @@ TEST(AppState, PartListValuesForADesignedLabel) {
     EXPECT_FALSE(values.contains("9"));
 }
 
+TEST(AppState, ANameTheSettingsFileCannotHoldIsToldAndNotWritten) {
+    test::TempHome home;
+    const QString name = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC.LBL");  // not in Windows-1252
+    writeLabel(home, name, "Custom CSV", 4);
+    const QByteArray ini = "[Label]\r\nMirrorFlag=M\xE9\r\n";  // a Windows-1252 file
+    home.write("QUORLB.INI", ini);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    app.startUp();
+    QSignalSpy messages(&app, &AppState::message);
+    ASSERT_TRUE(app.chooseLabel(home.file(name)));  // the label opens all the same
+    EXPECT_EQ(app.labelFileName(), name);
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_TRUE(m.text.contains(name) && m.text.contains("LastLabelLayoutName")) << qPrintable(m.text);
+    EXPECT_EQ(home.read("QUORLB.INI").left(ini.size()), ini);  // the lines that were there stay
+}
+
 TEST(AppState, UnusableSettingsFileWarnsAndIsKept) {
     test::TempHome home;
     writeLabel(home, "A.LBL", "Custom CSV", 4);

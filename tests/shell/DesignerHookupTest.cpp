@@ -49,9 +49,10 @@ struct WithDesigner : test::StartedWindow {
 TEST(DesignerHookup, SavingTheMainWindowsLabelShowsTheRedBrowseButton) {
     WithDesigner w;
     EXPECT_TRUE(w.designer->isVisible());
-    // Browse Label shows the plain button; the designer's save of that label brings back the red.
-    w.red()->hide();
-    w.plain()->show();
+    // At start Browse Label is plain: the label shown is the one on disk. The designer's save of
+    // that label makes it red.
+    EXPECT_TRUE(w.plain()->isVisible());
+    EXPECT_FALSE(w.red()->isVisible());
     w.openPath = w.home.file("labels/DOOR.LBL");
     w.designer->triggerTool("ID_Open");
     ASSERT_EQ(w.designer->openWindowCount(), 1);

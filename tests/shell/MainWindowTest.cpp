@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +12,13 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "base/Numbers.h"
 #include "labeldoc/LabelFile.h"
+#include "partdata/PartTableModel.h"
 #include "shell/AppState.h"
 #include "base/WindowPlacement.h"
 #include "shell/ui/MainWindow.h"
@@ -119,6 +122,27 @@ TEST(MainWindow, DataTypeDecidesWhatIsShown) {
         EXPECT_EQ(s.find<QLabel>("CntLabel")->isVisible(), c.partsShown) << c.type;
         EXPECT_EQ(s.find<QLabel>("NumbOfParts")->isVisible(), c.partsShown) << c.type;
     }
+}
+
+TEST(MainWindow, PreviewRemembersShiftAndDataSourceClearsTheHighlight) {
+    Started s({}, "Printer=Labels;LabPerPage=20");
+    s.mark(5);
+    QTest::mouseClick(s.find<QPushButton>("CmdPV"), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(s.window->previewShift());
+    QTest::mouseClick(s.find<QPushButton>("CmdPV"), Qt::LeftButton);
+    EXPECT_FALSE(s.window->previewShift());
+
+    auto* model = qobject_cast<PartTableModel*>(s.find<QTableView>("DataSpread")->model());
+    ASSERT_NE(model, nullptr);
+    emit s.app->highlightChanged(2);  // as a keyed job leaves it
+    ASSERT_EQ(model->highlightedRow(), 2);
+    int whileOpen = -2;
+    QTimer::singleShot(0, [&] {
+        whileOpen = model->highlightedRow();
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    s.window->openDataSource();
+    EXPECT_EQ(whileOpen, -1);
 }
 
 TEST(MainWindow, PrintAndPreviewRefusals) {

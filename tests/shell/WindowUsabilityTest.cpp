@@ -202,7 +202,7 @@ TEST(WindowUsability, MaximizedTableCoversTheOtherFrames) {
     EXPECT_EQ(topmostAt("LabTpe"), s.find<QWidget>("LabTpe"));
     s.find<QAction>("MnuMaxSpd")->trigger();
     EXPECT_TRUE(frame->autoFillBackground());  // opaque
-    for (const char* covered : {"LabTpeCaption", "LabTpe", "CBLabLayPath_0", "LabelCount"}) {
+    for (const char* covered : {"LabTpeCaption", "LabTpe", "CBLabLayPath_1", "LabelCount"}) {
         QWidget* top = topmostAt(covered);
         EXPECT_TRUE(top == frame || frame->isAncestorOf(top)) << covered;
     }

@@ -162,7 +162,9 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
         return path;
     };
     prompts_.folder = [this] {
-        DirBrowseDialog dialog(app_.settings(), chosenFolder_, this);
+        // Pictures usually lie beside the label: start there when nothing was chosen before.
+        const QString labelFolder = currentPath_.isEmpty() ? app_.labelFolder() : folderOf(currentPath_);
+        DirBrowseDialog dialog(app_.settings(), chosenFolder_, this, labelFolder);
         return dialog.exec() == QDialog::Accepted ? chosenFolder_ : QString();
     };
     prompts_.picture = [this] {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -471,7 +472,12 @@ void SelCncWindow::ok() {
     mirror_.index = cncPath_->currentIndex();
     app_.settings().setCncFolders(mirror_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    app_.importProgramList(model_->rows());
+    const int made = app_.importProgramList(model_->rows());
+    // The list came from a folder: the Data Source names it, as it names a part list's file.
+    if (made > 0 && cncPath_->currentIndex() >= 0) {
+        const QString folder = app_.cncFolderPath(cncPath_->currentText());
+        app_.setDataFile(QString(), QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    }
     QApplication::restoreOverrideCursor();
     accept();
 }

@@ -52,6 +52,7 @@
 #include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
+#include "shell/ui/SmallDialogs.h"
 
 namespace varnook {
 
@@ -239,9 +240,12 @@ void MainWindow::buildFrames() {
         place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
         connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
+    // Red only while the label shown here is older than its file (saved in the designer since).
     cbLabLayPath_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    cbLabLayPath_[0]->raise();
-    cbLabLayPath_[1]->hide();
+    cbLabLayPath_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
+                                    "open it again to print what was saved (Ctrl+O)"));
+    cbLabLayPath_[0]->hide();
+    cbLabLayPath_[1]->raise();
 
     cbLabFm_ = button("CBLabFm", QStringLiteral("Data Source"));
     cbLabFm_->setEnabled(false);
@@ -263,6 +267,18 @@ void MainWindow::buildFrames() {
     place(numbOfParts_, cfgFrame_, 2900, 1290, 900, 360);
     cntLabel_->hide();
     numbOfParts_->hide();
+    // Where the CNC programs of a part-list label lie (a program list brings its own folder).
+    cbCncFolder_ = button("CBCncFolder", tr("CNC Folder"));
+    cbCncFolder_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
+    place(cbCncFolder_, cfgFrame_, 120, 1260, 1455, 420);
+    connect(cbCncFolder_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
+    cncFolderBox_ = new QLineEdit;
+    cncFolderBox_->setObjectName(QStringLiteral("CNCFolder"));
+    cncFolderBox_->setReadOnly(true);
+    cncFolderBox_->setPlaceholderText(tr("No CNC folder chosen"));
+    place(cncFolderBox_, cfgFrame_, 1680, 1260, 3735, 420);
+    cbCncFolder_->hide();
+    cncFolderBox_->hide();
 
     // Page, printer, counts and the print buttons.
     prtFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
@@ -498,6 +514,27 @@ void MainWindow::applyDataTypeRules() {
     }
     cbLabFm_->setEnabled(code != 0);
     cbLabFmPath_->setEnabled(code != 0);
+    const bool ownFolder = code != 0 && app_.partListLabel();
+    cbCncFolder_->setVisible(ownFolder);
+    cncFolderBox_->setVisible(ownFolder);
+    cncFolderBox_->setText(ownFolder ? QDir::toNativeSeparators(app_.cncFolder()) : QString());
+}
+
+void MainWindow::setFolderChooser(std::function<QString(const QString&)> chooser) { folderChooser_ = std::move(chooser); }
+
+void MainWindow::browseCncFolder() {
+    QString chosen = app_.cncFolder();
+    if (folderChooser_) {
+        chosen = folderChooser_(QFileInfo(chosen).isDir() ? chosen : app_.labelFolder());
+    } else {
+        DirBrowseDialog dialog(app_.settings(), chosen, this, app_.labelFolder());
+        dialog.setWindowTitle(tr("CNC Program Folder"));
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    if (chosen.isEmpty()) return;
+    const QString error = app_.choosePartListCncFolder(chosen);
+    applyDataTypeRules();
+    if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), error});
 }
 
 void MainWindow::showCounts() {
@@ -856,13 +893,15 @@ void MainWindow::printLabels() {
     emit printRequested();
     if (app_.feed().fromSerialPort || app_.feed().fromFileScan) {
         // The pending records Print took are done; those that arrived while it printed stay.
-        sawFeed_->engine().dropPendingFront(printedPending);
+        sawFeed_->dropPending(printedPending);
         shownPending_.clear();
         app_.pendingRecords() = sawFeed_->engine().pending();
     }
 }
 
 void MainWindow::previewLabels() {
+    // Shift held on Preview: the job prints the texts of groups in Arial.
+    previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (jobRunning()) {
         tellJobRunning();
         return;
@@ -1004,7 +1043,9 @@ void MainWindow::openPreview() {
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
-    preview.startJob(app_.printJobInput(), app_.labelPrinter());
+    PrintJobInput input = app_.printJobInput();
+    input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
+    preview.startJob(std::move(input), app_.labelPrinter());
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
@@ -1129,6 +1170,7 @@ void MainWindow::openSerialSettings() {
 }
 
 void MainWindow::openDataSource() {
+    tableModel_->setHighlightedRow(-1);  // opening the dialog takes the yellow row away
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
         lastIn_->clear();
@@ -1152,7 +1194,7 @@ void MainWindow::syncPendingBefore() {
     // Print, or a part list loaded, emptied the pending records since the last tick.
     if (app_.pendingRecords().isEmpty() && !shownPending_.isEmpty()) {
         // Only what the table showed goes: records that came meanwhile stay pending.
-        sawFeed_->engine().dropPendingFront(shownPending_.size());
+        sawFeed_->dropPending(shownPending_.size());
         shownPending_.clear();
     }
 }

@@ -58,6 +58,11 @@ public:
     /// The designer while it is open.
     class LayoutDesigner* designer() const { return designer_; }
     void browseData();
+    /// CNC Folder: chooses where a part-list label's CNC programs lie, remembered for the shop.
+    void browseCncFolder();
+    /// Replaces the folder dialog of CNC Folder (tests): given the start folder, the chosen one
+    /// or nothing for Cancel.
+    void setFolderChooser(std::function<QString(const QString& start)> chooser);
     void printLabels();
     void previewLabels();
     void setDataSpreadMaximized(bool on);
@@ -90,6 +95,8 @@ public:
 
     /// A print job, or its hand-over to the printer, is running (here or in the preview).
     bool jobRunning() const;
+    /// Shift was held on the last Preview click: that preview's job prints group texts in Arial.
+    bool previewShift() const { return previewShift_; }
     /// The Color check box: print and preview in colour, else in shades of grey.
     bool printInColor() const;
     /// Help ▸ Contents: the manual in its own window, or a message saying where it is.
@@ -178,6 +185,9 @@ private:
     QPushButton* cbLabFm_;
     QLineEdit* cboLabFm_;
     QPushButton* cbLabFmPath_;
+    QPushButton* cbCncFolder_;
+    QLineEdit* cncFolderBox_;
+    std::function<QString(const QString&)> folderChooser_;
     QLabel* cntLabel_;
     QLabel* numbOfParts_;
     QFrame* prtFrame_;
@@ -234,6 +244,7 @@ private:
     void syncPendingAfter();
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
+    bool previewShift_ = false;  ///< Shift was held when Preview was clicked
     QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told

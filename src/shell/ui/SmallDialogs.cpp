@@ -37,7 +37,8 @@ QString driveOf(const QString& folder) {
 
 }  // namespace
 
-DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWidget* parent)
+DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWidget* parent,
+                                 const QString& startFolder)
     : QDialog(parent), settings_(settings), chosen_(chosenFolder) {
     setObjectName(QStringLiteral("DirBrws"));
     setWindowTitle(QStringLiteral("Directory Selection"));
@@ -60,11 +61,10 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     dir1_->header()->hide();
     dir1_->setMinimumSize(320, 260);
 
-    labDir_ = new QLabel(this);
+    // The path box: shows the folder, and a folder typed or pasted into it is gone to.
+    labDir_ = new QLineEdit(this);
     labDir_->setObjectName(QStringLiteral("LabDir"));
-    labDir_->setFrameShape(QFrame::Panel);
-    labDir_->setFrameShadow(QFrame::Sunken);
-    labDir_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labDir_->setMinimumWidth(320);
 
     auto* ok = namedButton("BtnOK", QStringLiteral("OK"), this);
     auto* cancel = namedButton("BtnCan", QStringLiteral("Cancel"), this);
@@ -79,9 +79,20 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     connect(cancel, &QPushButton::clicked, this, &DirBrowseDialog::reject);
     connect(dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
-                if (index.isValid()) labDir_->setText(QDir::cleanPath(model_->filePath(index)));
+                if (index.isValid() && !typing_) labDir_->setText(QDir::cleanPath(model_->filePath(index)));
             });
     connect(drive1_, &QComboBox::activated, this, &DirBrowseDialog::drivePicked);
+    // The model reads folders in the background: the shown folder is kept in view as its
+    // parents arrive.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QString shown = shownFolder();
+        if (shown == loaded || shown.startsWith(QDir(loaded).absolutePath() + QLatin1Char('/')) ||
+            loaded == QDir::rootPath())
+            dir1_->scrollTo(dir1_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    connect(labDir_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (QFileInfo(text).isDir()) showFolder(text, false);
+    });
 
     // Place: remembered top and left (twips); failures are ignored.
     const DialogPlace place = settings_.dirDialogPlace();
@@ -91,19 +102,25 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
         move(at);
 
     if (chosen_.isEmpty()) chosen_ = settings_.dirDialogLastDir();
-    showFolder(chosen_.isEmpty() ? QDir::homePath() : chosen_);
+    QString start = chosen_;
+    if (!QFileInfo(start).isDir()) start = startFolder;
+    if (!QFileInfo(start).isDir()) start = QDir::homePath();
+    showFolder(start);
 }
 
-QString DirBrowseDialog::shownFolder() const { return labDir_->text(); }
+QString DirBrowseDialog::shownFolder() const { return QDir::cleanPath(labDir_->text()); }
 
-void DirBrowseDialog::showFolder(const QString& folder) {
-    const QString clean = QDir::cleanPath(folder);
+void DirBrowseDialog::showFolder(const QString& folder, bool showPath) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     if (!QFileInfo(clean).isDir()) return;  // a folder that went away: stay where we are
     const QModelIndex index = model_->index(clean);
     if (!index.isValid()) return;
+    typing_ = !showPath;  // while typing, the tree follows the box, not the other way round
     dir1_->setCurrentIndex(index);
-    dir1_->scrollTo(index);
-    labDir_->setText(clean);
+    typing_ = false;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dir1_->expand(up);
+    dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (showPath) labDir_->setText(clean);
     goodDrive_ = driveOf(clean);
     const int d = drive1_->findText(goodDrive_);
     if (d >= 0) drive1_->setCurrentIndex(d);
@@ -127,6 +144,11 @@ void DirBrowseDialog::rememberPlace() {
 }
 
 void DirBrowseDialog::accept() {
+    if (!QFileInfo(shownFolder()).isDir()) {
+        QMessageBox::warning(this, QStringLiteral("Alert"),
+                             tr("There is no folder %1.").arg(QDir::toNativeSeparators(shownFolder())));
+        return;
+    }
     QString folder = shownFolder();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     chosen_ = folder;
@@ -220,6 +242,7 @@ void TextPromptDialog::accept() {
         if (!refusal.isEmpty()) {
             problem_->setText(refusal);
             problem_->show();
+            adjustSize();  // room for the message's lines
             edit_->setFocus();
             return;
         }

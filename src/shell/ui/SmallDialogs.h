@@ -14,19 +14,22 @@ namespace varnook {
 
 class Settings;
 
-/// "Directory Selection" (DirBrws): a drive list, a folder tree and the chosen folder. OK makes
-/// the shown folder (with a trailing "/") the chosen folder; Cancel leaves it as it was; the
-/// close box empties it. The chosen folder lives with the caller, so a second opening starts
-/// where the first one ended rather than at the remembered LastDir.
+/// "Directory Selection" (DirBrws): a drive list, a folder tree and a path box that shows the
+/// folder and takes a typed one. OK makes the shown folder (with a trailing "/") the chosen
+/// folder; Cancel leaves it as it was; the close box empties it. The chosen folder lives with the
+/// caller, so a second opening starts where the first one ended rather than at the remembered
+/// LastDir; with neither, it starts at startFolder (the label's folder), else the user's home.
 class DirBrowseDialog : public QDialog {
     Q_OBJECT
 public:
-    DirBrowseDialog(Settings& settings, QString& chosenFolder, QWidget* parent = nullptr);
+    DirBrowseDialog(Settings& settings, QString& chosenFolder, QWidget* parent = nullptr,
+                    const QString& startFolder = {});
 
     /// The folder shown in LabDir.
     QString shownFolder() const;
-    /// Moves the folder list to a folder (also what a click in the tree does).
-    void showFolder(const QString& folder);
+    /// Moves the folder list to a folder (also what a click in the tree does); showPath false
+    /// leaves the path box as typed.
+    void showFolder(const QString& folder, bool showPath = true);
 
     void accept() override;
     void reject() override;
@@ -42,10 +45,11 @@ private:
     QString& chosen_;
     QString goodDrive_;
     bool byButton_ = false;
+    bool typing_ = false;
     QComboBox* drive1_;
     QTreeView* dir1_;
     QFileSystemModel* model_;
-    QLabel* labDir_;
+    QLineEdit* labDir_;
 };
 
 /// "Data Type Selection" (SelDataSet): the data type of a new label. The first entry is
