@@ -147,6 +147,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(printRunner_, &PrintJobRunner::finished, this, &MainWindow::feedJobFinished);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelChanged, this, &MainWindow::configureFeed);
+    connect(&app_, &AppState::labelPrinterChanged, this, &MainWindow::configureFeed);
     connect(this, &MainWindow::previewRequested, this, &MainWindow::openPreview);
     showCounts();
 }
@@ -1172,6 +1173,7 @@ void MainWindow::configureFeed() {
     const bool labelOpen = !app_.labelFileName().isEmpty();
     const bool feedOn = feed.fromSerialPort || feed.fromFileScan;
     QString refusal = labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
+    if (labelOpen && feedOn && refusal.isEmpty()) refusal = feedPrinterRefusal(app_.labelPrinter(), app_.labelFileName());
     // A window is a feed only while a feed is on; then it holds the home's feed lock.
     if (feedOn && refusal.isEmpty()) {
         const QString locked = feedLock_.acquire(app_.home());
