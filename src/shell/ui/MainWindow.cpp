@@ -570,6 +570,8 @@ void MainWindow::openDesigner() {
     if (!designer_) {
         designer_ = new LayoutDesigner(app_, this);
         designer_->setWindowFlag(Qt::Window);
+        designer_->setFieldValueSource(
+            [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
             cbLabLayPath_[1]->hide();
