@@ -7,12 +7,12 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
-#include "printing/Barcodes.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"
@@ -320,7 +320,7 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     // from the start and then halving: a field of a megabyte costs a few dozen measurements of
     // the prefixes near the box's width, not one of the whole text per character.
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
-    const double limit = width - 50;
+    const double limit = width - kFieldPrintMargin;
     const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
     const qsizetype n = text.size();
     if (n == 0 || fits(n)) return text;

@@ -72,7 +72,7 @@ private:
     void failClaimed(const QString& why);
     void ok() { lastError_.clear(); }
     void hand(QByteArray* out, const QByteArray& bytes, bool fromClaimed);
-    void save();
+    bool save();
     void load(QByteArray* out);
     void dropClaim();
 

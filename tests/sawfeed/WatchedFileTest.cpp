@@ -441,6 +441,37 @@ TEST(WatchedFile, PendingRecordsPrintedByHandAreNotReadAgain) {
     }
 }
 
+TEST(WatchedFile, AFullDiskKeepsTheClaimedFileUntilItsRecordsAreSafe) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs of its own needs root";
+    const QString watched = disk.path() + "saw.txt";
+    const QByteArray text = "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\n";
+    {
+        QFile f(watched);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    {
+        WatchedFile w(watched);
+        EXPECT_EQ(w.poll(0), text);
+        disk.fill();
+        // Quiet, but where its unprinted records stand cannot be written: the file stays.
+        EXPECT_TRUE(w.poll(3000).isEmpty());
+        EXPECT_TRUE(w.poll(4000).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1);  // told once
+        EXPECT_TRUE(errors[0].contains("resume state not kept") && errors[0].contains("saw.txt.resume")) << errors[0].toStdString();
+    }  // killed before anything printed
+    disk.unfill();
+    WatchedFile w(watched);
+    EXPECT_EQ(w.poll(5000), text);  // the next run still has them
+    w.commit(w.position());
+    EXPECT_TRUE(w.poll(8000).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_FALSE(QFileInfo::exists(w.resumePath()));
+}
+
 TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
     const QByteArray text = "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n";
     const struct {
