@@ -7,12 +7,12 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
-#include "printing/Barcodes.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"

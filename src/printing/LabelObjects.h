@@ -6,9 +6,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include "barcode/Pdf417.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
-#include "printing/Pdf417.h"
 #include "cnc/SpindleTable.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"

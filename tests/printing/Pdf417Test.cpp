@@ -9,10 +9,10 @@
 #include <zlib.h>
 
 #include "TestSupport.h"
+#include "barcode/Pdf417.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
-#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/RenderPage.h"
