@@ -131,6 +131,8 @@ int runFeedCommand(const QStringList& arguments) {
     } else {
         printerName = parser.isSet(printer) ? parser.value(printer) : app.labelPrinter();
         if (printerName.isEmpty()) return usage(QStringLiteral("the label names no printer; give --printer or --pdf-dir"));
+        if (const QString refusal = feedPrinterRefusal(printerName, app.labelPath()); !refusal.isEmpty())
+            return usage(refusal + QStringLiteral(" Or give --printer or --pdf-dir."));
         if (app.findLabelPrinter(printerName) != PrinterCheck::Installed)
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }

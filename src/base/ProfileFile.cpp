@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -143,15 +144,22 @@ ProfileFile::Lines ProfileFile::readLines() const {
 }
 
 bool ProfileFile::save(const Lines& lines) const {
+    encodingRefused_ = false;
     if (lines.unreadable) return false;
     QString text = lines.lines.join(QLatin1Char('\n'));
     if (lines.endsWithNewline && !lines.lines.isEmpty()) text += QLatin1Char('\n');
     QByteArray bytes;
     if (lines.windows1252) {
-        // A character the code page lacks, or bytes that would then read as UTF-8, would come
-        // back as something else: such a write is refused rather than the file re-encoded.
+        // A character the code page lacks would come back as another: such a write is refused,
+        // not the whole file re-encoded.
         bytes = encodeWindows1252(text);
-        if (decodeText(bytes) != text) return false;
+        if (decodeWindows1252(bytes) != text) {
+            encodingRefused_ = true;
+            return false;
+        }
+        // Without the bytes that told it from UTF-8 (the write replaced them), the file would
+        // read as UTF-8 and its other values differently: then only UTF-8 keeps every value.
+        if (decodeText(bytes) != text) bytes = text.toUtf8();
     } else {
         bytes = lines.marks + text.toUtf8();
     }
@@ -212,6 +220,15 @@ void endLastLine(QStringList& lines, bool& endsWithNewline, const QString& newli
 bool ProfileFile::write(const QString& section, const QString& key, const QString& value) {
     Lines l = load();
     const QString newLine = key + QLatin1Char('=') + value;
+    const auto save = [&](const Lines& lines) {
+        if (this->save(lines)) return true;
+        if (encodingRefused_ && refused_)
+            refused_(QCoreApplication::translate("ProfileFile",
+                                                 "%1 is written in Windows-1252, which cannot hold \"%2\": [%3] %4 keeps "
+                                                 "its old value. Save the file as UTF-8 to keep such names.")
+                         .arg(path_, value, section, key));
+        return false;
+    };
     const SectionRange r = sectionRange(l.lines, section);
     if (r.header < 0) {
         endLastLine(l.lines, l.endsWithNewline, l.newline);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include <QMutex>
@@ -49,6 +50,10 @@ public:
     /// Windows-1252 file cannot hold is refused, and the file stays as it was.
     bool write(const QString& section, const QString& key, const QString& value);
 
+    /// Told, with a message naming the file, the key and the value, when a write is refused
+    /// because the file's code page cannot hold the value.
+    void setRefusalHandler(std::function<void(const QString& message)> handler) { refused_ = std::move(handler); }
+
     /// Writes a number with one leading space when it is not negative.
     bool writeNumber(const QString& section, const QString& key, double value);
 
@@ -76,6 +81,8 @@ private:
     std::optional<QString> find(const QString& section, const QString& key) const;
 
     QString path_;
+    std::function<void(const QString&)> refused_;
+    mutable bool encodingRefused_ = false;  ///< the last save failed for the code page
     /// The lines last read, with what identified the file then (device, inode, size, times): a
     /// file that is still the same is not read and decoded again for every key.
     struct Cache {

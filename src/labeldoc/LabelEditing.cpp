@@ -498,10 +498,66 @@ void refitSelection(LabelDocument& doc, const TextMeasure& measure) {
     for (const QString& name : QStringList(doc.selection())) fitTextObject(doc, name, measure);
 }
 
+/// A selected data field as it was before a style change.
+struct FieldBox {
+    QString name;
+    TextStyle style;
+    int width;
+};
+
+/// The style printing measures a field in: face, size and weight.
+TextStyle printedStyle(const LabelObject& o) {
+    TextStyle style = textStyleOf(o.attributes);
+    style.italic = style.underline = false;
+    return style;
+}
+
+std::vector<FieldBox> selectedFieldBoxes(const LabelDocument& doc) {
+    std::vector<FieldBox> boxes;
+    for (const QString& name : doc.selection())
+        if (const LabelObject* o = doc.object(name); o && o->kind == kKindText && objectCode(name) == QLatin1String("DAT"))
+            boxes.push_back({name, printedStyle(*o), o->width});
+    return boxes;
+}
+
+/// The most sample characters a box is taken to hold: far beyond any label.
+constexpr int kMostSampleCharacters = 2000;
+
+/// Grows each field's box that its new style would cut: every text it printed whole before it
+/// prints whole after, as far as the label's right edge. A box never shrinks here.
+void growFieldBoxes(LabelDocument& doc, const std::vector<FieldBox>& before, const FieldValues& values,
+                    const TextMeasure& measure) {
+    for (const FieldBox& box : before) {
+        const LabelObject* o = doc.object(box.name);
+        if (!o) continue;
+        const auto heldBefore = [&](const QString& text) { return fieldBoxWidth({text}, box.style, measure) <= box.width; };
+        const int field = roundHalfEven(leadingNumber(doc.attribString(box.name, QStringLiteral("FldNumb"))));
+        QStringList texts = values ? values(field) : QStringList();
+        if (texts.isEmpty()) {
+            // No list: as many characters of the font as the box held.
+            int held = 0, tooMany = kMostSampleCharacters + 1;
+            while (tooMany - held > 1) {
+                const int middle = held + (tooMany - held) / 2;
+                (heldBefore(fieldSampleText(middle)) ? held : tooMany) = middle;
+            }
+            texts = {fieldSampleText(held)};
+        }
+        texts.append(doc.attribString(box.name, QStringLiteral("Text")));
+        QStringList whole;
+        for (const QString& text : texts)
+            if (!text.isEmpty() && heldBefore(text)) whole.append(text);
+        if (whole.isEmpty()) continue;
+        int needed = fieldBoxWidth(whole, printedStyle(*o), measure);
+        const int room = doc.pageWidth() - o->x;
+        if (room > 0) needed = std::min(needed, room);
+        if (needed > o->width) doc.setObjectW(box.name, needed);
+    }
+}
+
 }  // namespace
 
 bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
-                    const TextMeasure& measure) {
+                    const TextMeasure& measure, const FieldValues& values) {
     const QString flag = state ? QStringLiteral("1") : QStringLiteral("0");
     struct Fixed {
         const char* tool;
@@ -523,7 +579,9 @@ bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
         }
     }
     if (toolId == QLatin1String("ID_Bold")) {
+        const std::vector<FieldBox> before = selectedFieldBoxes(doc);
         setOnSelection(doc, QStringLiteral("FontBold=") + flag);
+        growFieldBoxes(doc, before, values, measure);
         refitSelection(doc, measure);
     } else if (toolId == QLatin1String("ID_Italic")) {
         setOnSelection(doc, QStringLiteral("FontItalic=") + flag);
@@ -537,17 +595,23 @@ bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
     return true;
 }
 
-QString applyFontName(LabelDocument& doc, const QString& fontName, const TextMeasure& measure) {
+QString applyFontName(LabelDocument& doc, const QString& fontName, const TextMeasure& measure,
+                      const FieldValues& values) {
     if (QString refusal = semicolonRefusal(fontName); !refusal.isEmpty()) return refusal;
+    const std::vector<FieldBox> before = selectedFieldBoxes(doc);
     setOnSelection(doc,
                    QStringLiteral("FontName=15;ObjectFontName=\"") + fontName + QLatin1Char('"'));
+    growFieldBoxes(doc, before, values, measure);
     refitSelection(doc, measure);
     return {};
 }
 
-QString applyFontSize(LabelDocument& doc, const QString& size, const TextMeasure& measure) {
+QString applyFontSize(LabelDocument& doc, const QString& size, const TextMeasure& measure,
+                      const FieldValues& values) {
     if (QString refusal = semicolonRefusal(size); !refusal.isEmpty()) return refusal;
+    const std::vector<FieldBox> before = selectedFieldBoxes(doc);
     setOnSelection(doc, QStringLiteral("FontSize=") + size);
+    growFieldBoxes(doc, before, values, measure);
     refitSelection(doc, measure);
     return {};
 }

@@ -129,18 +129,22 @@ QString ungroupObjects(LabelDocument& doc);
 /// Applies a style tool to every selected object: "ID_Bold", "ID_Italic", "ID_Underline" (with
 /// the tool's state), "ID_Left", "ID_Center", "ID_Right", "ID_Black", "ID_Red", "ID_Blue",
 /// "ID_Green"; "ID_Border" sets the border state on all objects. Returns false for other IDs.
+/// Bold grows data fields' boxes as a font change does (see applyFontName).
 bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
-                    const TextMeasure& measure = measureTextTwips);
+                    const TextMeasure& measure = measureTextTwips, const FieldValues& values = {});
 
 /// Sets the selected objects' font family ("FontName=15" with "ObjectFontName") and refits them.
+/// A selected data field's box grows when the new font would cut what it printed whole before:
+/// the part list's values of its field (values), or as many characters of the font as it held
+/// when no list is loaded, and its name; never past the label's right edge, never narrower.
 /// Returns a refusal for a name holding ";", else an empty text.
 QString applyFontName(LabelDocument& doc, const QString& fontName,
-                      const TextMeasure& measure = measureTextTwips);
+                      const TextMeasure& measure = measureTextTwips, const FieldValues& values = {});
 
-/// Sets the selected objects' "FontSize" to the size box's text and refits them. Returns a
-/// refusal for a text holding ";", else an empty text.
+/// Sets the selected objects' "FontSize" to the size box's text and refits them; data fields'
+/// boxes grow as for applyFontName. Returns a refusal for a text holding ";", else an empty text.
 QString applyFontSize(LabelDocument& doc, const QString& size,
-                      const TextMeasure& measure = measureTextTwips);
+                      const TextMeasure& measure = measureTextTwips, const FieldValues& values = {});
 
 /// Sets "ForeColor" (a Windows colour number, red in the low byte) on the selected objects.
 void applyForeColor(LabelDocument& doc, long color);

@@ -19,6 +19,9 @@ enum ObjectKind : int {
     kKindEditBox = 17,
 };
 
+/// Printing cuts a data field's text until it is narrower than its box less this (twips).
+inline constexpr int kFieldPrintMargin = 50;
+
 /// One object of a label document. Lengths are twips relative to the label's top-left corner.
 struct LabelObject {
     QString name;        ///< unique in the document; begins with the object code

@@ -11,13 +11,13 @@
 #include <QStringList>
 #include <QSvgRenderer>
 
+#include "barcode/Pdf417.h"
 #include "base/FileRead.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
+#include "barcode/Barcodes.h"
 #include "labeldoc/AttributeText.h"
-#include "printing/Barcodes.h"
-#include "printing/Pdf417.h"
 
 namespace varnook {
 

@@ -6,6 +6,7 @@
 
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
+#include "labeldoc/LabelEditing.h"
 
 namespace varnook {
 
@@ -63,6 +64,18 @@ QSize measureTextTwips(const QString& text, const TextStyle& style) {
     const QFontMetricsF metrics(twipsFont(style));
     return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text))),
                  static_cast<int>(std::ceil(metrics.height())));
+}
+
+QString fieldSampleText(int characters) {
+    // A digit is the width a font's characters are commonly counted in.
+    return QString(std::max(0, characters), QLatin1Char('0'));
+}
+
+int fieldBoxWidth(const QStringList& texts, const TextStyle& style, const TextMeasure& measure) {
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, measure(text, style).width());
+    // Printing keeps a text only while it is narrower than the box less the margin.
+    return widest + kFieldPrintMargin + 1;
 }
 
 std::span<const ObjectCodeInfo> objectCodeTable() {
@@ -222,7 +235,21 @@ CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::opti
     } else if (code == QLatin1String("CUP") || code == QLatin1String("CU6")) {
         data = QString::number(input.cupRows);
     }
-    return createLabelObject(doc, code, at.x(), at.y(), data, extra, style, measure);
+    CreateResult made = createLabelObject(doc, code, at.x(), at.y(), data, extra, style, measure);
+    if (code == QLatin1String("DAT") && made.ok()) {
+        // The box holds the longest value of the loaded list (12 characters when none is
+        // loaded) and the field's name, as far as the label reaches.
+        QStringList texts = input.fieldValues.isEmpty() ? QStringList{fieldSampleText()} : input.fieldValues;
+        texts.append(input.fieldName);
+        TextStyle printed = measuringStyle(style);
+        printed.italic = printed.underline = false;  // printing measures face, size and weight
+        int width = fieldBoxWidth(texts, printed, measure);
+        const int room = doc.pageWidth() - at.x();
+        if (room > 0) width = std::min(width, room);
+        doc.setObjectW(made.name, width);
+        fitTextObject(doc, made.name, measure);
+    }
+    return made;
 }
 
 }  // namespace varnook

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <span>
@@ -28,6 +29,19 @@ using TextMeasure = std::function<QSize(const QString& text, const TextStyle& st
 
 /// The text's advance width and line height in twips, rounded up.
 QSize measureTextTwips(const QString& text, const TextStyle& style);
+
+/// The part list's texts of a data field (by its number), which a dropped or restyled field's
+/// box is sized to hold; empty when no part list of the label is loaded.
+using FieldValues = std::function<QStringList(int field)>;
+
+/// Characters of its font a dropped field's box holds when no part list is loaded.
+inline constexpr int kFieldSampleCharacters = 12;
+
+/// The sample text of n characters that stands for values not known yet.
+QString fieldSampleText(int characters = kFieldSampleCharacters);
+
+/// The narrowest box in which printing shows every one of texts whole in a style.
+int fieldBoxWidth(const QStringList& texts, const TextStyle& style, const TextMeasure& measure);
 
 /// What an object code makes: its kind and initial size. Text codes are measured instead.
 struct ObjectCodeInfo {
@@ -59,6 +73,7 @@ struct ToolInput {
     QString text;       ///< ID_Text: the entered text
     QString fieldName;  ///< DList: the dragged field
     int fieldNumber = 0;
+    QStringList fieldValues;  ///< DList: the loaded part list's texts of the field, if any
     bool twoD = false;          ///< barcode tools: 2D (PDF, PD6) instead of linear (BAR, BA6)
     QString barcodeAttributes;  ///< barcode tools: the barcode dialog's attribute items
     QString folder;             ///< ID_Bitmap(6): the chosen program folder

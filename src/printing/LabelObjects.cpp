@@ -7,12 +7,12 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
-#include "printing/Barcodes.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"
@@ -230,6 +230,12 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const int items = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Itm"))));
     const int seq = roundHalfEven(c.label.attribValue(o.name, QStringLiteral("SeqNum")));
     const int limit = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Lim"))));
+    // The set's own errors (about its program), once for the label however many symbols it has.
+    const auto reportOnce = [&c](const QString& error) {
+        if (c.reported2dErrors.contains(error)) return;
+        c.reported2dErrors.append(error);
+        c.errors.append(error);
+    };
 
     QByteArray file;
     bool tooLarge = false;  // decided from the file's size, without reading it
@@ -237,7 +243,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         ProgramFileCache own(c.cncFolder, c.folderListMode);
         ProgramFileCache& programs = c.programs ? *c.programs : own;
         const ProgramFile& found = programs.find(program);
-        if (found.refused) c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+        if (found.refused) reportOnce(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
         const qint64 before = pdf417Content(tpe, items & ~32, face6, c.record, c.values, {}).size();
         if (found.found() && before + found.size > pdf417ContentCapacity(limit)) {
             tooLarge = true;
@@ -245,7 +251,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
             file = programs.bytes(program);
             if (!found.error.isEmpty()) {
                 printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
-                c.errors.append(found.error);
+                reportOnce(found.error);
                 return;
             }
         }
@@ -253,7 +259,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     const QByteArray content = tooLarge ? QByteArray() : pdf417Content(tpe, items, face6, c.record, c.values, file);
     if (content.isEmpty() && !tooLarge) {
         printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"), QStringLiteral("Not Found"));
-        c.errors.append(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
+        reportOnce(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
                         (face6 ? QStringLiteral("   (Bottom)") : QString()));
         return;
     }
@@ -298,10 +304,10 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
-        c.errors.append(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
+        reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
     } else {
         printNote(c.surface, x, y, QStringLiteral("Program too Large"), QStringLiteral("for allocated Barcodes."));
-        c.errors.append((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
+        reportOnce((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
                                : QStringLiteral("Program too Large for allocated Barcodes. (")) + face + program + QLatin1Char(')'));
     }
 }
@@ -314,7 +320,7 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     // from the start and then halving: a field of a megabyte costs a few dozen measurements of
     // the prefixes near the box's width, not one of the whole text per character.
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
-    const double limit = width - 50;
+    const double limit = width - kFieldPrintMargin;
     const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
     const qsizetype n = text.size();
     if (n == 0 || fits(n)) return text;

@@ -5,9 +5,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "barcode/Pdf417.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
-#include "printing/Pdf417.h"
 #include "cnc/SpindleTable.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
@@ -64,6 +64,9 @@ struct LabelObjectContext {
     /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
     bool groupTextInArial = false;
     bool inGroup = false;  ///< a group's member is being drawn
+    /// What the label's 2D symbols put on the error list: the symbols of one set share their
+    /// program, and a missing or oversized program is named once, not once per symbol.
+    QStringList reported2dErrors = {};
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

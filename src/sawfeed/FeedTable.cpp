@@ -4,6 +4,7 @@
 
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
+#include "printing/PrintTarget.h"
 
 namespace varnook {
 
@@ -28,6 +29,14 @@ QString feedLabelRefusal(const LabelDocument& label, const QString& labelName) {
                           "record until then.")
         .arg(labelName, text)
         .arg(kLabelPositionCount);
+}
+
+QString feedPrinterRefusal(const QString& printer, const QString& labelName) {
+    if (printer != kPdfFilePrinter) return {};
+    return QStringLiteral("The label %1 cannot print from the saw: its printer is \"%2\", which asks for a file "
+                          "name at every print. Choose a label printer for it (File > Select Printer for Labels); "
+                          "the feed reads no record until then.")
+        .arg(labelName, printer);
 }
 
 }  // namespace varnook

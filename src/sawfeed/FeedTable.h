@@ -16,4 +16,9 @@ void fillFeedTable(PartTable& table, const QStringList& records);
 /// value, or an empty text when the label can print.
 QString feedLabelRefusal(const LabelDocument& label, const QString& labelName);
 
+/// Why a feed may not print to this printer: "PDF file" asks for a file name at every print, and
+/// nobody stands at the saw to give one, so every job would wait to be tried again. A message
+/// naming the label, or an empty text when the printer can take the feed's jobs.
+QString feedPrinterRefusal(const QString& printer, const QString& labelName);
+
 }  // namespace varnook

@@ -20,13 +20,13 @@ QString recordForMessage(const QString& text);
 
 /// Cuts the saw's byte stream into records as the bytes arrive: a record ends at every CR or LF,
 /// except inside a label-printer job, which runs from "^XA" to the next "^XZ" across line ends
-/// (text after the "^XZ" starts a new record). A job whose next line does not start with a
-/// label-printer command ("^" or "~") never got its "^XZ": it is dropped with an error line, and
-/// that line is an ordinary record; so is a job still open when the quiet time ends it. An unterminated tail waits for the rest and is
-/// taken alone once no input came for the quiet time; input that comes after such a pause never
-/// joins the tail before it. A tail longer than maxTail without a record end is dropped with an
-/// error line, and so is the rest of it up to its end. Time is passed in (milliseconds from any
-/// origin), so the waits are tested without sleeping.
+/// (text after the "^XZ" starts a new record). A job that has not got its "^XZ" when a line
+/// starts with something other than a label-printer command ("^" or "~"), when a new "^XA" comes
+/// or when the quiet time ends is dropped with an error line; that line is an ordinary record.
+/// An unterminated tail waits for the rest and is taken alone once no input came for the quiet
+/// time; input that comes after such a pause never joins the tail before it. A tail longer than
+/// maxTail without a record end is dropped with an error line, and so is the rest of it up to its
+/// end. Time is passed in (milliseconds from any origin), so the waits are tested without sleeping.
 class RecordSplitter {
 public:
     static constexpr qsizetype kMaxTail = 64 * 1024;

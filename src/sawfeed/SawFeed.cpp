@@ -57,11 +57,12 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {
-        // Positions in the old file's stream mean nothing in the new one.
-        std::fill(tags_.begin(), tags_.end(), -1);
-        handedOutTag_ = -1;
-        watched_ = std::make_unique<WatchedFile>(feed.fileScanPath);
-        watched_->setGuard(watchedGuard_);
+        // Each path keeps its reader for the run: its jobs still commit to it, and a path chosen
+        // again goes on where it stood instead of handing its unprinted records over twice.
+        std::unique_ptr<WatchedFile>& file = watchedFiles_[feed.fileScanPath];
+        if (!file) file = std::make_unique<WatchedFile>(feed.fileScanPath);
+        file->setGuard(watchedGuard_);
+        watched_ = file.get();
     }
     nextOpen_ = 0;  // a switched-on feed opens its port at the next tick
     watchPaths();
@@ -94,7 +95,7 @@ void SawFeed::arrived() {
 
 void SawFeed::setWatchedGuard(std::function<QString(const QString& path)> guard) {
     watchedGuard_ = std::move(guard);
-    if (watched_) watched_->setGuard(watchedGuard_);
+    for (auto& [path, file] : watchedFiles_) file->setGuard(watchedGuard_);
 }
 
 QString SawFeed::openPort() {
@@ -266,7 +267,26 @@ void SawFeed::report(const QStringList& errors) {
 }
 
 void SawFeed::tagJobs(qint64 position) {
-    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(position);
+    const JobTag tag{position >= 0 ? watched_ : nullptr, position};
+    while (tags_.size() < engine_.waitingJobs()) tags_.push_back(tag);
+    // The unfinished page loses records only at its front (a job, Print, a part list).
+    const size_t pending = size_t(engine_.pending().size());
+    while (pendingTags_.size() > pending) pendingTags_.pop_front();
+    while (pendingTags_.size() < pending) pendingTags_.push_back(tag);
+}
+
+void SawFeed::dropPending(qsizetype n) {
+    n = std::clamp<qsizetype>(n, 0, engine_.pending().size());
+    if (n == 0) return;
+    tagJobs(-1);
+    const JobTag tag = pendingTags_[size_t(n - 1)];
+    engine_.dropPendingFront(n);
+    pendingTags_.erase(pendingTags_.begin(), pendingTags_.begin() + n);
+    // Committed only when nothing before them is still to print.
+    if (tag.file && engine_.waitingJobs() == 0 && !handedOut_) {
+        tag.file->commit(tag.position);
+        report(tag.file->takeErrors());
+    }
 }
 
 void SawFeed::dispatch() {
@@ -286,13 +306,13 @@ void SawFeed::jobEnded(const QString& outputError) {
     if (!handedOut_) return;
     FeedJob job = std::move(*handedOut_);
     handedOut_.reset();
-    const qint64 tag = std::exchange(handedOutTag_, -1);
+    const JobTag tag = std::exchange(handedOutTag_, JobTag{});
     if (outputError.isEmpty()) {
         lastRetryLine_.clear();
-        if (tag >= 0 && watched_) {
+        if (tag.file) {
             // Its records are printed: a restart goes on after them.
-            watched_->commit(tag);
-            report(watched_->takeErrors());
+            tag.file->commit(tag.position);
+            report(tag.file->takeErrors());
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,9 @@ public:
     /// Once the feed has finished (stopping) it is not tried again: its records are named as
     /// not printed, and unprinted() counts them.
     void jobEnded(const QString& outputError);
+    /// The first n records of the unfinished page are done with (Print printed them, or a part
+    /// list replaced them): they leave it, and a restart does not read them again.
+    void dropPending(qsizetype n);
     /// Every record not printed yet: the job handed out, the waiting jobs, the unfinished page.
     QStringList unprinted() const;
     /// Records given up at the stop, after their output failed.
@@ -121,11 +125,17 @@ private:
     qint64 nextOpen_ = 0;
     QString lastOpenError_;
     QString portError_;
-    std::unique_ptr<WatchedFile> watched_;
+    std::map<QString, std::unique_ptr<WatchedFile>> watchedFiles_;  ///< every path watched this run
+    WatchedFile* watched_ = nullptr;                                 ///< the one watched now
     /// For every waiting job, then for the job handed out: the watched file's position after its
     /// last record (-1: none). A job done commits it, so a restart never reads those again.
-    std::deque<qint64> tags_;
-    qint64 handedOutTag_ = -1;
+    struct JobTag {
+        WatchedFile* file = nullptr;
+        qint64 position = -1;
+    };
+    std::deque<JobTag> tags_;
+    std::deque<JobTag> pendingTags_;  ///< for every record of the unfinished page
+    JobTag handedOutTag_;
     std::function<QString(const QString&)> watchedGuard_;
     FeedEngine engine_;
     std::function<bool()> busy_;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +56,7 @@ struct Fd {
 
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
     if (path.isEmpty()) return {};
-    for (const QString& name : {path, path + QStringLiteral(".reading")}) {
+    for (const QString& name : {path, path + QStringLiteral(".reading"), path + QStringLiteral(".resume")}) {
         const QString absolute = QFileInfo(name).absoluteFilePath();
         for (const GuardedFile& g : guarded) {
             if (g.path.isEmpty()) continue;
@@ -113,12 +112,14 @@ namespace {
 const QByteArray kResumeMagic = QByteArrayLiteral("varnook watched-file resume 1\n");
 }
 
-void WatchedFile::save() {
+bool WatchedFile::save() {
     const QString path = resumePath();
     if (!claimed_ && unprinted_.isEmpty()) {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
             fail(QStringLiteral("Watched file resume state %1 could not be deleted").arg(path));
-        return;
+            return false;
+        }
+        return true;
     }
     // The text read but not yet printed from files already taken away, and where printing stands
     // in the claimed file: a run that is killed goes on from here, printing nothing twice.
@@ -130,9 +131,18 @@ void WatchedFile::save() {
             QByteArray::number(head_.size()) + ' ' + QByteArray::number(carry.size()) + '\n';
     text += head_;
     text += carry;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        fail(QStringLiteral("Watched file resume state %1 cannot be written: %2").arg(path, file.errorString()));
+    // Complete or not there: a full disk leaves the state before, never half of it.
+    OutputFile file(path);
+    QString error = file.open();
+    if (error.isEmpty()) {
+        file.device()->write(text);
+        error = file.commit();
+    }
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("Watched file resume state not kept: %1").arg(error));
+        return false;
+    }
+    return true;
 }
 
 void WatchedFile::load(QByteArray* out) {
@@ -172,18 +182,18 @@ void WatchedFile::load(QByteArray* out) {
 
 QByteArray WatchedFile::poll(qint64 nowMs) {
     if (path_.isEmpty()) return {};
+    if (!claimed_ && guard_) {
+        // Checked at every claim: the label or part list may have changed since the start.
+        if (const QString why = guard_(path_); !why.isEmpty()) {
+            fail(why);
+            return {};
+        }
+    }
     QByteArray out;
     if (!loaded_) load(&out);
     const QString claimed = claimedPath();
     if (!claimed_) {
         if (!claiming_) return out;
-        if (guard_) {
-            // Checked at every claim: the label or part list may have changed since the start.
-            if (const QString why = guard_(path_); !why.isEmpty()) {
-                fail(why);
-                return out;
-            }
-        }
         // Only regular files are claimed: a FIFO would block the feed on its open, a folder or a
         // device can never be read to an end. Anything else is told once and left alone.
         if (QFileInfo::exists(claimed)) {
@@ -307,7 +317,7 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         hand(&out, lineEnded_ ? QByteArray() : QByteArrayLiteral("\n"), false);
         lineEnded_ = true;
         claimedUnprinted_ = 0;
-        save();
+        if (!save()) return out;  // kept until its unprinted records are safe (a full disk)
         if (!QFile::remove(claimed) && QFileInfo::exists(claimed)) {
             fail(QStringLiteral("Watched file %1 could not be deleted").arg(claimed));
             return out;

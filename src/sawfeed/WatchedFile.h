@@ -15,7 +15,7 @@ struct GuardedFile {
     QString path;
 };
 
-/// Why path (or its claimed name, "<path>.reading") cannot be the watched file: the message names
+/// Why path (or its claimed name "<path>.reading", or its "<path>.resume") cannot be the watched file: the message names
 /// the guarded file it is (by file identity, so links and other spellings are caught); empty
 /// when it is none of them.
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded);
@@ -72,7 +72,7 @@ private:
     void failClaimed(const QString& why);
     void ok() { lastError_.clear(); }
     void hand(QByteArray* out, const QByteArray& bytes, bool fromClaimed);
-    void save();
+    bool save();
     void load(QByteArray* out);
     void dropClaim();
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 
 #include "base/Paths.h"
 #include "sawfeed/WatchedFile.h"
@@ -25,7 +27,14 @@ AppState::AppState(const QString& home, QObject* parent)
     : QObject(parent),
       home_(home),
       profile_(std::make_unique<ProfileFile>(home + Settings::kFileName)),
-      settings_(std::make_unique<Settings>(*profile_)) {}
+      settings_(std::make_unique<Settings>(*profile_)) {
+    profile_->setRefusalHandler([this](const QString& text) {
+        // Said once: the same value is often written again (the path and then the name).
+        if (text == refusalTold_) return;
+        refusalTold_ = text;
+        emit message({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), text});
+    });
+}
 
 AppState::~AppState() = default;
 
@@ -199,6 +208,32 @@ void AppState::clearDataTable() {
     partTable_.clear();
     emit tableChanged();
     countSelectedRows();
+}
+
+QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
+    if (!labelLoaded_ || partTable_.rowCount() == 0 || k < 1 || k > partTable_.fieldCount()) return {};
+    // Field k means the same only in a label of the same type and field set as the list's.
+    const QString lab = QLatin1String(LabelDocument::kLabName);
+    if (varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) != dataTypeCode() ||
+        designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
+                                                                       Qt::CaseInsensitive) != 0)
+        return {};
+    QSet<QString> seen;
+    QStringList values;
+    for (int row = 0; row < partTable_.rowCount(); ++row) {
+        QString text = partTable_.field(row, k);
+        if (!text.isEmpty() && !seen.contains(text)) {
+            seen.insert(text);
+            values.append(std::move(text));
+        }
+    }
+    if (values.size() > kMostFieldValues) {
+        // The widest text is among the longest: measuring each of a huge list would stall a drop.
+        std::stable_sort(values.begin(), values.end(),
+                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        values.resize(kMostFieldValues);
+    }
+    return values;
 }
 
 void AppState::applyFieldNames(const QStringList& fallbackNames) {

@@ -114,6 +114,11 @@ public:
     /// Returns true when the table was replaced.
     bool importPartList(PartListResult result, const QString& path = {});
     QStringList& pendingRecords() { return pendingRecords_; }
+    /// The loaded part list's texts of field k, each once and not empty, for a label being
+    /// designed: empty unless a list is loaded for a label of the same data type and field set.
+    /// Of very many texts, the kMostFieldValues longest.
+    QStringList partListValues(const LabelDocument& designed, int k) const;
+    static constexpr int kMostFieldValues = 2000;
     /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the
     /// columns the label does not name keep the list's headers; the rows are counted. Returns
     /// the number of rows made (none: the table keeps its rows).
@@ -177,6 +182,7 @@ signals:
 private:
     QString home_;
     std::unique_ptr<ProfileFile> profile_;
+    QString refusalTold_;  ///< the last refused settings write told to the user
     std::unique_ptr<Settings> settings_;
     std::function<QStringList()> printerList_;
 

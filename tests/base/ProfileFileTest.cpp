@@ -195,7 +195,9 @@ TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
         {"a value the code page lacks", "[Label]\nMirrorFlag=\xE9\n", "Label", "LastLabelLayoutName",
          QString::fromUtf8("\xE6\x97\xA5.LBL"), nullptr},
         {"bytes that would read as UTF-8", "[Label]\nMirrorFlag=\xE9\n", "Label", "MirrorFlag",
-         QString::fromUtf8("\xC3\x83\xC2\xA9"), nullptr},
+         QString::fromUtf8("\xC3\x83\xC2\xA9"), "[Label]\nMirrorFlag=\xC3\x83\xC2\xA9\n"},
+        {"the last Windows-1252 byte replaced", "[A]\r\nx=\xC3\xA9\r\ny=\xE9\r\n", "A", "y", "plain",
+         "[A]\r\nx=\xC3\x83\xC2\xA9\r\ny=plain\r\n"},
         {"UTF-8 stays UTF-8", "[Label]\nMirrorFlag=\xC3\xA9\n", "Label", "LastLabelLayoutName",
          QString::fromUtf8("\xE6\x97\xA5.LBL"), "[Label]\nMirrorFlag=\xC3\xA9\nLastLabelLayoutName=\xE6\x97\xA5.LBL\n"},
         {"mixed line ends stay mixed", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "x", "9",
@@ -209,7 +211,17 @@ TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
         TempHome home;
         home.write("QUORLB.INI", c.before);
         ProfileFile ini(home.file("QUORLB.INI"));
+        QStringList told;
+        ini.setRefusalHandler([&](const QString& m) { told << m; });
         EXPECT_EQ(ini.write(c.section, c.key, c.value), c.after != nullptr) << c.name;
+        if (c.after) {
+            EXPECT_TRUE(told.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name;
+            EXPECT_TRUE(told[0].contains(home.file("QUORLB.INI")) && told[0].contains("[" + c.section + "] " + c.key) &&
+                        told[0].contains(c.value))
+                << told[0].toStdString();
+        }
         EXPECT_EQ(home.read("QUORLB.INI"), c.after ? QByteArray(c.after) : c.before) << c.name;
         if (c.after) { EXPECT_EQ(ini.read(c.section, c.key), c.value.trimmed()) << c.name; }
     }

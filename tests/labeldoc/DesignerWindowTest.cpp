@@ -21,6 +21,8 @@
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
+#include "partdata/PartListLoader.h"
+#include "printing/LabelObjects.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -410,6 +412,53 @@ TEST(DesignerWindow, ADroppedFieldBecomesADataObjectWhereItFalls) {
     std::unique_ptr<QMimeData> made(list->model()->mimeData({list->model()->index(3, 0)}));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->data(LabelView::kFieldMimeType), QByteArray("5\tLength"));
+}
+
+TEST(DesignerWindow, ADroppedFieldHoldsTheLoadedListsValuesAndGrowsWithItsFont) {
+    Designer d;
+    d.app->setPrinterListProvider([] { return QStringList{}; });
+    const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
+    // What the main window holds: the label and its part list.
+    ASSERT_TRUE(d.app->chooseLabel(label));
+    ASSERT_TRUE(d.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
+    d.designer->setFieldValueSource(
+        [&d](const LabelDocument& l, int field) { return d.app->partListValues(l, field); });
+    ASSERT_NE(d.designer->openLabel(label), nullptr);
+    const auto dropField = [&d](const QByteArray& field, QPoint labelPoint) {
+        QMimeData mime;
+        mime.setData(LabelView::kFieldMimeType, field);
+        const QPoint to = d.at(labelPoint.x(), labelPoint.y());
+        QDragEnterEvent enter(to, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(d.viewport(), &enter);
+        QDropEvent drop(QPointF(to), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(d.viewport(), &drop);
+        return d.doc().selection().value(0);
+    };
+    const QStringList cabinets = d.app->partListValues(d.doc(), 2);
+    EXPECT_EQ(cabinets, QStringList({"Base B600", "Drawer D800", "Wall W400", "Tall T600"}));
+    const QString dropped = dropField("2\tCabinet", QPoint(100, 700));
+    ASSERT_TRUE(dropped.startsWith("DAT")) << dropped.toStdString();
+    const LabelObject* o = d.doc().object(dropped);
+    EXPECT_EQ(o->width, fieldBoxWidth(cabinets + QStringList{"Cabinet"}, TextStyle{}, measureTextTwips));
+    // Every value of the list prints whole in it, as printing fits a field.
+    for (const QString& value : cabinets) EXPECT_EQ(fitFieldText(value, "Arial", 10, false, o->width), value);
+    EXPECT_NE(fitFieldText("Drawer D800", "Arial", 10, false, o->width - 2), "Drawer D800");  // not wider than needed
+    // A bigger size from the size box grows it so the values still print whole.
+    auto* size = d.designer->findChild<QComboBox*>("ID_Size");
+    size->setCurrentText("16");
+    Q_EMIT size->textActivated("16");
+    o = d.doc().object(dropped);
+    for (const QString& value : cabinets) EXPECT_EQ(fitFieldText(value, "Arial", 16, false, o->width), value);
+    // Near the right edge: no further than the label.
+    const LabelObject* edge = d.doc().object(dropField("2\tCabinet", QPoint(5000, 700)));
+    EXPECT_EQ(edge->x + edge->width, d.doc().pageWidth());
+    // A label of another type does not take this list's values: 12 characters of the size
+    // box's 16 points.
+    d.newLabel("Orvalis");
+    const LabelObject* other = d.doc().object(dropField("3\tProgram Name", QPoint(100, 100)));
+    TextStyle sixteen;
+    sixteen.size = 16;
+    EXPECT_EQ(other->width, fieldBoxWidth({"000000000000", "Program Name"}, sixteen, measureTextTwips));
 }
 
 TEST(DesignerWindow, OneClipboardServesEveryWindowAndDeletesUndo) {

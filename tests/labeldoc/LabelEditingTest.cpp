@@ -334,6 +334,55 @@ TEST(LabelEditing, FontSizeAndNameRefitFromTheTextAttribute) {
     fitTextObject(doc, "", fixedMeasure);  // no object: nothing happens
 }
 
+TEST(LabelEditing, AFontChangeGrowsAFieldBoxThatWouldCut) {
+    // 10 twips a point a character, 12 in bold, 15 in the family "Wide".
+    const TextMeasure measure = [](const QString& text, const TextStyle& style) {
+        const int perPoint = style.family == "Wide" ? 15 : style.bold ? 12 : 10;
+        return QSize(perPoint * static_cast<int>(style.size) * static_cast<int>(text.size()), 20 * static_cast<int>(style.size));
+    };
+    const QStringList list{"B600DL", "Drawer front"};
+    const QStringList withCut{"B600DL", "A value cut before"};
+    struct Case {
+        const char* what;
+        QString object;
+        int x, width;
+        QStringList values;  ///< the list's texts of field 2; empty: no list
+        const char* tool;    ///< "size", "bold", "font"
+        QString value;
+        int grown;
+    };
+    const Case cases[] = {
+        {"list: the longest value at 20 points", "DAT1", 0, 1251, list, "size", "20", 2451},
+        {"no list: the 12 characters it held", "DAT1", 0, 1251, {}, "size", "20", 2451},
+        {"no list: a narrowed box keeps its 3 characters", "DAT1", 0, 351, {}, "size", "20", 651},
+        {"a value cut before stays cut", "DAT1", 0, 1251, withCut, "size", "20", 1251},
+        {"capped at the label's right edge", "DAT1", 4000, 1251, list, "size", "20", 1760},
+        {"a smaller font never shrinks it", "DAT1", 0, 1251, list, "size", "8", 1251},
+        {"bold", "DAT1", 0, 1251, list, "bold", "1", 1491},
+        {"a wider family", "DAT1", 0, 1251, list, "font", "Wide", 1851},
+        {"a fixed text is only refitted", "TXT1", 0, 1251, list, "size", "20", 1251},
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc;
+        doc.setPageSize(5760, 1440);
+        doc.addObject(obj(c.object, kKindText, c.x, 0, "Part",
+                          "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 2;Text=Part"));
+        doc.setObjectW(c.object, c.width);
+        doc.selectObject(c.object);
+        const FieldValues values = [&c](int field) { return field == 2 ? c.values : QStringList(); };
+        const QString tool = c.tool;
+        if (tool == "size") {
+            EXPECT_EQ(applyFontSize(doc, c.value, measure, values), "");
+        } else if (tool == "font") {
+            EXPECT_EQ(applyFontName(doc, c.value, measure, values), "");
+        } else {
+            EXPECT_TRUE(applyStyleTool(doc, "ID_Bold", true, measure, values));
+        }
+        EXPECT_EQ(doc.object(c.object)->width, c.grown) << c.what;
+        EXPECT_EQ(doc.object(c.object)->x, c.x) << c.what;
+    }
+}
+
 TEST(LabelEditing, EditTextKeepsTheTextAttributeAndRefusesSemicolons) {
     LabelDocument doc = sample();
     doc.selectObject("TXT1");

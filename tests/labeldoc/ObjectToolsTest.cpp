@@ -91,7 +91,8 @@ TEST(ObjectTools, EveryToolMakesItsObject) {
          240,
          "MF",
          kStyle + "FontBold=0;Text=MF" + kBorderOff},
-        {"DList", field, "DAT1", 1, 0, 0, 600, 240, "Length",
+        // No part list: room for 12 characters and the print margin.
+        {"DList", field, "DAT1", 1, 0, 0, 1251, 240, "Length",
          kStyle + "FldNumb= 5;Text=Length" + kBorderOff},
         {"ID_BCode", linear, "BAR1", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_BCode6", linear, "BA61", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
@@ -246,6 +247,54 @@ TEST(ObjectTools, PlaceStyleAndBorder) {
     EXPECT_TRUE(
         doc.object(createFromTool(doc, "ID_Date", std::nullopt, {}, style, fixedMeasure).name)
             ->attributes.contains(";FontBold=1;Text=MM/DD/YY"));
+}
+
+TEST(ObjectTools, ADroppedFieldHoldsItsLongestValue) {
+    // 100 twips a character: a text of n characters prints whole in a box of 100 n + 51.
+    struct Case {
+        const char* what;
+        QString name;
+        QStringList values;
+        int x;
+        int width;
+        QString shown;  ///< the name as the designer shows it in the box
+    };
+    const Case cases[] = {
+        {"no list: 12 characters", "Program", {}, 0, 1251, "Program"},
+        {"a name longer than 12 characters", "Part Thickness", {}, 0, 1451, "Part Thickness"},
+        {"the longest value", "Program", {"B600DL", "W400SL", "T600FLXX"}, 0, 851, "Program"},
+        {"values shorter than the name", "Cabinet", {"B6", "W4"}, 0, 751, "Cabinet"},
+        {"capped at the label's right edge", "Part", {QString(80, 'x')}, 1000, 4760, "Part"},
+        {"capped so the name is cut", "Cabinet", {"Base B600"}, 5460, 300, "Cab"},
+        {"dropped off the label: not capped", "Part", {"Door left"}, 6000, 951, "Part"},
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc = newLabel();
+        ToolInput input;
+        input.fieldName = c.name;
+        input.fieldNumber = 3;
+        input.fieldValues = c.values;
+        const CreateResult made = createFromTool(doc, "DList", QPoint(c.x, 100), input, {}, fixedMeasure);
+        ASSERT_TRUE(made.ok()) << c.what;
+        const LabelObject* o = doc.object(made.name);
+        EXPECT_EQ(o->width, c.width) << c.what;
+        EXPECT_EQ(o->data, c.shown) << c.what;
+        EXPECT_EQ(doc.attribString(made.name, "Text"), c.name) << c.what;
+        EXPECT_EQ(doc.selection(), QStringList{made.name}) << c.what;
+    }
+    // Measured in the font it will print in: bold and bigger need more room.
+    LabelDocument doc = newLabel();
+    ToolInput input;
+    input.fieldName = "Part";
+    input.fieldNumber = 1;
+    input.fieldValues = {"Drawer front"};
+    ToolbarStyle big;
+    big.fontSize = "20";
+    big.bold = true;
+    const int plain = doc.object(createFromTool(doc, "DList", QPoint(0, 0), input, {}).name)->width;
+    const int bigBold = doc.object(createFromTool(doc, "DList", QPoint(0, 0), input, big).name)->width;
+    EXPECT_GT(bigBold, 2 * plain - 60);
+    EXPECT_EQ(plain, measureTextTwips("Drawer front", TextStyle{}).width() + kFieldPrintMargin + 1);
 }
 
 TEST(ObjectTools, RefusalsAddNothing) {

@@ -3,8 +3,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "TestSupport.h"
+#include "barcode/Barcodes.h"
 #include "labeldoc/LabelSettings.h"
-#include "printing/Barcodes.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"

@@ -9,10 +9,10 @@
 #include <zlib.h>
 
 #include "TestSupport.h"
+#include "barcode/Pdf417.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
-#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
 #include "printing/surface/RenderPage.h"
@@ -258,8 +258,26 @@ TEST(Pdf417Print, NotesAndErrors) {
         for (char& ch : noise) ch = static_cast<char>(generator.bounded(256));
         job.home.write("cnc/BIG.NC", noise);  // needs more than two symbols
         const PrintJobResult r = job.run();
-        EXPECT_EQ(r.errors.count("Program too Large for allocated Barcodes. (Top Face Program BIG.NC)"), 2)
+        // One line for the set, not one for each of its symbols.
+        EXPECT_EQ(r.errors, QStringList({"Program too Large for allocated Barcodes. (Top Face Program BIG.NC)"}))
             << r.errors.join("|").toStdString();
+    }
+    {
+        // A missing program of a two-symbol set: named once for each label, noted at each symbol.
+        Pdf417Job job(2, 2, 32, "MISSING.NC");
+        auto table = std::make_shared<PartTable>();
+        table->fill({{"MISSING.NC", "LIST 1"}, {"MISSING.NC", "LIST 2"}}, 2);
+        job.input.table = table;
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({"Gcode File for 2D Barcode Not Found: MISSING.NC",
+                                         "Gcode File for 2D Barcode Not Found: MISSING.NC"}))
+            << r.errors.join("|").toStdString();
+        int notes = 0;
+        for (int page = 0; page < job.document.pageCount(); ++page)
+            for (const PageOp& op : job.document.page(page).ops)
+                if (const auto* t = std::get_if<TextOp>(&op))
+                    notes += job.document.page(page).text(*t) == "Gcode file for 2D Barcode";
+        EXPECT_EQ(notes, 4);
     }
     {
         Pdf417Job job(1, 1, 32, "MISSING.NC");

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QThread>
 
 #include "TestSupport.h"
@@ -58,6 +59,34 @@ TEST(PrinterOutput, UnknownPrinterIsAnError) {
     doc.startDoc();
     doc.endDoc();
     EXPECT_NE(printDocument(doc, "No Such Printer"), "");
+}
+
+TEST(PrinterOutput, APrintTargetIsAQueueOrAPdfFile) {
+    test::TempHome home;
+    PageDocument doc(QSizeF(12240, 15840));
+    doc.startDoc();
+    doc.printText("ONE");
+    doc.newPage();
+    doc.printText("TWO");
+    doc.newPage();
+    doc.printText("THREE");
+    doc.endDoc();
+    // The PDF file printer writes our PDF, the pages asked for only.
+    const QString pdf = home.file("out.pdf");
+    ASSERT_EQ(printDocument(doc, PrintTarget{kPdfFilePrinter, pdf}, 1, 1), "");
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("TWO")) << text.toStdString();
+    EXPECT_FALSE(text.contains("ONE") || text.contains("THREE"));
+    // Without a file name (the unattended feed has nobody to ask) it says what it needs.
+    const QString error = printDocument(doc, kPdfFilePrinter);
+    EXPECT_TRUE(error.contains("needs a file name")) << error.toStdString();
+    // A print dialog's "print to file" is a PDF file target; otherwise its queue.
+    QPrinter printer;
+    printer.setPrinterName("Labels");
+    EXPECT_EQ(printTargetOf(printer).printer, "Labels");
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(printTargetOf(printer).isPdfFile());
+    EXPECT_EQ(printTargetOf(printer).pdfPath, pdf);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <QProcess>
 
 #include "TestSupport.h"
+#include "barcode/Pdf417.h"
 #include "base/FileRead.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
-#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PageDocument.h"
@@ -117,7 +117,7 @@ TEST(Pdf417Print, ProgramsTooLargeAreToldFromTheirSize) {
         ProgramJob job("GIANT.NC");
         makeSparse(job.home.file("cnc/GIANT.NC"), qint64(1) << 30);
         const PrintJobResult r = job.run();
-        EXPECT_EQ(r.errors, QStringList({tooLarge.arg("GIANT.NC"), tooLarge.arg("GIANT.NC")}));
+        EXPECT_EQ(r.errors, QStringList({tooLarge.arg("GIANT.NC")}));  // once for the set
         EXPECT_EQ(job.notes().count("Program too Large"), 2);
         EXPECT_EQ(job.pictures(), 0);
     }
@@ -142,7 +142,7 @@ TEST(Pdf417Print, UnreadableProgramFilesAreNamedInTheErrorList) {
         ProgramJob job("PIPE.NC");
         ASSERT_EQ(mkfifo(qPrintable(job.home.file("cnc/PIPE.NC")), 0600), 0);
         const PrintJobResult r = job.run();  // must not hang
-        ASSERT_EQ(r.errors.size(), 2);
+        ASSERT_EQ(r.errors.size(), 1);  // once for the set of two symbols
         for (const QString& e : r.errors) {
             EXPECT_TRUE(e.contains(job.home.file("cnc/PIPE.NC"))) << qPrintable(e);
             EXPECT_TRUE(e.contains("not a regular file")) << qPrintable(e);

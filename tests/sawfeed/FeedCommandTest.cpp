@@ -462,6 +462,11 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         EXPECT_EQ(feed.finish(20000), 2) << c.name;
         EXPECT_TRUE(feed.err().contains(c.says)) << c.name << ": " << feed.err().toStdString();
     }
+    // "PDF file" asks for a file name at every print: nobody at the saw could give one.
+    h.home.write("QUORLB.INI", kFileScan);
+    Feed pdfFile({"--home", h.home.path(), "--label", h.label(), "--printer", "PDF file"});
+    EXPECT_EQ(pdfFile.finish(20000), 2);
+    EXPECT_TRUE(pdfFile.err().contains("asks for a file name")) << pdfFile.err().toStdString();
     EXPECT_TRUE(QDir(h.out).isEmpty());
     EXPECT_EQ(h.home.read("in/saw.txt"), record(1) + "\n");  // no record was taken
 }

@@ -371,6 +371,21 @@ TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
     EXPECT_TRUE(w.window->sawFeed().fileScanOn());
 }
 
+TEST(FeedWindow, ALabelPrintingToAPdfFileKeepsTheFeedFromReadingUntilAPrinterIsChosen) {
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "Printer=PDF file");
+    EXPECT_EQ(w.messages.size(), 1) << w.messages.join("|").toStdString();
+    EXPECT_TRUE(w.messages.value(0).contains("asks for a file name")) << w.messages.value(0).toStdString();
+    EXPECT_TRUE(w.text("ErrLab").contains("PDF file"));
+    EXPECT_FALSE(w.window->sawFeed().fileScanOn());
+    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+    w.window->sawFeed().tick();
+    EXPECT_EQ(w.home.read("saw.txt"), "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n") << "the saw's file is left for later";
+    // A label printer chosen for the label lets the feed read again.
+    w.app->setLabelPrinter(QStringLiteral("Labels"));
+    EXPECT_TRUE(w.window->sawFeed().fileScanOn());
+    EXPECT_EQ(w.messages.size(), 1) << "told once";
+}
+
 TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
     test::StartedWindow w;  // no feed on: the window alone is no feed
     const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + w.home.file("saw.txt").toUtf8() + "\n";

@@ -276,8 +276,10 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
         if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
         else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
     }
-    // Its claimed name counts too: watching "X" would read and delete a guarded "X.reading".
+    // Its claimed name and its resume state count too: watching "X" would read and delete a
+    // guarded "X.reading" and write over "X.resume".
     EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
+    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.resume")}}).isEmpty());
 
     // At every claim: the guard leaves the file alone and says so once.
     WatchedFile w(home.file("link.txt"));
@@ -385,6 +387,89 @@ TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
         EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.reading"))) << c.name;
         EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.resume"))) << c.name;  // all printed: nothing to resume
     }
+}
+
+TEST(WatchedFile, APathChosenAgainGoesOnWhereItStood) {
+    test::TempHome home;
+    home.write("a.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+    FeedRun run(home.file("a.txt"), 1, 5);
+    run.runUntil(4000);  // read, done with and deleted: three records of a sheet pending
+    EXPECT_EQ(run.feed.engine().pending().size(), 3);
+    FeedSettings settings = run.feed.feedSettings();
+    settings.fileScanPath = home.file("b.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    run.runUntil(6000);
+    settings.fileScanPath = home.file("a.txt");
+    run.feed.configure(settings, {}, {}, 5);
+    home.write("a.txt", "K004,dddddddddd\nK005,eeeeeeeeee\n");
+    run.runUntil(9000);
+    run.feed.finish();
+    run.printWhatMay();
+    QStringList printed;
+    for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+    EXPECT_EQ(printed, (QStringList{"K001", "K002", "K003", "K004", "K005"}));
+    EXPECT_FALSE(QFileInfo::exists(home.file("a.txt.resume")));
+}
+
+TEST(WatchedFile, PendingRecordsPrintedByHandAreNotReadAgain) {
+    const struct {
+        const char* name;
+        int perPage;
+        int printLimit;         ///< jobs that finish before the kill
+        QStringList afterKill;  ///< what the next run prints
+    } cases[] = {
+        {"nothing else waits: committed", 5, 1 << 30, {}},
+        {"a job before them still waits: not committed, so it is not lost", 2, 0, {"K001", "K002", "K003"}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("saw.txt", "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\nK003,cccccccccc\n");
+        {
+            FeedRun run(home.file("saw.txt"), 1, c.perPage);
+            run.printLimit = c.printLimit;
+            run.runUntil(1000);
+            run.feed.dropPending(run.feed.engine().pending().size());  // Print took them
+            EXPECT_TRUE(run.feed.engine().pending().isEmpty()) << c.name;
+        }
+        FeedRun run(home.file("saw.txt"), 1, c.perPage);
+        run.runUntil(4000);
+        run.feed.finish();
+        run.printWhatMay();
+        QStringList printed;
+        for (const QString& p : run.printed) printed += p.section(',', 0, 0);
+        EXPECT_EQ(printed, c.afterKill) << c.name;
+    }
+}
+
+TEST(WatchedFile, AFullDiskKeepsTheClaimedFileUntilItsRecordsAreSafe) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs of its own needs root";
+    const QString watched = disk.path() + "saw.txt";
+    const QByteArray text = "K001,aaaaaaaaaa\nK002,bbbbbbbbbb\n";
+    {
+        QFile f(watched);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    {
+        WatchedFile w(watched);
+        EXPECT_EQ(w.poll(0), text);
+        disk.fill();
+        // Quiet, but where its unprinted records stand cannot be written: the file stays.
+        EXPECT_TRUE(w.poll(3000).isEmpty());
+        EXPECT_TRUE(w.poll(4000).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+        const QStringList errors = w.takeErrors();
+        ASSERT_EQ(errors.size(), 1);  // told once
+        EXPECT_TRUE(errors[0].contains("resume state not kept") && errors[0].contains("saw.txt.resume")) << errors[0].toStdString();
+    }  // killed before anything printed
+    disk.unfill();
+    WatchedFile w(watched);
+    EXPECT_EQ(w.poll(5000), text);  // the next run still has them
+    w.commit(w.position());
+    EXPECT_TRUE(w.poll(8000).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_FALSE(QFileInfo::exists(w.resumePath()));
 }
 
 TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {

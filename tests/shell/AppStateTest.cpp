@@ -122,6 +122,67 @@ TEST(AppState, BinaryPartListKeepsTheTable) {
     EXPECT_EQ(app.partTable().field(1, 2), "PRG2");
 }
 
+TEST(AppState, PartListValuesForADesignedLabel) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    home.write("parts.csv", "Door,B600DL\r\nSide, B600SL\r\nDoor,B600DL\r\n,\r\n");
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    const auto designed = [](const QString& type, const QString& fieldSet) {
+        LabelDocument doc;
+        doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+                                  "DataSet=" + type + ";FieldSet=" + fieldSet + ";"});
+        return doc;
+    };
+    EXPECT_EQ(app.partListValues(designed("Custom CSV", "Doors"), 1), QStringList());  // nothing loaded
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    ASSERT_TRUE(app.importPartList(loadPartList(home.file("parts.csv"), app.dataTypeCode())));
+    struct Case {
+        const char* what;
+        QString type, fieldSet;
+        int field;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"each text once, trimmed, none empty", "Custom CSV", "Doors", 2, {"B600DL", "B600SL"}},
+        {"field set names compare without case", "CUSTOM CSV", "doors", 1, {"Door", "Side"}},
+        {"another field set", "Custom CSV", "Drawers", 1, {}},
+        {"another data type", "PXOut", "Doors", 1, {}},
+        {"no such field", "Custom CSV", "Doors", 3, {}},
+        {"field 0", "Custom CSV", "Doors", 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app.partListValues(designed(c.type, c.fieldSet), c.field), c.values) << c.what;
+    // Of very many texts only the longest are measured.
+    QString many;
+    for (int i = 0; i < AppState::kMostFieldValues + 500; ++i) many += QString("P,%1\r\n").arg(i);
+    many += "P," + QString(30, 'W') + "\r\n";
+    home.write("many.csv", many.toUtf8());
+    ASSERT_TRUE(app.importPartList(loadPartList(home.file("many.csv"), app.dataTypeCode())));
+    const QStringList values = app.partListValues(designed("Custom CSV", "Doors"), 2);
+    EXPECT_EQ(values.size(), AppState::kMostFieldValues);
+    EXPECT_EQ(values.front(), QString(30, 'W'));
+    EXPECT_FALSE(values.contains("9"));
+}
+
+TEST(AppState, ANameTheSettingsFileCannotHoldIsToldAndNotWritten) {
+    test::TempHome home;
+    const QString name = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC.LBL");  // not in Windows-1252
+    writeLabel(home, name, "Custom CSV", 4);
+    const QByteArray ini = "[Label]\r\nMirrorFlag=M\xE9\r\n";  // a Windows-1252 file
+    home.write("QUORLB.INI", ini);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    app.startUp();
+    QSignalSpy messages(&app, &AppState::message);
+    ASSERT_TRUE(app.chooseLabel(home.file(name)));  // the label opens all the same
+    EXPECT_EQ(app.labelFileName(), name);
+    ASSERT_EQ(messages.count(), 1);
+    const auto m = messages.at(0).at(0).value<UserMessage>();
+    EXPECT_TRUE(m.text.contains(name) && m.text.contains("LastLabelLayoutName")) << qPrintable(m.text);
+    EXPECT_EQ(home.read("QUORLB.INI").left(ini.size()), ini);  // the lines that were there stay
+}
+
 TEST(AppState, UnusableSettingsFileWarnsAndIsKept) {
     test::TempHome home;
     writeLabel(home, "A.LBL", "Custom CSV", 4);

@@ -320,7 +320,7 @@ void LayoutDesigner::buildTools() {
     connect(fontBox_, &QComboBox::textActivated, this, [this](const QString& font) {
         if (suppress_) return;
         if (LabelWindow* w = activeLabel()) {
-            const QString refusal = applyFontName(w->document(), font);
+            const QString refusal = applyFontName(w->document(), font, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             contentChanged(w);
         }
@@ -328,7 +328,7 @@ void LayoutDesigner::buildTools() {
     connect(sizeBox_, &QComboBox::textActivated, this, [this](const QString& size) {
         if (suppress_) return;
         if (LabelWindow* w = activeLabel()) {
-            const QString refusal = applyFontSize(w->document(), size);
+            const QString refusal = applyFontSize(w->document(), size, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             contentChanged(w);
         }
@@ -627,6 +627,15 @@ LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
     return addLabelWindow(std::move(doc), QString());
 }
 
+void LayoutDesigner::setFieldValueSource(std::function<QStringList(const LabelDocument&, int)> source) {
+    fieldValues_ = std::move(source);
+}
+
+FieldValues LayoutDesigner::fieldValues(const LabelDocument& doc) const {
+    if (!fieldValues_) return {};
+    return [this, &doc](int field) { return fieldValues_(doc, field); };
+}
+
 bool LayoutDesigner::samePath(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
     const QFileInfo fa(a), fb(b);
@@ -698,6 +707,7 @@ CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoi
             }
     }
     if (toolId.startsWith(QLatin1String("ID_Bitmap"))) input.programFolder = app_.home() + QLatin1Char('/');
+    if (toolId == QLatin1String("DList") && fieldValues_) input.fieldValues = fieldValues_(w->document(), input.fieldNumber);
     const CreateResult result = createFromTool(w->document(), toolId, place, input, toolbarStyle());
     if (!result.error.isEmpty()) {
         showMessage(kAlert, result.error);
@@ -825,11 +835,12 @@ void LayoutDesigner::toolTriggered(const QString& toolId) {
         suppress_ = false;
         if (color.isValid())
             applyForeColor(w->document(), long(color.red()) | long(color.green()) << 8 | long(color.blue()) << 16);
-        const QString refusal = applyFontName(w->document(), chosen.family());
+        const QString refusal = applyFontName(w->document(), chosen.family(), measureTextTwips, fieldValues(w->document()));
         if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-        applyFontSize(w->document(), sizeBox_->currentText());
+        applyFontSize(w->document(), sizeBox_->currentText(), measureTextTwips, fieldValues(w->document()));
         for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"})
-            applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked());
+            applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked(), measureTextTwips,
+                           fieldValues(w->document()));
         contentChanged(w);
         return;
     }
@@ -986,7 +997,7 @@ void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
         return;
     }
     if (w->document().selectedObjectCount() == 0) return;
-    if (applyStyleTool(w->document(), toolId, state)) contentChanged(w);
+    if (applyStyleTool(w->document(), toolId, state, measureTextTwips, fieldValues(w->document()))) contentChanged(w);
 }
 
 void LayoutDesigner::syncToolbar() {

@@ -94,6 +94,10 @@ public:
     /// Places an object tool's object (place: where, or the tool's own place).
     CreateResult placeTool(const QString& toolId, std::optional<QPoint> place = {},
                            ToolInput input = {});
+    /// Where dropped and restyled data fields learn their values: the loaded part list's texts
+    /// of a field for a label, empty when no list of that label is loaded (the main window's
+    /// part list; the designer holds none).
+    void setFieldValueSource(std::function<QStringList(const LabelDocument& label, int field)> source);
     /// ShowDataFields.
     void showDataFields(const QString& dataType);
     /// EnableDesignerTools for the active label (or off with none).
@@ -152,6 +156,8 @@ private:
     void updateWindowCount();
     QString toolbarStateFile() const;
     static bool samePath(const QString& a, const QString& b);
+    /// The field values of a label's fields, from the value source.
+    FieldValues fieldValues(const LabelDocument& doc) const;
 
     AppState& app_;
     DesignerPrompts prompts_;
@@ -183,6 +189,7 @@ private:
     BarcodeSession barcodeSession_;  ///< the barcode window's choices, kept while the designer is open
     QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
     bool closing_ = false;
+    std::function<QStringList(const LabelDocument&, int)> fieldValues_;
 };
 
 }  // namespace varnook

@@ -24,7 +24,8 @@ PrintTarget printTargetOf(const QPrinter& printer) {
 }
 
 std::unique_ptr<PageSink> makePrintSink(const PrintTarget& target, const QString& jobName, bool color) {
-    if (target.isPdfFile()) return std::make_unique<PdfPageWriter>(target.pdfPath);
+    // A PDF file printer without a file (a feed job) fails in the printer writer, which says why.
+    if (target.isPdfFile() && !target.pdfPath.isEmpty()) return std::make_unique<PdfPageWriter>(target.pdfPath);
     return std::make_unique<PrinterPageWriter>(target.printer, jobName, color);
 }
 
@@ -34,6 +35,10 @@ PrinterPageWriter::PrinterPageWriter(QString printerName, QString jobName, bool 
 PrinterPageWriter::~PrinterPageWriter() { cancel(); }
 
 bool PrinterPageWriter::begin(QSizeF paperTwips) {
+    if (printerName_ == kPdfFilePrinter)  // only a window can ask for the file's name
+        return fail(QCoreApplication::translate("Output", "The printer \"%1\" needs a file name; "
+                                                          "choose a label printer to print here.")
+                        .arg(printerName_));
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName_);
     if (printerName_.isEmpty() || info.isNull())
         return fail(QCoreApplication::translate("Output", "The printer \"%1\" is not on your system.")

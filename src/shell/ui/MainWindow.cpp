@@ -138,7 +138,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
-    sawFeed_->setHost([this] { return jobRunning(); }, [this](const FeedJob& job) { runFeedJob(job); });
+    sawFeed_->setHost([this] { return jobRunning() || userJobWaiting(); }, [this](const FeedJob& job) { runFeedJob(job); });
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
     connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
     connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
@@ -147,6 +147,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(printRunner_, &PrintJobRunner::finished, this, &MainWindow::feedJobFinished);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelChanged, this, &MainWindow::configureFeed);
+    connect(&app_, &AppState::labelPrinterChanged, this, &MainWindow::configureFeed);
     connect(this, &MainWindow::previewRequested, this, &MainWindow::openPreview);
     showCounts();
 }
@@ -569,6 +570,8 @@ void MainWindow::openDesigner() {
     if (!designer_) {
         designer_ = new LayoutDesigner(app_, this);
         designer_->setWindowFlag(Qt::Window);
+        designer_->setFieldValueSource(
+            [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
             cbLabLayPath_[1]->hide();
@@ -881,17 +884,27 @@ bool MainWindow::checkPrintable() {
 }
 
 void MainWindow::printLabels() {
-    if (jobRunning()) {
+    // A feed job takes seconds: Print waits for it rather than refusing.
+    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
     }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
+    if (jobRunning() && feedJobRunning_) {  // also one the feed started while the question was open
+        waitForFeedJob(WaitingJob::Print);
+        return;
+    }
+    startPrint();
+}
+
+void MainWindow::startPrint() {
     const qsizetype printedPending = app_.pendingRecords().size();
     emit printRequested();
     if (app_.feed().fromSerialPort || app_.feed().fromFileScan) {
         // The pending records Print took are done; those that arrived while it printed stay.
-        sawFeed_->engine().dropPendingFront(printedPending);
+        sawFeed_->dropPending(printedPending);
         shownPending_.clear();
         app_.pendingRecords() = sawFeed_->engine().pending();
     }
@@ -900,12 +913,37 @@ void MainWindow::printLabels() {
 void MainWindow::previewLabels() {
     // Shift held on Preview: the job prints the texts of groups in Arial.
     previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (jobRunning()) {
+    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
     }
     if (!checkPrintable()) return;
+    if (afterFeedJob) {
+        waitForFeedJob(WaitingJob::Preview);
+        return;
+    }
     emit previewRequested();
+}
+
+void MainWindow::waitForFeedJob(WaitingJob job) {
+    waitingJob_ = job;
+    (job == WaitingJob::Print ? cmdPrint_ : cmdPV_)->setText(tr("Waiting..."));
+}
+
+void MainWindow::runWaitingJob() {
+    const WaitingJob job = waitingJob_;
+    cmdPrint_->setText(QStringLiteral("Print"));
+    cmdPV_->setText(QStringLiteral("Preview"));
+    if (job == WaitingJob::None) return;
+    // The feed stays held until the job has started: runPrint returns when its job is done,
+    // the preview lets the feed go once its own job runs.
+    if (!exitRequested_) {
+        if (job == WaitingJob::Print) startPrint();
+        else emit previewRequested();
+    }
+    waitingJob_ = WaitingJob::None;
+    QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
 }
 
 void MainWindow::editMachineFields() {
@@ -1044,6 +1082,7 @@ void MainWindow::openPreview() {
     PrintJobInput input = app_.printJobInput();
     input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
     preview.startJob(std::move(input), app_.labelPrinter());
+    waitingJob_ = WaitingJob::None;  // a preview that waited for the feed's job now runs its own
     preview.exec();
     preview_ = nullptr;
     app_.finishPrintJob(last);
@@ -1136,6 +1175,7 @@ void MainWindow::configureFeed() {
     const bool labelOpen = !app_.labelFileName().isEmpty();
     const bool feedOn = feed.fromSerialPort || feed.fromFileScan;
     QString refusal = labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
+    if (labelOpen && feedOn && refusal.isEmpty()) refusal = feedPrinterRefusal(app_.labelPrinter(), app_.labelFileName());
     // A window is a feed only while a feed is on; then it holds the home's feed lock.
     if (feedOn && refusal.isEmpty()) {
         const QString locked = feedLock_.acquire(app_.home());
@@ -1192,7 +1232,7 @@ void MainWindow::syncPendingBefore() {
     // Print, or a part list loaded, emptied the pending records since the last tick.
     if (app_.pendingRecords().isEmpty() && !shownPending_.isEmpty()) {
         // Only what the table showed goes: records that came meanwhile stay pending.
-        sawFeed_->engine().dropPendingFront(shownPending_.size());
+        sawFeed_->dropPending(shownPending_.size());
         shownPending_.clear();
     }
 }
@@ -1246,8 +1286,9 @@ void MainWindow::feedJobFinished() {
         // A job that could not be put out keeps its records: the feed names them and tries again.
         sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
     }
-    // Records that waited meanwhile print next.
-    QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
+    // A Print or Preview that waited goes first; records that waited meanwhile print next.
+    if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
+    else QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
 }
 
 }  // namespace varnook

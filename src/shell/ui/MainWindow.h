@@ -63,8 +63,12 @@ public:
     /// Replaces the folder dialog of CNC Folder (tests): given the start folder, the chosen one
     /// or nothing for Cancel.
     void setFolderChooser(std::function<QString(const QString& start)> chooser);
+    /// Print and Preview. While the saw feed's job runs they wait for it (the checks and the
+    /// question come at once) and start when it ends, before the feed's next job.
     void printLabels();
     void previewLabels();
+    /// Print or Preview is waiting for the feed's job.
+    bool userJobWaiting() const { return waitingJob_ != WaitingJob::None; }
     void setDataSpreadMaximized(bool on);
 
     /// AddSawFeedError: while the saw-feed strip shows, a text not there yet is added to its
@@ -245,6 +249,12 @@ private:
     class SawFeed* sawFeed_ = nullptr;
     bool feedJobRunning_ = false;
     bool previewShift_ = false;  ///< Shift was held when Preview was clicked
+    enum class WaitingJob { None, Print, Preview };
+    /// Print or Preview clicked during a feed job; the feed starts nothing new until it ran.
+    WaitingJob waitingJob_ = WaitingJob::None;
+    void waitForFeedJob(WaitingJob job);
+    void startPrint();
+    void runWaitingJob();
     QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told

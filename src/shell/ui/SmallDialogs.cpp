@@ -242,6 +242,7 @@ void TextPromptDialog::accept() {
         if (!refusal.isEmpty()) {
             problem_->setText(refusal);
             problem_->show();
+            adjustSize();  // room for the message's lines
             edit_->setFocus();
             return;
         }

@@ -1,4 +1,4 @@
-#include "printing/Pdf417.h"
+#include "barcode/Pdf417.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 
 #include <zlib.h>
 
+#include "barcode/ZintSymbol.h"
 #include "base/Numbers.h"
-#include "printing/ZintSymbol.h"
 
 namespace varnook {
 
