@@ -145,7 +145,7 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
     s.printText(first);
     if (second.isEmpty()) return;
     s.currentY = y + 120;
-    s.printText(second);
+    s.printText(second.left(kLongPrintedText));  // a record's value may be megabytes
 }
 
 void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
