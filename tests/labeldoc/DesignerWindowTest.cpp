@@ -136,6 +136,7 @@ TEST(DesignerWindow, EveryToolSaysWhatItDoes) {
         ++tools;
         EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
         EXPECT_FALSE(a->iconText().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(QSize(24, 24)).isNull()) << a->objectName().toStdString();
         // Qt falls back to the caption when no tooltip is set: a real tip says more.
         EXPECT_NE(a->toolTip(), a->text()) << a->objectName().toStdString();
     }
