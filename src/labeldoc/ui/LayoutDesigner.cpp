@@ -225,14 +225,16 @@ QAction* LayoutDesigner::menuTool(const char* id, bool checkable) {
 }
 
 void LayoutDesigner::buildTools() {
-    auto bar = [this](const char* name, const QString& title) {
+    // Icons with their names where a row has room; the edit and style rows share one, icons only
+    // (the tooltips name them).
+    auto bar = [this](const char* name, const QString& title, Qt::ToolButtonStyle buttons) {
         QToolBar* b = addToolBar(title);
         b->setObjectName(QLatin1String(name));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(buttons);
         toolbars_.append(b);
         return b;
     };
-    QToolBar* file = bar("FileTools", QStringLiteral("File"));
+    QToolBar* file = bar("FileTools", QStringLiteral("File"), Qt::ToolButtonTextBesideIcon);
     addTool(file, "ID_New");
     addTool(file, "ID_Open");
     addTool(file, "ID_Save");
@@ -247,7 +249,7 @@ void LayoutDesigner::buildTools() {
     addTool(file, "ID_Exit");
 
     addToolBarBreak();
-    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"));
+    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"), Qt::ToolButtonTextUnderIcon);
     addTool(objects, "ID_Text");
     addTool(objects, "ID_MacFld");
     addTool(objects, "ID_Date");
@@ -274,12 +276,16 @@ void LayoutDesigner::buildTools() {
     drawMenu->addAction(menuTool("ID_HLine"));
     drawMenu->addAction(menuTool("ID_VLine"));
     draw->setMenu(drawMenu);
+    // The bottom-face twins show their icon (marked 6) beside the named top-face tool.
+    for (const char* id : {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6"})
+        if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(tool(QLatin1String(id)))))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* withMenu : {cups, draw})
         if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(withMenu)))
             b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"));
+    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"), Qt::ToolButtonIconOnly);
     addTool(edit, "ID_Cut");
     addTool(edit, "ID_Copy");
     addTool(edit, "ID_Paste");
@@ -287,8 +293,10 @@ void LayoutDesigner::buildTools() {
     addTool(edit, "ID_UndoDelete");
     addTool(edit, "ID_Group");
     addTool(edit, "ID_UnGroup");
+    addTool(edit, "ID_BringToFront");
+    addTool(edit, "ID_SendToBack");
 
-    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"));
+    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"), Qt::ToolButtonIconOnly);
     fontBox_ = new QComboBox(styleBar);
     fontBox_->setObjectName(QStringLiteral("ID_Font"));
     fontBox_->setEditable(true);
@@ -353,7 +361,7 @@ void LayoutDesigner::buildTools() {
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* view = bar("ViewTools", QStringLiteral("View"));
+    QToolBar* view = bar("ViewTools", QStringLiteral("View"), Qt::ToolButtonTextBesideIcon);
     QAction* grid = addTool(view, "ID_Grid", true);
     auto* gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("ID_mnuGrid"));
@@ -421,6 +429,8 @@ void LayoutDesigner::buildTools() {
     popup_->addAction(menuTool("ID_ResizeCups"));
     popup_->addAction(menuTool("ID_UnGroup_Menu"));
     popup_->addAction(menuTool("ID_Group_Menu"));
+    popup_->addAction(menuTool("ID_BringToFront_Menu"));
+    popup_->addAction(menuTool("ID_SendToBack_Menu"));
     popup_->addAction(menuTool("ID_UndoDelete_Menu"));
     popup_->addAction(menuTool("ID_Delete_Menu"));
 
@@ -432,6 +442,17 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
+    // With Shift some layouts report the brace instead of the bracket.
+    tool(QStringLiteral("ID_BringToFront"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+]")), QKeySequence(QStringLiteral("Ctrl+}"))});
+    tool(QStringLiteral("ID_SendToBack"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+[")), QKeySequence(QStringLiteral("Ctrl+{"))});
+    for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
+        QAction* a = tool(QLatin1String(id));
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
+        findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))->setShortcut(a->shortcut());
+    }
 }
 
 QAction* LayoutDesigner::tool(const QString& toolId) const {
@@ -506,8 +527,8 @@ void LayoutDesigner::enableDesignerTools(bool on) {
         if (QAction* a = tool(state.toolId)) a->setEnabled(state.enabled);
         else if (auto* widget = findChild<QWidget*>(state.toolId)) widget->setEnabled(state.enabled);
     }
-    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_GridHorz",
-                           "ID_GridVert"}) {
+    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_BringToFront",
+                           "ID_SendToBack", "ID_GridHorz", "ID_GridVert"}) {
         if (QAction* a = tool(QLatin1String(id))) a->setEnabled(on);
         else if (auto* widget = findChild<QWidget*>(QLatin1String(id))) widget->setEnabled(on);
     }
@@ -864,6 +885,10 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         undoDelete(doc, deleted_);
         deletionMade_ = false;
         contentChanged(w);
+    } else if (toolId == QLatin1String("ID_BringToFront")) {
+        if (bringToFront(doc)) contentChanged(w);
+    } else if (toolId == QLatin1String("ID_SendToBack")) {
+        if (sendToBack(doc)) contentChanged(w);
     } else if (toolId == QLatin1String("ID_Group")) {
         const CreateResult r = groupObjects(doc, toolbarStyle());
         if (!r.error.isEmpty()) showMessage(kAlert, r.error);
@@ -1007,6 +1032,8 @@ void LayoutDesigner::showPopup(const QPoint& globalPos) {
         if (!a) a = tool(state.toolId);
         if (a) a->setEnabled(state.enabled);
     }
+    for (const char* id : {"ID_BringToFront_Menu", "ID_SendToBack_Menu"})
+        findChild<QAction*>(QLatin1String(id))->setEnabled(w->document().selectedObjectCount() > 0);
     popup_->popup(globalPos);
 }
 
