@@ -253,6 +253,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
+    FieldCuts cuts;  // reported once per field and value at the end
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -279,6 +280,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.groupTextInArial = in.groupTextInArial;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
+            if (!in.preferences.suppressErrors) context.fieldCuts = &cuts;
+            cuts.nextLabel();
             if (in.drawingsAhead) context.drawingMemo = &memo;
             if (drawnAhead) {
                 context.drawingsAhead = &*drawnAhead;
@@ -304,6 +307,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         if (p < pages && !aborted) surface.newPage();
     }
     ahead.reset();  // its thread is done with aheadMemo
+    if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();

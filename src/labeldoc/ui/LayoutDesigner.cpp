@@ -291,6 +291,10 @@ void LayoutDesigner::buildTools() {
     addTool(edit, "ID_UndoDelete", QStringLiteral("Undo Delete"));
     addTool(edit, "ID_Group", QStringLiteral("Group"));
     addTool(edit, "ID_UnGroup", QStringLiteral("Ungroup"));
+    addTool(edit, "ID_BringToFront", QStringLiteral("To Front"), false,
+            QStringLiteral("Bring to front: draw the selected objects over the others"));
+    addTool(edit, "ID_SendToBack", QStringLiteral("To Back"), false,
+            QStringLiteral("Send to back: draw the selected objects under the others"));
 
     QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"));
     fontBox_ = new QComboBox(styleBar);
@@ -422,6 +426,8 @@ void LayoutDesigner::buildTools() {
     popup_->addAction(menuTool("ID_ResizeCups", QStringLiteral("Cup Columns")));
     popup_->addAction(menuTool("ID_UnGroup_Menu", QStringLiteral("Ungroup")));
     popup_->addAction(menuTool("ID_Group_Menu", QStringLiteral("Group")));
+    popup_->addAction(menuTool("ID_BringToFront_Menu", QStringLiteral("Bring to Front")));
+    popup_->addAction(menuTool("ID_SendToBack_Menu", QStringLiteral("Send to Back")));
     popup_->addAction(menuTool("ID_UndoDelete_Menu", QStringLiteral("Undo Delete")));
     popup_->addAction(menuTool("ID_Delete_Menu", QStringLiteral("Delete")));
 
@@ -433,6 +439,17 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
+    // With Shift some layouts report the brace instead of the bracket.
+    tool(QStringLiteral("ID_BringToFront"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+]")), QKeySequence(QStringLiteral("Ctrl+}"))});
+    tool(QStringLiteral("ID_SendToBack"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+[")), QKeySequence(QStringLiteral("Ctrl+{"))});
+    for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
+        QAction* a = tool(QLatin1String(id));
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
+        findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))->setShortcut(a->shortcut());
+    }
 }
 
 QAction* LayoutDesigner::tool(const QString& toolId) const {
@@ -507,8 +524,8 @@ void LayoutDesigner::enableDesignerTools(bool on) {
         if (QAction* a = tool(state.toolId)) a->setEnabled(state.enabled);
         else if (auto* widget = findChild<QWidget*>(state.toolId)) widget->setEnabled(state.enabled);
     }
-    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_GridHorz",
-                           "ID_GridVert"}) {
+    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_BringToFront",
+                           "ID_SendToBack", "ID_GridHorz", "ID_GridVert"}) {
         if (QAction* a = tool(QLatin1String(id))) a->setEnabled(on);
         else if (auto* widget = findChild<QWidget*>(QLatin1String(id))) widget->setEnabled(on);
     }
@@ -865,6 +882,10 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         undoDelete(doc, deleted_);
         deletionMade_ = false;
         contentChanged(w);
+    } else if (toolId == QLatin1String("ID_BringToFront")) {
+        if (bringToFront(doc)) contentChanged(w);
+    } else if (toolId == QLatin1String("ID_SendToBack")) {
+        if (sendToBack(doc)) contentChanged(w);
     } else if (toolId == QLatin1String("ID_Group")) {
         const CreateResult r = groupObjects(doc, toolbarStyle());
         if (!r.error.isEmpty()) showMessage(kAlert, r.error);
@@ -1008,6 +1029,8 @@ void LayoutDesigner::showPopup(const QPoint& globalPos) {
         if (!a) a = tool(state.toolId);
         if (a) a->setEnabled(state.enabled);
     }
+    for (const char* id : {"ID_BringToFront_Menu", "ID_SendToBack_Menu"})
+        findChild<QAction*>(QLatin1String(id))->setEnabled(w->document().selectedObjectCount() > 0);
     popup_->popup(globalPos);
 }
 
