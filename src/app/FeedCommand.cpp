@@ -128,6 +128,7 @@ int runFeedCommand(const QStringList& arguments) {
         pdfFolder = QFileInfo(parser.value(pdfDir)).absoluteFilePath();
         if (!QFileInfo(pdfFolder).isDir() || !QFileInfo(pdfFolder).isWritable())
             return usage(QStringLiteral("--pdf-dir %1 is not a writable folder").arg(pdfFolder));
+        if (const QString refusal = app.outputRefusal(pdfFolder, app.printJobInput()); !refusal.isEmpty()) return usage(refusal);
     } else {
         printerName = parser.isSet(printer) ? parser.value(printer) : app.labelPrinter();
         if (printerName.isEmpty()) return usage(QStringLiteral("the label names no printer; give --printer or --pdf-dir"));
@@ -224,13 +225,26 @@ int runFeedCommand(const QStringList& arguments) {
                         input.sawFeedRunning = true;
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there at start; a name taken since is passed
-                            // over, and a job tried again keeps the number its failure left free.
+                            // Numbered after the highest there at start; a name taken since (also by
+                            // a link) is passed over, and a job tried again keeps the number its
+                            // failure left free.
                             const QDir folder(pdfFolder);
                             for (;;) {
                                 currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
-                                if (!QFileInfo::exists(currentName)) break;
+                                if (!QFileInfo::exists(currentName) && !QFileInfo(currentName).isSymLink()) break;
                                 ++nextJob;
+                            }
+                            // The folder may have been moved into the CNC folder since the start:
+                            // the job fails, keeps its records and is tried again.
+                            if (QString refusal = app.outputRefusal(currentName, input); !refusal.isEmpty()) {
+                                jobRunning = true;
+                                QTimer::singleShot(0, &sawFeed, [&, refusal] {
+                                    lastResult = {};
+                                    lastResult.outputError = refusal;
+                                    jobRunning = false;
+                                    jobFinished();
+                                });
+                                return;
                             }
                             makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
                         } else {

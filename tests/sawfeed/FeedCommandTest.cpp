@@ -600,5 +600,49 @@ TEST(FeedCommand, AFullPdfFolderKeepsThePageAndPrintsItOnceThereIsRoom) {
     EXPECT_EQ(feed.err().count("Not printed"), 1) << "said once while the fault lasts";
 }
 
+TEST(FeedCommand, PdfFolderNeverWritesIntoTheCncFolderOrOverWhatTheFeedReads) {
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    const QString cnc = h.home.file("cnc");
+    QDir().mkpath(cnc + "/sub");
+    h.home.write("cnc/PRG1.tcn", "TCN\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                                   "\n[LabelSourcePaths]\nCNCFolder=" + cnc.toUtf8() + "/\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(), QFile::encodeName(h.home.file("cnclink")).constData()), 0);
+    for (const QString& folder : {cnc, cnc + "/sub", h.home.file("cnclink"), h.home.file("out/../cnc/sub/")}) {
+        Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", folder});
+        EXPECT_EQ(feed.finish(20000), 2) << folder.toStdString();
+        EXPECT_TRUE(feed.err().contains("lies in the CNC program folder " + cnc)) << feed.err().toStdString();
+    }
+
+    // Links in the PDF folder are passed over like taken names: one leading into the CNC folder,
+    // one to the label.
+    const QByteArray label = h.home.read("cab2.lbl");
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc + "/new.pdf").constData(), QFile::encodeName(h.out + "/job-000001.pdf").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cab2.lbl")).constData(), QFile::encodeName(h.out + "/job-000002.pdf").constData()), 0);
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
+    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n");
+    ASSERT_TRUE(feed.waitFor("job-000003.pdf: 2 labels")) << feed.err().toStdString();
+
+    // The folder is swapped for a link into the CNC folder while the feed runs: the job is kept
+    // and tried again, and prints once the folder is back.
+    const QString aside = h.home.file("out.aside");
+    ASSERT_TRUE(QDir().rename(h.out, aside));
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(), QFile::encodeName(h.out).constData()), 0);
+    h.home.write("saw.txt", record(3) + "\n" + record(4) + "\n");
+    ASSERT_TRUE(feed.waitFor("Not printed, tried again in 5 s")) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("lies in the CNC program folder") && feed.err().contains(record(3) + " | " + record(4)))
+        << feed.err().toStdString();
+    ASSERT_TRUE(QFile::remove(h.out));
+    ASSERT_TRUE(QDir().rename(aside, h.out));
+    ASSERT_TRUE(feed.waitFor("job-000004.pdf: 2 labels")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003", "Q0004"}));
+    EXPECT_EQ(QDir(cnc).entryList(QDir::Files), QStringList{"PRG1.tcn"});
+    EXPECT_EQ(h.home.read("cab2.lbl"), label);
+}
+
 }  // namespace
 }  // namespace varnook

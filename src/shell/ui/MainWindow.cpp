@@ -974,7 +974,10 @@ void MainWindow::runPrint() {
     connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
     // Pages go to the printer as they are drawn, off the UI thread, so a long job neither holds
     // every page nor freezes the window; an abort cancels the printer's job.
-    printRunner_->startStreaming(app_.printJobInput(), [target, name = app_.labelFileName(), color = printInColor()] {
+    PrintJobInput input = app_.printJobInput();
+    // A program file the job reads is checked again against the PDF it writes.
+    if (target.isPdfFile()) input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
+    printRunner_->startStreaming(std::move(input), [target, name = app_.labelFileName(), color = printInColor()] {
         return makePrintSink(target, name, color);
     });
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
@@ -1011,12 +1014,9 @@ QString MainWindow::choosePdfFile() {
     const QString suggested = QDir(folder).filePath((label.isEmpty() ? QStringLiteral("labels") : label) + QStringLiteral(".pdf"));
     const QString path = pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
     if (path.isEmpty()) return {};
-    // The job's own files are never replaced by its output.
-    const QString data = app_.dataFileName().isEmpty() ? QString() : app_.dataFolder() + app_.dataFileName();
-    const QString input = inputNamedBy(path, {app_.labelPath(), data, app_.home() + Settings::kFileName});
-    if (!input.isEmpty()) {
-        showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"),
-                     tr("%1 is a file this job reads; choose another name for the PDF file.").arg(input)});
+    // The job's own files and its CNC program folder are never replaced by its output.
+    if (const QString refusal = app_.outputRefusal(path, app_.printJobInput()); !refusal.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
         return {};
     }
     pdfFolder_ = folderOf(path);
