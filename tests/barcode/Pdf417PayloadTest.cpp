@@ -152,6 +152,25 @@ TEST(Pdf417Shape, ErrorCorrectionAndColumns) {
     EXPECT_GT(pdf417Columns(8, 500, 2), pdf417Columns(2, 500, 2));      // wider objects, more columns
 }
 
+TEST(Pdf417Symbols, EqualPayloadsGiveEqualImagesByteForByte) {
+    // Widths whose lines end inside a 32-bit word leave padding bytes: they must be set too.
+    for (const QByteArray& program : {QByteArray("P1.NC!N1 G1 X1 Y20\r\nN2 G0 Z5\r\n"), QByteArray(600, 'G')}) {
+        Preferences prefs;
+        prefs.ecl = "100";
+        const Pdf417Encoding a = encodePdf417(pdf417Payload(program), 2, 1.9, prefs);
+        const Pdf417Encoding b = encodePdf417(pdf417Payload(program), 2, 1.9, prefs);
+        ASSERT_EQ(a.status, 1);
+        ASSERT_EQ(a.symbols.size(), b.symbols.size());
+        for (size_t i = 0; i < a.symbols.size(); ++i) {
+            const QImage& x = a.symbols[i].modules;
+            const QImage& y = b.symbols[i].modules;
+            ASSERT_EQ(x.size(), y.size());
+            EXPECT_EQ(QByteArrayView(x.constBits(), x.sizeInBytes()), QByteArrayView(y.constBits(), y.sizeInBytes()))
+                << program.size() << " bytes, " << x.width() << " modules wide";
+        }
+    }
+}
+
 TEST(Pdf417Decode, ANegativeLengthIsRefused) {
     // A symbol whose header gives the length "-0003": refused with a message, not a crash.
     const Pdf417Encoding e = encodePdf417("\xF1" "11" "-0003" "000" + zlibOf("G0 X1\r\n"), 1, 3.0, Preferences{});
