@@ -138,6 +138,8 @@ protected:
 
 private:
     void buildTools();
+    void placeWindow();
+    void rememberPlace();
     QAction* addTool(QToolBar* bar, const char* id, const QString& text, bool checkable = false,
                      const QString& tip = {});
     QAction* menuTool(const char* id, const QString& text, bool checkable = false);
