@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -151,7 +153,14 @@ TEST(DesignerWindow, NewLabelWithoutADefaultPageIsFourByOneOnLetter) {
     EXPECT_EQ(d.designer->findChild<QLabel*>("DSLabel")->text(), "Orvalis");
     EXPECT_FALSE(d.designer->tool("ID_Field")->isEnabled());
     EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridHorz")->text(), "20");
-    // The window takes the label's shape and the label fills it.
+    // The window takes the label's shape within the area beside the field panel, and the label
+    // fills it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(d.designer->findChild<QDockWidget*>()->isVisible());
+    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+        << sub->geometry().width() << " in " << sub->mdiArea()->viewport()->width();
+    EXPECT_GT(sub->width(), sub->mdiArea()->viewport()->width() * 8 / 10);
     EXPECT_EQ(d.designer->zoomStep(), 0);
     EXPECT_TRUE(d.designer->findChild<QAction*>("ID_ZoomFit")->isChecked());
     EXPECT_TRUE(w->view()->fitToView());

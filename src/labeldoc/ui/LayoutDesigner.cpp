@@ -631,13 +631,6 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
                 placeTool(QStringLiteral("DList"), at, input);
             });
 
-    // A new window takes the label's shape, as large as the area allows, the label fitted to it.
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    const QSize frame(2 * border + 4, 2 * border + title + 4);
-    sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
-                                LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
-                    .expandedTo(QSize(300, 150)));
     sub->show();
     mdi_->setActiveSubWindow(sub);
     setZoomStep(0);
@@ -652,6 +645,15 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
     connect(window, &QObject::destroyed, entry, &QObject::deleteLater);
     windowActivated(sub);
+    // The window takes the label's shape, as large as the area (without the field panel, which
+    // the activation may have just shown) allows, the label fitted to it.
+    if (layout()) layout()->activate();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QSize frame(2 * border + 4, 2 * border + title + 4);
+    sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
+                                LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
+                    .expandedTo(QSize(300, 150)));
     return window;
 }
 
