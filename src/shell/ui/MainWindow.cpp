@@ -1183,6 +1183,7 @@ void MainWindow::configureFeed() {
             refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has stopped.").arg(locked);
     }
     if (!feedOn || !refusal.isEmpty()) feedLock_.release();
+    if (!feedOn || !refusal.isEmpty() || !feed.fromFileScan) watchLock_.release();
     if (!refusal.isEmpty()) {
         // A label that prints nothing would drop every record, and a second feed would print each
         // twice: no record is read until the feed may run.
@@ -1197,7 +1198,10 @@ void MainWindow::configureFeed() {
     if (!clash.isEmpty()) feed.fileScanPath.clear();
     if (clash != watchedClash_ && !clash.isEmpty()) addSawFeedError(clash);
     watchedClash_ = clash;
-    sawFeed_->setWatchedGuard([this](const QString& path) { return app_.watchedPathClash(path); });
+    sawFeed_->setWatchedGuard([this](const QString& path) {
+        if (QString clash = app_.watchedPathClash(path); !clash.isEmpty()) return clash;
+        return watchLock_.acquireWatched(path);
+    });
     sawFeed_->configure(feed, app_.settings().port(), app_.settings().rawPorts(),
                         app_.labelSettings().labelsPerPage);
 }
