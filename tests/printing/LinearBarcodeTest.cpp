@@ -189,5 +189,19 @@ TEST(LinearBarcode, MessagesAndBadObjects) {
     }
 }
 
+TEST(LinearBarcode, AHugeProgramNameCostsWhatShows) {
+    // A megabyte program name no symbology takes: the error line and the note in the barcode's
+    // place keep its start, on every label.
+    const QString program(1'000'000, 'P');
+    BarcodeJob job("11108", program);
+    const PrintJobResult r = job.run();
+    ASSERT_EQ(r.errors.size(), 1) << r.errors.join("|").left(300).toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("Barcode BAR1 cannot carry \"%11PPP")) << r.errors[0].left(300).toStdString();
+    EXPECT_LE(r.errors[0].size(), 1001);
+    ASSERT_EQ(job.document.pageCount(), 1);
+    const Page& page = job.document.page(0);
+    EXPECT_LT(page.texts.size(), 10000);
+}
+
 }  // namespace
 }  // namespace varnook
