@@ -10,7 +10,9 @@
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelObjectPainter.h"
 #include "printing/PrintTarget.h"
+#include "printing/surface/OutputFile.h"
 
 namespace varnook {
 
@@ -355,6 +357,15 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.pictureFolder = labelFolder_;
     in.sawFeedRunning = feed_.fromSerialPort || feed_.fromFileScan;
     return in;
+}
+
+QString AppState::outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more) const {
+    QStringList inputs = more;
+    inputs << labelPath() << (dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_)
+           << settings_->file().path() << machineParameterFilePath(input.cncFolder);
+    for (const LabelObject& object : input.label.objects())
+        if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
+    return outputConflict(output, inputs, {input.cncFolder});
 }
 
 void AppState::finishPrintJob(const PrintJobResult& result) {

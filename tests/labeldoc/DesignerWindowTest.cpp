@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -17,9 +19,11 @@
 #include <QPdfWriter>
 #include <QTest>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
@@ -127,6 +131,56 @@ TEST(DesignerWindow, ControlsCarryTheirNames) {
     EXPECT_FALSE(d.designer->tool("ID_Save")->isEnabled());
     EXPECT_FALSE(d.designer->tool("ID_Text")->isEnabled());
     EXPECT_TRUE(d.designer->tool("ID_New")->isEnabled());
+}
+
+TEST(DesignerWindow, EveryToolSaysWhatItDoes) {
+    Designer d;
+    int tools = 0;
+    for (QAction* a : d.designer->findChildren<QAction*>()) {
+        if (!a->objectName().startsWith("ID_") || qobject_cast<QWidgetAction*>(a)) continue;
+        ++tools;
+        EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->iconText().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(QSize(24, 24)).isNull()) << a->objectName().toStdString();
+        // Qt falls back to the caption when no tooltip is set: a real tip says more.
+        EXPECT_NE(a->toolTip(), a->text()) << a->objectName().toStdString();
+    }
+    EXPECT_GT(tools, 60);
+    for (const char* box : {"ID_Font", "ID_Size", "ID_GridHorz", "ID_GridVert"})
+        EXPECT_FALSE(d.designer->findChild<QWidget*>(box)->toolTip().isEmpty()) << box;
+    // Each object tool is captioned by what its object prints.
+    const std::map<QString, QString> byCode = {
+        {"TXT", "Text"},
+        {"DTE", "Date"},
+        {"TIM", "Time"},
+        {"FLD", "Machine field"},
+        {"BAR", "Barcode"},
+        {"BA6", "Barcode, bottom face"},
+        {"ICN", "Part drawing"},
+        {"IC6", "Part drawing, bottom face"},
+        {"GPH", "Picture from data"},
+        {"GP6", "Picture from data, bottom face"},
+        {"IMG", "Picture file"},
+        {"CUP", "Hinge cup table"},
+        {"CU6", "Hinge cup table, bottom face"},
+        {"GEOCIRCLE", "Circle"},
+        {"GEOOVAL", "Oval"},
+        {"GEORECTANGLE", "Rectangle"},
+        {"GEOHLINE", "Horizontal line"},
+        {"GEOVLINE", "Vertical line"},
+    };
+    for (const ObjectTool& t : objectToolTable()) {
+        if (QLatin1String(t.toolId) == QLatin1String("DList")) continue;
+        const auto caption = byCode.find(QLatin1String(t.code));
+        ASSERT_NE(caption, byCode.end()) << t.code;
+        QAction* a = d.designer->tool(QLatin1String(t.toolId));
+        ASSERT_NE(a, nullptr) << t.toolId;
+        EXPECT_EQ(a->text(), caption->second) << t.toolId;
+        EXPECT_TRUE(a->toolTip().startsWith(caption->second + ":")) << t.toolId;
+    }
+    // The outline drawing from the CNC program is the part drawing; the data-named picture is not.
+    EXPECT_TRUE(d.designer->tool("ID_Icon")->toolTip().contains("CNC program"));
+    EXPECT_TRUE(d.designer->tool("ID_Bitmap")->toolTip().contains("Graphic Name"));
 }
 
 TEST(DesignerWindow, NewLabelWithoutADefaultPageIsFourByOneOnLetter) {
