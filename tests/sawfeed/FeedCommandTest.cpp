@@ -674,5 +674,22 @@ TEST(FeedCommand, TwoHomesWatchingOneFilePrintEachRecordOnce) {
         << first.err().toStdString() << second.err().toStdString();
 }
 
+TEST(FeedCommand, AWatchedPathNamingTheMachineParametersIsRefused) {
+    FeedHome h("");
+    const QByteArray parameters = record(1) + "\n";
+    h.home.write("cnc/USER/Ostrin1.par", parameters);
+    QDir().mkpath(h.home.file("cnc/PROG"));
+    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cnc/USER/Ostrin1.par")).constData(), QFile::encodeName(h.home.file("saw.txt")).constData()), 0);
+    for (const QString& watched : {h.home.file("cnc/USER/Ostrin1.par"), h.home.file("cnc/PROG/../USER/Ostrin1.par"), h.home.file("saw.txt")}) {
+        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                                       "\n[LabelSourcePaths]\nCNCFolder=" + h.home.file("cnc/PROG/").toUtf8() + "\n");
+        Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+        EXPECT_EQ(feed.finish(20000), 2) << watched.toStdString();
+        EXPECT_TRUE(feed.err().contains("is the machine parameter file")) << feed.err().toStdString();
+    }
+    EXPECT_EQ(h.home.read("cnc/USER/Ostrin1.par"), parameters);
+    EXPECT_TRUE(QDir(h.out).isEmpty());
+}
+
 }  // namespace
 }  // namespace varnook

@@ -851,8 +851,15 @@ void MainWindow::printTable() {
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
+    const PrintTarget target = printTargetOf(printer);
+    // Print to File never replaces the part list, the label or a file of the CNC folder.
+    if (const QString refusal = target.isPdfFile() ? app_.outputRefusal(target.pdfPath, app_.printJobInput()) : QString();
+        !refusal.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
+        return;
+    }
     const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
-    const QString error = printDocument(doc, printTargetOf(printer), 0, -1, app_.dataFileName());
+    const QString error = printDocument(doc, target, 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
 
