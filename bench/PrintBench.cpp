@@ -11,8 +11,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "barcode/Pdf417.h"
 #include "labeldoc/LabelSettings.h"
-#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/surface/PageDocument.h"

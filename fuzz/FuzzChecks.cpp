@@ -13,6 +13,7 @@
 
 #include <ctime>
 
+#include "barcode/Pdf417.h"
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
 #include "base/TextCodec.h"
@@ -24,7 +25,6 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
-#include "printing/Pdf417.h"
 #include "printing/surface/PageDocument.h"
 
 namespace varnook::fuzz {

@@ -8,8 +8,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "barcode/Pdf417.h"
 #include "base/FileRead.h"
-#include "printing/Pdf417.h"
 
 namespace varnook {
 

@@ -79,6 +79,7 @@ int runFeedCommand(const QStringList& arguments) {
     if (!QFileInfo(homeDir).isDir()) return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
     // One feed per program home, the window's included: taken before anything is read.
     FeedLock lock;
+    FeedLock watchLock;  // and one feed per watched file, whatever its home: taken at the claim
     const QString locked = lock.acquire(homeDir);
     if (!locked.isEmpty()) return usage(locked);
     AppState app(homeDir);  // the settings are read, never written
@@ -128,6 +129,7 @@ int runFeedCommand(const QStringList& arguments) {
         pdfFolder = QFileInfo(parser.value(pdfDir)).absoluteFilePath();
         if (!QFileInfo(pdfFolder).isDir() || !QFileInfo(pdfFolder).isWritable())
             return usage(QStringLiteral("--pdf-dir %1 is not a writable folder").arg(pdfFolder));
+        if (const QString refusal = app.outputRefusal(pdfFolder, app.printJobInput()); !refusal.isEmpty()) return usage(refusal);
     } else {
         printerName = parser.isSet(printer) ? parser.value(printer) : app.labelPrinter();
         if (printerName.isEmpty()) return usage(QStringLiteral("the label names no printer; give --printer or --pdf-dir"));
@@ -224,13 +226,26 @@ int runFeedCommand(const QStringList& arguments) {
                         input.sawFeedRunning = true;
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there at start; a name taken since is passed
-                            // over, and a job tried again keeps the number its failure left free.
+                            // Numbered after the highest there at start; a name taken since (also by
+                            // a link) is passed over, and a job tried again keeps the number its
+                            // failure left free.
                             const QDir folder(pdfFolder);
                             for (;;) {
                                 currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
-                                if (!QFileInfo::exists(currentName)) break;
+                                if (!QFileInfo::exists(currentName) && !QFileInfo(currentName).isSymLink()) break;
                                 ++nextJob;
+                            }
+                            // The folder may have been moved into the CNC folder since the start:
+                            // the job fails, keeps its records and is tried again.
+                            if (QString refusal = app.outputRefusal(currentName, input); !refusal.isEmpty()) {
+                                jobRunning = true;
+                                QTimer::singleShot(0, &sawFeed, [&, refusal] {
+                                    lastResult = {};
+                                    lastResult.outputError = refusal;
+                                    jobRunning = false;
+                                    jobFinished();
+                                });
+                                return;
                             }
                             makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
                         } else {
@@ -306,7 +321,10 @@ int runFeedCommand(const QStringList& arguments) {
         quitWhenDone();
     });
 
-    sawFeed.setWatchedGuard([&app](const QString& path) { return app.watchedPathClash(path); });
+    sawFeed.setWatchedGuard([&app, &watchLock](const QString& path) {
+        if (QString clash = app.watchedPathClash(path); !clash.isEmpty()) return clash;
+        return watchLock.acquireWatched(path);
+    });
     sawFeed.configure(feed, app.settings().port(), app.settings().rawPorts(), app.labelSettings().labelsPerPage);
     say(QStringLiteral("varnook feed: %1, data method %2, label %3, output %4")
             .arg(feed.fromSerialPort ? QStringLiteral("serial port %1 (%2)").arg(app.settings().port().port).arg(app.settings().rawPorts().sawPortDevice(app.settings().port().port))

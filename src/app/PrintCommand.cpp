@@ -152,11 +152,7 @@ int runPrintCommand(const QStringList& arguments) {
     // another output of the same command. Program files and pictures the records name are
     // checked again when the job reads them.
     PrintJobInput input = app.printJobInput(parser.value(key));
-    QStringList inputs{app.labelPath(), parser.isSet(data) ? parser.value(data) : QString(),
-                       parser.isSet(list) ? parser.value(list) : QString(), app.home() + Settings::kFileName,
-                       machineParameterFilePath(input.cncFolder)};
-    for (const LabelObject& object : input.label.objects())
-        if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
+    const QStringList inputs{parser.isSet(data) ? parser.value(data) : QString(), parser.isSet(list) ? parser.value(list) : QString()};
     QStringList targets;
     if (parser.isSet(pdf)) targets.append(parser.value(pdf));
     if (parser.isSet(ops)) targets.append(parser.value(ops));
@@ -170,7 +166,7 @@ int runPrintCommand(const QStringList& arguments) {
     // The pages still to come go into the PNG folder too.
     const QStringList places = targets + (parser.isSet(png) ? QStringList{QDir(parser.value(png)).filePath(QStringLiteral("page-0001.png"))} : QStringList());
     for (const QString& output : places) {
-        const QString conflict = outputConflict(output, inputs, {input.cncFolder});
+        const QString conflict = app.outputRefusal(output, input, inputs);
         if (!conflict.isEmpty()) {
             say(QStringLiteral("varnook print: ") + conflict);
             return 2;

@@ -1,9 +1,12 @@
 #include "labeldoc/LabelEditing.h"
 
 #include <QHash>
+#include <QLineF>
+#include <QRectF>
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "base/Numbers.h"
 #include "labeldoc/AttributeText.h"
@@ -154,6 +157,160 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted) {
     deleted.entries.clear();
     return restored;
 }
+
+namespace {
+
+constexpr double kHalfShapePen = 8;  // the designer draws shapes with a 15-twip pen
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, d) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + d * t;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+/// How far a point is from an ellipse's outline (centre c, half axes a and b, both positive),
+/// to first order: exact on the outline, growing with the distance near it.
+double distanceToEllipse(QPointF p, QPointF c, double a, double b) {
+    const double dx = p.x() - c.x(), dy = p.y() - c.y();
+    const double f = dx * dx / (a * a) + dy * dy / (b * b) - 1;
+    const double gx = 2 * dx / (a * a), gy = 2 * dy / (b * b);
+    const double g = std::hypot(gx, gy);
+    return g > 0 ? std::abs(f) / g : std::min(a, b);
+}
+
+/// The box of an ellipse the designer draws: a circle takes the smaller side.
+QRectF ellipseBox(const LabelObject& o, const QRect& box) {
+    if (o.kind != kKindCircle) return QRectF(box);
+    const double d = std::min(box.width(), box.height());
+    return QRectF(box.x(), box.y(), d, d);
+}
+
+bool isHollowShape(int kind) {
+    return kind == kKindRectangle || kind == kKindCircle || kind == kKindOval;
+}
+
+}  // namespace
+
+bool objectHit(const LabelObject& o, QPoint point, int tolerance) {
+    if (o.kind == kKindAttributes) return false;
+    const QRect box = QRect(o.x, o.y, o.width, o.height).normalized();
+    const QPointF p(point);
+    const double reach = tolerance + (isHollowShape(o.kind) || o.kind == kKindLine ? kHalfShapePen : 0);
+    if (!QRectF(box).adjusted(-reach, -reach, reach, reach).contains(p)) return false;
+    switch (o.kind) {
+        case kKindLine:
+            return distanceToSegment(p, QPointF(o.x, o.y), QPointF(o.x + o.width, o.y + o.height)) <= reach;
+        case kKindRectangle:
+            // Inside by more than the reach is the hollow middle; a tiny frame has none.
+            if (box.width() <= 2 * reach || box.height() <= 2 * reach) return true;
+            return !QRectF(box).adjusted(reach, reach, -reach, -reach).contains(p);
+        case kKindCircle:
+        case kKindOval: {
+            const QRectF e = ellipseBox(o, box);
+            const double a = e.width() / 2, b = e.height() / 2;
+            if (a <= reach || b <= reach) return e.adjusted(-reach, -reach, reach, reach).contains(p);
+            return distanceToEllipse(p, e.center(), a, b) <= reach;
+        }
+        default: return true;
+    }
+}
+
+QStringList objectsAt(const LabelDocument& doc, QPoint point, int tolerance) {
+    QStringList found;
+    const auto& objects = doc.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (objectHit(*it, point, tolerance)) found.append(it->name);
+    return found;
+}
+
+QString objectAt(const LabelDocument& doc, QPoint point, int tolerance) {
+    const auto& objects = doc.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (objectHit(*it, point, tolerance)) return it->name;
+    return {};
+}
+
+QString nextObjectAt(const LabelDocument& doc, QPoint point, int tolerance, const QString& current) {
+    const QStringList under = objectsAt(doc, point, tolerance);
+    if (under.isEmpty()) return {};
+    const qsizetype i = under.indexOf(current);
+    return i < 0 ? under.first() : under[(i + 1) % under.size()];
+}
+
+bool objectMeets(const LabelObject& o, const QRect& area) {
+    if (o.kind == kKindAttributes) return false;
+    const QRect box = QRect(o.x, o.y, o.width, o.height).normalized().adjusted(0, 0, 1, 1);
+    if (!area.intersects(box)) return false;
+    const QRectF band(area);
+    switch (o.kind) {
+        case kKindLine: {
+            const QPointF a(o.x, o.y), b(o.x + o.width, o.y + o.height);
+            if (band.contains(a) || band.contains(b)) return true;
+            const QLineF line(a, b);
+            const QPointF c[] = {band.topLeft(), band.topRight(), band.bottomRight(), band.bottomLeft()};
+            for (int i = 0; i < 4; ++i)
+                if (line.intersects(QLineF(c[i], c[(i + 1) % 4])) == QLineF::BoundedIntersection) return true;
+            return false;
+        }
+        case kKindRectangle:
+            if (box.width() <= 2 * kHalfShapePen || box.height() <= 2 * kHalfShapePen) return true;
+            return !QRectF(box).adjusted(kHalfShapePen, kHalfShapePen, -kHalfShapePen, -kHalfShapePen)
+                        .contains(band);
+        case kKindCircle:
+        case kKindOval: {
+            // A band (convex) lies inside the ellipse when its four corners do.
+            const QRectF e = ellipseBox(o, box);
+            const double a = e.width() / 2 - kHalfShapePen, b = e.height() / 2 - kHalfShapePen;
+            if (a <= 0 || b <= 0) return true;
+            for (const QPointF c : {band.topLeft(), band.topRight(), band.bottomRight(), band.bottomLeft()}) {
+                const double dx = (c.x() - e.center().x()) / a, dy = (c.y() - e.center().y()) / b;
+                if (dx * dx + dy * dy > 1) return true;
+            }
+            return false;
+        }
+        default: return true;
+    }
+}
+
+namespace {
+
+/// Puts the selected objects first or last; holders stay at their own places.
+bool reorderSelection(LabelDocument& doc, bool toFront) {
+    QStringList moving, rest, order;
+    QList<std::pair<int, QString>> holders;
+    const QStringList& selected = doc.selection();
+    for (int i = 0; i < doc.objectCount(); ++i) {
+        const QString& name = doc.objects()[static_cast<size_t>(i)].name;
+        if (isHolder(name)) holders.append({i, name});
+        else if (selected.contains(name)) moving.append(name);
+        else rest.append(name);
+    }
+    if (moving.isEmpty()) return false;
+    order = toFront ? rest + moving : moving + rest;
+    for (const auto& [i, name] : holders) order.insert(std::min<qsizetype>(i, order.size()), name);
+    const QStringList keep = selected;
+    bool changed = false;
+    for (int i = 0; i < order.size(); ++i) {
+        if (doc.objects()[static_cast<size_t>(i)].name == order[i]) continue;
+        const LabelObject o = *doc.object(order[i]);
+        doc.removeObject(o.name);
+        doc.insertObject(i + 1, o);
+        changed = true;
+    }
+    if (changed) {
+        doc.selectObject(QString());
+        for (const QString& name : keep) doc.selectObject(name);
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool bringToFront(LabelDocument& doc) { return reorderSelection(doc, true); }
+bool sendToBack(LabelDocument& doc) { return reorderSelection(doc, false); }
 
 bool moveSelection(LabelDocument& doc, int dx, int dy) {
     if (dx == 0 && dy == 0) return false;

@@ -62,6 +62,32 @@ QStringList undoDelete(LabelDocument& doc, DeletedObjects& deleted);
 /// Moves every selected object by (dx, dy) twips (a mouse drag). Returns whether any moved.
 bool moveSelection(LabelDocument& doc, int dx, int dy);
 
+/// Whether a label point (twips) lies on what an object draws: a rectangle, circle or oval (drawn
+/// hollow) on its outline, a line along it, anything else inside its box. tolerance widens what
+/// is drawn by that much (twips), so thin outlines can be hit with the mouse.
+bool objectHit(const LabelObject& object, QPoint point, int tolerance);
+
+/// The objects whose drawing holds a point, the topmost first. The "Lab" holder is never among
+/// them.
+QStringList objectsAt(const LabelDocument& doc, QPoint point, int tolerance);
+
+/// The topmost object whose drawing holds a point, "" for none.
+QString objectAt(const LabelDocument& doc, QPoint point, int tolerance);
+
+/// The object after current among those under a point (from the bottom one back to the top
+/// one), the topmost when current is not under it: repeated, it visits every object there.
+QString nextObjectAt(const LabelDocument& doc, QPoint point, int tolerance, const QString& current);
+
+/// Whether an object's drawing meets an area of the label (what a rubber band selects): a band
+/// wholly inside a hollow shape does not meet it.
+bool objectMeets(const LabelObject& object, const QRect& area);
+
+/// Moves the selected objects to the top (drawn last) or the bottom of the drawing, keeping
+/// their order among themselves; the "Lab" holder keeps its place. The order of the objects
+/// is the order they are saved in. Returns whether the order changed.
+bool bringToFront(LabelDocument& doc);
+bool sendToBack(LabelDocument& doc);
+
 /// The label's grid divisions across and down, from the "Lab" holder's GridHorz and GridVert.
 QPoint labelGrid(const LabelDocument& doc);
 

@@ -7,12 +7,12 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "base/TextCodec.h"
-#include "printing/Barcodes.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"
@@ -145,7 +145,7 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
     s.printText(first);
     if (second.isEmpty()) return;
     s.currentY = y + 120;
-    s.printText(second);
+    s.printText(second.left(kLongPrintedText));  // a record's value may be megabytes
 }
 
 void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
@@ -314,6 +314,59 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
 
 }  // namespace
 
+void FieldCuts::add(int field, const QString& value, const QString& printed) {
+    const QString key = QString::number(field) + QChar(0) + value + QChar(0) + printed;
+    const auto found = index_.constFind(key);
+    if (found == index_.constEnd()) {
+        int& listed = listed_[field];
+        if (listed >= kMostListedValues) {
+            // A label that cuts everything would list every part: the rest are counted.
+            Others& o = others_[field];
+            if (o.lastLabel != label_) {
+                o.lastLabel = label_;
+                ++o.labels;
+            }
+            return;
+        }
+        ++listed;
+        index_.insert(key, cuts_.size());
+        cuts_.push_back({field, value, printed, 1, label_});
+        return;
+    }
+    Cut& cut = cuts_[*found];
+    if (cut.lastLabel == label_) return;
+    cut.lastLabel = label_;
+    ++cut.labels;
+}
+
+QStringList FieldCuts::lines(const LabelDocument& label) const {
+    const auto caption = [&label](int field) {
+        const QString name = label.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("Fld%1").arg(field)).trimmed();
+        return name.isEmpty() || name == QLatin1String("`") ? QStringLiteral("Field %1").arg(field) : name;
+    };
+    const auto labels = [](int n) { return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n); };
+    // A huge field is named by its beginning.
+    const auto shown = [](const QString& text) {
+        constexpr qsizetype kShown = 80;
+        return text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text;
+    };
+    QList<int> fields;  // in the order first met; each field's lines together
+    for (const Cut& cut : cuts_)
+        if (!fields.contains(cut.field)) fields.append(cut.field);
+    QStringList out;
+    for (const int field : fields) {
+        const QString name = caption(field);
+        for (const Cut& cut : cuts_)
+            if (cut.field == field)
+                out.append(QStringLiteral("%1 cut on %2: %3 printed as %4")
+                               .arg(name, labels(cut.labels), shown(cut.value),
+                                    cut.printed.isEmpty() ? QStringLiteral("nothing") : shown(cut.printed)));
+        if (const auto o = others_.constFind(field); o != others_.constEnd())
+            out.append(QStringLiteral("%1 cut on %2 more, with other values").arg(name, labels(o->labels)));
+    }
+    return out;
+}
+
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width) {
     // Dropping the last character until the text is narrower than the box ends at the longest
     // prefix that fits. A longer prefix is never narrower, so that prefix is found by doubling
@@ -322,8 +375,10 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
     const double limit = width - kFieldPrintMargin;
     const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
-    const qsizetype n = text.size();
-    if (n == 0 || fits(n)) return text;
+    // A long field is never measured whole: only characters without width could fit more than
+    // a page shows into a box, and the page shows no more of them.
+    const qsizetype n = std::min(text.size(), kMaxTextOnPaper);
+    if (n == 0 || fits(n)) return text.left(n);
     qsizetype fitting = 0, tooWide = n;  // the empty text ends the cutting whatever its width
     for (qsizetype length = 1; length < n; length *= 2) {
         if (!fits(length)) {
@@ -400,6 +455,7 @@ void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContex
         const bool bold = c.label.attribValue(o.name, QStringLiteral("FontBold")) != 0;
         QString text = fitFieldText(field, face.isEmpty() ? QStringLiteral("Arial") : face,
                                     c.label.attribValue(o.name, QStringLiteral("FontSize")), bold, o.width);
+        if (c.fieldCuts && text.size() < field.size()) c.fieldCuts->add(f, field, text);
         if (face.contains(QLatin1String("3 of 9"), Qt::CaseInsensitive))
             text = QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
         printTextAt(s, face, size, style, o, x, y, text, c.paperWidth);

@@ -3,11 +3,12 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
+#include "barcode/Pdf417.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
-#include "printing/Pdf417.h"
 #include "cnc/SpindleTable.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
@@ -20,6 +21,40 @@ namespace varnook {
 class DrawingContext;
 struct LabelDrawings;
 class PartDrawingMemo;
+
+/// Data field values that printed cut to their boxes during a job, each value of a field counted
+/// once per label, for the error list at the job's end.
+class FieldCuts {
+public:
+    /// Distinct values of one field listed one by one; further ones are counted together.
+    static constexpr int kMostListedValues = 20;
+
+    /// The job's next label begins.
+    void nextLabel() { ++label_; }
+    /// Field k's value printed as printed, a beginning of it.
+    void add(int field, const QString& value, const QString& printed);
+    bool isEmpty() const { return cuts_.empty(); }
+    /// "Program cut on 3 labels: B600DL printed as B600D", one line per field and value in the
+    /// order they were met; a field is named by the label's field set ("Fld" k), else "Field k".
+    QStringList lines(const LabelDocument& label) const;
+
+private:
+    struct Cut {
+        int field;
+        QString value, printed;
+        int labels = 0;
+        int lastLabel = -1;
+    };
+    struct Others {
+        int labels = 0;  ///< labels with cuts beyond the listed values
+        int lastLabel = -1;
+    };
+    int label_ = 0;
+    std::vector<Cut> cuts_;
+    QHash<QString, size_t> index_;  ///< field, value and printed text: the cut's place
+    QHash<int, int> listed_;        ///< values listed per field
+    QHash<int, Others> others_;
+};
 
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
@@ -67,6 +102,8 @@ struct LabelObjectContext {
     /// What the label's 2D symbols put on the error list: the symbols of one set share their
     /// program, and a missing or oversized program is named once, not once per symbol.
     QStringList reported2dErrors = {};
+    /// Where data fields that print cut are counted; none: not reported.
+    FieldCuts* fieldCuts = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
@@ -98,7 +135,8 @@ inline constexpr qsizetype kMaxTextOnPaper = 1 << 16;
 QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
-/// the object less 50 twips, measured in the object's font, size and weight.
+/// the object less 50 twips, measured in the object's font, size and weight; never more than
+/// kMaxTextOnPaper characters of it.
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width);
 
 }  // namespace varnook

@@ -162,6 +162,14 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
 
 namespace {
 
+/// An error line may name a record's value, which can be megabytes long: each line the job
+/// keeps holds the start of it.
+void boundErrorLines(QStringList& errors, qsizetype from) {
+    constexpr qsizetype kMostCharacters = 1000;
+    for (qsizetype i = from; i < errors.size(); ++i)
+        if (errors[i].size() > kMostCharacters) errors[i] = errors[i].left(kMostCharacters) + QChar(0x2026);
+}
+
 PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
                       const std::atomic<int>* stopFlag, const PrintJobProgress& progress) {
     const OutputGuard* outputs = in.outputs.get();
@@ -253,6 +261,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
+    FieldCuts cuts;  // reported once per field and value at the end
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -279,14 +288,18 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.groupTextInArial = in.groupTextInArial;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
+            if (!in.preferences.suppressErrors) context.fieldCuts = &cuts;
+            cuts.nextLabel();
             if (in.drawingsAhead) context.drawingMemo = &memo;
             if (drawnAhead) {
                 context.drawingsAhead = &*drawnAhead;
                 ++result.labelsDrawnAhead;
             }
             drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
+            const qsizetype errorsBefore = result.errors.size();
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+            boundErrorLines(result.errors, errorsBefore);
             ++k;
             if (k == labels || stopping()) break;
             ++j;
@@ -304,6 +317,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         if (p < pages && !aborted) surface.newPage();
     }
     ahead.reset();  // its thread is done with aheadMemo
+    if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();

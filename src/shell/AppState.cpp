@@ -10,7 +10,9 @@
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelObjectPainter.h"
 #include "printing/PrintTarget.h"
+#include "printing/surface/OutputFile.h"
 
 namespace varnook {
 
@@ -167,9 +169,14 @@ bool AppState::loadLabelDocument(const QString& fileName) {
 
 QString AppState::watchedPathClash(const QString& path) const {
     const QString dataPath = dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_;
-    return varnook::watchedPathClash(path, {{QStringLiteral("the settings file"), settings_->file().path()},
-                                            {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
-                                            {QStringLiteral("the part list"), dataPath}});
+    std::vector<GuardedFile> guarded{{QStringLiteral("the settings file"), settings_->file().path()},
+                                     {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
+                                     {QStringLiteral("the part list"), dataPath},
+                                     {QStringLiteral("the machine parameter file"), machineParameterFilePath(cncFolder())}};
+    for (const LabelObject& object : label_.objects())
+        if (objectCode(object.name) == QLatin1String("IMG"))
+            guarded.push_back({QStringLiteral("a picture the label shows"), findPictureFile(labelFolder_, object.data)});
+    return varnook::watchedPathClash(path, guarded);
 }
 
 bool AppState::openLabel(const QString& path) {
@@ -358,6 +365,15 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.pictureFolder = labelFolder_;
     in.sawFeedRunning = feed_.fromSerialPort || feed_.fromFileScan;
     return in;
+}
+
+QString AppState::outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more) const {
+    QStringList inputs = more;
+    inputs << labelPath() << (dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_)
+           << settings_->file().path() << machineParameterFilePath(input.cncFolder);
+    for (const LabelObject& object : input.label.objects())
+        if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
+    return outputConflict(output, inputs, {input.cncFolder});
 }
 
 void AppState::finishPrintJob(const PrintJobResult& result) {

@@ -159,6 +159,10 @@ public:
     SpindleTable spindleTable;
     /// A snapshot of everything a print job reads.
     PrintJobInput printJobInput(const QString& key = {});
+    /// Why a job's output may not go to output: it is a file the job reads (the label, the part
+    /// list, the settings file, the machine parameters, a picture the label shows, or one of
+    /// more) or lies in its CNC program folder. A message naming both, or an empty text.
+    QString outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more = {}) const;
     /// Takes back what a finished job leaves: the highlighted row and the label count.
     void finishPrintJob(const PrintJobResult& result);
     int highlightedRow() const { return highlightedRow_; }

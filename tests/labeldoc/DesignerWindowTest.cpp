@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,9 +17,11 @@
 #include <QPdfWriter>
 #include <QTest>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
@@ -62,10 +66,13 @@ struct Designer {
     QWidget* viewport() const { return view()->viewport(); }
     /// The viewport point over a label point.
     QPoint at(int x, int y) const { return view()->viewportPointOf(QPoint(x, y)); }
-    /// The middle of an object on screen.
+    /// A point of an object's drawing on screen: the top of a hollow shape's outline, else the
+    /// middle.
     QPoint over(const QString& name) const {
         const LabelObject* o = doc().object(name);
-        return at(o->x + o->width / 2, o->y + o->height / 2);
+        const bool hollow = o->kind == kKindRectangle || o->kind == kKindCircle || o->kind == kKindOval;
+        const int across = o->kind == kKindCircle ? std::min(o->width, o->height) : o->width;
+        return hollow ? at(o->x + across / 2, o->y) : at(o->x + o->width / 2, o->y + o->height / 2);
     }
     LabelWindow* newLabel(const QString& type = "Custom CSV") {
         dataType = type;
@@ -122,6 +129,56 @@ TEST(DesignerWindow, ControlsCarryTheirNames) {
     EXPECT_FALSE(d.designer->tool("ID_Save")->isEnabled());
     EXPECT_FALSE(d.designer->tool("ID_Text")->isEnabled());
     EXPECT_TRUE(d.designer->tool("ID_New")->isEnabled());
+}
+
+TEST(DesignerWindow, EveryToolSaysWhatItDoes) {
+    Designer d;
+    int tools = 0;
+    for (QAction* a : d.designer->findChildren<QAction*>()) {
+        if (!a->objectName().startsWith("ID_") || qobject_cast<QWidgetAction*>(a)) continue;
+        ++tools;
+        EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->iconText().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(QSize(24, 24)).isNull()) << a->objectName().toStdString();
+        // Qt falls back to the caption when no tooltip is set: a real tip says more.
+        EXPECT_NE(a->toolTip(), a->text()) << a->objectName().toStdString();
+    }
+    EXPECT_GT(tools, 60);
+    for (const char* box : {"ID_Font", "ID_Size", "ID_GridHorz", "ID_GridVert"})
+        EXPECT_FALSE(d.designer->findChild<QWidget*>(box)->toolTip().isEmpty()) << box;
+    // Each object tool is captioned by what its object prints.
+    const std::map<QString, QString> byCode = {
+        {"TXT", "Text"},
+        {"DTE", "Date"},
+        {"TIM", "Time"},
+        {"FLD", "Machine field"},
+        {"BAR", "Barcode"},
+        {"BA6", "Barcode, bottom face"},
+        {"ICN", "Part drawing"},
+        {"IC6", "Part drawing, bottom face"},
+        {"GPH", "Picture from data"},
+        {"GP6", "Picture from data, bottom face"},
+        {"IMG", "Picture file"},
+        {"CUP", "Hinge cup table"},
+        {"CU6", "Hinge cup table, bottom face"},
+        {"GEOCIRCLE", "Circle"},
+        {"GEOOVAL", "Oval"},
+        {"GEORECTANGLE", "Rectangle"},
+        {"GEOHLINE", "Horizontal line"},
+        {"GEOVLINE", "Vertical line"},
+    };
+    for (const ObjectTool& t : objectToolTable()) {
+        if (QLatin1String(t.toolId) == QLatin1String("DList")) continue;
+        const auto caption = byCode.find(QLatin1String(t.code));
+        ASSERT_NE(caption, byCode.end()) << t.code;
+        QAction* a = d.designer->tool(QLatin1String(t.toolId));
+        ASSERT_NE(a, nullptr) << t.toolId;
+        EXPECT_EQ(a->text(), caption->second) << t.toolId;
+        EXPECT_TRUE(a->toolTip().startsWith(caption->second + ":")) << t.toolId;
+    }
+    // The outline drawing from the CNC program is the part drawing; the data-named picture is not.
+    EXPECT_TRUE(d.designer->tool("ID_Icon")->toolTip().contains("CNC program"));
+    EXPECT_TRUE(d.designer->tool("ID_Bitmap")->toolTip().contains("Graphic Name"));
 }
 
 TEST(DesignerWindow, NewLabelWithoutADefaultPageIsFourByOneOnLetter) {
@@ -587,6 +644,120 @@ TEST(DesignerWindow, CupColumnsAreEditedAsOneLine) {
     d.designer->triggerTool("ID_ResizeCups");
     EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
     EXPECT_FALSE(d.messages.isEmpty());
+}
+
+QStringList objectNames(const LabelDocument& doc) {
+    QStringList list;
+    for (const LabelObject& o : doc.objects()) list << o.name;
+    return list;
+}
+
+TEST(DesignerWindow, ClicksInsideAFrameReachTheTextsAndAltClickCycles) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Inside";
+    const QString text = d.add("ID_Text");
+    d.doc().setObjectX(text, 800);
+    d.doc().setObjectY(text, 300);  // away from the frame's handles
+    const QString frame = d.add("ID_Rectangle");
+    d.doc().setObjectX(frame, 100);
+    d.doc().setObjectY(frame, 100);
+    d.doc().setObjectW(frame, d.doc().pageWidth() - 200);
+    d.doc().setObjectH(frame, d.doc().pageHeight() - 200);
+    d.active()->documentChanged();
+    d.doc().selectObject("");
+    // A click on the text inside the frame selects the text, and bold goes to the text.
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.over(text));
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+    d.designer->tool("ID_Bold")->setChecked(true);
+    EXPECT_EQ(d.doc().attribString(text, "FontBold"), "1");
+    EXPECT_EQ(d.doc().attribString(frame, "FontBold"), "");
+    // The frame's outline selects the frame; its empty middle selects nothing.
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.at(100, 700));
+    EXPECT_EQ(d.doc().selection(), QStringList{frame});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.at(3000, 1100));
+    EXPECT_TRUE(d.doc().selection().isEmpty());
+    // A band inside the frame takes the text alone.
+    const LabelObject* t = d.doc().object(text);
+    d.drag(d.at(t->x - 100, t->y - 100), d.at(t->x + t->width + 100, t->y + t->height + 100));
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+    // Where the text crosses the frame's edge, Alt+click goes from the frame down to the text
+    // and round again.
+    d.doc().setObjectX(text, 0);
+    d.active()->documentChanged();
+    const QPoint edge = d.at(100, t->y + t->height / 2);
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, edge);
+    EXPECT_EQ(d.doc().selection(), QStringList{frame});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, Qt::AltModifier, edge);
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, Qt::AltModifier, edge);
+    EXPECT_EQ(d.doc().selection(), QStringList{frame});
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, Qt::AltModifier, edge);
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+}
+
+TEST(DesignerWindow, FrontAndBackChangeTheLabelAndSurviveSavingAndDeleteUndo) {
+    Designer d;
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    d.textAnswer = "Edge";
+    const QString text = d.add("ID_Text");
+    d.doc().setObjectX(text, 0);
+    d.doc().setObjectY(text, 300);  // away from the frame's handles
+    const QString frame = d.add("ID_Rectangle");
+    d.doc().setObjectX(frame, 100);
+    d.doc().setObjectY(frame, 100);
+    d.doc().setObjectW(frame, 3000);
+    d.doc().setObjectH(frame, 1000);
+    d.active()->documentChanged();
+    const LabelObject t = *d.doc().object(text);
+    const QPoint edge = d.at(100, t.y + t.height / 2);
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, edge);
+    ASSERT_EQ(d.doc().selection(), QStringList{frame});
+    d.active()->setLabelChanged(false);
+    // The menu items and their keys.
+    EXPECT_EQ(d.designer->tool("ID_BringToFront")->shortcut(), QKeySequence("Ctrl+Shift+]"));
+    EXPECT_EQ(d.designer->tool("ID_SendToBack")->shortcut(), QKeySequence("Ctrl+Shift+["));
+    QTest::mouseClick(d.viewport(), Qt::RightButton, {}, edge);
+    auto* menu = d.designer->findChild<QMenu*>("ID_PopUp");
+    ASSERT_NE(menu, nullptr);
+    QAction* back = d.designer->findChild<QAction*>("ID_SendToBack_Menu");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(menu->actions().contains(back));
+    EXPECT_TRUE(back->isEnabled());
+    menu->hide();
+    back->trigger();
+    EXPECT_TRUE(d.active()->labelChanged());
+    EXPECT_EQ(objectNames(d.doc()).indexOf(frame), 1);  // right after the Lab holder
+    EXPECT_GT(d.active()->view()->itemFor(text)->zValue(), d.active()->view()->itemFor(frame)->zValue());
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, edge);
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+    // Delete and Undo Delete keep the order.
+    const QStringList order = objectNames(d.doc());
+    d.designer->triggerTool("ID_Delete");
+    EXPECT_EQ(d.doc().object(text), nullptr);
+    d.designer->triggerTool("ID_UndoDelete");
+    EXPECT_EQ(objectNames(d.doc()), order);
+    // Saved and opened again, the text is still on top.
+    d.savePath = d.home.file("labels/FRAMED.LBL");
+    d.designer->triggerTool("ID_Save");
+    EXPECT_FALSE(d.active()->labelChanged());
+    d.designer->triggerTool("ID_Close");
+    ASSERT_EQ(d.designer->openWindowCount(), 0);
+    d.openPath = d.savePath;
+    d.designer->triggerTool("ID_Open");
+    ASSERT_NE(d.active(), nullptr);
+    EXPECT_EQ(objectNames(d.doc()), order);
+    d.designer->tool("ID_Zoom5")->trigger();
+    QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.at(100, t.y + t.height / 2));
+    EXPECT_EQ(d.doc().selection(), QStringList{text});
+    // Bring to Front puts the frame back on top.
+    d.doc().selectObject("");
+    d.doc().selectObject(frame);
+    d.designer->triggerTool("ID_BringToFront");
+    EXPECT_EQ(objectNames(d.doc()).last(), frame);
+    EXPECT_TRUE(d.active()->labelChanged());
 }
 
 TEST(DesignerWindow, SaveWritesTheLabelAndItsBackupAndKeepsTheFullPath) {

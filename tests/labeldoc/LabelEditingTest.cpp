@@ -540,5 +540,144 @@ TEST(ResizeHandles, SnapOfOneValue) {
     EXPECT_EQ(snapToGridLine(450, 10, 1000), 450);     // a step under one twip
 }
 
+LabelObject shape(const QString& name, int kind, int x, int y, int w, int h) {
+    LabelObject o = obj(name, kind, x, y);
+    o.width = w;
+    o.height = h;
+    return o;
+}
+
+TEST(ObjectHit, ShapesAreHitWhereTheyAreDrawn) {
+    struct Case {
+        const char* what;
+        LabelObject object;
+        QPoint point;
+        bool hit;
+    };
+    const LabelObject frame = shape("GEORECTANGLE1", kKindRectangle, 1000, 1000, 2000, 1000);
+    const LabelObject circle = shape("GEOCIRCLE1", kKindCircle, 1000, 1000, 1000, 2000);  // d 1000
+    const LabelObject oval = shape("GEOOVAL1", kKindOval, 1000, 1000, 2000, 1000);
+    const LabelObject line = shape("GEOHLINE1", kKindLine, 1000, 1000, 2000, 1000);  // a slope
+    const LabelObject text = shape("TXT1", kKindText, 1000, 1000, 2000, 1000);
+    const LabelObject picture = shape("BAR1", kKindPicture, 1000, 1000, 2000, 1000);
+    const LabelObject tiny = shape("GEORECTANGLE2", kKindRectangle, 1000, 1000, 40, 40);
+    const LabelObject flipped = shape("GEORECTANGLE3", kKindRectangle, 3000, 2000, -2000, -1000);
+    const Case cases[] = {
+        {"frame, left edge", frame, {1000, 1500}, true},
+        {"frame, just inside the left edge", frame, {1040, 1500}, true},
+        {"frame, middle", frame, {2000, 1500}, false},
+        {"frame, bottom edge", frame, {2000, 2000}, true},
+        {"frame, outside", frame, {900, 1500}, false},
+        {"flipped frame, right edge", flipped, {3000, 1500}, true},
+        {"flipped frame, middle", flipped, {2000, 1500}, false},
+        {"tiny frame, middle", tiny, {1020, 1020}, true},
+        {"circle, top", circle, {1500, 1000}, true},
+        {"circle, centre", circle, {1500, 1500}, false},
+        {"circle, box corner", circle, {1010, 1010}, false},
+        {"circle, below it in its box", circle, {1500, 2500}, false},
+        {"oval, right", oval, {3000, 1500}, true},
+        {"oval, near the top", oval, {2000, 1030}, true},
+        {"oval, centre", oval, {2000, 1500}, false},
+        {"oval, box corner", oval, {1020, 1020}, false},
+        {"line, on it", line, {2000, 1500}, true},
+        {"line, near it", line, {2000, 1540}, true},
+        {"line, beside it in its box", line, {2000, 1900}, false},
+        {"text, middle", text, {2000, 1500}, true},
+        {"text, outside", text, {3100, 1500}, false},
+        {"picture, middle", picture, {2000, 1500}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(objectHit(c.object, c.point, 50), c.hit) << c.what;
+    LabelObject lab = text;
+    lab.kind = kKindAttributes;
+    EXPECT_FALSE(objectHit(lab, {2000, 1500}, 50));
+}
+
+/// Lab, a text TXT1 inside a frame GEORECTANGLE1 drawn over it, and a circle beside them.
+LabelDocument framedText() {
+    LabelDocument doc;
+    doc.setPageSize(5760, 2880);
+    doc.addObject(obj("Lab", kKindAttributes, -1000, -1000, {}, "DataSet=Custom CSV;"));
+    doc.addObject(shape("TXT1", kKindText, 500, 500, 1500, 300));
+    doc.addObject(shape("GEORECTANGLE1", kKindRectangle, 100, 100, 5500, 2600));
+    doc.addObject(shape("GEOCIRCLE1", kKindCircle, 3000, 500, 1000, 1000));
+    doc.setChanged(false);
+    return doc;
+}
+
+TEST(ObjectHit, ATextUnderAFrameIsFoundAndAltCyclesThroughWhatIsUnderThePoint) {
+    const LabelDocument doc = framedText();
+    EXPECT_EQ(objectAt(doc, {1000, 650}, 40), "TXT1");
+    EXPECT_EQ(objectAt(doc, {2500, 2000}, 40), "");  // inside the frame, nothing drawn
+    EXPECT_EQ(objectAt(doc, {100, 650}, 40), "GEORECTANGLE1");
+    // Where the text touches the frame's edge both are under the point, the frame on top.
+    LabelDocument touching = doc;
+    touching.setObjectX("TXT1", 100);
+    const QPoint edge(110, 650);
+    EXPECT_EQ(objectsAt(touching, edge, 40), QStringList({"GEORECTANGLE1", "TXT1"}));
+    EXPECT_EQ(nextObjectAt(touching, edge, 40, ""), "GEORECTANGLE1");
+    EXPECT_EQ(nextObjectAt(touching, edge, 40, "GEORECTANGLE1"), "TXT1");
+    EXPECT_EQ(nextObjectAt(touching, edge, 40, "TXT1"), "GEORECTANGLE1");
+    EXPECT_EQ(nextObjectAt(touching, edge, 40, "GEOCIRCLE1"), "GEORECTANGLE1");
+    EXPECT_EQ(nextObjectAt(touching, {2500, 2000}, 40, "TXT1"), "");
+}
+
+TEST(ObjectHit, ABandMeetsWhatIsDrawnInIt) {
+    const LabelDocument doc = framedText();
+    const auto meets = [&](const QRect& band) {
+        QStringList found;
+        for (const LabelObject& o : doc.objects())
+            if (objectMeets(o, band)) found << o.name;
+        return found;
+    };
+    EXPECT_EQ(meets(QRect(400, 400, 800, 300)), QStringList{"TXT1"});           // inside the frame
+    EXPECT_EQ(meets(QRect(0, 400, 800, 300)), QStringList({"TXT1", "GEORECTANGLE1"}));
+    EXPECT_EQ(meets(QRect(3400, 900, 200, 200)), QStringList{});                 // inside the circle
+    EXPECT_EQ(meets(QRect(3400, 400, 200, 200)), QStringList{"GEOCIRCLE1"});     // over its top
+    LabelObject line = shape("GEOHLINE1", kKindLine, 1000, 1000, 2000, 1000);
+    EXPECT_TRUE(objectMeets(line, QRect(1900, 1400, 200, 200)));
+    EXPECT_FALSE(objectMeets(line, QRect(1900, 1700, 200, 200)));
+}
+
+TEST(ZOrder, FrontAndBackMoveTheSelectionAndKeepTheLabHolder) {
+    LabelDocument doc = framedText();
+    doc.addObject(shape("TXT2", kKindText, 500, 1000, 1500, 300));
+    doc.setChanged(false);
+    EXPECT_FALSE(bringToFront(doc));  // nothing selected
+    doc.selectObject("GEOCIRCLE1");
+    doc.selectObject("TXT1");
+    EXPECT_TRUE(bringToFront(doc));
+    EXPECT_EQ(names(doc), QStringList({"Lab", "GEORECTANGLE1", "TXT2", "TXT1", "GEOCIRCLE1"}));
+    EXPECT_EQ(doc.selection(), QStringList({"GEOCIRCLE1", "TXT1"}));
+    EXPECT_TRUE(doc.isChanged());
+    doc.setChanged(false);
+    EXPECT_FALSE(bringToFront(doc));  // on top already
+    EXPECT_FALSE(doc.isChanged());
+    doc.selectObject("");
+    doc.selectObject("TXT2");
+    doc.selectObject("Lab");
+    EXPECT_TRUE(sendToBack(doc));
+    EXPECT_EQ(names(doc), QStringList({"Lab", "TXT2", "GEORECTANGLE1", "TXT1", "GEOCIRCLE1"}));
+    // The frame sent back no longer covers the text at its edge.
+    doc.selectObject("");
+    doc.setObjectX("TXT1", 100);
+    doc.selectObject("GEORECTANGLE1");
+    sendToBack(doc);
+    EXPECT_EQ(objectAt(doc, {110, 650}, 40), "TXT1");
+    // Delete and undo put the objects back in the new order.
+    doc.selectObject("");
+    doc.selectObject("TXT2");
+    DeletedObjects deleted = deleteObjects(doc);
+    undoDelete(doc, deleted);
+    EXPECT_EQ(names(doc), QStringList({"Lab", "GEORECTANGLE1", "TXT2", "TXT1", "GEOCIRCLE1"}));
+    // The file keeps the order.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORDER.LBL");
+    ASSERT_EQ(saveDesignedLabel(doc, path, false), "");
+    const LabelFileResult read = readLabelFile(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(names(read.document), names(doc));
+}
+
 }  // namespace
 }  // namespace varnook

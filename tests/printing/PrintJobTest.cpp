@@ -461,6 +461,17 @@ TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
                         << family.toStdString() << " " << width << " " << text.left(20).toStdString();
 }
 
+TEST(LabelObjects, AHugeDataFieldIsFittedByItsStartAlone) {
+    // Ten million characters: what fits is what fits of their start, found without measuring
+    // them all; characters without width are kept only as far as a page shows.
+    const QString wide(10'000'000, 'W');
+    const QString marks(10'000'000, QChar(0x301));
+    for (const double width : {51.0, 1440.0, 12240.0, 1e6}) {
+        EXPECT_EQ(fitFieldText(wide, "Arial", 10, false, width), fitFieldText(wide.left(20000), "Arial", 10, false, width)) << width;
+        EXPECT_EQ(fitFieldText(marks, "Arial", 10, false, width), marks.left(kMaxTextOnPaper)) << width;
+    }
+}
+
 TEST(LabelObjects, LongTextsKeepWhatShowsOnThePaper) {
     const SurfaceFont font{"Arial", 10};
     const QFontMetricsF metrics(twipsFont("Arial", 10, false, false, false));
@@ -552,6 +563,141 @@ TEST(LabelObjects, AHugeFixedTextPrintsWhatShows) {
         EXPECT_GT(shown[0].size(), 100);
         EXPECT_EQ(shown[1], "Short");
     }
+}
+
+TEST(FieldCuts, EachCutValueOncePerFieldCountedByLabel) {
+    LabelDocument label;
+    label.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "Fld1=Part;Fld3=Program;Fld4=`"});
+    struct Cut {
+        int field;
+        const char* value;
+        const char* printed;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Cut>> labels;  ///< the cuts of each label in turn
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"nothing cut", {{}, {}}, {}},
+        {"one value on three labels",
+         {{{3, "B600DL", "B600D"}}, {}, {{3, "B600DL", "B600D"}}, {{3, "B600DL", "B600D"}}},
+         {"Program cut on 3 labels: B600DL printed as B600D"}},
+        {"two objects of one field on one label count once",
+         {{{1, "Drawer front", "Drawer fron"}, {1, "Drawer front", "Drawer fron"}}},
+         {"Part cut on 1 label: Drawer front printed as Drawer fron"}},
+        {"each field's lines together, fields in the order met",
+         {{{3, "B600DL", "B600D"}, {1, "Base B600", "Base"}}, {{3, "D800F1", "D800F"}}},
+         {"Program cut on 1 label: B600DL printed as B600D", "Program cut on 1 label: D800F1 printed as D800F",
+          "Part cut on 1 label: Base B600 printed as Base"}},
+        {"a field without a name, and one named \"`\"",
+         {{{2, "Base B600", "Base B"}, {4, "Oak veneer", "Oak"}}},
+         {"Field 2 cut on 1 label: Base B600 printed as Base B", "Field 4 cut on 1 label: Oak veneer printed as Oak"}},
+        {"no room for anything", {{{3, "B600DL", ""}}}, {"Program cut on 1 label: B600DL printed as nothing"}},
+    };
+    for (const Case& c : cases) {
+        FieldCuts cuts;
+        for (const auto& cutsOfLabel : c.labels) {
+            cuts.nextLabel();
+            for (const Cut& cut : cutsOfLabel) cuts.add(cut.field, cut.value, cut.printed);
+        }
+        EXPECT_EQ(cuts.isEmpty(), c.lines.isEmpty()) << c.what;
+        EXPECT_EQ(cuts.lines(label), c.lines) << c.what;
+    }
+    // A label that cuts every part lists the first values and counts the rest.
+    FieldCuts every;
+    for (int i = 0; i < 1000; ++i) {
+        every.nextLabel();
+        every.add(3, QString("PRG%1").arg(i), "PRG");
+        every.add(3, QString("PRG%1").arg(i), "PRG");
+    }
+    const QStringList lines = every.lines(label);
+    ASSERT_EQ(lines.size(), FieldCuts::kMostListedValues + 1);
+    EXPECT_EQ(lines.front(), "Program cut on 1 label: PRG0 printed as PRG");
+    EXPECT_EQ(lines.back(), QString("Program cut on %1 labels more, with other values").arg(1000 - FieldCuts::kMostListedValues));
+    // A huge field is named by its beginning.
+    FieldCuts huge;
+    huge.nextLabel();
+    huge.add(1, QString(100000, 'x'), "xx");
+    EXPECT_EQ(huge.lines(label).front(), "Part cut on 1 label: " + QString(80, 'x') + QChar(0x2026) + " printed as xx");
+}
+
+/// The job label with a field set and its part field too narrow for "Drawer front".
+PrintJobInput narrowFieldJob() {
+    PrintJobInput in = jobInput(0, 4);
+    in.label.setObjectAttrib("Lab", "Fld1=Part;Fld2=Program");
+    const QFontMetricsF metrics(twipsFont("Arial", 10, false, false, false));
+    in.label.setObjectW("DAT1", static_cast<int>(metrics.horizontalAdvance("Drawer fron")) + 51);
+    in.labelSettings = readLabelSettings(in.label);
+    auto table = std::make_shared<PartTable>();
+    table->fill({{"Drawer front", "D800F1"}, {"Door", "B600DL"}, {"Drawer front", "D800F2"},
+                 {"Drawer front", "D800F3"}, {"Drawer fronts", "D800F4"}},
+                2);
+    in.table = table;
+    return in;
+}
+
+TEST(PrintJob, CutFieldsAreReportedOnceAtTheEndOfEveryKindOfJob) {
+    const QStringList cut = {"Part cut on 3 labels: Drawer front printed as Drawer fron",
+                             "Part cut on 1 label: Drawer fronts printed as Drawer fron"};
+    struct Case {
+        const char* what;
+        bool sink, sawFeed, suppress;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"recorded pages (preview)", false, false, false, cut},
+        {"streamed to a sink", true, false, false, cut},
+        {"a saw feed job", false, true, false, cut},
+        {"SuppressErrors set", false, false, true, {kNoErrorsReported}},
+        {"SuppressErrors set, streamed", true, false, true, {kNoErrorsReported}},
+    };
+    for (const Case& c : cases) {
+        PrintJobInput in = narrowFieldJob();
+        in.sawFeedRunning = c.sawFeed;
+        in.preferences.suppressErrors = c.suppress;
+        PrintJobResult r;
+        QStringList printed;
+        if (c.sink) {
+            RecordingSink sink;
+            r = runPrintJob(in, sink);
+            EXPECT_TRUE(sink.finished) << c.what;
+            for (const QStringList& page : sink.pageTexts) printed += page;
+        } else {
+            PageDocument doc;
+            r = runPrintJob(in, doc);
+            for (int p = 0; p < doc.pageCount(); ++p) printed += texts(doc.page(p));
+        }
+        EXPECT_EQ(r.errors, c.errors) << c.what;
+        EXPECT_EQ(r.errorCaption, errorListCaption(c.errors == cut ? 2 : 0)) << c.what;
+        // Cutting itself stays.
+        EXPECT_EQ(printed.count("Drawer fron"), 4) << c.what;
+        EXPECT_TRUE(printed.contains("Door")) << c.what;
+    }
+}
+
+TEST(PrintCommand, ACutFieldIsNamedOnStandardError) {
+    test::TempHome home;
+    const QString varnook = QStringLiteral(VARNOOK_BINARY);
+    // The example label with its program field narrowed to "B600D".
+    const LabelFileResult read = readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    LabelDocument label = read.document;
+    const QFontMetricsF metrics(twipsFont("Arial", 9, true, false, false));
+    label.setObjectW("DAT3", static_cast<int>(metrics.horizontalAdvance("B600D")) + 51);
+    ASSERT_EQ(writeLabelFile(label, home.file("NARROW.LBL")), "");
+    QProcess p;
+    p.start(varnook, {"print", "--home", home.path(), "--label", home.file("NARROW.LBL"), "--data",
+                      test::examplesDir() + "parts/kitchen.csv", "--pdf", home.file("out.pdf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("Program cut on 1 label: B600DL printed as B600D\n")) << err.toStdString();
+    EXPECT_EQ(err.count("B600DL"), 1);
+    EXPECT_FALSE(err.contains("Part cut")) << err.toStdString();
+    const QString pdf = test::pdfText(home.file("out.pdf"));
+    EXPECT_TRUE(pdf.contains("B600D")) << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains("B600DL")) << pdf.toStdString();  // cutting itself stays
 }
 
 TEST(PrintCommand, ExitCodesAndOutputs) {

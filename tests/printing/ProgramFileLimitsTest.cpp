@@ -6,11 +6,11 @@
 #include <QProcess>
 
 #include "TestSupport.h"
+#include "barcode/Pdf417.h"
 #include "base/FileRead.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
-#include "printing/Pdf417.h"
 #include "printing/PrintJob.h"
 #include "printing/ProgramFiles.h"
 #include "printing/surface/PageDocument.h"

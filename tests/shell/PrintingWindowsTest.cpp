@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "printing/PrintJob.h"
@@ -228,6 +230,47 @@ TEST(MainWindowPrinting, PdfFilePrinterAsksTheFileAndWritesIt) {
     });
     s.window->printLabels();
     EXPECT_EQ(suggested.back(), s.home.file("out/DOOR.pdf"));
+}
+
+TEST(MainWindowPrinting, PdfFileNeverReplacesWhatTheJobReads) {
+    test::StartedWindow s("[LabelSourcePaths]\nCNCFolder=cnc/PROG/\n", "Printer=PDF file");
+    s.answer = true;
+    s.home.write("cnc/PROG/PRG1.tcn", "TCN\n");
+    s.home.write("cnc/USER/Ostrin1.par", "[Spindles]\n");
+    ASSERT_TRUE(QFile::copy(test::examplesDir() + "parts/kitchen.csv", s.home.file("parts.csv")));
+    QSignalSpy loaded(s.window.get(), &MainWindow::dataLoaded);
+    s.window->loadDataFile(s.home.file("parts.csv"));
+    ASSERT_TRUE(loaded.wait(10000));
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    ASSERT_EQ(::symlink(QFile::encodeName(s.home.file("cnc/PROG/PRG1.tcn")).constData(), QFile::encodeName(s.home.file("prg.pdf")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(s.home.file("parts.csv")).constData(), QFile::encodeName(s.home.file("hard.pdf")).constData()), 0);
+    const struct {
+        QString answer;
+        const char* says;
+    } cases[] = {
+        {s.home.file("cnc/PROG/PRG1.tcn"), "CNC program folder"},
+        {s.home.file("cnc/PROG/new.pdf"), "CNC program folder"},
+        {s.home.file("prg.pdf"), "CNC program folder"},  // a link into it
+        {s.home.file("cnc/USER/Ostrin1.par"), "is the input file"},
+        {s.home.file("hard.pdf"), "is the input file"},  // a hard link to the part list
+        {s.home.file("QUORLB.INI"), "is the input file"},
+    };
+    QString answer;
+    s.window->setPdfFileChooser([&](const QString&) { return answer; });
+    const QStringList before = QDir(s.home.file("cnc/PROG")).entryList(QDir::Files);
+    const QByteArray parts = s.home.read("parts.csv"), program = s.home.read("cnc/PROG/PRG1.tcn"),
+                     parameters = s.home.read("cnc/USER/Ostrin1.par");
+    for (const auto& c : cases) {
+        s.messages.clear();
+        answer = c.answer;
+        s.window->printLabels();
+        ASSERT_EQ(s.messages.size(), 1) << c.answer.toStdString();
+        EXPECT_TRUE(s.messages[0].contains(c.says)) << s.messages[0].toStdString();
+    }
+    EXPECT_EQ(QDir(s.home.file("cnc/PROG")).entryList(QDir::Files), before);
+    EXPECT_EQ(s.home.read("parts.csv"), parts);
+    EXPECT_EQ(s.home.read("cnc/PROG/PRG1.tcn"), program);
+    EXPECT_EQ(s.home.read("cnc/USER/Ostrin1.par"), parameters);
 }
 
 TEST(MainWindowPrinting, PdfFilePrinterFromThePreview) {

@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
     drop(d, QStringLiteral("Cabinet"), 2, {100, 420});
     drop(d, QStringLiteral("Program"), 3, {100, 760});
     moveTo(kitchen, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 100, 1060, 2200, 320);
-    moveTo(kitchen, d.placeTool(QStringLiteral("ID_Bitmap"), {}, folder).name, 3900, 100, 1700, 1200);
+    moveTo(kitchen, d.placeTool(QStringLiteral("ID_Icon")).name, 4300, 100, 1200, 1000);
     moveTo(kitchen, d.placeTool(QStringLiteral("ID_Rectangle")).name, 30, 30, 5700, 1380);
     kitchen.selectObject(QString());
-    kitchen.selectObject(QStringLiteral("GPH1"));
+    kitchen.selectObject(QStringLiteral("ICN1"));
     d.activeLabel()->documentChanged();
     sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
     sub->resize(840, 300);

@@ -238,17 +238,14 @@ QPoint LabelView::viewportPointOf(const QPoint& labelPoint) const {
     return mapFromScene(QPointF(labelPoint));
 }
 
+int LabelView::hitTolerance() const {
+    const double scale = transform().m11() > 0 ? transform().m11() : 1;
+    return static_cast<int>(kHitPixels / scale) + 1;
+}
+
 QString LabelView::objectAt(const QPoint& labelPoint) const {
     if (!document_) return {};
-    const double scale = transform().m11() > 0 ? transform().m11() : 1;
-    const int slack = static_cast<int>(kHitPixels / scale) + 1;
-    const auto& objects = document_->objects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (it->kind == kKindAttributes) continue;
-        if (objectRect(*it).adjusted(-slack, -slack, slack, slack).contains(labelPoint))
-            return it->name;
-    }
-    return {};
+    return varnook::objectAt(*document_, labelPoint, hitTolerance());
 }
 
 QRectF LabelView::handleRect(const QRect& box, int handle) const {
@@ -319,6 +316,7 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
     dragOffset_ = QPoint();
     dragged_ = false;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool alt = event->modifiers() & Qt::AltModifier;  // reaches the objects below the top one
     if (event->button() == Qt::RightButton) {
         // The menu acts on what is under the pointer: select it unless it is selected already.
         const QString name = objectAt(label);
@@ -332,7 +330,7 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    if (!shift) {
+    if (!shift && !alt) {
         if (const int c = columnMarkerAt(at); c > 0) {
             drag_ = Drag::Column;
             column_ = c;
@@ -348,7 +346,10 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
-    const QString name = objectAt(label);
+    // Alt takes the next object down under the point on each click.
+    const QString current = editable_->selectedObjectCount() == 1 ? editable_->selection().first() : QString();
+    const QString name = alt && !shift ? nextObjectAt(*editable_, label, hitTolerance(), current)
+                                       : objectAt(label);
     if (name.isEmpty()) {
         if (!shift && editable_->selectedObjectCount() > 0) {
             editable_->selectObject(QString());
@@ -372,7 +373,7 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
         for (const QString& n : selection) editable_->selectObject(n);
         drag_ = editable_->selection().contains(name) ? Drag::Move : Drag::None;
     } else {
-        if (!editable_->selection().contains(name)) {
+        if (alt || !editable_->selection().contains(name)) {
             editable_->selectObject(QString());
             editable_->selectObject(name);
         }
@@ -490,9 +491,7 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             if (area.width() < 2 && area.height() < 2) break;
             bool any = false;
             for (const LabelObject& o : editable_->objects()) {
-                if (o.kind == kKindAttributes) continue;
-                const QRect r = objectRect(o).adjusted(0, 0, 1, 1);
-                if (area.intersects(r)) {
+                if (objectMeets(o, area)) {
                     editable_->selectObject(o.name);
                     any = true;
                 }

@@ -15,7 +15,8 @@ namespace varnook {
 /// object drawn in canvas order, the "Lab" object invisible. One graphics item per object.
 ///
 /// Given a document to edit, the view also edits it with the mouse: a click selects the object
-/// under the pointer (Shift adds or takes away), a drag on empty label draws a rubber band, a drag
+/// whose drawing is under the pointer (Shift adds or takes away, Alt picks the next one below
+/// on each click), a drag on empty label draws a rubber band, a drag
 /// on a selected object moves the whole selection, the handles of a single selected object
 /// resize it; moves and resizes snap to the label's grid when snapping is on. Fields dragged
 /// from the designer's field list are dropped with fieldDropped(). The document is the truth:
@@ -63,8 +64,8 @@ public:
     /// Twips on the label under a viewport point, and back.
     QPoint labelPointAt(const QPoint& viewportPoint) const;
     QPoint viewportPointOf(const QPoint& labelPoint) const;
-    /// The topmost object under a point of the label ("" for none); lines and small objects are
-    /// found within a few pixels.
+    /// The topmost object whose drawing holds a point of the label ("" for none): a hollow shape
+    /// is found on its outline, not inside it; outlines and lines are found within a few pixels.
     QString objectAt(const QPoint& labelPoint) const;
 
     /// The graphics item showing an object, for tests.
@@ -101,6 +102,8 @@ private:
     void applyZoom();
     void addItem(const LabelObject& object, int z);
     int handleAt(const QPoint& viewportPoint) const;
+    /// A few screen pixels in twips at the current zoom.
+    int hitTolerance() const;
     /// The column (from 1) of the one selected table whose width marker is under the point, or 0.
     int columnMarkerAt(const QPoint& viewportPoint) const;
     QRect columnMarker(const QString& table, int column) const;

@@ -37,6 +37,7 @@
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
+#include "labeldoc/ui/DesignerToolTexts.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/OpenLabelDialog.h"
@@ -200,17 +201,16 @@ QString LayoutDesigner::toolbarStateFile() const {
     return QDir(app_.home()).filePath(QStringLiteral("ToolBar.Atb"));
 }
 
-QAction* LayoutDesigner::addTool(QToolBar* bar, const char* id, const QString& text, bool checkable,
-                                 const QString& tip) {
-    QAction* a = menuTool(id, text, checkable);
-    if (!tip.isEmpty()) a->setToolTip(tip);
+QAction* LayoutDesigner::addTool(QToolBar* bar, const char* id, bool checkable) {
+    QAction* a = menuTool(id, checkable);
     bar->addAction(a);
     return a;
 }
 
-QAction* LayoutDesigner::menuTool(const char* id, const QString& text, bool checkable) {
-    auto* a = new QAction(text, this);
+QAction* LayoutDesigner::menuTool(const char* id, bool checkable) {
+    auto* a = new QAction(this);
     a->setObjectName(QLatin1String(id));
+    applyDesignerToolText(a, style());
     a->setCheckable(checkable);
     const QString toolId = QLatin1String(id);
     if (checkable)
@@ -225,77 +225,82 @@ QAction* LayoutDesigner::menuTool(const char* id, const QString& text, bool chec
 }
 
 void LayoutDesigner::buildTools() {
-    QStyle* s = style();
-    auto bar = [this](const char* name, const QString& title) {
+    // Icons with their names where a row has room; the edit and style rows share one, icons only
+    // (the tooltips name them).
+    auto bar = [this](const char* name, const QString& title, Qt::ToolButtonStyle buttons) {
         QToolBar* b = addToolBar(title);
         b->setObjectName(QLatin1String(name));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(buttons);
         toolbars_.append(b);
         return b;
     };
-    QToolBar* file = bar("FileTools", QStringLiteral("File"));
-    addTool(file, "ID_New", QStringLiteral("New"))->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    addTool(file, "ID_Open", QStringLiteral("Open"))->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    addTool(file, "ID_Save", QStringLiteral("Save"))->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    addTool(file, "ID_SaveAs", QStringLiteral("Save As"), false, QStringLiteral("Save the label under another name"));
-    addTool(file, "ID_Close", QStringLiteral("Close"));
-    addTool(file, "ID_Print", QStringLiteral("Print"));
+    QToolBar* file = bar("FileTools", QStringLiteral("File"), Qt::ToolButtonTextBesideIcon);
+    addTool(file, "ID_New");
+    addTool(file, "ID_Open");
+    addTool(file, "ID_Save");
+    addTool(file, "ID_SaveAs");
+    addTool(file, "ID_Close");
+    addTool(file, "ID_Print");
     file->addSeparator();
-    addTool(file, "ID_Field", QStringLiteral("Fields"), false, QStringLiteral("Data Field Setup"));
-    addTool(file, "ID_PageLayout", QStringLiteral("Page"), false, QStringLiteral("Page Layout"));
-    addTool(file, "ID_Data", QStringLiteral("Panel"), false, QStringLiteral("Show or hide the data fields"));
+    addTool(file, "ID_Field");
+    addTool(file, "ID_PageLayout");
+    addTool(file, "ID_Data");
     file->addSeparator();
-    addTool(file, "ID_Exit", QStringLiteral("Exit"));
+    addTool(file, "ID_Exit");
 
     addToolBarBreak();
-    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"));
-    addTool(objects, "ID_Text", QStringLiteral("Text"));
-    addTool(objects, "ID_MacFld", QStringLiteral("MF"), false, QStringLiteral("Machine field"));
-    addTool(objects, "ID_Date", QStringLiteral("Date"));
-    addTool(objects, "ID_Time", QStringLiteral("Time"));
-    addTool(objects, "ID_BCode", QStringLiteral("Barcode"));
-    addTool(objects, "ID_BCode6", QStringLiteral("Barcode 6"), false, QStringLiteral("Barcode of the part bottom"));
-    addTool(objects, "ID_Bitmap", QStringLiteral("Drawing"), false, QStringLiteral("Part drawing"));
-    addTool(objects, "ID_Bitmap6", QStringLiteral("Drawing 6"), false, QStringLiteral("Part drawing of the bottom"));
-    addTool(objects, "ID_Icon", QStringLiteral("Icon"));
-    addTool(objects, "ID_Icon6", QStringLiteral("Icon 6"));
-    addTool(objects, "ID_Image", QStringLiteral("Picture"));
-    QAction* cups = addTool(objects, "ID_Cups", QStringLiteral("Cups"));
+    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"), Qt::ToolButtonTextUnderIcon);
+    addTool(objects, "ID_Text");
+    addTool(objects, "ID_MacFld");
+    addTool(objects, "ID_Date");
+    addTool(objects, "ID_Time");
+    addTool(objects, "ID_BCode");
+    addTool(objects, "ID_BCode6");
+    addTool(objects, "ID_Icon");
+    addTool(objects, "ID_Icon6");
+    addTool(objects, "ID_Bitmap");
+    addTool(objects, "ID_Bitmap6");
+    addTool(objects, "ID_Image");
+    QAction* cups = addTool(objects, "ID_Cups");
     auto* cupsMenu = new QMenu(this);
     cupsMenu->setObjectName(QStringLiteral("ID_mnuCups"));
-    for (const char* id : kCupRowTools) {
-        const QString rows = QString::fromLatin1(id).mid(3, 1);
-        cupsMenu->addAction(menuTool(id, rows + QStringLiteral(" Cups"), true));
-    }
+    for (const char* id : kCupRowTools) cupsMenu->addAction(menuTool(id, true));
     cups->setMenu(cupsMenu);
-    addTool(objects, "ID_Cups6", QStringLiteral("Cups 6"));
-    QAction* draw = addTool(objects, "ID_Draw", QStringLiteral("Draw"));
+    addTool(objects, "ID_Cups6");
+    QAction* draw = addTool(objects, "ID_Draw");
     auto* drawMenu = new QMenu(this);
     drawMenu->setObjectName(QStringLiteral("ID_mnuDraw"));
-    drawMenu->addAction(menuTool("ID_Circle", QStringLiteral("Circle")));
-    drawMenu->addAction(menuTool("ID_Oval", QStringLiteral("Oval")));
-    drawMenu->addAction(menuTool("ID_Rectangle", QStringLiteral("Rectangle")));
-    drawMenu->addAction(menuTool("ID_HLine", QStringLiteral("Horizontal Line")));
-    drawMenu->addAction(menuTool("ID_VLine", QStringLiteral("Vertical Line")));
+    drawMenu->addAction(menuTool("ID_Circle"));
+    drawMenu->addAction(menuTool("ID_Oval"));
+    drawMenu->addAction(menuTool("ID_Rectangle"));
+    drawMenu->addAction(menuTool("ID_HLine"));
+    drawMenu->addAction(menuTool("ID_VLine"));
     draw->setMenu(drawMenu);
+    // The bottom-face twins show their icon (marked 6) beside the named top-face tool.
+    for (const char* id : {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6"})
+        if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(tool(QLatin1String(id)))))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* withMenu : {cups, draw})
         if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(withMenu)))
             b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"));
-    addTool(edit, "ID_Cut", QStringLiteral("Cut"));
-    addTool(edit, "ID_Copy", QStringLiteral("Copy"));
-    addTool(edit, "ID_Paste", QStringLiteral("Paste"));
-    addTool(edit, "ID_Delete", QStringLiteral("Delete"));
-    addTool(edit, "ID_UndoDelete", QStringLiteral("Undo Delete"));
-    addTool(edit, "ID_Group", QStringLiteral("Group"));
-    addTool(edit, "ID_UnGroup", QStringLiteral("Ungroup"));
+    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"), Qt::ToolButtonIconOnly);
+    addTool(edit, "ID_Cut");
+    addTool(edit, "ID_Copy");
+    addTool(edit, "ID_Paste");
+    addTool(edit, "ID_Delete");
+    addTool(edit, "ID_UndoDelete");
+    addTool(edit, "ID_Group");
+    addTool(edit, "ID_UnGroup");
+    addTool(edit, "ID_BringToFront");
+    addTool(edit, "ID_SendToBack");
 
-    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"));
+    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"), Qt::ToolButtonIconOnly);
     fontBox_ = new QComboBox(styleBar);
     fontBox_->setObjectName(QStringLiteral("ID_Font"));
     fontBox_->setEditable(true);
+    fontBox_->setToolTip(QStringLiteral("Font of the selected objects and of new texts"));
     fontBox_->addItems(QFontDatabase::families());
     if (fontBox_->findText(QStringLiteral("Arial"), Qt::MatchFixedString) < 0)
         fontBox_->addItem(QStringLiteral("Arial"));
@@ -308,6 +313,7 @@ void LayoutDesigner::buildTools() {
     sizeBox_ = new QComboBox(styleBar);
     sizeBox_->setObjectName(QStringLiteral("ID_Size"));
     sizeBox_->setEditable(true);
+    sizeBox_->setToolTip(QStringLiteral("Font size of the selected objects and of new texts"));
     for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
         sizeBox_->addItem(QString::number(size));
     sizeBox_->setCurrentText(QStringLiteral("10"));
@@ -329,9 +335,9 @@ void LayoutDesigner::buildTools() {
             contentChanged(w);
         }
     });
-    addTool(styleBar, "ID_Bold", QStringLiteral("B"), true, QStringLiteral("Bold"));
-    addTool(styleBar, "ID_Italic", QStringLiteral("I"), true, QStringLiteral("Italic"));
-    addTool(styleBar, "ID_Underline", QStringLiteral("U"), true, QStringLiteral("Underline"));
+    addTool(styleBar, "ID_Bold", true);
+    addTool(styleBar, "ID_Italic", true);
+    addTool(styleBar, "ID_Underline", true);
     for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"}) {
         QFont f = font();
         f.setBold(QLatin1String(id) == QLatin1String("ID_Bold"));
@@ -339,27 +345,27 @@ void LayoutDesigner::buildTools() {
         f.setUnderline(QLatin1String(id) == QLatin1String("ID_Underline"));
         tool(QLatin1String(id))->setFont(f);
     }
-    addTool(styleBar, "ID_Left", QStringLiteral("Left"), true, QStringLiteral("Align left"));
-    addTool(styleBar, "ID_Center", QStringLiteral("Centre"), true, QStringLiteral("Align centre"));
-    addTool(styleBar, "ID_Right", QStringLiteral("Right"), true, QStringLiteral("Align right"));
-    addTool(styleBar, "ID_Border", QStringLiteral("Border"), true, QStringLiteral("Show object outlines"));
-    QAction* color = addTool(styleBar, "ID_Color", QStringLiteral("Colour"), false, QStringLiteral("Font and colour"));
+    addTool(styleBar, "ID_Left", true);
+    addTool(styleBar, "ID_Center", true);
+    addTool(styleBar, "ID_Right", true);
+    addTool(styleBar, "ID_Border", true);
+    QAction* color = addTool(styleBar, "ID_Color");
     auto* colors = new QMenu(this);
     colors->setObjectName(QStringLiteral("ID_mnuColors"));
-    colors->addAction(menuTool("ID_Black", QStringLiteral("Black")));
-    colors->addAction(menuTool("ID_Red", QStringLiteral("Red")));
-    colors->addAction(menuTool("ID_Blue", QStringLiteral("Blue")));
-    colors->addAction(menuTool("ID_Green", QStringLiteral("Green")));
+    colors->addAction(menuTool("ID_Black"));
+    colors->addAction(menuTool("ID_Red"));
+    colors->addAction(menuTool("ID_Blue"));
+    colors->addAction(menuTool("ID_Green"));
     color->setMenu(colors);
     if (auto* b = qobject_cast<QToolButton*>(styleBar->widgetForAction(color)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* view = bar("ViewTools", QStringLiteral("View"));
-    QAction* grid = addTool(view, "ID_Grid", QStringLiteral("Grid"), true, QStringLiteral("Show the grid"));
+    QToolBar* view = bar("ViewTools", QStringLiteral("View"), Qt::ToolButtonTextBesideIcon);
+    QAction* grid = addTool(view, "ID_Grid", true);
     auto* gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("ID_mnuGrid"));
-    gridMenu->addAction(menuTool("ID_SnaptoGrid", QStringLiteral("Snap to Grid"), true));
+    gridMenu->addAction(menuTool("ID_SnaptoGrid", true));
     grid->setMenu(gridMenu);
     if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(grid)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -385,13 +391,14 @@ void LayoutDesigner::buildTools() {
             if (g != before) contentChanged(w);
         });
     }
-    QAction* zoom = addTool(view, "ID_Zoom", QStringLiteral("Zoom"));
+    QAction* zoom = addTool(view, "ID_Zoom");
     auto* zoomMenu = new QMenu(this);
     zoomMenu->setObjectName(QStringLiteral("ID_mnuZoom"));
     for (int step = 1; step <= 5; ++step) {
         const QByteArray id = "ID_Zoom" + QByteArray::number(step);
-        auto* a = new QAction(QString::number(zoomPercent(step)) + QLatin1Char('%'), this);
+        auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(id));
+        applyDesignerToolText(a, style());
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, step] { setZoomStep(step); });
         zoomMenu->addAction(a);
@@ -399,11 +406,11 @@ void LayoutDesigner::buildTools() {
     zoom->setMenu(zoomMenu);
     if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(zoom)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
-    addTool(view, "ID_TileH", QStringLiteral("Tile H"), false, QStringLiteral("Tile the labels horizontally"));
-    addTool(view, "ID_TileV", QStringLiteral("Tile V"), false, QStringLiteral("Tile the labels vertically"));
-    addTool(view, "ID_Cascade", QStringLiteral("Cascade"));
-    addTool(view, "ID_Arrange", QStringLiteral("Arrange"), false, QStringLiteral("Arrange icons"));
-    QAction* windows = addTool(view, "ID_mnuWindowList", QStringLiteral("Windows"));
+    addTool(view, "ID_TileH");
+    addTool(view, "ID_TileV");
+    addTool(view, "ID_Cascade");
+    addTool(view, "ID_Arrange");
+    QAction* windows = addTool(view, "ID_mnuWindowList");
     windowList_ = new QMenu(this);
     windowList_->setObjectName(QStringLiteral("WindowList"));
     windows->setMenu(windowList_);
@@ -417,13 +424,15 @@ void LayoutDesigner::buildTools() {
     // The object menu (right button).
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("ID_PopUp"));
-    popup_->addAction(menuTool("ID_ModifyBarcode", QStringLiteral("Modify Barcode")));
-    popup_->addAction(menuTool("ID_EditText", QStringLiteral("Edit Text")));
-    popup_->addAction(menuTool("ID_ResizeCups", QStringLiteral("Cup Columns")));
-    popup_->addAction(menuTool("ID_UnGroup_Menu", QStringLiteral("Ungroup")));
-    popup_->addAction(menuTool("ID_Group_Menu", QStringLiteral("Group")));
-    popup_->addAction(menuTool("ID_UndoDelete_Menu", QStringLiteral("Undo Delete")));
-    popup_->addAction(menuTool("ID_Delete_Menu", QStringLiteral("Delete")));
+    popup_->addAction(menuTool("ID_ModifyBarcode"));
+    popup_->addAction(menuTool("ID_EditText"));
+    popup_->addAction(menuTool("ID_ResizeCups"));
+    popup_->addAction(menuTool("ID_UnGroup_Menu"));
+    popup_->addAction(menuTool("ID_Group_Menu"));
+    popup_->addAction(menuTool("ID_BringToFront_Menu"));
+    popup_->addAction(menuTool("ID_SendToBack_Menu"));
+    popup_->addAction(menuTool("ID_UndoDelete_Menu"));
+    popup_->addAction(menuTool("ID_Delete_Menu"));
 
     // Keys for the everyday commands.
     tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
@@ -433,6 +442,17 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
+    // With Shift some layouts report the brace instead of the bracket.
+    tool(QStringLiteral("ID_BringToFront"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+]")), QKeySequence(QStringLiteral("Ctrl+}"))});
+    tool(QStringLiteral("ID_SendToBack"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+[")), QKeySequence(QStringLiteral("Ctrl+{"))});
+    for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
+        QAction* a = tool(QLatin1String(id));
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
+        findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))->setShortcut(a->shortcut());
+    }
 }
 
 QAction* LayoutDesigner::tool(const QString& toolId) const {
@@ -507,8 +527,8 @@ void LayoutDesigner::enableDesignerTools(bool on) {
         if (QAction* a = tool(state.toolId)) a->setEnabled(state.enabled);
         else if (auto* widget = findChild<QWidget*>(state.toolId)) widget->setEnabled(state.enabled);
     }
-    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_GridHorz",
-                           "ID_GridVert"}) {
+    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_BringToFront",
+                           "ID_SendToBack", "ID_GridHorz", "ID_GridVert"}) {
         if (QAction* a = tool(QLatin1String(id))) a->setEnabled(on);
         else if (auto* widget = findChild<QWidget*>(QLatin1String(id))) widget->setEnabled(on);
     }
@@ -865,6 +885,10 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         undoDelete(doc, deleted_);
         deletionMade_ = false;
         contentChanged(w);
+    } else if (toolId == QLatin1String("ID_BringToFront")) {
+        if (bringToFront(doc)) contentChanged(w);
+    } else if (toolId == QLatin1String("ID_SendToBack")) {
+        if (sendToBack(doc)) contentChanged(w);
     } else if (toolId == QLatin1String("ID_Group")) {
         const CreateResult r = groupObjects(doc, toolbarStyle());
         if (!r.error.isEmpty()) showMessage(kAlert, r.error);
@@ -1008,6 +1032,8 @@ void LayoutDesigner::showPopup(const QPoint& globalPos) {
         if (!a) a = tool(state.toolId);
         if (a) a->setEnabled(state.enabled);
     }
+    for (const char* id : {"ID_BringToFront_Menu", "ID_SendToBack_Menu"})
+        findChild<QAction*>(QLatin1String(id))->setEnabled(w->document().selectedObjectCount() > 0);
     popup_->popup(globalPos);
 }
 

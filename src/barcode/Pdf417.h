@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "barcode/Barcodes.h"
 #include "base/Settings.h"
-#include "printing/Barcodes.h"
 
 namespace varnook {
 

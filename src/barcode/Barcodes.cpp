@@ -1,6 +1,6 @@
-#include "printing/Barcodes.h"
+#include "barcode/Barcodes.h"
 
-#include "printing/ZintSymbol.h"
+#include "barcode/ZintSymbol.h"
 
 namespace varnook {
 
