@@ -107,7 +107,9 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
     BarcodeSymbol result;
     QImage image(symbol.width, symbol.rows * kRowHeight, QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    image.fill(1);
+    // White to the end of every line: fill() leaves the padding past the last module's byte as
+    // it was allocated, so equal symbols would not be equal images byte for byte.
+    std::memset(image.bits(), 0xFF, static_cast<size_t>(image.sizeInBytes()));
     for (int row = 0; row < symbol.rows; ++row) {
         uchar* line = image.scanLine(row * kRowHeight);
         for (int column = 0; column < symbol.width; ++column)

@@ -124,31 +124,29 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& code, co
         return;
     }
     if (code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
-        // The part's outline with a few holes and a groove: the drawing printing makes here.
-        const QRectF panel = r.adjusted(r.width() * 0.08, r.height() * 0.12, -r.width() * 0.08,
-                                        -r.height() * 0.12);
+        // A framed landscape: the picture file the part's record names is printed here.
+        const QRectF frame = r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08,
+                                        -r.height() * 0.25);
         p.setBrush(Qt::white);
         p.setPen(twipsPen(QColor(40, 40, 40), 15));
-        p.drawRect(panel);
+        p.drawRect(frame);
         p.setPen(twipsPen(QColor(40, 40, 40), 10));
         p.setBrush(Qt::NoBrush);
-        const double hole = std::min(panel.width(), panel.height()) * 0.12;
-        for (const double fx : {0.15, 0.85})
-            for (const double fy : {0.25, 0.75})
-                p.drawEllipse(QPointF(panel.left() + panel.width() * fx, panel.top() + panel.height() * fy),
-                              hole / 2, hole / 2);
-        QPen dashed = twipsPen(QColor(40, 40, 40), 10);
-        dashed.setStyle(Qt::DashLine);
-        p.setPen(dashed);
-        const double groove = panel.top() + panel.height() * 0.5;
-        p.drawLine(QPointF(panel.left(), groove), QPointF(panel.right(), groove));
+        const auto at = [&frame](double fx, double fy) {
+            return QPointF(frame.left() + frame.width() * fx, frame.top() + frame.height() * fy);
+        };
+        const QPointF hills[] = {at(0.05, 0.9), at(0.35, 0.45), at(0.55, 0.7), at(0.72, 0.5), at(0.95, 0.9)};
+        p.drawPolyline(hills, 5);
+        const double sun = std::min(frame.width(), frame.height()) * 0.08;
+        p.drawEllipse(at(0.75, 0.25), sun, sun);
         TextStyle style;
         style.size = 6;
         p.setFont(twipsFont(style));
         p.setPen(QColor(60, 60, 60));
-        p.drawText(QRectF(r.left(), panel.bottom(), r.width(), r.bottom() - panel.bottom()),
-                   Qt::AlignCenter, code == QLatin1String("GP6") ? QStringLiteral("Part bottom")
-                                                                 : QStringLiteral("Part drawing"));
+        p.drawText(QRectF(r.left(), frame.bottom(), r.width(), r.bottom() - frame.bottom()),
+                   Qt::AlignCenter | Qt::TextWordWrap,
+                   code == QLatin1String("GP6") ? QStringLiteral("Picture from data, bottom")
+                                                : QStringLiteral("Picture from data"));
         return;
     }
     // Missing pictures: a crossed box and the name.

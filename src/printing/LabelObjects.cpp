@@ -145,7 +145,7 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
     s.printText(first);
     if (second.isEmpty()) return;
     s.currentY = y + 120;
-    s.printText(second);
+    s.printText(second.left(kLongPrintedText));  // a record's value may be megabytes
 }
 
 void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
@@ -375,8 +375,10 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
     const double limit = width - kFieldPrintMargin;
     const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
-    const qsizetype n = text.size();
-    if (n == 0 || fits(n)) return text;
+    // A long field is never measured whole: only characters without width could fit more than
+    // a page shows into a box, and the page shows no more of them.
+    const qsizetype n = std::min(text.size(), kMaxTextOnPaper);
+    if (n == 0 || fits(n)) return text.left(n);
     qsizetype fitting = 0, tooWide = n;  // the empty text ends the cutting whatever its width
     for (qsizetype length = 1; length < n; length *= 2) {
         if (!fits(length)) {

@@ -135,7 +135,8 @@ inline constexpr qsizetype kMaxTextOnPaper = 1 << 16;
 QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
-/// the object less 50 twips, measured in the object's font, size and weight.
+/// the object less 50 twips, measured in the object's font, size and weight; never more than
+/// kMaxTextOnPaper characters of it.
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width);
 
 }  // namespace varnook

@@ -162,6 +162,14 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
 
 namespace {
 
+/// An error line may name a record's value, which can be megabytes long: each line the job
+/// keeps holds the start of it.
+void boundErrorLines(QStringList& errors, qsizetype from) {
+    constexpr qsizetype kMostCharacters = 1000;
+    for (qsizetype i = from; i < errors.size(); ++i)
+        if (errors[i].size() > kMostCharacters) errors[i] = errors[i].left(kMostCharacters) + QChar(0x2026);
+}
+
 PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
                       const std::atomic<int>* stopFlag, const PrintJobProgress& progress) {
     const OutputGuard* outputs = in.outputs.get();
@@ -288,8 +296,10 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 ++result.labelsDrawnAhead;
             }
             drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
+            const qsizetype errorsBefore = result.errors.size();
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+            boundErrorLines(result.errors, errorsBefore);
             ++k;
             if (k == labels || stopping()) break;
             ++j;

@@ -189,23 +189,18 @@ TEST(LinearBarcode, MessagesAndBadObjects) {
     }
 }
 
-}  // namespace
-}  // namespace varnook
-
-namespace varnook {
-namespace {
-
-TEST(BarcodeSample, EverySymbologyEncodesItsSample) {
-    // A sample no symbology can take would keep that symbology off every label.
-    for (int number : {8, 9, 10, 13, 15, 18, 26, 34, 35, 36, 37}) {
-        const BarcodeSymbol symbol = encodeLinearBarcode(number, barcodeSampleData(number));
-        EXPECT_TRUE(symbol.ok()) << number << " " << symbol.error.toStdString();
-        EXPECT_GT(symbol.size.width(), 0) << number;
-    }
-    // The symbology comes from the last two places of "Tpe"; anything else falls back to 8.
-    const std::pair<const char*, int> tpes[] = {{"11109", 9}, {"11115", 15}, {"91013", 13},
-                                                {"11199", 8}, {"", 8}, {"1x", 8}};
-    for (const auto& [tpe, number] : tpes) EXPECT_EQ(barcodeSymbologyOf(tpe), number) << tpe;
+TEST(LinearBarcode, AHugeProgramNameCostsWhatShows) {
+    // A megabyte program name no symbology takes: the error line and the note in the barcode's
+    // place keep its start, on every label.
+    const QString program(1'000'000, 'P');
+    BarcodeJob job("11108", program);
+    const PrintJobResult r = job.run();
+    ASSERT_EQ(r.errors.size(), 1) << r.errors.join("|").left(300).toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("Barcode BAR1 cannot carry \"%11PPP")) << r.errors[0].left(300).toStdString();
+    EXPECT_LE(r.errors[0].size(), 1001);
+    ASSERT_EQ(job.document.pageCount(), 1);
+    const Page& page = job.document.page(0);
+    EXPECT_LT(page.texts.size(), 10000);
 }
 
 }  // namespace

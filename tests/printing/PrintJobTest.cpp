@@ -461,6 +461,17 @@ TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
                         << family.toStdString() << " " << width << " " << text.left(20).toStdString();
 }
 
+TEST(LabelObjects, AHugeDataFieldIsFittedByItsStartAlone) {
+    // Ten million characters: what fits is what fits of their start, found without measuring
+    // them all; characters without width are kept only as far as a page shows.
+    const QString wide(10'000'000, 'W');
+    const QString marks(10'000'000, QChar(0x301));
+    for (const double width : {51.0, 1440.0, 12240.0, 1e6}) {
+        EXPECT_EQ(fitFieldText(wide, "Arial", 10, false, width), fitFieldText(wide.left(20000), "Arial", 10, false, width)) << width;
+        EXPECT_EQ(fitFieldText(marks, "Arial", 10, false, width), marks.left(kMaxTextOnPaper)) << width;
+    }
+}
+
 TEST(LabelObjects, LongTextsKeepWhatShowsOnThePaper) {
     const SurfaceFont font{"Arial", 10};
     const QFontMetricsF metrics(twipsFont("Arial", 10, false, false, false));

@@ -24,12 +24,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
+#include "base/Settings.h"
+#include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelObjectPainter.h"
@@ -37,6 +40,7 @@
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
+#include "labeldoc/ui/DesignerToolTexts.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/OpenLabelDialog.h"
@@ -187,7 +191,28 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
     // Where the main window's label is, the designer starts.
     currentPath_ = app_.labelFileName().isEmpty() ? QString() : app_.labelPath();
     enableDesignerTools(false);
-    resize(1000, 700);
+    placeWindow();
+}
+
+void LayoutDesigner::placeWindow() {
+    // Most of the screen the first time, then where it was left.
+    const QScreen* s = screen();
+    const double dpi = screenDpi(s);
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize screenTw(pixelsToTwips(area.width(), dpi), pixelsToTwips(area.height(), dpi));
+    Settings& settings = app_.settings();
+    const QRect r = rememberedWindowRect(settings.designerTop(), settings.designerLeft(),
+                                         settings.designerWidth(), settings.designerHeight(), screenTw,
+                                         QSize(90, 90));
+    resize(twipsToPixels(r.width(), dpi), twipsToPixels(r.height(), dpi));
+    move(area.x() + twipsToPixels(r.x(), dpi), area.y() + twipsToPixels(r.y(), dpi));
+}
+
+void LayoutDesigner::rememberPlace() {
+    const double dpi = screenDpi(screen());
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    app_.settings().setDesignerPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
+                                     pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
 }
 
 LayoutDesigner::~LayoutDesigner() {
@@ -200,17 +225,16 @@ QString LayoutDesigner::toolbarStateFile() const {
     return QDir(app_.home()).filePath(QStringLiteral("ToolBar.Atb"));
 }
 
-QAction* LayoutDesigner::addTool(QToolBar* bar, const char* id, const QString& text, bool checkable,
-                                 const QString& tip) {
-    QAction* a = menuTool(id, text, checkable);
-    if (!tip.isEmpty()) a->setToolTip(tip);
+QAction* LayoutDesigner::addTool(QToolBar* bar, const char* id, bool checkable) {
+    QAction* a = menuTool(id, checkable);
     bar->addAction(a);
     return a;
 }
 
-QAction* LayoutDesigner::menuTool(const char* id, const QString& text, bool checkable) {
-    auto* a = new QAction(text, this);
+QAction* LayoutDesigner::menuTool(const char* id, bool checkable) {
+    auto* a = new QAction(this);
     a->setObjectName(QLatin1String(id));
+    applyDesignerToolText(a, style());
     a->setCheckable(checkable);
     const QString toolId = QLatin1String(id);
     if (checkable)
@@ -225,81 +249,82 @@ QAction* LayoutDesigner::menuTool(const char* id, const QString& text, bool chec
 }
 
 void LayoutDesigner::buildTools() {
-    QStyle* s = style();
-    auto bar = [this](const char* name, const QString& title) {
+    // Icons with their names where a row has room; the edit and style rows share one, icons only
+    // (the tooltips name them).
+    auto bar = [this](const char* name, const QString& title, Qt::ToolButtonStyle buttons) {
         QToolBar* b = addToolBar(title);
         b->setObjectName(QLatin1String(name));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(buttons);
         toolbars_.append(b);
         return b;
     };
-    QToolBar* file = bar("FileTools", QStringLiteral("File"));
-    addTool(file, "ID_New", QStringLiteral("New"))->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    addTool(file, "ID_Open", QStringLiteral("Open"))->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    addTool(file, "ID_Save", QStringLiteral("Save"))->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    addTool(file, "ID_SaveAs", QStringLiteral("Save As"), false, QStringLiteral("Save the label under another name"));
-    addTool(file, "ID_Close", QStringLiteral("Close"));
-    addTool(file, "ID_Print", QStringLiteral("Print"));
+    QToolBar* file = bar("FileTools", QStringLiteral("File"), Qt::ToolButtonTextBesideIcon);
+    addTool(file, "ID_New");
+    addTool(file, "ID_Open");
+    addTool(file, "ID_Save");
+    addTool(file, "ID_SaveAs");
+    addTool(file, "ID_Close");
+    addTool(file, "ID_Print");
     file->addSeparator();
-    addTool(file, "ID_Field", QStringLiteral("Fields"), false, QStringLiteral("Data Field Setup"));
-    addTool(file, "ID_PageLayout", QStringLiteral("Page"), false, QStringLiteral("Page Layout"));
-    addTool(file, "ID_Data", QStringLiteral("Panel"), false, QStringLiteral("Show or hide the data fields"));
+    addTool(file, "ID_Field");
+    addTool(file, "ID_PageLayout");
+    addTool(file, "ID_Data");
     file->addSeparator();
-    addTool(file, "ID_Exit", QStringLiteral("Exit"));
+    addTool(file, "ID_Exit");
 
     addToolBarBreak();
-    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"));
-    addTool(objects, "ID_Text", QStringLiteral("Text"));
-    addTool(objects, "ID_MacFld", QStringLiteral("MF"), false, QStringLiteral("Machine field"));
-    addTool(objects, "ID_Date", QStringLiteral("Date"));
-    addTool(objects, "ID_Time", QStringLiteral("Time"));
-    addTool(objects, "ID_BCode", QStringLiteral("Barcode"));
-    addTool(objects, "ID_BCode6", QStringLiteral("Barcode 6"), false, QStringLiteral("Barcode of the part bottom"));
-    addTool(objects, "ID_Bitmap", QStringLiteral("Drawing"), false, QStringLiteral("Part drawing"));
-    addTool(objects, "ID_Bitmap6", QStringLiteral("Drawing 6"), false, QStringLiteral("Part drawing of the bottom"));
-    addTool(objects, "ID_Icon", QStringLiteral("Icon"));
-    addTool(objects, "ID_Icon6", QStringLiteral("Icon 6"));
-    addTool(objects, "ID_Image", QStringLiteral("Picture"));
-    QAction* cups = addTool(objects, "ID_Cups", QStringLiteral("Cups"));
+    QToolBar* objects = bar("ObjectTools", QStringLiteral("Objects"), Qt::ToolButtonTextUnderIcon);
+    addTool(objects, "ID_Text");
+    addTool(objects, "ID_MacFld");
+    addTool(objects, "ID_Date");
+    addTool(objects, "ID_Time");
+    addTool(objects, "ID_BCode");
+    addTool(objects, "ID_BCode6");
+    addTool(objects, "ID_Icon");
+    addTool(objects, "ID_Icon6");
+    addTool(objects, "ID_Bitmap");
+    addTool(objects, "ID_Bitmap6");
+    addTool(objects, "ID_Image");
+    QAction* cups = addTool(objects, "ID_Cups");
     auto* cupsMenu = new QMenu(this);
     cupsMenu->setObjectName(QStringLiteral("ID_mnuCups"));
-    for (const char* id : kCupRowTools) {
-        const QString rows = QString::fromLatin1(id).mid(3, 1);
-        cupsMenu->addAction(menuTool(id, rows + QStringLiteral(" Cups"), true));
-    }
+    for (const char* id : kCupRowTools) cupsMenu->addAction(menuTool(id, true));
     cups->setMenu(cupsMenu);
-    addTool(objects, "ID_Cups6", QStringLiteral("Cups 6"));
-    QAction* draw = addTool(objects, "ID_Draw", QStringLiteral("Draw"));
+    addTool(objects, "ID_Cups6");
+    QAction* draw = addTool(objects, "ID_Draw");
     auto* drawMenu = new QMenu(this);
     drawMenu->setObjectName(QStringLiteral("ID_mnuDraw"));
-    drawMenu->addAction(menuTool("ID_Circle", QStringLiteral("Circle")));
-    drawMenu->addAction(menuTool("ID_Oval", QStringLiteral("Oval")));
-    drawMenu->addAction(menuTool("ID_Rectangle", QStringLiteral("Rectangle")));
-    drawMenu->addAction(menuTool("ID_HLine", QStringLiteral("Horizontal Line")));
-    drawMenu->addAction(menuTool("ID_VLine", QStringLiteral("Vertical Line")));
+    drawMenu->addAction(menuTool("ID_Circle"));
+    drawMenu->addAction(menuTool("ID_Oval"));
+    drawMenu->addAction(menuTool("ID_Rectangle"));
+    drawMenu->addAction(menuTool("ID_HLine"));
+    drawMenu->addAction(menuTool("ID_VLine"));
     draw->setMenu(drawMenu);
+    // The bottom-face twins show their icon (marked 6) beside the named top-face tool.
+    for (const char* id : {"ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6"})
+        if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(tool(QLatin1String(id)))))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* withMenu : {cups, draw})
         if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(withMenu)))
             b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"));
-    addTool(edit, "ID_Cut", QStringLiteral("Cut"));
-    addTool(edit, "ID_Copy", QStringLiteral("Copy"));
-    addTool(edit, "ID_Paste", QStringLiteral("Paste"));
-    addTool(edit, "ID_Delete", QStringLiteral("Delete"));
-    addTool(edit, "ID_UndoDelete", QStringLiteral("Undo Delete"));
-    addTool(edit, "ID_Group", QStringLiteral("Group"));
-    addTool(edit, "ID_UnGroup", QStringLiteral("Ungroup"));
-    addTool(edit, "ID_BringToFront", QStringLiteral("To Front"), false,
-            QStringLiteral("Bring to front: draw the selected objects over the others"));
-    addTool(edit, "ID_SendToBack", QStringLiteral("To Back"), false,
-            QStringLiteral("Send to back: draw the selected objects under the others"));
+    QToolBar* edit = bar("EditTools", QStringLiteral("Edit"), Qt::ToolButtonIconOnly);
+    addTool(edit, "ID_Cut");
+    addTool(edit, "ID_Copy");
+    addTool(edit, "ID_Paste");
+    addTool(edit, "ID_Delete");
+    addTool(edit, "ID_UndoDelete");
+    addTool(edit, "ID_Group");
+    addTool(edit, "ID_UnGroup");
+    addTool(edit, "ID_BringToFront");
+    addTool(edit, "ID_SendToBack");
 
-    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"));
+    QToolBar* styleBar = bar("StyleTools", QStringLiteral("Style"), Qt::ToolButtonIconOnly);
     fontBox_ = new QComboBox(styleBar);
     fontBox_->setObjectName(QStringLiteral("ID_Font"));
     fontBox_->setEditable(true);
+    fontBox_->setToolTip(QStringLiteral("Font of the selected objects and of new texts"));
     fontBox_->addItems(QFontDatabase::families());
     if (fontBox_->findText(QStringLiteral("Arial"), Qt::MatchFixedString) < 0)
         fontBox_->addItem(QStringLiteral("Arial"));
@@ -312,6 +337,7 @@ void LayoutDesigner::buildTools() {
     sizeBox_ = new QComboBox(styleBar);
     sizeBox_->setObjectName(QStringLiteral("ID_Size"));
     sizeBox_->setEditable(true);
+    sizeBox_->setToolTip(QStringLiteral("Font size of the selected objects and of new texts"));
     for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
         sizeBox_->addItem(QString::number(size));
     sizeBox_->setCurrentText(QStringLiteral("10"));
@@ -333,9 +359,9 @@ void LayoutDesigner::buildTools() {
             contentChanged(w);
         }
     });
-    addTool(styleBar, "ID_Bold", QStringLiteral("B"), true, QStringLiteral("Bold"));
-    addTool(styleBar, "ID_Italic", QStringLiteral("I"), true, QStringLiteral("Italic"));
-    addTool(styleBar, "ID_Underline", QStringLiteral("U"), true, QStringLiteral("Underline"));
+    addTool(styleBar, "ID_Bold", true);
+    addTool(styleBar, "ID_Italic", true);
+    addTool(styleBar, "ID_Underline", true);
     for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"}) {
         QFont f = font();
         f.setBold(QLatin1String(id) == QLatin1String("ID_Bold"));
@@ -343,27 +369,27 @@ void LayoutDesigner::buildTools() {
         f.setUnderline(QLatin1String(id) == QLatin1String("ID_Underline"));
         tool(QLatin1String(id))->setFont(f);
     }
-    addTool(styleBar, "ID_Left", QStringLiteral("Left"), true, QStringLiteral("Align left"));
-    addTool(styleBar, "ID_Center", QStringLiteral("Centre"), true, QStringLiteral("Align centre"));
-    addTool(styleBar, "ID_Right", QStringLiteral("Right"), true, QStringLiteral("Align right"));
-    addTool(styleBar, "ID_Border", QStringLiteral("Border"), true, QStringLiteral("Show object outlines"));
-    QAction* color = addTool(styleBar, "ID_Color", QStringLiteral("Colour"), false, QStringLiteral("Font and colour"));
+    addTool(styleBar, "ID_Left", true);
+    addTool(styleBar, "ID_Center", true);
+    addTool(styleBar, "ID_Right", true);
+    addTool(styleBar, "ID_Border", true);
+    QAction* color = addTool(styleBar, "ID_Color");
     auto* colors = new QMenu(this);
     colors->setObjectName(QStringLiteral("ID_mnuColors"));
-    colors->addAction(menuTool("ID_Black", QStringLiteral("Black")));
-    colors->addAction(menuTool("ID_Red", QStringLiteral("Red")));
-    colors->addAction(menuTool("ID_Blue", QStringLiteral("Blue")));
-    colors->addAction(menuTool("ID_Green", QStringLiteral("Green")));
+    colors->addAction(menuTool("ID_Black"));
+    colors->addAction(menuTool("ID_Red"));
+    colors->addAction(menuTool("ID_Blue"));
+    colors->addAction(menuTool("ID_Green"));
     color->setMenu(colors);
     if (auto* b = qobject_cast<QToolButton*>(styleBar->widgetForAction(color)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
-    QToolBar* view = bar("ViewTools", QStringLiteral("View"));
-    QAction* grid = addTool(view, "ID_Grid", QStringLiteral("Grid"), true, QStringLiteral("Show the grid"));
+    QToolBar* view = bar("ViewTools", QStringLiteral("View"), Qt::ToolButtonTextBesideIcon);
+    QAction* grid = addTool(view, "ID_Grid", true);
     auto* gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("ID_mnuGrid"));
-    gridMenu->addAction(menuTool("ID_SnaptoGrid", QStringLiteral("Snap to Grid"), true));
+    gridMenu->addAction(menuTool("ID_SnaptoGrid", true));
     grid->setMenu(gridMenu);
     if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(grid)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -389,13 +415,21 @@ void LayoutDesigner::buildTools() {
             if (g != before) contentChanged(w);
         });
     }
-    QAction* zoom = addTool(view, "ID_Zoom", QStringLiteral("Zoom"));
+    QAction* zoom = addTool(view, "ID_Zoom");
     auto* zoomMenu = new QMenu(this);
     zoomMenu->setObjectName(QStringLiteral("ID_mnuZoom"));
-    for (int step = 1; step <= 5; ++step) {
+    // Fitted: the whole label fills its window, and follows the window's size.
+    auto* fit = new QAction(this);
+    fit->setObjectName(QStringLiteral("ID_ZoomFit"));
+    applyDesignerToolText(fit, style());
+    fit->setCheckable(true);
+    connect(fit, &QAction::triggered, this, [this] { setZoomStep(0); });
+    zoomMenu->addAction(fit);
+    for (int step = 1; step <= kZoomSteps; ++step) {
         const QByteArray id = "ID_Zoom" + QByteArray::number(step);
-        auto* a = new QAction(QString::number(zoomPercent(step)) + QLatin1Char('%'), this);
+        auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(id));
+        applyDesignerToolText(a, style());
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, step] { setZoomStep(step); });
         zoomMenu->addAction(a);
@@ -403,11 +437,11 @@ void LayoutDesigner::buildTools() {
     zoom->setMenu(zoomMenu);
     if (auto* b = qobject_cast<QToolButton*>(view->widgetForAction(zoom)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
-    addTool(view, "ID_TileH", QStringLiteral("Tile H"), false, QStringLiteral("Tile the labels horizontally"));
-    addTool(view, "ID_TileV", QStringLiteral("Tile V"), false, QStringLiteral("Tile the labels vertically"));
-    addTool(view, "ID_Cascade", QStringLiteral("Cascade"));
-    addTool(view, "ID_Arrange", QStringLiteral("Arrange"), false, QStringLiteral("Arrange icons"));
-    QAction* windows = addTool(view, "ID_mnuWindowList", QStringLiteral("Windows"));
+    addTool(view, "ID_TileH");
+    addTool(view, "ID_TileV");
+    addTool(view, "ID_Cascade");
+    addTool(view, "ID_Arrange");
+    QAction* windows = addTool(view, "ID_mnuWindowList");
     windowList_ = new QMenu(this);
     windowList_->setObjectName(QStringLiteral("WindowList"));
     windows->setMenu(windowList_);
@@ -421,15 +455,15 @@ void LayoutDesigner::buildTools() {
     // The object menu (right button).
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("ID_PopUp"));
-    popup_->addAction(menuTool("ID_ModifyBarcode", QStringLiteral("Modify Barcode")));
-    popup_->addAction(menuTool("ID_EditText", QStringLiteral("Edit Text")));
-    popup_->addAction(menuTool("ID_ResizeCups", QStringLiteral("Cup Columns")));
-    popup_->addAction(menuTool("ID_UnGroup_Menu", QStringLiteral("Ungroup")));
-    popup_->addAction(menuTool("ID_Group_Menu", QStringLiteral("Group")));
-    popup_->addAction(menuTool("ID_BringToFront_Menu", QStringLiteral("Bring to Front")));
-    popup_->addAction(menuTool("ID_SendToBack_Menu", QStringLiteral("Send to Back")));
-    popup_->addAction(menuTool("ID_UndoDelete_Menu", QStringLiteral("Undo Delete")));
-    popup_->addAction(menuTool("ID_Delete_Menu", QStringLiteral("Delete")));
+    popup_->addAction(menuTool("ID_ModifyBarcode"));
+    popup_->addAction(menuTool("ID_EditText"));
+    popup_->addAction(menuTool("ID_ResizeCups"));
+    popup_->addAction(menuTool("ID_UnGroup_Menu"));
+    popup_->addAction(menuTool("ID_Group_Menu"));
+    popup_->addAction(menuTool("ID_BringToFront_Menu"));
+    popup_->addAction(menuTool("ID_SendToBack_Menu"));
+    popup_->addAction(menuTool("ID_UndoDelete_Menu"));
+    popup_->addAction(menuTool("ID_Delete_Menu"));
 
     // Keys for the everyday commands.
     tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
@@ -439,11 +473,10 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
-    // With Shift some layouts report the brace instead of the bracket.
-    tool(QStringLiteral("ID_BringToFront"))->setShortcuts(
-        {QKeySequence(QStringLiteral("Ctrl+Shift+]")), QKeySequence(QStringLiteral("Ctrl+}"))});
-    tool(QStringLiteral("ID_SendToBack"))->setShortcuts(
-        {QKeySequence(QStringLiteral("Ctrl+Shift+[")), QKeySequence(QStringLiteral("Ctrl+{"))});
+    // One sequence each: the keyboard map also offers Ctrl+{ for Ctrl+Shift+[, and two matching
+    // sequences of one action would make the key ambiguous.
+    tool(QStringLiteral("ID_BringToFront"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+]")));
+    tool(QStringLiteral("ID_SendToBack"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+[")));
     for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
         QAction* a = tool(QLatin1String(id));
         a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
@@ -486,15 +519,20 @@ ToolbarStyle LayoutDesigner::toolbarStyle() const {
 }
 
 int LayoutDesigner::zoomStep() const {
-    for (int step = 1; step <= 5; ++step)
+    for (int step = 1; step <= kZoomSteps; ++step)
         if (findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(step))->isChecked()) return step;
     return 0;
 }
 
 void LayoutDesigner::setZoomStep(int step) {
-    for (int s = 1; s <= 5; ++s)
+    for (int s = 1; s <= kZoomSteps; ++s)
         findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(s))->setChecked(s == step);
-    if (LabelWindow* w = activeLabel()) w->view()->setZoom(zoomPercent(step));
+    const int percent = zoomPercent(step);
+    findChild<QAction*>(QStringLiteral("ID_ZoomFit"))->setChecked(percent == 0);
+    if (LabelWindow* w = activeLabel()) {
+        if (percent == 0) w->view()->setFitToView(true);
+        else w->view()->setZoom(percent);
+    }
 }
 
 void LayoutDesigner::showMessage(const QString& title, const QString& text, int kind) {
@@ -596,13 +634,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
                 placeTool(QStringLiteral("DList"), at, input);
             });
 
-    // A new window shows the label at 60 %, as wide as half the designer.
-    const int width = std::max(300, mdi_->width() / 2);
-    const QSize page(std::max(window->document().pageWidth(), 1), std::max(window->document().pageHeight(), 1));
-    sub->resize(width, std::clamp(60 + width * page.height() / page.width(), 150, std::max(150, mdi_->height() - 20)));
     sub->show();
     mdi_->setActiveSubWindow(sub);
-    setZoomStep(3);
+    setZoomStep(0);
     QAction* entry = windowList_->addAction(window->caption());
     entry->setObjectName(QStringLiteral("WindowListEntry"));
     entry->setData(QVariant::fromValue(static_cast<QObject*>(window)));
@@ -614,6 +648,15 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
     connect(window, &QObject::destroyed, entry, &QObject::deleteLater);
     windowActivated(sub);
+    // The window takes the label's shape, as large as the area (without the field panel, which
+    // the activation may have just shown) allows, the label fitted to it.
+    if (layout()) layout()->activate();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QSize frame(2 * border + 4, 2 * border + title + 4);
+    sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
+                                LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
+                    .expandedTo(QSize(300, 150)));
     return window;
 }
 
@@ -1044,6 +1087,13 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
     if (g.x() != 0) gridHorz_->setText(QString::number(g.x()));
     if (g.y() != 0) gridVert_->setText(QString::number(g.y()));
     w->view()->setGrid(g.x(), g.y());
+    // The zoom menu shows the activated window's zoom.
+    int zoomed = 0;
+    for (int step = 1; step <= kZoomSteps && !w->view()->fitToView(); ++step)
+        if (qAbs(w->view()->zoom() - zoomPercent(step)) < 0.01) zoomed = step;
+    for (int step = 1; step <= kZoomSteps; ++step)
+        findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(step))->setChecked(step == zoomed);
+    findChild<QAction*>(QStringLiteral("ID_ZoomFit"))->setChecked(w->view()->fitToView());
     if (!w->path().isEmpty()) currentPath_ = w->path();
     for (QAction* a : windowList_->actions()) {
         a->setCheckable(true);
@@ -1123,6 +1173,7 @@ void LayoutDesigner::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    rememberPlace();
     QSaveFile state(toolbarStateFile());
     if (state.open(QIODevice::WriteOnly)) {
         state.write(saveState());

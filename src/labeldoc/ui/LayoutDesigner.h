@@ -138,9 +138,11 @@ protected:
 
 private:
     void buildTools();
-    QAction* addTool(QToolBar* bar, const char* id, const QString& text, bool checkable = false,
-                     const QString& tip = {});
-    QAction* menuTool(const char* id, const QString& text, bool checkable = false);
+    void placeWindow();
+    void rememberPlace();
+    /// A tool's action, captioned from its entry in the designer's tool texts.
+    QAction* addTool(QToolBar* bar, const char* id, bool checkable = false);
+    QAction* menuTool(const char* id, bool checkable = false);
     LabelWindow* addLabelWindow(LabelDocument doc, const QString& path);
     void windowActivated(QMdiSubWindow* sub);
     void syncToolbar();
