@@ -79,6 +79,7 @@ int runFeedCommand(const QStringList& arguments) {
     if (!QFileInfo(homeDir).isDir()) return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
     // One feed per program home, the window's included: taken before anything is read.
     FeedLock lock;
+    FeedLock watchLock;  // and one feed per watched file, whatever its home: taken at the claim
     const QString locked = lock.acquire(homeDir);
     if (!locked.isEmpty()) return usage(locked);
     AppState app(homeDir);  // the settings are read, never written
@@ -322,7 +323,10 @@ int runFeedCommand(const QStringList& arguments) {
         quitWhenDone();
     });
 
-    sawFeed.setWatchedGuard([&app](const QString& path) { return app.watchedPathClash(path); });
+    sawFeed.setWatchedGuard([&app, &watchLock](const QString& path) {
+        if (QString clash = app.watchedPathClash(path); !clash.isEmpty()) return clash;
+        return watchLock.acquireWatched(path);
+    });
     sawFeed.configure(feed, app.settings().port(), app.settings().rawPorts(), app.labelSettings().labelsPerPage);
     say(QStringLiteral("varnook feed: %1, data method %2, label %3, output %4")
             .arg(feed.fromSerialPort ? QStringLiteral("serial port %1 (%2)").arg(app.settings().port().port).arg(app.settings().rawPorts().sawPortDevice(app.settings().port().port))

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -21,14 +22,37 @@ QString FeedLock::acquire(const QString& home) {
     if (fd_ >= 0) return {};
     const QString folder = QFileInfo(home).canonicalFilePath();
     if (folder.isEmpty()) return QStringLiteral("the program home %1 is not there").arg(home);
-    const QString path = folder + QLatin1Char('/') + QLatin1String(kFileName);
+    const QString held = take(folder + QLatin1Char('/') + QLatin1String(kFileName));
+    if (held == QLatin1String("busy")) return QStringLiteral("another feed runs for the program home %1").arg(folder);
+    if (held.startsWith(QLatin1String("busy "))) return QStringLiteral("another feed runs for the program home %1 (process %2)").arg(folder, held.mid(5));
+    return held;
+}
+
+QString FeedLock::acquireWatched(const QString& watchedPath) {
+    const QFileInfo watched(watchedPath);
+    const QString folder = watched.absoluteDir().canonicalPath();
+    if (folder.isEmpty()) {
+        release();  // nothing can be claimed there until the folder is made
+        return {};
+    }
+    const QString path = folder + QLatin1Char('/') + watched.fileName() + QStringLiteral(".feed.lock");
+    if (fd_ >= 0 && path == path_) return {};
+    release();
+    const QString held = take(path);
+    if (held == QLatin1String("busy")) return QStringLiteral("Watched file %1 is left alone: another feed reads it").arg(watchedPath);
+    if (held.startsWith(QLatin1String("busy ")))
+        return QStringLiteral("Watched file %1 is left alone: another feed reads it (process %2)").arg(watchedPath, held.mid(5));
+    return held;
+}
+
+QString FeedLock::take(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    // Never through a link: the lock file is the home's own, and only it is ever written.
+    // Never through a link: the lock file is the feed's own, and only it is ever written.
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     bool writable = fd >= 0;
     if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return QStringLiteral("the feed lock %1 cannot be opened: %2; the program home must let the feed's user "
+        return QStringLiteral("the feed lock %1 cannot be opened: %2; the folder must let the feed's user "
                               "create it, or hold it readable by every user")
             .arg(path, systemError(errno));
     struct stat st {};
@@ -46,14 +70,14 @@ QString FeedLock::acquire(const QString& home) {
         if (err != EWOULDBLOCK)
             return QStringLiteral("the feed lock %1 cannot be taken: %2").arg(path, systemError(err));
         const QString pid = QString::fromLatin1(buffer, int(std::max<ssize_t>(n, 0))).trimmed();
-        return pid.isEmpty() ? QStringLiteral("another feed runs for the program home %1").arg(folder)
-                             : QStringLiteral("another feed runs for the program home %1 (process %2)").arg(folder, pid);
+        return pid.isEmpty() ? QStringLiteral("busy") : QStringLiteral("busy ") + pid;
     }
     if (writable && ::ftruncate(fd, 0) == 0) {
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
         [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
     }
     fd_ = fd;
+    path_ = path;
     return {};
 }
 
@@ -64,6 +88,7 @@ void FeedLock::release() {
     }
     ::close(fd_);
     fd_ = -1;
+    path_.clear();
 }
 
 }  // namespace varnook

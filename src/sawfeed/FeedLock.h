@@ -20,11 +20,20 @@ public:
     /// Takes the home's lock. An empty text when held; otherwise why not (another feed holds it,
     /// naming its process when known, or the lock file cannot be opened), naming the home.
     QString acquire(const QString& home);
+    /// Takes the lock of one watched file instead, NAME.feed.lock beside it, so that the feeds of
+    /// two homes never both read one saw's file. An empty text when held, or when the file's
+    /// folder is not there (nothing can be claimed from it then); otherwise why not, naming the
+    /// watched file. Another path given later moves the lock there.
+    QString acquireWatched(const QString& watchedPath);
     void release();
     bool held() const { return fd_ >= 0; }
 
 private:
+    /// Locks path; an empty text, "busy" or "busy PID" when another holds it, or why not.
+    QString take(const QString& path);
+
     int fd_ = -1;
+    QString path_;
 };
 
 }  // namespace varnook

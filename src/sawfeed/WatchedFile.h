@@ -11,7 +11,7 @@ namespace varnook {
 
 /// A file the feed reads that the watched path must never name: the feed would take it away.
 struct GuardedFile {
-    QString role;  ///< "the settings file", "the label", "the part list"
+    QString role;  ///< "the settings file", "the label", "the part list", ...
     QString path;
 };
 

@@ -166,9 +166,14 @@ bool AppState::loadLabelDocument(const QString& fileName) {
 
 QString AppState::watchedPathClash(const QString& path) const {
     const QString dataPath = dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_;
-    return varnook::watchedPathClash(path, {{QStringLiteral("the settings file"), settings_->file().path()},
-                                            {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
-                                            {QStringLiteral("the part list"), dataPath}});
+    std::vector<GuardedFile> guarded{{QStringLiteral("the settings file"), settings_->file().path()},
+                                     {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
+                                     {QStringLiteral("the part list"), dataPath},
+                                     {QStringLiteral("the machine parameter file"), machineParameterFilePath(cncFolder())}};
+    for (const LabelObject& object : label_.objects())
+        if (objectCode(object.name) == QLatin1String("IMG"))
+            guarded.push_back({QStringLiteral("a picture the label shows"), findPictureFile(labelFolder_, object.data)});
+    return varnook::watchedPathClash(path, guarded);
 }
 
 bool AppState::openLabel(const QString& path) {

@@ -644,5 +644,52 @@ TEST(FeedCommand, PdfFolderNeverWritesIntoTheCncFolderOrOverWhatTheFeedReads) {
     EXPECT_EQ(h.home.read("cab2.lbl"), label);
 }
 
+TEST(FeedCommand, TwoHomesWatchingOneFilePrintEachRecordOnce) {
+    // Two program homes, one saw file: only the feed that holds the file's lock reads it.
+    FeedHome a(""), b("");
+    const QString watched = a.home.file("saw/saw.txt");
+    QDir().mkpath(a.home.file("saw"));
+    for (FeedHome* h : {&a, &b}) {
+        h->home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+        h->home.write("cab2.lbl", h->home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
+    }
+    Feed first({"--home", a.home.path(), "--label", a.home.file("cab2.lbl"), "--pdf-dir", a.out});
+    Feed second({"--home", b.home.path(), "--label", b.home.file("cab2.lbl"), "--pdf-dir", b.out});
+    ASSERT_TRUE(first.waitFor("varnook feed: file scan")) << first.err().toStdString();
+    ASSERT_TRUE(second.waitFor("varnook feed: file scan")) << second.err().toStdString();
+    QStringList expected;
+    for (int i = 1; i <= 6; i += 2) {
+        a.home.write("saw/saw.txt", record(i) + "\n" + record(i + 1) + "\n");
+        expected << QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')) << QStringLiteral("Q%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && (printedParts(a.out) + printedParts(b.out)).size() < expected.size()) QThread::msleep(50);
+    }
+    EXPECT_EQ(first.stop(), 0);
+    EXPECT_EQ(second.stop(), 0);
+    QStringList all = printedParts(a.out) + printedParts(b.out);
+    all.sort();
+    EXPECT_EQ(all, expected) << first.err().toStdString() << second.err().toStdString();
+    EXPECT_TRUE((first.err() + second.err()).contains("is left alone: another feed reads it (process "))
+        << first.err().toStdString() << second.err().toStdString();
+}
+
+TEST(FeedCommand, AWatchedPathNamingTheMachineParametersIsRefused) {
+    FeedHome h("");
+    const QByteArray parameters = record(1) + "\n";
+    h.home.write("cnc/USER/Ostrin1.par", parameters);
+    QDir().mkpath(h.home.file("cnc/PROG"));
+    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cnc/USER/Ostrin1.par")).constData(), QFile::encodeName(h.home.file("saw.txt")).constData()), 0);
+    for (const QString& watched : {h.home.file("cnc/USER/Ostrin1.par"), h.home.file("cnc/PROG/../USER/Ostrin1.par"), h.home.file("saw.txt")}) {
+        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                                       "\n[LabelSourcePaths]\nCNCFolder=" + h.home.file("cnc/PROG/").toUtf8() + "\n");
+        Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
+        EXPECT_EQ(feed.finish(20000), 2) << watched.toStdString();
+        EXPECT_TRUE(feed.err().contains("is the machine parameter file")) << feed.err().toStdString();
+    }
+    EXPECT_EQ(h.home.read("cnc/USER/Ostrin1.par"), parameters);
+    EXPECT_TRUE(QDir(h.out).isEmpty());
+}
+
 }  // namespace
 }  // namespace varnook

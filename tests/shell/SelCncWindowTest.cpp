@@ -390,6 +390,27 @@ TEST(SelCncWindow, PrintListOnTheQueue) {
     EXPECT_TRUE(text.indexOf("a-door") < text.indexOf("b-side"));
 }
 
+TEST(SelCncWindow, PrintListToAPdfFileNeverReplacesAProgram) {
+    Window w("Path1={SCAN}\nINDEX=0\n");
+    w.showAndWait();
+    const QByteArray program = w.folders.shop.read("MACH/SCAN/a-door");
+    for (const QString& out : {w.folders.scan() + "a-door", w.folders.scan() + "list.pdf", w.home.file("QUORLB.INI")}) {
+        w.messages.clear();
+        w.window->setPrinterChooser([&] { return PrintTarget{"PDF file", out}; });
+        QTest::mouseClick(w.find<QPushButton>("PrntLst"), Qt::LeftButton);
+        ASSERT_EQ(w.messages.size(), 1) << out.toStdString();
+        EXPECT_TRUE(w.messages[0].startsWith("Print|The output " + out)) << w.messages[0].toStdString();
+    }
+    EXPECT_EQ(w.folders.shop.read("MACH/SCAN/a-door"), program);
+    EXPECT_FALSE(QFileInfo::exists(w.folders.scan() + "list.pdf"));
+    // Elsewhere the list is written.
+    w.messages.clear();
+    const QString out = w.home.file("list.pdf");
+    w.window->setPrinterChooser([&] { return PrintTarget{"PDF file", out}; });
+    QTest::mouseClick(w.find<QPushButton>("PrntLst"), Qt::LeftButton);
+    EXPECT_TRUE(test::pdfText(out).contains("SIDE PANEL")) << w.messages.join("|").toStdString();
+}
+
 TEST(SelCncWindow, BrowseDataFillsTheMainWindowTable) {
     ProgramFolders f;
     test::StartedWindow s("[Marlovex]\nPath1=" + f.scan().toUtf8() + "\nINDEX=0\n", "DataSet=Marlovex");

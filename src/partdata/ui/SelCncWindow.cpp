@@ -450,7 +450,11 @@ void SelCncWindow::printList() {
         table.setFieldNames(programListHeaders());
         const std::optional<TableFit> fit = tableFitFor(this, table, false);
         const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
-        if (!printer.printer.isEmpty()) {
+        // A PDF file never replaces a program of the folder or a file the labels read.
+        const QString refusal = printer.isPdfFile() ? app_.outputRefusal(printer.pdfPath, app_.printJobInput()) : QString();
+        if (!refusal.isEmpty()) {
+            showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
+        } else if (!printer.printer.isEmpty()) {
             const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
             if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});

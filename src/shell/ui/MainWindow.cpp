@@ -851,8 +851,15 @@ void MainWindow::printTable() {
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Data Spread"));
     if (dialog.exec() != QDialog::Accepted) return;
+    const PrintTarget target = printTargetOf(printer);
+    // Print to File never replaces the part list, the label or a file of the CNC folder.
+    if (const QString refusal = target.isPdfFile() ? app_.outputRefusal(target.pdfPath, app_.printJobInput()) : QString();
+        !refusal.isEmpty()) {
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
+        return;
+    }
     const PageDocument doc = partTableDocument(app_.partTable(), app_.dataFileName(), true, *fit);
-    const QString error = printDocument(doc, printTargetOf(printer), 0, -1, app_.dataFileName());
+    const QString error = printDocument(doc, target, 0, -1, app_.dataFileName());
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
 }
 
@@ -1183,6 +1190,7 @@ void MainWindow::configureFeed() {
             refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has stopped.").arg(locked);
     }
     if (!feedOn || !refusal.isEmpty()) feedLock_.release();
+    if (!feedOn || !refusal.isEmpty() || !feed.fromFileScan) watchLock_.release();
     if (!refusal.isEmpty()) {
         // A label that prints nothing would drop every record, and a second feed would print each
         // twice: no record is read until the feed may run.
@@ -1197,7 +1205,10 @@ void MainWindow::configureFeed() {
     if (!clash.isEmpty()) feed.fileScanPath.clear();
     if (clash != watchedClash_ && !clash.isEmpty()) addSawFeedError(clash);
     watchedClash_ = clash;
-    sawFeed_->setWatchedGuard([this](const QString& path) { return app_.watchedPathClash(path); });
+    sawFeed_->setWatchedGuard([this](const QString& path) {
+        if (QString clash = app_.watchedPathClash(path); !clash.isEmpty()) return clash;
+        return watchLock_.acquireWatched(path);
+    });
     sawFeed_->configure(feed, app_.settings().port(), app_.settings().rawPorts(),
                         app_.labelSettings().labelsPerPage);
 }

@@ -257,6 +257,7 @@ private:
     void runWaitingJob();
     QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
+    FeedLock watchLock_;   ///< the watched file's, from its first claim while the feed is on
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     QString watchedClash_;      ///< why the watched path is not watched, as last told
