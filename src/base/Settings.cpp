@@ -61,6 +61,16 @@ void Settings::setPreviewPlace(int top, int left, int width, int height) {
     file_.writeNumber(kWindowPosition, QStringLiteral("PreviewWidth"), width);
     file_.writeNumber(kWindowPosition, QStringLiteral("PreviewHeight"), height);
 }
+int Settings::designerTop() const { return number("WindowPosition", "DesignerTop"); }
+int Settings::designerLeft() const { return number("WindowPosition", "DesignerLeft"); }
+int Settings::designerWidth() const { return number("WindowPosition", "DesignerWidth"); }
+int Settings::designerHeight() const { return number("WindowPosition", "DesignerHeight"); }
+void Settings::setDesignerPlace(int top, int left, int width, int height) {
+    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerTop"), top);
+    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerLeft"), left);
+    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerWidth"), width);
+    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerHeight"), height);
+}
 
 // [LabelSourcePaths]
 QString Settings::pxoutPrefix() const {

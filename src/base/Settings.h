@@ -106,6 +106,11 @@ public:
     int previewWidth() const;
     int previewHeight() const;
     void setPreviewPlace(int top, int left, int width, int height);
+    int designerTop() const;
+    int designerLeft() const;
+    int designerWidth() const;  ///< 0 when never saved
+    int designerHeight() const;
+    void setDesignerPlace(int top, int left, int width, int height);
 
     // [LabelSourcePaths]
     QString pxoutPrefix() const;  ///< "PXout" when absent

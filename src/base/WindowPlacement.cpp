@@ -17,4 +17,17 @@ QPoint mainWindowPlace(int top, int left, QSize screen, QSize window) {
                   std::max((screen.height() - window.height()) / 2, 0));
 }
 
+QRect rememberedWindowRect(int top, int left, int width, int height, QSize screen,
+                           QSize sharePercent) {
+    if (width <= 0 || height <= 0) {
+        const QSize size(static_cast<int>(qint64(screen.width()) * sharePercent.width() / 100),
+                         static_cast<int>(qint64(screen.height()) * sharePercent.height() / 100));
+        return QRect(QPoint(std::max((screen.width() - size.width()) / 2, 0),
+                            std::max((screen.height() - size.height()) / 2, 0)),
+                     size);
+    }
+    const QSize size(std::min(width, screen.width()), std::min(height, screen.height()));
+    return QRect(clampWindowPlace(top, left, screen), size);
+}
+
 }  // namespace varnook

@@ -113,11 +113,21 @@ bool dataPanelShown(bool on, const QString& dataType) {
 }
 
 int zoomPercent(int step) {
-    return step >= 1 && step <= 5 ? step * 20 : 0;
+    static constexpr int kPercents[kZoomSteps] = {20, 40, 60, 80, 100, 150, 200, 400};
+    return step >= 1 && step <= kZoomSteps ? kPercents[step - 1] : 0;
 }
 
 int nextZoomStep(int pressed) {
-    return pressed >= 1 && pressed < 5 ? pressed + 1 : 1;
+    return pressed >= 1 && pressed < kZoomSteps ? pressed + 1 : 1;
+}
+
+QSize labelWindowSize(int pageWidth, int pageHeight, int margin, QSize area, QSize frame) {
+    const QSize room(std::max(1, area.width() * 9 / 10 - frame.width()),
+                     std::max(1, area.height() * 9 / 10 - frame.height()));
+    if (pageWidth <= 0 || pageHeight <= 0) return QSize(area.width() / 2, area.height() / 2);
+    const double w = double(pageWidth) + 2.0 * margin, h = double(pageHeight) + 2.0 * margin;
+    const double scale = std::min(room.width() / w, room.height() / h);
+    return QSize(std::max(1, int(w * scale)) + frame.width(), std::max(1, int(h * scale)) + frame.height());
 }
 
 int labelWindowHeight(int pageWidth, int pageHeight, int windowWidth, int currentHeight) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include "labeldoc/LabelDocument.h"
@@ -41,13 +42,22 @@ QList<ToolState> designerToolStates(bool on, const QString& dataType);
 /// Whether the data field panel shows for a label of a data type.
 bool dataPanelShown(bool on, const QString& dataType);
 
-/// The zoom of the tools "ID_Zoom1" to "ID_Zoom5" (step 1 to 5): 20, 40, 60, 80, 100 percent;
-/// 0 for any other step.
+/// The number of zoom steps ("ID_Zoom1" to "ID_Zoom8").
+constexpr int kZoomSteps = 8;
+
+/// The zoom of the tools "ID_Zoom1" to "ID_Zoom8" (step 1 to 8): 20, 40, 60, 80, 100, 150, 200,
+/// 400 percent; 0 for any other step.
 int zoomPercent(int step);
 
-/// The zoom step "ID_Zoom" presses after the pressed one: the next, and step 1 after step 5 or
-/// when none (0) is pressed.
+/// The zoom step "ID_Zoom" presses after the pressed one: the next, and step 1 after the last
+/// step or when none (0, the label fitted to its window) is pressed.
 int nextZoomStep(int pressed);
+
+/// A new label window's size (pixels) in the designer's window area: the label's shape (page in
+/// twips, with margin twips of grey round it) as large as nine tenths of the area allows, plus
+/// the window's frame (extra pixels across and down). A page without size gives a window of half
+/// the area.
+QSize labelWindowSize(int pageWidth, int pageHeight, int margin, QSize area, QSize frame);
 
 /// A label window's height for its width (twips): 400 plus the page at that width. A page
 /// without width leaves the height as it was.

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -205,8 +207,24 @@ TEST(DesignerWindow, NewLabelWithoutADefaultPageIsFourByOneOnLetter) {
     EXPECT_EQ(d.designer->findChild<QLabel*>("DSLabel")->text(), "Orvalis");
     EXPECT_FALSE(d.designer->tool("ID_Field")->isEnabled());
     EXPECT_EQ(d.designer->findChild<QLineEdit*>("ID_GridHorz")->text(), "20");
-    EXPECT_EQ(d.designer->zoomStep(), 3);
-    EXPECT_NEAR(w->view()->zoom(), 60, 0.01);
+    // The window takes the label's shape within the area beside the field panel, and the label
+    // fills it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(d.designer->findChild<QDockWidget*>()->isVisible());
+    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+        << sub->geometry().width() << " in " << sub->mdiArea()->viewport()->width();
+    EXPECT_GT(sub->width(), sub->mdiArea()->viewport()->width() * 8 / 10);
+    EXPECT_EQ(d.designer->zoomStep(), 0);
+    EXPECT_TRUE(d.designer->findChild<QAction*>("ID_ZoomFit")->isChecked());
+    EXPECT_TRUE(w->view()->fitToView());
+    const QRect viewport = w->view()->viewport()->rect();
+    const QPoint topLeft = w->view()->viewportPointOf({0, 0});
+    const QPoint bottomRight = w->view()->viewportPointOf({5760, 1440});
+    EXPECT_TRUE(viewport.contains(topLeft) && viewport.contains(bottomRight));
+    EXPECT_GT(bottomRight.x() - topLeft.x(), viewport.width() * 8 / 10);
+    EXPECT_GT(bottomRight.y() - topLeft.y(), viewport.height() * 6 / 10);
+    EXPECT_GT(w->view()->zoom(), 100);  // a 4-inch label in a 1100-pixel designer
     EXPECT_EQ(d.designer->findChild<QLabel*>("ID_OpenDocs")->text(), "Labels: 1");
 }
 
@@ -760,6 +778,57 @@ TEST(DesignerWindow, FrontAndBackChangeTheLabelAndSurviveSavingAndDeleteUndo) {
     EXPECT_TRUE(d.active()->labelChanged());
 }
 
+TEST(DesignerWindow, HandlesKeepTheirScreenSizeUpTo400Percent) {
+    Designer d;
+    d.newLabel();
+    const QString r = d.add("ID_Rectangle");
+    d.doc().setObjectX(r, 400);
+    d.doc().setObjectY(r, 300);
+    d.doc().setObjectW(r, 150);  // a 10-point field's size
+    d.doc().setObjectH(r, 200);
+    d.active()->documentChanged();
+    const auto hover = [&](const QPoint& p) {
+        QMouseEvent move(QEvent::MouseMove, p, d.viewport()->mapToGlobal(p), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d.viewport(), &move);
+        return d.viewport()->cursor().shape();
+    };
+    for (const char* zoom : {"ID_Zoom5", "ID_Zoom8"}) {
+        d.designer->tool(zoom)->trigger();
+        d.view()->centerOn(QPointF(475, 400));
+        const QPoint corner = d.at(550, 500);  // bottom-right handle
+        EXPECT_EQ(hover(corner + QPoint(2, 2)), Qt::SizeFDiagCursor) << zoom;
+        EXPECT_EQ(hover(corner + QPoint(6, 6)), Qt::ArrowCursor) << zoom;
+    }
+    // At 400 % the handles leave the middle of the small object free to grab.
+    EXPECT_EQ(hover(d.at(475, 400)), Qt::ArrowCursor);
+    EXPECT_NEAR(d.view()->zoom(), 400, 0.01);
+    // At 400 % the 150-twip object is 40 pixels wide: far wider than its handles.
+    EXPECT_GE(d.at(550, 500).x() - d.at(400, 500).x(), 38);
+}
+
+TEST(DesignerWindow, TheDesignerOpensFromTheScreenAndRemembersItsPlace) {
+    test::TempHome home;
+    AppState app(home.path());
+    QRect area;
+    {
+        LayoutDesigner designer(app);
+        area = designer.screen()->availableGeometry();
+        EXPECT_NEAR(designer.width(), area.width() * 9 / 10, 2);
+        EXPECT_NEAR(designer.height(), area.height() * 9 / 10, 2);
+        designer.show();
+        designer.resize(area.width() / 2, area.height() / 2);
+        designer.move(area.x() + 30, area.y() + 45);
+        designer.close();
+    }
+    EXPECT_GT(app.settings().designerWidth(), 0);
+    LayoutDesigner again(app);
+    EXPECT_NEAR(again.width(), area.width() / 2, 2);
+    EXPECT_NEAR(again.height(), area.height() / 2, 2);
+    EXPECT_NEAR(again.x(), area.x() + 30, 2);
+    EXPECT_NEAR(again.y(), area.y() + 45, 2);
+}
+
 TEST(DesignerWindow, SaveWritesTheLabelAndItsBackupAndKeepsTheFullPath) {
     Designer d;
     d.newLabel();
@@ -941,13 +1010,22 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
 TEST(DesignerWindow, ZoomGridAndWindowTools) {
     Designer d;
     d.newLabel();
-    d.designer->triggerTool("ID_Zoom");
-    EXPECT_EQ(d.designer->zoomStep(), 4);
-    EXPECT_NEAR(d.view()->zoom(), 80, 0.01);
+    d.designer->triggerTool("ID_Zoom");  // from the fitted label
+    EXPECT_EQ(d.designer->zoomStep(), 1);
+    EXPECT_NEAR(d.view()->zoom(), 20, 0.01);
+    EXPECT_FALSE(d.view()->fitToView());
     d.designer->tool("ID_Zoom5")->trigger();
+    d.designer->triggerTool("ID_Zoom");
+    EXPECT_EQ(d.designer->zoomStep(), 6);
+    EXPECT_NEAR(d.view()->zoom(), 150, 0.01);
+    d.designer->tool("ID_Zoom8")->trigger();
+    EXPECT_NEAR(d.view()->zoom(), 400, 0.01);
     d.designer->triggerTool("ID_Zoom");
     EXPECT_EQ(d.designer->zoomStep(), 1);
     EXPECT_NEAR(d.view()->zoom(), 20, 0.01);
+    d.designer->findChild<QAction*>("ID_ZoomFit")->trigger();
+    EXPECT_TRUE(d.view()->fitToView());
+    EXPECT_EQ(d.designer->zoomStep(), 0);
     d.designer->tool("ID_Grid")->trigger();
     EXPECT_TRUE(d.view()->gridShown());
     // A label's own grid: 15 across, 10 down.

@@ -386,6 +386,34 @@ TEST(FeedWindow, ALabelPrintingToAPdfFileKeepsTheFeedFromReadingUntilAPrinterIsC
     EXPECT_EQ(w.messages.size(), 1) << "told once";
 }
 
+TEST(FeedWindow, AWindowOfAnotherHomeLeavesAWatchedFileToTheFeedReadingIt) {
+    test::StartedWindow w;
+    test::TempHome other;
+    const QString watched = other.file("saw.txt");
+    other.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    QDir().mkpath(other.file("out"));
+    QProcess feed;
+    feed.setReadChannel(QProcess::StandardError);
+    feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", other.path(), "--label", w.home.file("labels/DOOR.LBL"),
+                                                "--pdf-dir", other.file("out")});
+    QString err;
+    for (int i = 0; i < 400 && !err.contains("varnook feed:") && feed.state() != QProcess::NotRunning; ++i)
+        if (feed.waitForReadyRead(50)) err += QString::fromUtf8(feed.readAllStandardError());
+    ASSERT_TRUE(err.contains("varnook feed: file scan")) << err.toStdString();
+    // Its first look at the folder takes the file's lock; the window then leaves the file alone.
+    for (int i = 0; i < 100 && !QFileInfo::exists(watched + ".feed.lock"); ++i) QThread::msleep(20);
+    FeedSettings f = w.app->feed();
+    f.fromFileScan = true;
+    f.dataMethod = 1;
+    f.fileScanPath = watched;
+    w.app->setFeed(f);
+    ASSERT_TRUE(w.window->sawFeed().fileScanOn());
+    for (int i = 0; i < 400 && !w.text("ErrLab").contains("another feed reads it"); ++i) QTest::qWait(10);
+    EXPECT_TRUE(w.text("ErrLab").contains("is left alone: another feed reads it (process ")) << w.text("ErrLab").toStdString();
+    feed.terminate();
+    ASSERT_TRUE(feed.waitForFinished(20000));
+}
+
 TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
     test::StartedWindow w;  // no feed on: the window alone is no feed
     const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + w.home.file("saw.txt").toUtf8() + "\n";

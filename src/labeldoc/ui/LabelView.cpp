@@ -21,7 +21,7 @@ namespace varnook {
 namespace {
 
 constexpr int kObjectNameKey = 0;
-constexpr double kPageMargin = 240;  // twips of grey around the label
+constexpr double kPageMargin = LabelView::kMarginTwips;
 constexpr int kHandlePixels = 7;
 constexpr int kHitPixels = 4;         // lines and tiny objects are found this close
 constexpr int kDragStartPixels = 3;   // a press that moves less is a click

@@ -26,6 +26,8 @@ class LabelView : public QGraphicsView {
 public:
     /// The drag-and-drop type of a data field: "number<TAB>name" in UTF-8.
     static constexpr const char* kFieldMimeType = "application/x-tallimo-datafield";
+    /// Twips of grey shown round the label.
+    static constexpr int kMarginTwips = 240;
 
     explicit LabelView(QWidget* parent = nullptr);
 

@@ -24,12 +24,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
+#include "base/Settings.h"
+#include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelObjectPainter.h"
@@ -188,7 +191,28 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
     // Where the main window's label is, the designer starts.
     currentPath_ = app_.labelFileName().isEmpty() ? QString() : app_.labelPath();
     enableDesignerTools(false);
-    resize(1000, 700);
+    placeWindow();
+}
+
+void LayoutDesigner::placeWindow() {
+    // Most of the screen the first time, then where it was left.
+    const QScreen* s = screen();
+    const double dpi = screenDpi(s);
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize screenTw(pixelsToTwips(area.width(), dpi), pixelsToTwips(area.height(), dpi));
+    Settings& settings = app_.settings();
+    const QRect r = rememberedWindowRect(settings.designerTop(), settings.designerLeft(),
+                                         settings.designerWidth(), settings.designerHeight(), screenTw,
+                                         QSize(90, 90));
+    resize(twipsToPixels(r.width(), dpi), twipsToPixels(r.height(), dpi));
+    move(area.x() + twipsToPixels(r.x(), dpi), area.y() + twipsToPixels(r.y(), dpi));
+}
+
+void LayoutDesigner::rememberPlace() {
+    const double dpi = screenDpi(screen());
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    app_.settings().setDesignerPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
+                                     pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
 }
 
 LayoutDesigner::~LayoutDesigner() {
@@ -394,7 +418,14 @@ void LayoutDesigner::buildTools() {
     QAction* zoom = addTool(view, "ID_Zoom");
     auto* zoomMenu = new QMenu(this);
     zoomMenu->setObjectName(QStringLiteral("ID_mnuZoom"));
-    for (int step = 1; step <= 5; ++step) {
+    // Fitted: the whole label fills its window, and follows the window's size.
+    auto* fit = new QAction(this);
+    fit->setObjectName(QStringLiteral("ID_ZoomFit"));
+    applyDesignerToolText(fit, style());
+    fit->setCheckable(true);
+    connect(fit, &QAction::triggered, this, [this] { setZoomStep(0); });
+    zoomMenu->addAction(fit);
+    for (int step = 1; step <= kZoomSteps; ++step) {
         const QByteArray id = "ID_Zoom" + QByteArray::number(step);
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(id));
@@ -489,15 +520,20 @@ ToolbarStyle LayoutDesigner::toolbarStyle() const {
 }
 
 int LayoutDesigner::zoomStep() const {
-    for (int step = 1; step <= 5; ++step)
+    for (int step = 1; step <= kZoomSteps; ++step)
         if (findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(step))->isChecked()) return step;
     return 0;
 }
 
 void LayoutDesigner::setZoomStep(int step) {
-    for (int s = 1; s <= 5; ++s)
+    for (int s = 1; s <= kZoomSteps; ++s)
         findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(s))->setChecked(s == step);
-    if (LabelWindow* w = activeLabel()) w->view()->setZoom(zoomPercent(step));
+    const int percent = zoomPercent(step);
+    findChild<QAction*>(QStringLiteral("ID_ZoomFit"))->setChecked(percent == 0);
+    if (LabelWindow* w = activeLabel()) {
+        if (percent == 0) w->view()->setFitToView(true);
+        else w->view()->setZoom(percent);
+    }
 }
 
 void LayoutDesigner::showMessage(const QString& title, const QString& text, int kind) {
@@ -599,13 +635,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
                 placeTool(QStringLiteral("DList"), at, input);
             });
 
-    // A new window shows the label at 60 %, as wide as half the designer.
-    const int width = std::max(300, mdi_->width() / 2);
-    const QSize page(std::max(window->document().pageWidth(), 1), std::max(window->document().pageHeight(), 1));
-    sub->resize(width, std::clamp(60 + width * page.height() / page.width(), 150, std::max(150, mdi_->height() - 20)));
     sub->show();
     mdi_->setActiveSubWindow(sub);
-    setZoomStep(3);
+    setZoomStep(0);
     QAction* entry = windowList_->addAction(window->caption());
     entry->setObjectName(QStringLiteral("WindowListEntry"));
     entry->setData(QVariant::fromValue(static_cast<QObject*>(window)));
@@ -617,6 +649,15 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
     connect(window, &QObject::destroyed, entry, &QObject::deleteLater);
     windowActivated(sub);
+    // The window takes the label's shape, as large as the area (without the field panel, which
+    // the activation may have just shown) allows, the label fitted to it.
+    if (layout()) layout()->activate();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QSize frame(2 * border + 4, 2 * border + title + 4);
+    sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
+                                LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
+                    .expandedTo(QSize(300, 150)));
     return window;
 }
 
@@ -1047,6 +1088,13 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
     if (g.x() != 0) gridHorz_->setText(QString::number(g.x()));
     if (g.y() != 0) gridVert_->setText(QString::number(g.y()));
     w->view()->setGrid(g.x(), g.y());
+    // The zoom menu shows the activated window's zoom.
+    int zoomed = 0;
+    for (int step = 1; step <= kZoomSteps && !w->view()->fitToView(); ++step)
+        if (qAbs(w->view()->zoom() - zoomPercent(step)) < 0.01) zoomed = step;
+    for (int step = 1; step <= kZoomSteps; ++step)
+        findChild<QAction*>(QStringLiteral("ID_Zoom%1").arg(step))->setChecked(step == zoomed);
+    findChild<QAction*>(QStringLiteral("ID_ZoomFit"))->setChecked(w->view()->fitToView());
     if (!w->path().isEmpty()) currentPath_ = w->path();
     for (QAction* a : windowList_->actions()) {
         a->setCheckable(true);
@@ -1126,6 +1174,7 @@ void LayoutDesigner::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    rememberPlace();
     QSaveFile state(toolbarStateFile());
     if (state.open(QIODevice::WriteOnly)) {
         state.write(saveState());

@@ -138,6 +138,8 @@ protected:
 
 private:
     void buildTools();
+    void placeWindow();
+    void rememberPlace();
     /// A tool's action, captioned from its entry in the designer's tool texts.
     QAction* addTool(QToolBar* bar, const char* id, bool checkable = false);
     QAction* menuTool(const char* id, bool checkable = false);
