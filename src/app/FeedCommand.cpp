@@ -102,7 +102,7 @@ int runFeedCommand(const QStringList& arguments) {
     if (labelPath.isEmpty()) {
         const Settings& s = app.settings();
         if (s.lastLabelLayoutName().isEmpty()) return usage(QStringLiteral("no --label and no last label in the settings"));
-        labelPath = s.lastLabelLayoutPath() + s.lastLabelLayoutName();
+        labelPath = app.lastLabelFolder() + s.lastLabelLayoutName();
     }
     if (!app.openLabel(QFileInfo(labelPath).absoluteFilePath()) || failed)
         return usage(QStringLiteral("the label %1 cannot be read").arg(labelPath));

@@ -38,16 +38,18 @@ int runWindow(QApplication& app, const QString& home) {
     return app.exec();
 }
 
+constexpr const char* kUsage =
+    "usage: varnook [--home DIR]\n"
+    "       varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
+    "                     [--key KEY] [--cnc-folder DIR] [--folder-list]\n"
+    "                     (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]\n"
+    "       varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]\n"
+    "       varnook decode IMAGE...\n"
+    "       varnook --version | --help\n";
+
 int usage(const QString& why) {
     if (!why.isEmpty()) std::fprintf(stderr, "varnook: %s\n", qPrintable(why));
-    std::fprintf(stderr,
-                 "usage: varnook [--home DIR]\n"
-                 "       varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
-                 "                     [--key KEY] [--cnc-folder DIR] [--folder-list]\n"
-                 "                     (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]\n"
-                 "       varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]\n"
-                 "       varnook decode IMAGE...\n"
-                 "       varnook --version | --help\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -60,6 +62,10 @@ int main(int argc, char* argv[]) {
         const QByteArray arg(argv[i]);
         if (arg == "--version" || arg == "-v") {
             std::printf("Tallimo %s\n", VARNOOK_VERSION);
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
             return 0;
         }
     }
@@ -98,7 +104,6 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tallimo prints part labels for panel and cabinet shops."));
-    parser.addHelpOption();
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Prints the program name and version."));
     const QCommandLineOption homeOption(QStringLiteral("home"),
@@ -109,6 +114,5 @@ int main(int argc, char* argv[]) {
     if (!parser.parse(QApplication::arguments())) return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unknown command \"%1\"").arg(parser.positionalArguments().front()));
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
     return runWindow(app, programHome(parser.value(homeOption)));
 }

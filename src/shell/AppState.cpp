@@ -72,18 +72,21 @@ void AppState::loadSettings() {
 
 void AppState::startUp() {
     loadSettings();
-    // A relative folder is taken from the program home, so a home can travel with its labels.
-    labelFolder_ = settings_->lastLabelLayoutPath();
-    if (!labelFolder_.isEmpty() && QDir::isRelativePath(labelFolder_))
-        labelFolder_ = QDir::cleanPath(home_ + labelFolder_);
-    if (!labelFolder_.isEmpty() && !labelFolder_.endsWith(QLatin1Char('/')) &&
-        !labelFolder_.endsWith(QLatin1Char('\\')))
-        labelFolder_ += QLatin1Char('/');
+    labelFolder_ = lastLabelFolder();
     // A label that cannot be opened leaves no name behind: the window shows no label then.
     const QString name = settings_->lastLabelLayoutName();
     if (!name.isEmpty()) loadLabelDocument(name);
     spindleTable = readMachineParameters(cncFolder());
     pendingRecords_.clear();
+}
+
+QString AppState::lastLabelFolder() const {
+    // A relative folder is taken from the program home, so a home can travel with its labels.
+    QString folder = settings_->lastLabelLayoutPath();
+    if (!folder.isEmpty() && QDir::isRelativePath(folder)) folder = QDir::cleanPath(home_ + folder);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
 void AppState::setPreferences(const Preferences& prefs) {

@@ -66,6 +66,9 @@ public:
     void setFeed(const FeedSettings& feed);
     const QString& pxoutPrefix() const { return pxoutPrefix_; }
 
+    /// The folder of the last label in the settings, a relative one taken from the program home.
+    QString lastLabelFolder() const;
+
     // The current label.
     const QString& labelFolder() const { return labelFolder_; }
     const QString& labelFileName() const { return labelFileName_; }

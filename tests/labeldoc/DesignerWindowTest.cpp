@@ -770,12 +770,17 @@ TEST(DesignerWindow, FrontAndBackChangeTheLabelAndSurviveSavingAndDeleteUndo) {
     d.designer->tool("ID_Zoom5")->trigger();
     QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, d.at(100, t.y + t.height / 2));
     EXPECT_EQ(d.doc().selection(), QStringList{text});
-    // Bring to Front puts the frame back on top.
+    // Bring to Front (its key) puts the frame back on top, Send to Back (its key) under again.
     d.doc().selectObject("");
     d.doc().selectObject(frame);
-    d.designer->triggerTool("ID_BringToFront");
+    d.designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.designer.get()));
+    d.view()->setFocus();
+    QTest::keyClick(d.viewport(), Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(objectNames(d.doc()).last(), frame);
     EXPECT_TRUE(d.active()->labelChanged());
+    QTest::keyClick(d.viewport(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(objectNames(d.doc()).indexOf(frame), 1);
 }
 
 TEST(DesignerWindow, HandlesKeepTheirScreenSizeUpTo400Percent) {

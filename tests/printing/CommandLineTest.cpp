@@ -18,6 +18,7 @@ namespace {
 struct RunResult {
     int exitCode = -1;
     QString err;
+    QString out;
 };
 
 /// Runs the program; a run that does not end in time (a window that opened) is killed.
@@ -34,7 +35,8 @@ RunResult run(const QStringList& args, const QString& shellPrefix = {}) {
         p.waitForFinished();
         return {};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 /// A home with the example label, a part list and a settings file, all inputs of a job.
@@ -227,6 +229,22 @@ TEST(CommandLine, AnUnknownWordPrintsTheUsage) {
         const RunResult r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("usage: varnook")) << r.err.toStdString();
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
+    struct Case {
+        QStringList args;
+        const char* out;
+    };
+    const Case cases[] = {{{"--help"}, "usage: varnook"},
+                          {{"-h"}, "usage: varnook"},
+                          {{"--home", "/nowhere", "--help"}, "usage: varnook"},
+                          {{"--version"}, "Tallimo "}};
+    for (const Case& c : cases) {
+        const RunResult r = run(c.args, "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM");
+        EXPECT_EQ(r.exitCode, 0) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
     }
 }
 

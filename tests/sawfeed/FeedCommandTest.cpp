@@ -260,6 +260,19 @@ TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003"}));
 }
 
+TEST(FeedCommand, TheLastLabelInARelativeFolderIsTakenFromTheHome) {
+    // As in the example shop: the home beside its labels, the label folder written relative.
+    FeedHome h("");
+    h.home.write("labels/cab.lbl", h.home.read("cab.lbl"));
+    h.home.write("home/QUORLB.INI", "[Label]\nLastLabelLayoutPath=../labels/\nLastLabelLayoutName=cab.lbl\n"
+                                    "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                        h.home.file("in/saw.txt").toUtf8() + "\n");
+    Feed feed({"--home", h.home.file("home"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("label " + h.home.file("labels/cab.lbl"))) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
+}
+
 TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");

@@ -1,6 +1,7 @@
 // Screenshots of the designer for looking at and for the manual: not a test. Run under a real X
-// server (Xvfb) with an output folder:
-//   QT_QPA_PLATFORM=xcb build/tests/designer_shots docs/images
+// server (Xvfb) with an output folder and, so that the pictures show a shop's path and not a
+// temporary one, an empty or missing folder to copy the example shop into:
+//   QT_QPA_PLATFORM=xcb build/tests/designer_shots docs/images [/home/shop]
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,8 +82,13 @@ int main(int argc, char** argv) {
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(outDir);
     QTemporaryDir tmp;
-    copyTree(QStringLiteral(VARNOOK_SOURCE_DIR "/examples"), tmp.path());
-    const QString home = tmp.path() + QStringLiteral("/home/");
+    const QString shop = argc > 2 ? QDir::cleanPath(QString::fromLocal8Bit(argv[2])) : tmp.path();
+    if (!QDir(shop).isEmpty()) {
+        qWarning("%s is not empty", qPrintable(shop));
+        return 1;
+    }
+    copyTree(QStringLiteral(VARNOOK_SOURCE_DIR "/examples"), shop);
+    const QString home = shop + QStringLiteral("/home/");
     AppState state(home);
     MainWindow main(state);
     main.setMessageHandler([](const UserMessage& m) { qWarning("%s", qPrintable(m.text)); });
@@ -122,7 +129,7 @@ int main(int argc, char** argv) {
     moveTo(all, d.placeTool(QStringLiteral("ID_VLine")).name, 4400, 1950, 0, 2200);
     moveTo(all, d.placeTool(QStringLiteral("ID_Rectangle")).name, 50, 50, 5660, 4220);
     ToolInput image;
-    image.imagePath = tmp.path() + QStringLiteral("/Logo.png");
+    image.imagePath = shop + QStringLiteral("/Logo.png");
     {
         QImage logo(120, 120, QImage::Format_RGB32);
         logo.fill(Qt::white);
@@ -178,13 +185,15 @@ int main(int argc, char** argv) {
         qWarning("%s %d %d %d %d %d", qPrintable(o.name), o.kind, o.x, o.y, o.width, o.height);
     shoot(&d, QStringLiteral("designer-kitchen.png"));
 
-    const QString saved = tmp.path() + QStringLiteral("/labels/KITCHEN.LBL");
+    const QString saved = shop + QStringLiteral("/labels/KITCHEN.LBL");
     d.prompts().savePath = [&](const QString&) { return saved; };
     d.triggerTool(QStringLiteral("ID_Save"));
     main.designer()->close();
     settle();
     state.chooseLabel(saved);
-    settle();
+    QSignalSpy loaded(&main, &MainWindow::dataLoaded);
+    main.loadDataFile(shop + QStringLiteral("/parts/kitchen.csv"));
+    loaded.wait(10000);
     shoot(&main, QStringLiteral("main-kitchen-label.png"));
     return 0;
 }

@@ -473,11 +473,10 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_SaveAs"))->setShortcut(QKeySequence::SaveAs);
     tool(QStringLiteral("ID_Open"))->setShortcut(QKeySequence::Open);
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
-    // With Shift some layouts report the brace instead of the bracket.
-    tool(QStringLiteral("ID_BringToFront"))->setShortcuts(
-        {QKeySequence(QStringLiteral("Ctrl+Shift+]")), QKeySequence(QStringLiteral("Ctrl+}"))});
-    tool(QStringLiteral("ID_SendToBack"))->setShortcuts(
-        {QKeySequence(QStringLiteral("Ctrl+Shift+[")), QKeySequence(QStringLiteral("Ctrl+{"))});
+    // One sequence each: the keyboard map also offers Ctrl+{ for Ctrl+Shift+[, and two matching
+    // sequences of one action would make the key ambiguous.
+    tool(QStringLiteral("ID_BringToFront"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+]")));
+    tool(QStringLiteral("ID_SendToBack"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+[")));
     for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
         QAction* a = tool(QLatin1String(id));
         a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
