@@ -224,6 +224,8 @@ int runFeedCommand(const QStringList& arguments) {
                             currentJob = QStringLiteral("key %1").arg(job.key);
                         }
                         input.sawFeedRunning = true;
+                        // Job files take the offset set for the "PDF file" printer.
+                        input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
                             // Numbered after the highest there at start; a name taken since (also by
@@ -293,13 +295,17 @@ int runFeedCommand(const QStringList& arguments) {
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
     QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
-    // SIGTERM and SIGINT: stop reading, print what was received, end; a second one aborts.
+    // SIGTERM, SIGINT and SIGHUP: stop reading, print what was received, end; a second one aborts.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage(QStringLiteral("no signal pipe"));
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);  // a closed terminal stops the feed as Ctrl+C does
+    // A log reader that went away, or a FIFO port's, must not end the feed with records unprinted:
+    // the write fails and is told instead.
+    ::signal(SIGPIPE, SIG_IGN);
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     int exitCode = -1;
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {

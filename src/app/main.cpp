@@ -1,4 +1,5 @@
 // Tallimo: part labels for panel and cabinet shops. The window, and the command line.
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
@@ -20,6 +21,8 @@ using namespace varnook;
 namespace {
 
 int runWindow(QApplication& app, const QString& home) {
+    // A FIFO raw port whose reader went away fails its write instead of ending the window.
+    std::signal(SIGPIPE, SIG_IGN);
     QDir().mkpath(home);
     SingleInstance instance(home);
     if (instance.anotherIsRunning()) return 0;  // the first copy comes to the front

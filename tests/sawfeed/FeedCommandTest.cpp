@@ -704,5 +704,35 @@ TEST(FeedCommand, AWatchedPathNamingTheMachineParametersIsRefused) {
     EXPECT_TRUE(QDir(h.out).isEmpty());
 }
 
+TEST(FeedCommand, ALogReaderThatGoesAwayOrAHangUpLosesNoRecord) {
+    // Standard error into a FIFO whose reader leaves after one byte: the next line would end
+    // the feed by SIGPIPE. A hang-up stops it as SIGTERM does, printing what was received.
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab3.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=3"));
+    const QString log = h.home.file("log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    QProcess p;
+    p.start("bash", {"-c", "exec \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\" 2>\"$4\"",
+                     QStringLiteral(VARNOOK_BINARY), h.home.path(), h.home.file("cab3.lbl"), h.out, log});
+    ASSERT_TRUE(p.waitForStarted());
+    const int reader = ::open(QFile::encodeName(log).constData(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(reader, &byte, 1), 1);
+    ::close(reader);
+    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && printedParts(h.out).size() < 3 && p.state() == QProcess::Running) QThread::msleep(50);
+    ASSERT_EQ(p.state(), QProcess::Running) << "exit " << p.exitCode();
+    ::kill(p.processId(), SIGHUP);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003", "Q0004"}));
+}
+
 }  // namespace
 }  // namespace varnook
