@@ -224,6 +224,8 @@ int runFeedCommand(const QStringList& arguments) {
                             currentJob = QStringLiteral("key %1").arg(job.key);
                         }
                         input.sawFeedRunning = true;
+                        // Job files take the offset set for the "PDF file" printer.
+                        input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
                         std::function<std::unique_ptr<PageSink>()> makeSink;
                         if (!pdfFolder.isEmpty()) {
                             // Numbered after the highest there at start; a name taken since (also by

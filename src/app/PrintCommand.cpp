@@ -180,6 +180,8 @@ int runPrintCommand(const QStringList& arguments) {
         return 2;
     }
     input.outputs = std::make_shared<const OutputGuard>(targets);
+    // A printer's pages take its offset; files take the one set for the "PDF file" printer.
+    input.printerOffset = app.settings().printerOffset(parser.isSet(printer) ? parser.value(printer) : kPdfFilePrinter);
 
     std::unique_ptr<PageSink> sink;
     if (parser.isSet(pdf)) sink = std::make_unique<PdfPageWriter>(parser.value(pdf));

@@ -1,6 +1,7 @@
 #include "base/Settings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/Numbers.h"
 
@@ -145,6 +146,42 @@ RawPortSettings Settings::rawPorts() const {
     for (int i = 0; i < 2; ++i) r.lpt[i] = file_.read(section, QStringLiteral("LPT%1").arg(i + 1)).trimmed();
     r.printerPort = file_.read(section, QStringLiteral("PrinterPort")).trimmed();
     return r;
+}
+
+QString Settings::printerOffsetKey(const QString& printer) {
+    // A key is trimmed and split at its first "="; a line starting with "[" is a section and one
+    // starting with ";" a comment; the file may be Windows-1252. Such characters are escaped.
+    const QByteArray utf8 = printer.toUtf8();
+    QString key;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool atEnd = i == 0 || i == utf8.size() - 1;
+        const bool escaped = c < 0x20 || c >= 0x7f || c == '=' || c == '%' || c == '[' || c == ']' || c == ';' ||
+                             c == '"' || c == '\'' || (c == ' ' && atEnd);
+        if (escaped) key += QLatin1Char('%') + QStringLiteral("%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
+        else key += QLatin1Char(static_cast<char>(c));
+    }
+    return key;
+}
+
+QPoint Settings::printerOffset(const QString& printer) const {
+    if (printer.isEmpty()) return {};
+    const QStringList parts = file_.read(QStringLiteral("PrinterOffsets"), printerOffsetKey(printer)).split(QLatin1Char(','));
+    if (parts.size() != 2) return {};
+    bool okX = false, okY = false;
+    const int x = parts[0].trimmed().toInt(&okX);
+    const int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY || std::abs(x) > kMaxPrinterOffset || std::abs(y) > kMaxPrinterOffset) return {};
+    return {x, y};
+}
+
+void Settings::setPrinterOffset(const QString& printer, QPoint twips) {
+    if (printer.isEmpty()) return;
+    const QString key = printerOffsetKey(printer);
+    const int x = std::clamp(twips.x(), -kMaxPrinterOffset, kMaxPrinterOffset);
+    const int y = std::clamp(twips.y(), -kMaxPrinterOffset, kMaxPrinterOffset);
+    if (x == 0 && y == 0) file_.removeKey(QStringLiteral("PrinterOffsets"), key);
+    else file_.write(QStringLiteral("PrinterOffsets"), key, QStringLiteral("%1,%2").arg(x).arg(y));
 }
 
 void Settings::setOffcutPrinter(const QString& printerPort, const QString& device) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -129,6 +130,17 @@ public:
     /// The label printer's port for offcut labels ("LPT1:" and the like, as PrinterPort holds
     /// it) and, for one of the six port names, the device it stands for.
     void setOffcutPrinter(const QString& printerPort, const QString& device);
+
+    // [PrinterOffsets]: per printer, "x,y" in twips by which every label moves on its pages
+    /// (negative: left and up). Values that are not two whole numbers within
+    /// kMaxPrinterOffset read as no offset.
+    static constexpr int kMaxPrinterOffset = 14400;  ///< ten inches
+    QPoint printerOffset(const QString& printer) const;
+    /// Stores the offset (cut to the bounds); no offset removes the printer's key.
+    void setPrinterOffset(const QString& printer, QPoint twips);
+    /// The key a printer's name is stored under: characters a key cannot hold ("=", "%",
+    /// brackets, ";", controls, letters beyond ASCII, spaces at the ends) as %XX of UTF-8.
+    static QString printerOffsetKey(const QString& printer);
 
     // [Preferences], [PDFPrinting], [Preview]
     Preferences preferences() const;

@@ -233,7 +233,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     std::unique_ptr<PartDrawingsAhead> ahead;
     const auto drawLabelAhead = [&in, &table, &positions, perPage, &aheadMemo, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
-        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page);
+        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page) + QPointF(in.printerOffset);
         CallRecorder recorder;
         DrawingContext dc(recorder);
         setHoleSymbols(dc);
@@ -272,7 +272,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
-            const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page);
+            const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page) + QPointF(in.printerOffset);
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
             // Read once per label: the files its drawings read ahead come along.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ struct PrintJobInput {
     /// Part drawings of every second label are drawn on a second thread, and a program met again
     /// at the same place is put down from its recording (off: every drawing drawn as it comes).
     bool drawingsAhead = true;
+    /// The target printer's offset (twips, [PrinterOffsets]): every label moves by it.
+    QPoint printerOffset;
 };
 
 /// What a job leaves behind besides its pages.

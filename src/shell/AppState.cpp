@@ -364,6 +364,7 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.dataName = dataFileName_;
     in.pictureFolder = labelFolder_;
     in.sawFeedRunning = feed_.fromSerialPort || feed_.fromFileScan;
+    in.printerOffset = settings_->printerOffset(labelPrinter_);
     return in;
 }
 

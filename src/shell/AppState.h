@@ -157,7 +157,8 @@ public:
     QString chooseCncFolder(const QString& folder);
     /// The spindles of the current CNC folder's machine parameter file, for the G-code reader.
     SpindleTable spindleTable;
-    /// A snapshot of everything a print job reads.
+    /// A snapshot of everything a print job reads; its pages go to the label's printer, whose
+    /// offset it takes (a job for another target sets printerOffset from that one's).
     PrintJobInput printJobInput(const QString& key = {});
     /// Why a job's output may not go to output: it is a file the job reads (the label, the part
     /// list, the settings file, the machine parameters, a picture the label shows, or one of

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
 #include "partdata/PartListLoader.h"
+#include "printing/PrintTarget.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -219,6 +220,21 @@ TEST(AppState, PrinterChecks) {
     EXPECT_EQ(m.title, "Alert!");
     EXPECT_EQ(m.text, "The printer specified in this label is not on your system. Select another printer.");
     EXPECT_EQ(app.labelPrinter(), "");
+}
+
+TEST(AppState, AJobTakesTheOffsetOfTheLabelsPrinter) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4, "Labels");
+    home.write("QUORLB.INI", "[PrinterOffsets]\nLabels=1440,-720\nPDF file=5,5\n");
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{"Labels"}; });
+    app.loadSettings();
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    EXPECT_EQ(app.printJobInput().printerOffset, QPoint(1440, -720));
+    app.settings().setPrinterOffset("Labels", {30, 60});  // the next job takes the new one
+    EXPECT_EQ(app.printJobInput("KEY").printerOffset, QPoint(30, 60));
+    app.setLabelPrinter(kPdfFilePrinter);
+    EXPECT_EQ(app.printJobInput().printerOffset, QPoint(5, 5));
 }
 
 }  // namespace
