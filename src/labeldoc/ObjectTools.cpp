@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
@@ -219,6 +221,44 @@ CreateResult createLabelObject(LabelDocument& doc, const QString& code, int x, i
     doc.selectObject(o.name);
     result.name = o.name;
     return result;
+}
+
+QPoint nextFreePlace(const LabelDocument& doc, QSize size) {
+    const QRect label(0, 0, doc.pageWidth(), doc.pageHeight());
+    const int w = std::max(1, size.width()), h = std::max(1, size.height());
+    std::vector<QRect> taken;
+    QRect lowest;
+    for (const LabelObject& o : doc.objects()) {
+        if (o.kind == kKindAttributes) continue;
+        // Lines have no width or height, yet take their place.
+        const QRect box(o.x, o.y, std::max(1, o.width), std::max(1, o.height));
+        if (!box.intersects(label)) continue;  // parked off the label
+        taken.push_back(box);
+        if (lowest.isNull() || box.y() + box.height() > lowest.y() + lowest.height()) lowest = box;
+    }
+    const auto fits = [&](int x, int y) {
+        const QRect box(x, y, w, h);
+        if (!label.contains(box)) return false;
+        return std::none_of(taken.begin(), taken.end(), [&box](const QRect& t) { return t.intersects(box); });
+    };
+    if (lowest.isNull()) return {0, 0};
+    const int below = lowest.y() + lowest.height();
+    const int left = std::clamp(lowest.x(), 0, std::max(0, label.width() - w));
+    if (fits(left, below)) return {left, below};
+    constexpr int kStep = 20;  // a seventy-second of an inch
+    for (int y = 0; y + h <= label.height(); y += kStep)
+        for (int x = 0; x + w <= label.width(); x += kStep)
+            if (fits(x, y)) return {x, y};
+    return {0, 0};
+}
+
+CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId, const ToolInput& input,
+                                   const ToolbarStyle& style, const TextMeasure& measure) {
+    LabelDocument trial = doc;
+    const CreateResult sized = createFromTool(trial, toolId, QPoint(0, 0), input, style, measure);
+    if (!sized.ok()) return sized;
+    const LabelObject* o = trial.object(sized.name);
+    return createFromTool(doc, toolId, nextFreePlace(doc, QSize(o->width, o->height)), input, style, measure);
 }
 
 CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::optional<QPoint> place,

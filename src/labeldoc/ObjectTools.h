@@ -123,6 +123,16 @@ CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::opti
                             const ToolInput& input, const ToolbarStyle& style,
                             const TextMeasure& measure = measureTextTwips);
 
+/// The label's next free place for a box of a size: below the lowest object on the label (at that
+/// object's left), else the first place, row by row, where the box overlaps no object; always
+/// inside the label. The top left corner when the box fits nowhere.
+QPoint nextFreePlace(const LabelDocument& doc, QSize size);
+
+/// Adds the object of a tool (as createFromTool does, sized as it would be at the top left
+/// corner) at the label's next free place for it.
+CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId, const ToolInput& input,
+                                   const ToolbarStyle& style, const TextMeasure& measure = measureTextTwips);
+
 /// Sets "ObjectBorderStyle=" 0 or 1 on every object (the designer's object outlines).
 void applyBorderStyle(LabelDocument& doc, bool border);
 

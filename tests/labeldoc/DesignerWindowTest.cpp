@@ -23,6 +23,7 @@
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
@@ -531,6 +532,72 @@ TEST(DesignerWindow, ADroppedFieldHoldsTheLoadedListsValuesAndGrowsWithItsFont) 
     TextStyle sixteen;
     sixteen.size = 16;
     EXPECT_EQ(other->width, fieldBoxWidth({"000000000000", "Program Name"}, sixteen, measureTextTwips));
+}
+
+TEST(DesignerWindow, EnterOrADoubleClickInTheFieldListPlacesTheFieldAtTheNextFreePlace) {
+    Designer d;
+    d.app->setPrinterListProvider([] { return QStringList{}; });
+    const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
+    ASSERT_TRUE(d.app->chooseLabel(label));
+    ASSERT_TRUE(d.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
+    d.designer->setFieldValueSource(
+        [&d](const LabelDocument& l, int field) { return d.app->partListValues(l, field); });
+    d.newLabel("Custom CSV");
+    LabelDocument& doc = d.doc();
+    doc.setObjectAttrib("Lab", "FieldSet=Cabinet Parts;Fld1=Part;Fld2=Cabinet;Fld3=Program");
+    d.designer->showDataFields("Custom CSV");
+    auto* list = d.designer->findChild<QListWidget*>("DList");
+    ASSERT_EQ(list->count(), 3);
+    list->setFocus();
+    // Enter on "Part": the empty label's top left corner.
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    const QString part = doc.selection().value(0);
+    ASSERT_TRUE(part.startsWith("DAT")) << part.toStdString();
+    const LabelObject* o = doc.object(part);
+    EXPECT_EQ(o->data, "Part");
+    EXPECT_EQ(QPoint(o->x, o->y), QPoint(0, 0));
+    // Sized as a field dropped there is sized.
+    {
+        LabelDocument dropped = newLabelDocument("Custom CSV", fallbackPageLayout());
+        ToolInput input;
+        input.fieldName = "Part";
+        input.fieldNumber = 1;
+        input.fieldValues = d.app->partListValues(doc, 1);
+        const CreateResult made = createFromTool(dropped, "DList", QPoint(0, 0), input, d.designer->toolbarStyle());
+        ASSERT_TRUE(made.ok());
+        EXPECT_EQ(QSize(o->width, o->height),
+                  QSize(dropped.object(made.name)->width, dropped.object(made.name)->height));
+    }
+    EXPECT_TRUE(d.active()->labelChanged());
+    // A double-click on "Cabinet": below it, at its left.
+    const QRect second = list->visualItemRect(list->item(1));
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(list->isVisible());
+    int clicks = 0;
+    QObject::connect(list, &QListWidget::itemDoubleClicked, [&clicks] { ++clicks; });
+    // A real double-click: a click, then the second press that is the double-click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(clicks, 1);
+    const QString cabinet = doc.selection().value(0);
+    ASSERT_NE(cabinet, part);
+    const LabelObject* c = doc.object(cabinet);
+    EXPECT_EQ(c->data, "Cabinet");
+    EXPECT_EQ(QPoint(c->x, c->y), QPoint(0, o->y + o->height));
+    EXPECT_EQ(doc.selection(), QStringList{cabinet});
+    // Enter on "Program" six times: the label fills up, and every box stays on the label.
+    list->setCurrentRow(2);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(list, Qt::Key_Enter);
+    std::vector<QRect> boxes;
+    for (const LabelObject& b : doc.objects())
+        if (b.kind == kKindText) boxes.emplace_back(b.x, b.y, b.width, b.height);
+    EXPECT_EQ(boxes.size(), 8u);
+    const QRect page(0, 0, doc.pageWidth(), doc.pageHeight());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(page.contains(boxes[i])) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+    }
 }
 
 TEST(DesignerWindow, OneClipboardServesEveryWindowAndDeletesUndo) {

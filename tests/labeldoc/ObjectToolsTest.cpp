@@ -213,6 +213,32 @@ TEST(ObjectTools, NewTwoDBarcodesKeepTheirQuietZoneInsideTheLabel) {
     }
 }
 
+TEST(ObjectTools, NextFreePlace) {
+    struct Case {
+        const char* what;
+        std::vector<QRect> objects;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"an empty label", {}, {1000, 240}, {0, 0}},
+        {"below the lowest, at its left", {{100, 50, 800, 240}, {2000, 0, 500, 500}}, {1000, 240}, {2000, 500}},
+        {"a line counts", {{0, 0, 1000, 0}}, {1000, 240}, {0, 0 + 1}},
+        {"no room below: the first gap", {{0, 0, 1000, 240}, {0, 1200, 5760, 240}}, {1000, 240}, {1000, 0}},
+        {"off the label is no object", {{-1000, -1000, 0, 0}, {0, 3000, 500, 500}}, {1000, 240}, {0, 0}},
+        {"a full label: the corner", {{0, 0, 5760, 1440}}, {1000, 240}, {0, 0}},
+        {"wider than the room at the lowest's left", {{5000, 0, 500, 240}}, {2000, 240}, {3760, 240}},
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc = newLabel();
+        int n = 0;
+        for (const QRect& r : c.objects)
+            doc.addObject({QString("GEORECTANGLE%1").arg(++n), kKindRectangle, r.x(), r.y(), r.width(), r.height(),
+                           {}, {}, {}, {}});
+        EXPECT_EQ(nextFreePlace(doc, c.size), c.expected) << c.what;
+    }
+}
+
 TEST(ObjectTools, CupTableShapeAndIconPens) {
     LabelDocument doc = newLabel();
     const CreateResult cup = createFromTool(doc, "ID_Cups", std::nullopt, {}, {}, fixedMeasure);

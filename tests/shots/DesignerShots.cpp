@@ -196,6 +196,24 @@ int main(int argc, char** argv) {
     sub->close();
     settle();
 
+    // Fields placed from the list with Enter, each at the label's next free place.
+    d.newLabel(QStringLiteral("Custom CSV"));
+    kitchenFields(d.activeLabel()->document());
+    d.showDataFields(QStringLiteral("Custom CSV"));
+    auto* fields = d.findChild<QListWidget*>(QStringLiteral("DList"));
+    fields->setFocus();
+    for (int row : {0, 1, 2, 3, 4, 5, 6}) {
+        fields->setCurrentRow(row);
+        QTest::keyClick(fields, Qt::Key_Return);
+    }
+    sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
+    sub->resize(840, 300);
+    d.tool(QStringLiteral("ID_Zoom5"))->trigger();
+    shoot(&d, QStringLiteral("designer-fields-by-enter.png"));
+    d.activeLabel()->document().setChanged(false);
+    sub->close();
+    settle();
+
     const QString saved = shop + QStringLiteral("/labels/KITCHEN.LBL");
     d.prompts().savePath = [&](const QString&) { return saved; };
     d.triggerTool(QStringLiteral("ID_Save"));

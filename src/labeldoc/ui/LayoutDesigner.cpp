@@ -60,8 +60,18 @@ constexpr int kPrintMargin = 500;  // twips around a printed label
 class FieldList : public QListWidget {
 public:
     using QListWidget::QListWidget;
+    /// Enter on an entry: the designer places that field.
+    std::function<void(QListWidgetItem*)> entered;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() && entered) {
+            entered(currentItem());
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
         if (items.isEmpty()) return nullptr;
         auto* data = new QMimeData;
@@ -112,6 +122,16 @@ LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(par
         // The field being dragged shows as the list's tip.
         if (item && !item->text().isEmpty()) dList_->setToolTip(item->text());
     });
+    // Enter or a double-click places the field without dragging it.
+    const auto placeEntry = [this](QListWidgetItem* item) {
+        if (!item || item->text().isEmpty()) return;
+        ToolInput input;
+        input.fieldName = item->text();
+        input.fieldNumber = item->data(Qt::UserRole).toInt();
+        placeToolAt(QStringLiteral("DList"), {}, input, true);
+    };
+    static_cast<FieldList*>(dList_)->entered = placeEntry;
+    connect(dList_, &QListWidget::itemDoubleClicked, this, placeEntry);
     auto* panelLayout = new QVBoxLayout(mdiPic_);
     panelLayout->addWidget(dsLabel_);
     panelLayout->addWidget(fsLabel_);
@@ -739,6 +759,11 @@ bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup, bool askWhere) 
 }
 
 CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoint> place, ToolInput input) {
+    return placeToolAt(toolId, place, std::move(input), false);
+}
+
+CreateResult LayoutDesigner::placeToolAt(const QString& toolId, std::optional<QPoint> place, ToolInput input,
+                                         bool nextFree) {
     LabelWindow* w = activeLabel();
     if (!w) return {};
     if (toolId == QLatin1String("ID_Cups") || toolId == QLatin1String("ID_Cups6")) {
@@ -751,7 +776,8 @@ CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoi
     }
     if (toolId.startsWith(QLatin1String("ID_Bitmap"))) input.programFolder = app_.home() + QLatin1Char('/');
     if (toolId == QLatin1String("DList") && fieldValues_) input.fieldValues = fieldValues_(w->document(), input.fieldNumber);
-    const CreateResult result = createFromTool(w->document(), toolId, place, input, toolbarStyle());
+    const CreateResult result = nextFree ? createAtNextFreePlace(w->document(), toolId, input, toolbarStyle())
+                                         : createFromTool(w->document(), toolId, place, input, toolbarStyle());
     if (!result.error.isEmpty()) {
         showMessage(kAlert, result.error);
         return result;

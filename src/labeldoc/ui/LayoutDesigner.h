@@ -138,6 +138,8 @@ protected:
 
 private:
     void buildTools();
+    /// placeTool, or at the label's next free place when nextFree.
+    CreateResult placeToolAt(const QString& toolId, std::optional<QPoint> place, ToolInput input, bool nextFree);
     void placeWindow();
     void rememberPlace();
     /// A tool's action, captioned from its entry in the designer's tool texts.
