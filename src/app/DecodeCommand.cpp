@@ -1,10 +1,12 @@
 #include "app/DecodeCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include <QImage>
 #include <QImageReader>
+#include <QRect>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -50,9 +52,16 @@ int runDecodeCommand(const QStringList& arguments) {
         hints.setTryHarder(true);
         const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
                                     static_cast<int>(image.bytesPerLine()));
+        // The reader may find one large symbol twice (at 600 dpi, say): one reading per place.
+        std::vector<std::pair<QByteArray, QRect>> seen;
         for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
             if (!r.isValid()) continue;
             const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()), static_cast<qsizetype>(r.bytes().size()));
+            QRect place;
+            for (const ZXing::PointI& corner : r.position()) place |= QRect(corner.x, corner.y, 1, 1);
+            if (std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == bytes && s.second.intersects(place); }))
+                continue;
+            seen.emplace_back(bytes, place);
             if (r.isPartOfSequence())
                 sets[r.sequenceId()].push_back(Segment{r.sequenceIndex(), r.sequenceSize(), bytes});
             else

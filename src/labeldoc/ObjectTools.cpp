@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 #include "base/Numbers.h"
@@ -17,7 +18,8 @@ constexpr ObjectCodeInfo kCodes[] = {
     {"FLD", kKindText, 0, 0, true},           {"DTE", kKindText, 0, 0, true},
     {"TIM", kKindText, 0, 0, true},           {"GRP", kKindText, 0, 0, true},
     {"BAR", kKindPicture, 800, 800, false},   {"BA6", kKindPicture, 800, 800, false},
-    {"PDF", kKindPicture, 800, 800, false},   {"PD6", kKindPicture, 800, 800, false},
+    {"PDF", kKindPicture, kTwoDWidth, kTwoDHeight, false},
+    {"PD6", kKindPicture, kTwoDWidth, kTwoDHeight, false},
     {"IMG", kKindPicture, 800, 800, false},   {"GPH", kKindPicture, 800, 800, false},
     {"GP6", kKindPicture, 800, 800, false},   {"ICN", kKindPolyline, 800, 800, false},
     {"IC6", kKindPolyline, 800, 800, false},  {"CUP", kKindTable, 0, 0, false},
@@ -42,6 +44,17 @@ constexpr ObjectTool kTools[] = {
 constexpr int kCupColumnWidth = 500;
 constexpr int kCupRowHeight = 240;  // the designer's table row height when none is stored
 
+/// Where a new 2D barcode may go: inside the label by its quiet zone, shrunk to the label
+/// when the label is smaller than the symbol and its quiet zone.
+void keepQuietZone(LabelObject& o, int pageWidth, int pageHeight) {
+    const int quiet = twoDQuietZone(o.width);
+    if (pageWidth > 0) o.width = std::max(1, std::min(o.width, pageWidth - 2 * quiet));
+    if (pageHeight > 0) o.height = std::max(1, std::min(o.height, pageHeight - 2 * quiet));
+    const int q = twoDQuietZone(o.width);
+    if (pageWidth > 0) o.x = std::clamp(o.x, q, std::max(q, pageWidth - q - o.width));
+    if (pageHeight > 0) o.y = std::clamp(o.y, q, std::max(q, pageHeight - q - o.height));
+}
+
 QString flagText(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -59,6 +72,12 @@ TextStyle measuringStyle(const ToolbarStyle& style) {
 }
 
 }  // namespace
+
+int twoDQuietZone(int width) {
+    // The narrowest PDF417 symbol is 86 modules across: no payload makes a module wider.
+    constexpr int kNarrowestSymbol = 86;
+    return (2 * std::max(0, width) + kNarrowestSymbol - 1) / kNarrowestSymbol;
+}
 
 QSize measureTextTwips(const QString& text, const TextStyle& style) {
     const QFontMetricsF metrics(twipsFont(style));
@@ -190,6 +209,8 @@ CreateResult createLabelObject(LabelDocument& doc, const QString& code, int x, i
             result.error = semicolonRefusal(extra);  // a folder name ends the Path value early
             if (!result.error.isEmpty()) return result;
         }
+        if (code == QLatin1String("PDF") || code == QLatin1String("PD6"))
+            keepQuietZone(o, doc.pageWidth(), doc.pageHeight());
     }
     doc.selectObject(QString());
     o.name = doc.nextFreeObjectName(code);

@@ -43,6 +43,15 @@ QString fieldSampleText(int characters = kFieldSampleCharacters);
 /// The narrowest box in which printing shows every one of texts whole in a style.
 int fieldBoxWidth(const QStringList& texts, const TextStyle& style, const TextMeasure& measure);
 
+/// The size of a new 2D barcode (2 x 0.75 inch): a program of the size shops commonly carry
+/// prints with modules of at least two dots at 203 dpi, and the symbol fits a 4 x 1 inch label.
+inline constexpr int kTwoDWidth = 2880;
+inline constexpr int kTwoDHeight = 1080;
+
+/// The quiet zone of a 2D barcode of a width, in twips: two of the widest modules any payload
+/// gives at that width. New 2D barcodes are placed at least this far inside the label.
+int twoDQuietZone(int width);
+
 /// What an object code makes: its kind and initial size. Text codes are measured instead.
 struct ObjectCodeInfo {
     const char* code;
@@ -102,7 +111,7 @@ QString iconPlaceholderData();
 QString iconPlaceholderPens();
 
 /// Adds one object of a code at (x, y) with the toolbar's style, named with the document's
-/// next free name; then applies the border tool's state to every object and selects only the
+/// next free name (a 2D barcode is moved inside the label by its quiet zone); then applies the border tool's state to every object and selects only the
 /// new object. Unknown codes add nothing; data holding ";" is refused.
 CreateResult createLabelObject(LabelDocument& doc, const QString& code, int x, int y,
                                const QString& data, const QString& extra, const ToolbarStyle& style,

@@ -216,7 +216,7 @@ TEST(BarcodeSpec, AddingPlacesOneObjectPerBarcode) {
     const LabelObject* first = label.object("PD61");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->kind, kKindPicture);
-    EXPECT_EQ(QRect(first->x, first->y, first->width, first->height), QRect(0, 0, 800, 800));
+    EXPECT_EQ(QRect(first->x, first->y, first->width, first->height), QRect(67, 67, 2880, 1080));
     EXPECT_EQ(label.attribString("PD61", "SeqNum"), "1");
     EXPECT_EQ(label.attribString("PD62", "SeqNum"), "2");
     EXPECT_EQ(label.attribString("PD62", "Itm"), "096");  // mirror flag 64 + program 32

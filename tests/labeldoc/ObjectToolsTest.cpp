@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QRect>
 
+#include "TestSupport.h"
+#include "barcode/Pdf417.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectTools.h"
@@ -96,8 +100,9 @@ TEST(ObjectTools, EveryToolMakesItsObject) {
          kStyle + "FldNumb= 5;Text=Length" + kBorderOff},
         {"ID_BCode", linear, "BAR1", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_BCode6", linear, "BA61", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
-        {"ID_BCode", twoD, "PDF1", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
-        {"ID_BCode6", twoD, "PD61", 7, 0, 0, 800, 800, "", "BarType=8;ObjectBorderStyle=0;"},
+        // Two inches by three quarters, its quiet zone inside the label.
+        {"ID_BCode", twoD, "PDF1", 7, 67, 67, 2880, 1080, "", "BarType=8;ObjectBorderStyle=0;"},
+        {"ID_BCode6", twoD, "PD61", 7, 67, 67, 2880, 1080, "", "BarType=8;ObjectBorderStyle=0;"},
         {"ID_Icon",
          {},
          "ICN1",
@@ -164,6 +169,48 @@ TEST(ObjectTools, EveryToolMakesItsObject) {
     }
     // Every tool of the table is covered above.
     EXPECT_EQ(objectToolTable().size(), std::size(cases) - 2);  // the 2D barcodes share tools
+}
+
+TEST(ObjectTools, NewTwoDBarcodesKeepTheirQuietZoneInsideTheLabel) {
+    // The symbol of a shop's program, as printing makes it for the object's shape.
+    QFile file(test::examplesDir() + "cnc/SRG/B/600SL");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray program = file.readAll();
+    ToolInput twoD;
+    twoD.twoD = true;
+    twoD.barcodeAttributes = "Tpe=90108;Itm=032;Lim=01;Cap=0;SeqNum=1";
+    struct Case {
+        const char* tool;
+        QSize page;
+        std::optional<QPoint> place;  // a drop or click point; none: the tool's own place
+    };
+    const Case cases[] = {
+        {"ID_BCode", {5760, 1440}, std::nullopt},
+        {"ID_BCode", {5760, 1440}, QPoint(0, 0)},        // the label's top left corner
+        {"ID_BCode6", {5760, 1440}, QPoint(5760, 1440)},  // its bottom right corner
+        {"ID_BCode", {5760, 1440}, QPoint(-500, 3000)},  // off the label
+        {"ID_BCode", {2880, 1440}, QPoint(0, 0)},        // a label narrower than the symbol
+        {"ID_BCode6", {1440, 720}, QPoint(1440, 0)},     // and a small one
+    };
+    for (const Case& c : cases) {
+        LabelDocument doc;
+        doc.setPageSize(c.page.width(), c.page.height());
+        const CreateResult made = createFromTool(doc, c.tool, c.place, twoD, {}, fixedMeasure);
+        ASSERT_TRUE(made.ok()) << c.tool;
+        const LabelObject& o = *doc.object(made.name);
+        const Pdf417Encoding e = encodePdf417(pdf417Payload("B600SL!" + program), 1,
+                                              double(o.width) / o.height, Preferences{});
+        ASSERT_EQ(e.status, 1);
+        const QImage& modules = e.symbols.front().modules;  // one pixel a module
+        const double across = double(o.width) / modules.width();
+        const double down = double(o.height) / modules.height();
+        const QString where = QString("%1 on %2x%3").arg(c.tool).arg(c.page.width()).arg(c.page.height());
+        EXPECT_GE(o.x, 2 * across) << where.toStdString();
+        EXPECT_GE(o.y, 2 * down) << where.toStdString();
+        EXPECT_LE(o.x + o.width, c.page.width() - 2 * across) << where.toStdString();
+        EXPECT_LE(o.y + o.height, c.page.height() - 2 * down) << where.toStdString();
+        EXPECT_EQ(doc.selection(), QStringList{made.name});
+    }
 }
 
 TEST(ObjectTools, CupTableShapeAndIconPens) {

@@ -8,8 +8,11 @@
 
 #include "TestSupport.h"
 #include "barcode/Pdf417.h"
+#include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
+#include "labeldoc/NewLabel.h"
+#include "labeldoc/ObjectTools.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
@@ -105,6 +108,48 @@ TEST(Pdf417Print, SetsOfOneTwoAndFiveScanBackToTheProgram) {
             EXPECT_EQ(code, 0) << c.symbols << " symbols at " << dpi;
             EXPECT_EQ(decoded, "PART.NC!" + file) << c.symbols << " symbols at " << dpi;
         }
+    }
+}
+
+TEST(Pdf417Print, ANewSymbolAtItsSizeScansAtLabelPrinterResolutions) {
+    // A new label with one 2D barcode of the program, made as the designer makes it, printed
+    // through the command line's page images and read back with the barcode reader.
+    test::TempHome home;
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    label.setObjectAttrib("Lab", "Fld1=Part;Fld2=Cabinet;Fld3=Program;KFd1= 3");
+    BarcodeChoice choice;
+    choice.twoD = true;
+    choice.cncProgram = true;
+    ASSERT_EQ(addBarcodeObjects(label, choice, 4, false, ToolbarStyle()), QStringList{"PDF1"});
+    ASSERT_EQ(writeLabelFile(label, home.file("new.lbl")), "");
+    const QString cnc = test::examplesDir() + "cnc";
+    struct Case {
+        const char* program;
+        const char* file;
+        int dpi;
+    };
+    // The example shop's programs: a door (524 bytes) and its largest side (848 bytes).
+    const Case cases[] = {
+        {"B600DL", "SRG/B/600DL", 203}, {"B600DL", "SRG/B/600DL", 300}, {"B600DL", "SRG/B/600DL", 600},
+        {"B600SL", "SRG/B/600SL", 203}, {"B600SL", "SRG/B/600SL", 300}, {"B600SL", "SRG/B/600SL", 600},
+    };
+    for (const Case& c : cases) {
+        QFile file(cnc + "/" + c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray program = file.readAll();
+        const QString where = QString("%1 at %2 dpi").arg(c.program).arg(c.dpi);
+        home.write("parts.csv", QByteArray("Side,Base B600,") + c.program + "\n");
+        const QString png = home.file(QString("png-%1-%2").arg(c.program).arg(c.dpi));
+        const test::VarnookRun printed =
+            test::runVarnook({"print", "--home", home.path(), "--label", home.file("new.lbl"), "--data",
+                              home.file("parts.csv"), "--cnc-folder", cnc, "--png", png, "--dpi",
+                              QString::number(c.dpi)});
+        ASSERT_EQ(printed.exitCode, 0) << where.toStdString() << printed.err.toStdString();
+        QProcess p;
+        p.start(QStringLiteral(VARNOOK_BINARY), {"decode", png + "/page-0001.png"});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << where.toStdString() << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), c.program + QByteArray("!") + program) << where.toStdString();
     }
 }
 

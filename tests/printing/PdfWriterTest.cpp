@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -241,8 +245,9 @@ TEST(PdfWriter, TextExtractorsReadEveryText) {
                 (5600 - bold.horizontalAdvance("  ")) / 20.0, 0.5);
 }
 
-TEST(PdfWriter, FontsOfManyGlyphsSplitAndStayReadable) {
-    // More than 256 glyphs of one face: several Type 3 fonts, every character still readable.
+TEST(PdfWriter, FontsOfManyGlyphsStayOneFontAndReadable) {
+    // More than 256 glyphs of one face: one TrueType font of two-byte codes, every character
+    // still readable.
     test::TempHome home;
     PageDocument doc(QSizeF(12240, 15840));
     doc.startDoc();
@@ -273,7 +278,125 @@ TEST(PdfWriter, FontsOfManyGlyphsSplitAndStayReadable) {
     for (const QString& l : lines) EXPECT_TRUE(text.contains(l)) << l.toStdString();
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_GE(file.readAll().count("/Subtype /Type3"), 2);
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Subtype /CIDFontType2"), 1);
+    EXPECT_EQ(bytes.count("/Subtype /Type3"), 0);
+}
+
+/// pdffonts' table of a PDF: name, type, embedded, subset and ToUnicode of each font.
+QStringList fontTable(const QString& pdf) {
+    QStringList rows;
+    const QStringList lines = QString::fromUtf8(test::runProgram("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        // name, type (one or two words), encoding, emb, sub, uni, object, generation
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() < 8) continue;
+        rows << f.first() + " | " + f.mid(1, f.size() - 7).join(' ') + " | " + f.mid(f.size() - 5, 3).join(' ');
+    }
+    return rows;
+}
+
+TEST(PdfWriter, EveryFontIsANamedTrueTypeSubset) {
+    // The texts of every operation, fallback and slanted faces included: each font a named,
+    // embedded TrueType subset with a ToUnicode map.
+    test::TempHome home;
+    const QString pdf = home.file("every.pdf");
+    ASSERT_EQ(writePdf(everyOperation(), pdf), "");
+    const QStringList fonts = fontTable(pdf);
+    ASSERT_GE(fonts.size(), 5) << fonts.join('\n').toStdString();
+    const QRegularExpression named("^[A-Z]{6}\\+[A-Za-z][\\w.-]* \\| CID TrueType \\| yes yes yes$");
+    for (const QString& font : fonts) EXPECT_TRUE(named.match(font).hasMatch()) << font.toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans-Bold |")) << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSerif-Italic |")) << fonts.join('\n').toStdString();
+}
+
+TEST(PdfWriter, AFontWithoutTrueTypeOutlinesStaysType3AndReadable) {
+    // A CFF font (no glyf table) cannot go into a TrueType subset: its glyphs are outlines.
+    const QString family = "Nimbus Sans";
+    const QRawFont raw = QRawFont::fromFont(twipsFont(SurfaceFont{family, 10}));
+    if (!raw.familyName().startsWith(family) || !raw.fontTable("glyf").isEmpty())
+        GTEST_SKIP() << "no CFF font " << family.toStdString() << " installed (fonts-urw-base35)";
+    PageDocument doc(QSizeF(5760, 1440));
+    doc.startDoc();
+    doc.font = SurfaceFont{family, 12};
+    doc.currentX = 200;
+    doc.currentY = 200;
+    doc.printText("Outlines B600DL");
+    doc.font = SurfaceFont{"Arial", 12};
+    doc.currentY = 700;
+    doc.printText("TrueType B600DL");
+    doc.endDoc();
+    test::TempHome home;
+    const QString pdf = home.file("cff.pdf");
+    ASSERT_EQ(writePdf(doc, pdf), "");
+    QString why;
+    EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
+    const QStringList fonts = fontTable(pdf);
+    ASSERT_EQ(fonts.size(), 2) << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("| Type 3 | yes no yes")) << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans | CID TrueType | yes yes yes")) << fonts.join('\n').toStdString();
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("Outlines B600DL")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TrueType B600DL")) << text.toStdString();
+    const Difference d = compare(rasterise(pdf, 100), renderPageImage(doc, 0, 100));
+    EXPECT_LE(d.differing, 4) << d.differing << " of " << d.inked;
+}
+
+/// Black pixels of a PDF's first page as a thermal printer's driver rasterises it (1 bit, 203
+/// dpi), by band of rows.
+std::vector<int> inkPerBand(const QString& pdf, const std::vector<double>& bandTopsTwips) {
+    const QString prefix = QFileInfo(pdf).absolutePath() + "/" + QFileInfo(pdf).baseName() + "-mono";
+    test::runProgram("pdftoppm", {"-mono", "-r", "203", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
+    const QImage image = QImage(prefix + ".pbm").convertToFormat(QImage::Format_Grayscale8);
+    std::vector<int> ink(bandTopsTwips.size() - 1, 0);
+    for (size_t band = 0; band + 1 < bandTopsTwips.size(); ++band) {
+        const int top = static_cast<int>(bandTopsTwips[band] * 203 / 1440);
+        const int bottom = std::min(image.height(), static_cast<int>(bandTopsTwips[band + 1] * 203 / 1440));
+        for (int y = top; y < bottom; ++y) {
+            const uchar* row = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x) ink[band] += row[x] < 128;
+        }
+    }
+    return ink;
+}
+
+TEST(PdfWriter, TextInkAtThermalResolutionMatchesQtsTrueTypeOutput) {
+    // Lines of 6 to 12 point in the faces labels use: as heavy at 1 bit and 203 dpi as the same
+    // page through Qt's own PDF writer, which embeds the TrueType fonts.
+    PageDocument doc(QSizeF(5760, 7200));
+    doc.startDoc();
+    const std::vector<SurfaceFont> faces = {{"Arial", 6}, {"Arial", 8}, {"Arial", 10, true}, {"Arial", 12},
+                                            {"Times New Roman", 7}, {"Times New Roman", 9, false, true},
+                                            {"Arial", 6, true}, {"Times New Roman", 12, true}};
+    std::vector<double> tops;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        doc.font = faces[i];
+        doc.currentX = 150;
+        doc.currentY = 150 + static_cast<double>(i) * 800;
+        tops.push_back(doc.currentY - 100);
+        doc.printText(QStringLiteral("B600DL Side panel 716 x 564 Rückwand"));
+    }
+    tops.push_back(7200);
+    doc.endDoc();
+    test::TempHome home;
+    const QString ours = home.file("ours.pdf");
+    ASSERT_EQ(writePdf(doc, ours), "");
+    const QString qt = home.file("qt.pdf");
+    {
+        QPdfWriter writer(qt);
+        writer.setResolution(1440);
+        writer.setPageSize(QPageSize(doc.paperSize() / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        renderPage(doc.page(0), painter);
+    }
+    ASSERT_TRUE(QString::fromUtf8(test::runProgram("pdffonts", {qt})).contains("CID TrueType"));
+    const std::vector<int> ourInk = inkPerBand(ours, tops), qtInk = inkPerBand(qt, tops);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_GT(qtInk[i], 300) << "line " << i;
+        EXPECT_NEAR(ourInk[i], qtInk[i], qtInk[i] * 0.05)
+            << "line " << i << ": " << faces[i].family.toStdString() << " " << faces[i].size;
+    }
 }
 
 TEST(PdfWriter, RepeatedAndLongTextsOfManyFontsReadBack) {

@@ -185,6 +185,17 @@ int main(int argc, char** argv) {
         qWarning("%s %d %d %d %d %d", qPrintable(o.name), o.kind, o.x, o.y, o.width, o.height);
     shoot(&d, QStringLiteral("designer-kitchen.png"));
 
+    // A new 2D barcode as it lands on a new 4 x 1 inch label, quiet zone inside the edges.
+    d.newLabel(QStringLiteral("Custom CSV"));
+    d.addBarcode(true, false, QStringLiteral("Tpe=90108;Itm=032;Lim=01;Cap=0;SeqNum=1"));
+    sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
+    sub->resize(840, 300);
+    d.tool(QStringLiteral("ID_Zoom5"))->trigger();
+    shoot(&d, QStringLiteral("designer-new-2d.png"));
+    d.activeLabel()->document().setChanged(false);
+    sub->close();
+    settle();
+
     const QString saved = shop + QStringLiteral("/labels/KITCHEN.LBL");
     d.prompts().savePath = [&](const QString&) { return saved; };
     d.triggerTool(QStringLiteral("ID_Save"));

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <hb-subset.h>
+#include <hb.h>
 #include <zlib.h>
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRawFont>
+#include <QtEndian>
 #include <QTextLayout>
 
 #include "printing/surface/PageDocument.h"
@@ -240,6 +243,152 @@ qint32 hundredths(double v) {
     return static_cast<qint32>(roundToInteger(std::clamp(v, -1e7, 1e7) * 100));
 }
 
+// ---- TrueType fonts
+
+quint16 be16(const QByteArray& table, qsizetype at) {
+    return at >= 0 && at + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + at) : 0;
+}
+qint16 beS16(const QByteArray& table, qsizetype at) { return static_cast<qint16>(be16(table, at)); }
+quint32 be32(const QByteArray& table, qsizetype at) {
+    return at >= 0 && at + 4 <= table.size() ? qFromBigEndian<quint32>(table.constData() + at) : 0;
+}
+
+using HbFace = std::shared_ptr<hb_face_t>;
+
+/// A font's TrueType tables as one font file for HarfBuzz; null when the font has no TrueType
+/// outlines (CFF, bitmaps) or its tables cannot be read.
+HbFace trueTypeFace(const QRawFont& raw) {
+    static constexpr const char* kRequired[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx"};
+    static constexpr const char* kOptional[] = {"cvt ", "fpgm", "prep", "gasp", "name", "OS/2", "post", "cmap"};
+    hb_face_t* builder = hb_face_builder_create();
+    auto add = [&](const char* tag) {
+        QByteArray table = raw.fontTable(tag);
+        if (table.isEmpty()) return false;
+        auto* held = new QByteArray(std::move(table));
+        hb_blob_t* blob = hb_blob_create(held->constData(), static_cast<unsigned>(held->size()), HB_MEMORY_MODE_READONLY,
+                                         held, [](void* p) { delete static_cast<QByteArray*>(p); });
+        const bool added = hb_face_builder_add_table(builder, hb_tag_from_string(tag, 4), blob);
+        hb_blob_destroy(blob);
+        return added;
+    };
+    bool complete = true;
+    for (const char* tag : kRequired) complete = complete && add(tag);
+    if (complete)
+        for (const char* tag : kOptional) add(tag);
+    hb_face_t* face = nullptr;
+    if (complete) {
+        hb_blob_t* file = hb_face_reference_blob(builder);
+        if (hb_blob_get_length(file) > 0) face = hb_face_create(file, 0);
+        hb_blob_destroy(file);
+    }
+    hb_face_destroy(builder);
+    if (face && hb_face_get_glyph_count(face) == 0) {
+        hb_face_destroy(face);
+        face = nullptr;
+    }
+    return face ? HbFace(face, hb_face_destroy) : HbFace();
+}
+
+QByteArray blobBytes(hb_blob_t* blob) {
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    QByteArray bytes(data, static_cast<qsizetype>(length));
+    hb_blob_destroy(blob);
+    return bytes;
+}
+
+/// The font file with only `glyphs` (and .notdef), each at its own glyph id, so that the codes
+/// of the content streams stay the shaping's glyph ids; empty when HarfBuzz fails.
+QByteArray subsetFont(hb_face_t* face, const std::vector<quint32>& glyphs) {
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) return {};
+    hb_set_t* set = hb_subset_input_glyph_set(input);
+    hb_set_add(set, 0);
+    for (const quint32 g : glyphs) hb_set_add(set, g);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t* subset = hb_subset_or_fail(face, input);
+    hb_subset_input_destroy(input);
+    if (!subset) return {};
+    QByteArray bytes = blobBytes(hb_face_reference_blob(subset));
+    hb_face_destroy(subset);
+    return bytes;
+}
+
+/// What a font descriptor tells of a TrueType font, in a thousandth of an em.
+struct FontFacts {
+    std::string name;  // PostScript name
+    QRectF box;        // y up
+    double capHeight = 0, italicAngle = 0;
+    int weight = 400;
+    bool fixedPitch = false, italic = false;
+};
+
+/// A name as a PDF name may hold it: printable ASCII without delimiters.
+std::string pdfNameText(QStringView text) {
+    std::string name;
+    for (const QChar c : text)
+        if (c.unicode() > 32 && c.unicode() < 127 && !QStringView(u"()<>[]{}/%#").contains(c))
+            name += static_cast<char>(c.unicode());
+    return name;
+}
+
+/// The PostScript name (name id 6) of a name table; empty when it has none.
+QString postScriptName(const QByteArray& table) {
+    const int count = be16(table, 2), strings = be16(table, 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + i * 12;
+        const int platform = be16(table, record), nameId = be16(table, record + 6);
+        const int length = be16(table, record + 8), at = strings + be16(table, record + 10);
+        if (nameId != 6 || at + length > table.size()) continue;
+        QString text;
+        if (platform == 3 || platform == 0) {
+            for (int k = 0; k + 1 < length; k += 2) text += QChar(be16(table, at + k));
+        } else if (platform == 1) {
+            text = QString::fromLatin1(table.constData() + at, length);
+        }
+        if (!text.isEmpty()) return text;
+    }
+    return {};
+}
+
+FontFacts fontFacts(const QRawFont& raw) {
+    FontFacts facts;
+    const QByteArray head = raw.fontTable("head"), os2 = raw.fontTable("OS/2"), post = raw.fontTable("post");
+    const double unitsPerEm = be16(head, 18) > 0 ? be16(head, 18) : 1000;
+    const double scale = 1000 / unitsPerEm;
+    const double left = beS16(head, 36) * scale, bottom = beS16(head, 38) * scale;
+    facts.box = QRectF(left, bottom, beS16(head, 40) * scale - left, beS16(head, 42) * scale - bottom);
+    facts.italicAngle = static_cast<qint32>(be32(post, 4)) / 65536.0;
+    facts.fixedPitch = be32(post, 12) != 0;
+    facts.italic = (be16(os2, 62) & 0x201) != 0 || (be16(head, 44) & 2) != 0 || facts.italicAngle != 0;
+    facts.weight = os2.size() >= 6 && be16(os2, 4) > 0 ? be16(os2, 4) : 400;
+    facts.capHeight = os2.size() >= 90 && be16(os2, 0) >= 2 ? beS16(os2, 88) * scale : 0;
+    facts.name = pdfNameText(postScriptName(raw.fontTable("name")));
+    if (facts.name.empty()) facts.name = pdfNameText(raw.familyName() + QLatin1Char('-') + raw.styleName());
+    if (facts.name.empty()) facts.name = "Font";
+    return facts;
+}
+
+/// Qt slants the outlines of an italic text whose face has no italic: the shear (x grows by it
+/// times the height) that turns the font file's outline of a glyph into Qt's, 0 when there is
+/// none; NaN when the two outlines are not one shape.
+double syntheticSlant(const QRawFont& em, const HbFace& face) {
+    const QRawFont plain(blobBytes(hb_face_reference_blob(face.get())), em.pixelSize());
+    const QList<quint32> glyphs = em.glyphIndexesForString(QStringLiteral("H"));
+    if (!plain.isValid() || glyphs.size() != 1) return std::nan("");
+    const QPainterPath slanted = em.pathForGlyph(glyphs.front()), upright = plain.pathForGlyph(glyphs.front());
+    if (slanted.elementCount() != upright.elementCount() || slanted.isEmpty()) return std::nan("");
+    double moved = 0, height = 0;
+    for (int i = 0; i < slanted.elementCount(); ++i) {
+        const QPainterPath::Element a = slanted.elementAt(i), b = upright.elementAt(i);
+        if (std::abs(a.y - b.y) > 1) return std::nan("");
+        moved += (a.x - b.x) * -b.y;
+        height += b.y * b.y;
+    }
+    const double slant = height > 0 ? moved / height : 0;
+    return std::abs(slant) < 0.005 ? 0 : slant;
+}
+
 }  // namespace
 
 // ---- The writer
@@ -289,21 +438,28 @@ struct PdfWriter::Impl {
         double width = 0;  // 1000 units a em
         QRectF box;        // glyph space, y up
         QString unicode;
+        bool used = false;
     };
-    struct Type3Font {
+    // A TrueType font is one font for its face, its codes the glyph ids; a face without
+    // TrueType outlines goes into Type 3 fonts of 256 codes at most.
+    struct PdfFont {
         int face = 0;
         int object = 0;
+        bool trueType = false;
         std::vector<Glyph> glyphs;  // by code
     };
     struct Face {
         QRawFont em;       // at 1000 pixels: outlines and advances in glyph space units
-        int openFont = -1; // the Type 3 font new glyphs go into
+        int openFont = -1; // the font new glyphs go into
         double ascent = 0, descent = 0;
+        HbFace trueType;   // the font file; null for Type 3
+        double slant = 0;  // Qt's synthetic oblique
+        FontFacts facts;
     };
     std::vector<Face> faces;
     QHash<QString, int> faceByName;
-    std::vector<Type3Font> fonts;
-    std::unordered_map<quint64, quint32> glyphCodes;  // face << 32 | glyph -> font << 8 | code
+    std::vector<PdfFont> fonts;
+    std::unordered_map<quint64, quint32> glyphCodes;  // face << 32 | glyph -> font << 16 | code
 
     // A surface font's Qt font and metrics, kept for the job.
     struct TextFont {
@@ -317,7 +473,7 @@ struct PdfWriter::Impl {
 
     // A text shaped once: runs of glyphs of one PDF font each.
     struct ShapedGlyph {
-        quint8 code = 0;
+        quint16 code = 0;
         float x = 0, y = 0;  // from the text's origin on its baseline, twips
     };
     struct ShapedRun {
@@ -771,6 +927,14 @@ struct PdfWriter::Impl {
         face.em.setPixelSize(1000);
         face.ascent = face.em.ascent();
         face.descent = face.em.descent();
+        face.trueType = trueTypeFace(raw);
+        if (face.trueType) {
+            face.facts = fontFacts(raw);
+            if (raw.style() != QFont::StyleNormal && !face.facts.italic) {
+                face.slant = syntheticSlant(face.em, face.trueType);
+                if (!(face.slant == face.slant)) face.trueType.reset();  // drawn from Qt's outlines
+            }
+        }
         faces.push_back(std::move(face));
         const int index = static_cast<int>(faces.size()) - 1;
         faceByName.insert(name, index);
@@ -783,8 +947,31 @@ struct PdfWriter::Impl {
         const auto it = glyphCodes.find(key);
         if (it != glyphCodes.end()) return it->second;
         Face& face = faces[static_cast<size_t>(faceIndex)];
+        if (face.trueType) {
+            if (face.openFont < 0) {
+                PdfFont font;
+                font.face = faceIndex;
+                font.object = reserveObject();
+                font.trueType = true;
+                fonts.push_back(std::move(font));
+                face.openFont = static_cast<int>(fonts.size()) - 1;
+            }
+            if (glyph >= hb_face_get_glyph_count(face.trueType.get())) glyph = 0;
+            PdfFont& font = fonts[static_cast<size_t>(face.openFont)];
+            if (font.glyphs.size() <= glyph) font.glyphs.resize(glyph + 1);
+            Glyph& g = font.glyphs[glyph];
+            if (!g.used) {
+                g.used = true;
+                const QList<QPointF> advances =
+                    face.em.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+                g.width = std::round((advances.isEmpty() ? 0.0 : advances.front().x()) * 100) / 100;
+            }
+            const quint32 code = (static_cast<quint32>(face.openFont) << 16) | glyph;
+            glyphCodes.emplace(key, code);
+            return code;
+        }
         if (face.openFont < 0 || fonts[static_cast<size_t>(face.openFont)].glyphs.size() >= 256) {
-            Type3Font font;
+            PdfFont font;
             font.face = faceIndex;
             font.object = reserveObject();
             // Code 0 is never shown: text extractors such as poppler guess a Type 3 font's
@@ -797,8 +984,9 @@ struct PdfWriter::Impl {
             fonts.push_back(std::move(font));
             face.openFont = static_cast<int>(fonts.size()) - 1;
         }
-        Type3Font& font = fonts[static_cast<size_t>(face.openFont)];
+        PdfFont& font = fonts[static_cast<size_t>(face.openFont)];
         Glyph g;
+        g.used = true;
         const QList<QPointF> advances =
             face.em.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
         g.width = std::round((advances.isEmpty() ? 0.0 : advances.front().x()) * 100) / 100;
@@ -815,12 +1003,12 @@ struct PdfWriter::Impl {
         g.procObject = reserveObject();
         writeStream(g.procObject, "", proc, true);
         font.glyphs.push_back(std::move(g));
-        const quint32 code = (static_cast<quint32>(face.openFont) << 8) | static_cast<quint32>(font.glyphs.size() - 1);
+        const quint32 code = (static_cast<quint32>(face.openFont) << 16) | static_cast<quint32>(font.glyphs.size() - 1);
         glyphCodes.emplace(key, code);
         return code;
     }
 
-    Glyph& glyphOf(quint32 code) { return fonts[code >> 8].glyphs[code & 0xff]; }
+    Glyph& glyphOf(quint32 code) { return fonts[code >> 16].glyphs[code & 0xffff]; }
 
     std::shared_ptr<const Shaped> shape(int fontIndex, TextFont& tf, const QString& text) {
         const QPair<int, QString> key(fontIndex, text);
@@ -907,7 +1095,7 @@ struct PdfWriter::Impl {
                             g.unicode = n->second;
                         }
                     }
-                    const int font = static_cast<int>(code >> 8);
+                    const int font = static_cast<int>(code >> 16);
                     if (shaped->runs.empty() || shaped->runs.back().font != font ||
                         shaped->runs.back().size != raw.pixelSize()) {
                         ShapedRun r;
@@ -916,7 +1104,7 @@ struct PdfWriter::Impl {
                         shaped->runs.push_back(std::move(r));
                     }
                     shaped->runs.back().glyphs.push_back(
-                        {static_cast<quint8>(code & 0xff), static_cast<float>(positions[i].x()),
+                        {static_cast<quint16>(code & 0xffff), static_cast<float>(positions[i].x()),
                          static_cast<float>(positions[i].y() - baseline)});
                 }
             }
@@ -949,7 +1137,9 @@ struct PdfWriter::Impl {
                 appendInt(content, run.font + 1);
                 content += ' ';
                 o.n(run.size).op("Tf");
-                const std::vector<Glyph>& widths = fonts[static_cast<size_t>(run.font)].glyphs;
+                const PdfFont& font = fonts[static_cast<size_t>(run.font)];
+                const std::vector<Glyph>& widths = font.glyphs;
+                const double slant = faces[static_cast<size_t>(font.face)].slant;
                 bool open = false, inString = false;
                 double penX = 0, lineY = 0;
                 for (const ShapedGlyph& g : run.glyphs) {
@@ -957,7 +1147,9 @@ struct PdfWriter::Impl {
                     if (!open || std::abs(gy - lineY) > 0.01) {
                         if (inString) content += '>';
                         if (open) content += "] TJ\n";
-                        content += "1 0 0 -1 ";
+                        content += "1 0 ";
+                        appendPdfNumber(content, slant, 4);
+                        content += " -1 ";
                         o.n(gx).n(gy).s += "Tm [";
                         open = true;
                         inString = false;
@@ -971,7 +1163,8 @@ struct PdfWriter::Impl {
                     }
                     if (!inString) content += '<';
                     inString = true;
-                    appendHexByte(content, g.code);
+                    if (font.trueType) appendHexByte(content, g.code >> 8u);
+                    appendHexByte(content, g.code & 0xffu);
                     penX += widths[g.code].width * run.size / 1000;
                 }
                 if (inString) content += '>';
@@ -995,7 +1188,7 @@ struct PdfWriter::Impl {
 
     bool finish() {
         if (failed) return false;
-        // Fonts: each a Type 3 font of the glyph procedures written along the way.
+        // Fonts: TrueType subsets of the glyphs used, Type 3 fonts of the procedures written along the way.
         for (size_t i = 0; i < fonts.size(); ++i) writeFont(static_cast<int>(i));
 
         startObject(resourcesObject);
@@ -1066,18 +1259,15 @@ struct PdfWriter::Impl {
         return flush();
     }
 
-    void writeFont(int index) {
-        const Type3Font& font = fonts[static_cast<size_t>(index)];
-        const Face& face = faces[static_cast<size_t>(font.face)];
-        QRectF box;
-        for (const Glyph& g : font.glyphs) box = box.united(g.box);
-
-        // The text each code stands for.
+    /// The text each code stands for, codes of one or two bytes.
+    int writeToUnicode(const PdfFont& font) {
+        const int codeBytes = font.trueType ? 2 : 1;
         std::string cmap =
             "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-            "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+        cmap += codeBytes == 2 ? "<0000> <FFFF>" : "<00> <FF>";
+        cmap += "\nendcodespacerange\n";
         std::vector<int> mapped;
         for (size_t c = 0; c < font.glyphs.size(); ++c)
             if (!font.glyphs[c].unicode.isEmpty()) mapped.push_back(static_cast<int>(c));
@@ -1087,7 +1277,8 @@ struct PdfWriter::Impl {
             cmap += " beginbfchar\n";
             for (size_t i = start; i < end; ++i) {
                 cmap += '<';
-                appendHexByte(cmap, static_cast<unsigned>(mapped[i]));
+                if (codeBytes == 2) appendHexByte(cmap, static_cast<unsigned>(mapped[i]) >> 8);
+                appendHexByte(cmap, static_cast<unsigned>(mapped[i]) & 0xff);
                 cmap += "> ";
                 std::string hex;
                 appendUtf16Hex(hex, font.glyphs[static_cast<size_t>(mapped[i])].unicode);
@@ -1098,8 +1289,21 @@ struct PdfWriter::Impl {
             cmap += "endbfchar\n";
         }
         cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
-        const int toUnicode = reserveObject();
-        writeStream(toUnicode, "", cmap, true);
+        const int object = reserveObject();
+        writeStream(object, "", cmap, true);
+        return object;
+    }
+
+    void writeFont(int index) {
+        if (fonts[static_cast<size_t>(index)].trueType) {
+            writeTrueTypeFont(index);
+            return;
+        }
+        const PdfFont& font = fonts[static_cast<size_t>(index)];
+        const Face& face = faces[static_cast<size_t>(font.face)];
+        QRectF box;
+        for (const Glyph& g : font.glyphs) box = box.united(g.box);
+        const int toUnicode = writeToUnicode(font);
 
         const int descriptor = reserveObject();
         startObject(descriptor);
@@ -1146,6 +1350,90 @@ struct PdfWriter::Impl {
         out += " >> /FontDescriptor ";
         appendInt(out, descriptor);
         out += " 0 R /ToUnicode ";
+        appendInt(out, toUnicode);
+        out += " 0 R >>";
+        endObject();
+    }
+    /// A Type 0 font over a CIDFontType2 descendant: the face's TrueType subset, glyph ids as
+    /// codes (Identity-H) and as glyph indexes (/CIDToGIDMap /Identity), /W from Qt's advances.
+    void writeTrueTypeFont(int index) {
+        const PdfFont& font = fonts[static_cast<size_t>(index)];
+        const Face& face = faces[static_cast<size_t>(font.face)];
+        std::vector<quint32> used;
+        for (size_t g = 0; g < font.glyphs.size(); ++g)
+            if (font.glyphs[g].used) used.push_back(static_cast<quint32>(g));
+        QByteArray file = subsetFont(face.trueType.get(), used);
+        if (file.isEmpty()) file = blobBytes(hb_face_reference_blob(face.trueType.get()));  // the whole font
+
+        // The subset tag: six capitals from the font and its glyphs.
+        quint64 hash = 1469598103934665603ull ^ static_cast<quint64>(index);
+        for (const quint32 g : used) hash = (hash ^ g) * 1099511628211ull;
+        std::string name;
+        for (int i = 0; i < 6; ++i, hash /= 26) name += static_cast<char>('A' + hash % 26);
+        name += '+';
+        name += face.facts.name;
+
+        const int fontFile = reserveObject();
+        std::string dictionary = " /Length1 ";
+        appendInt(dictionary, file.size());
+        writeStream(fontFile, dictionary, std::string(file.constData(), static_cast<size_t>(file.size())), true);
+        const int toUnicode = writeToUnicode(font);
+
+        const FontFacts& facts = face.facts;
+        const bool italic = facts.italic || face.slant != 0;
+        const int descriptor = reserveObject();
+        startObject(descriptor);
+        out += "<< /Type /FontDescriptor /FontName /";
+        out += name;
+        out += " /Flags ";
+        appendInt(out, 4 | (facts.fixedPitch ? 1 : 0) | (italic ? 64 : 0));  // symbolic: glyphs by id
+        out += " /FontBBox [";
+        Ops{out}.n(facts.box.left()).n(facts.box.top()).n(facts.box.right());
+        appendPdfNumber(out, facts.box.bottom());
+        out += "] /ItalicAngle ";
+        appendPdfNumber(out, face.slant != 0 ? -std::atan(face.slant) * 180 / M_PI : facts.italicAngle);
+        out += " /Ascent ";
+        appendPdfNumber(out, face.ascent);
+        out += " /Descent ";
+        appendPdfNumber(out, -face.descent);
+        out += " /CapHeight ";
+        appendPdfNumber(out, facts.capHeight > 0 ? facts.capHeight : face.ascent);
+        out += " /StemV ";
+        appendInt(out, 10 + 220 * std::max(0, facts.weight - 50) / 900);  // the usual guess from the weight
+        out += " /FontFile2 ";
+        appendInt(out, fontFile);
+        out += " 0 R >>";
+        endObject();
+
+        const int descendant = reserveObject();
+        startObject(descendant);
+        out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /";
+        out += name;
+        out += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+        appendInt(out, descriptor);
+        out += " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
+        for (size_t i = 0; i < used.size();) {
+            size_t end = i + 1;
+            while (end < used.size() && used[end] == used[end - 1] + 1) ++end;
+            out += '\n';
+            appendInt(out, used[i]);
+            out += " [";
+            for (size_t k = i; k < end; ++k) {
+                appendPdfNumber(out, font.glyphs[used[k]].width);
+                out += k + 1 < end ? " " : "";
+            }
+            out += ']';
+            i = end;
+        }
+        out += "] >>";
+        endObject();
+
+        startObject(font.object);
+        out += "<< /Type /Font /Subtype /Type0 /BaseFont /";
+        out += name;
+        out += " /Encoding /Identity-H /DescendantFonts [";
+        appendInt(out, descendant);
+        out += " 0 R] /ToUnicode ";
         appendInt(out, toUnicode);
         out += " 0 R >>";
         endObject();

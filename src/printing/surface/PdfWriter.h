@@ -19,9 +19,10 @@ void appendPdfNumber(std::string& out, double value, int decimals = 2);
 /// A PDF 1.4 written page by page onto a device: each page's content stream goes out when the
 /// page is added and is dropped; what needs the whole job (fonts with every glyph used, the page
 /// tree, the resources every page shares) is written by finish(). Geometry is twips with y down
-/// through one base matrix. Texts are shaped by Qt as QPainter draws them and embedded as Type 3
-/// fonts of glyph outlines with a ToUnicode map; equal ellipses and repeated polylines become
-/// Form XObjects placed again and again; each distinct picture is written once.
+/// through one base matrix. Texts are shaped by Qt as QPainter draws them and embedded as
+/// TrueType subsets (Type 3 glyph outlines for faces without TrueType outlines) with a ToUnicode
+/// map; equal ellipses and repeated polylines become Form XObjects placed again and again; each
+/// distinct picture is written once.
 class PdfWriter {
 public:
     /// The device stays the caller's; it must be open for writing.
