@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shell/AppState.h"
+#include "shell/ui/PrinterOffsetDialog.h"
 
 namespace varnook {
 
@@ -21,6 +22,13 @@ PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent) : QDial
     list_->setCurrentRow(current.isEmpty() ? 0 : list_->row(current.front()));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(list_);
+    // The chosen printer's offset, for a printer whose paper origin is off.
+    offsets_ = new QPushButton(QStringLiteral("Offsets..."));
+    offsets_->setObjectName(QStringLiteral("PrtOffsets"));
+    offsets_->setEnabled(list_->currentItem() != nullptr);
+    connect(offsets_, &QPushButton::clicked, this, &PrinterSelectDialog::editOffsets);
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) { offsets_->setEnabled(item != nullptr); });
+    frameLayout->addWidget(offsets_, 0, Qt::AlignRight);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(list_->count() > 0);
@@ -32,6 +40,13 @@ PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent) : QDial
     layout->addWidget(frame);
     layout->addWidget(buttons);
     resize(360, 280);
+}
+
+void PrinterSelectDialog::editOffsets() {
+    if (!list_->currentItem()) return;
+    PrinterOffsetDialog dialog(app_, list_->currentItem()->text(), this);
+    if (offsetDialogHook_) offsetDialogHook_(dialog);
+    else dialog.exec();
 }
 
 void PrinterSelectDialog::accept() {
