@@ -8,15 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 varnook=$(realpath "${1:-build/varnook}")
 records=${2:-10000}
-work=$(mktemp -d)
-socat_pid=""
-feed_pid=""
-cleanup() {
-  [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null || true
-  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/feed_pty.sh
 seq 1 "$records" | awk '{ printf "Part %d,Cabinet %d,PRG%d,%d,%d,White melamine 18\r\n", $1, $1/12, $1, 300+$1%900, 200+$1%500 }' > "$work/burst"
 style='FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;'
 {
@@ -30,9 +22,7 @@ style='FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;'
   echo ']}'
 } > "$work/bench.lbl"
 mkdir -p "$work/home" "$work/out"
-socat pty,raw,echo=0,link="$work/ttyA" pty,raw,echo=0,link="$work/ttyB" &
-socat_pid=$!
-for _ in $(seq 100); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.05; done
+start_pty_pair
 printf '[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=%s\n' \
   "$work/ttyA" > "$work/home/QUORLB.INI"
 "$varnook" feed --home "$work/home" --label "$work/bench.lbl" --pdf-dir "$work/out" 2> "$work/log" &

@@ -8,21 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 varnook=$(realpath "${1:-build/varnook}")
 records=${2:-100}
-work=$(mktemp -d)
-socat_pid=""
-feed_pid=""
-cleanup() {
-  [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null || true
-  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/feed_pty.sh
 mkdir -p "$work/home" "$work/out"
 cp "examples/labels/CABINET PARTS.LBL" "$work/home/cab.lbl"
 seq 1 "$records" | awk '{ printf "Q%04d,CAB,PRG%d,600,400,18,Oak,YN\n", $1, $1 }' > "$work/home/parts.csv"
-socat pty,raw,echo=0,link="$work/ttyA" pty,raw,echo=0,link="$work/ttyB" &
-socat_pid=$!
-for _ in $(seq 100); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.05; done
+start_pty_pair
 printf '[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 1\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=%s\n' \
   "$work/ttyA" > "$work/home/QUORLB.INI"
 "$varnook" feed --home "$work/home" --label "$work/home/cab.lbl" --data "$work/home/parts.csv" --pdf-dir "$work/out" 2> "$work/log" &
