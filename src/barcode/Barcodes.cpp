@@ -1,6 +1,9 @@
 #include "barcode/Barcodes.h"
 
+#include <cmath>
+
 #include "barcode/ZintSymbol.h"
+#include "base/Numbers.h"
 
 namespace varnook {
 
@@ -57,6 +60,7 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
     }
     result.path = vectorPath(symbol->vector);
     result.size = QSizeF(symbol->vector->width, symbol->vector->height);
+    result.moduleCount = symbol->width;
     return result;
 }
 
@@ -71,6 +75,23 @@ QByteArray barcodeSampleData(int designerNumber) {
 int barcodeSymbologyOf(const QString& tpe) {
     const int number = tpe.size() >= 5 ? tpe.mid(3, 2).toInt() : 0;
     return zintSymbology(number) != 0 ? number : 8;
+}
+
+double labelPrinterDpi(const QString& pdfDpi) {
+    const double dpi = leadingNumber(pdfDpi.trimmed());
+    return dpi >= 100 && dpi <= 2400 ? dpi : kDefaultPrinterDpi;
+}
+
+QString smallModuleWarning(const QString& name, double widthTwips, double modules, double dpi) {
+    if (modules <= 0 || widthTwips <= 0 || dpi <= 0) return {};
+    const double dots = widthTwips / 1440.0 / modules * dpi;
+    if (dots >= kLeastModuleDots) return {};
+    // Both rounded the safe way: the dots down, the width that reads up.
+    const double shownDots = std::floor(dots * 10) / 10;
+    const double inches = std::ceil(kLeastModuleDots * modules / dpi * 10 - 1e-9) / 10;
+    return QStringLiteral("Barcode %1 has modules of %2 dots at %3 dpi, too small to scan reliably; "
+                          "make it at least %4 in wide")
+        .arg(name, QString::number(shownDots, 'f', 1), QString::number(dpi), QString::number(inches, 'f', 1));
 }
 
 }  // namespace varnook

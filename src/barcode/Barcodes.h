@@ -14,6 +14,7 @@ struct BarcodeSymbol {
     QPainterPath path;
     QImage modules;    ///< or, for 2D symbols, one pixel per module (one bit deep)
     QSizeF size;       ///< module units
+    int moduleCount = 0;  ///< modules across (a linear symbol's narrowest bar is one)
     QString error;     ///< the encoder's reason when the data cannot be encoded
     bool ok() const { return error.isEmpty(); }
 };
@@ -34,5 +35,20 @@ QByteArray barcodeSampleData(int designerNumber);
 /// The designer number of a barcode object's symbology (the last two characters of its "Tpe"
 /// attribute); 8 when the object names none the designer offers.
 int barcodeSymbologyOf(const QString& tpe);
+
+/// The label printer's resolution when nothing better is known.
+inline constexpr double kDefaultPrinterDpi = 203;
+/// A module narrower than this many printer dots does not scan reliably.
+inline constexpr double kLeastModuleDots = 2;
+
+/// The label printer's resolution from [PDFPrinting] PDFDPI as typed: its number when it is a
+/// printer's resolution (100 to 2400 dpi), else kDefaultPrinterDpi.
+double labelPrinterDpi(const QString& pdfDpi);
+
+/// The warning for a barcode whose modules print narrower than kLeastModuleDots: widthTwips wide
+/// over modules modules (the narrowest bar is one) at dpi. Empty when its modules are wide enough.
+/// "Barcode BAR1 has modules of 1.3 dots at 203 dpi, too small to scan reliably; make it at least
+/// 2.1 in wide"
+QString smallModuleWarning(const QString& name, double widthTwips, double modules, double dpi);
 
 }  // namespace varnook

@@ -184,6 +184,7 @@ void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectCont
     scale.translate(x, y);
     scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
     c.surface.fillPath(scale.map(symbol.path), Qt::black);
+    if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.moduleCount);
 }
 
 }  // namespace
@@ -302,6 +303,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         c.surface.x2 = x + o.width;
         c.surface.y2 = y + o.height;
         c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
+        if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.modules.width());
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
         reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
@@ -313,6 +315,12 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
 }
 
 }  // namespace
+
+QStringList SmallModules::lines() const {
+    QStringList lines;
+    for (const Small& s : small_) lines.append(smallModuleWarning(s.name, s.width, s.modules, dpi_));
+    return lines;
+}
 
 void FieldCuts::add(int field, const QString& value, const QString& printed) {
     const QString key = QString::number(field) + QChar(0) + value + QChar(0) + printed;

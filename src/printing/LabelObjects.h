@@ -56,6 +56,35 @@ private:
     QHash<int, Others> others_;
 };
 
+/// Barcodes whose modules printed narrower than two printer dots during a job: each object named
+/// once at the job's end, with the most modules it printed over (its narrowest modules).
+class SmallModules {
+public:
+    explicit SmallModules(double dpi) : dpi_(dpi) {}
+    double dpi() const { return dpi_; }
+    /// Object name printed widthTwips wide over modules modules.
+    void add(const QString& name, double widthTwips, double modules) {
+        if (modules <= 0 || widthTwips / 1440.0 / modules * dpi_ >= kLeastModuleDots) return;  // the usual case: no look-up
+        const auto found = index_.constFind(name);
+        if (found == index_.constEnd()) {
+            index_.insert(name, small_.size());
+            small_.push_back({name, widthTwips, modules});
+        } else if (modules > small_[*found].modules) {
+            small_[*found].modules = modules;
+        }
+    }
+    QStringList lines() const;
+
+private:
+    struct Small {
+        QString name;
+        double width, modules;
+    };
+    double dpi_;
+    std::vector<Small> small_;
+    QHash<QString, size_t> index_;
+};
+
 /// What an object routine needs besides the object: the surface, the label's record and values.
 struct LabelObjectContext {
     PrintSurface& surface;
@@ -104,6 +133,8 @@ struct LabelObjectContext {
     QStringList reported2dErrors = {};
     /// Where data fields that print cut are counted; none: not reported.
     FieldCuts* fieldCuts = nullptr;
+    /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
+    SmallModules* smallModules = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

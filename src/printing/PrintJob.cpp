@@ -262,6 +262,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         }
     }
     FieldCuts cuts;  // reported once per field and value at the end
+    SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -288,7 +289,10 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.groupTextInArial = in.groupTextInArial;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
-            if (!in.preferences.suppressErrors) context.fieldCuts = &cuts;
+            if (!in.preferences.suppressErrors) {
+                context.fieldCuts = &cuts;
+                context.smallModules = &smallModules;
+            }
             cuts.nextLabel();
             if (in.drawingsAhead) context.drawingMemo = &memo;
             if (drawnAhead) {
@@ -318,6 +322,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     }
     ahead.reset();  // its thread is done with aheadMemo
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
+    result.errors.append(smallModules.lines());
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();

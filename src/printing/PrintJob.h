@@ -53,6 +53,9 @@ struct PrintJobInput {
     bool drawingsAhead = true;
     /// The target printer's offset (twips, [PrinterOffsets]): every label moves by it.
     QPoint printerOffset;
+    /// The label printer's resolution (dpi), against which barcode modules are checked; 0 takes
+    /// [PDFPrinting] PDFDPI from the preferences, else 203.
+    double printerDpi = 0;
 };
 
 /// What a job leaves behind besides its pages.

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "barcode/Barcodes.h"
 #include "base/Paths.h"
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
@@ -360,6 +361,7 @@ PrintJobInput AppState::printJobInput(const QString& key) {
         in.folderListMode = programsInFolder(in.cncFolder);
     in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
+    in.printerDpi = labelPrinterDpi(preferences_.pdfDpi);  // the queue's own resolution is not read yet
     in.labelName = labelFileName_;
     in.dataName = dataFileName_;
     in.pictureFolder = labelFolder_;

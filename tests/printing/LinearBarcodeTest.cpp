@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "barcode/Barcodes.h"
+#include "base/Numbers.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
@@ -201,6 +202,68 @@ TEST(LinearBarcode, AHugeProgramNameCostsWhatShows) {
     ASSERT_EQ(job.document.pageCount(), 1);
     const Page& page = job.document.page(0);
     EXPECT_LT(page.texts.size(), 10000);
+}
+
+TEST(BarcodeModules, TooNarrowForTheLabelPrinterIsReportedOncePerObjectAndJob) {
+    struct Case {
+        const char* what;
+        const char* code;   ///< "BAR1" Code 128 of the program, or "PDF1" a PDF417 of the list name
+        int width;          ///< twips
+        const char* pdfDpi;
+        int rows;
+        bool suppress;
+        const char* expected;  ///< the error list joined by "|"
+    };
+    const Case cases[] = {
+        {"narrow Code 128 at 203", "BAR1", 1000, "", 1, false,
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
+        {"wide Code 128", "BAR1", 4000, "", 1, false, " * No Errors Reported *"},
+        {"narrow Code 128 on many labels", "BAR1", 1000, "", 40, false,
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
+        {"narrow Code 128, errors suppressed", "BAR1", 1000, "", 40, true, " * No Errors Reported *"},
+        {"narrow Code 128 at 600 by PDFDPI", "BAR1", 1000, "600", 1, false, " * No Errors Reported *"},
+        {"PDFDPI of no printer takes 203", "BAR1", 1000, "5", 1, false,
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
+        {"small PDF417", "PDF1", 700, "", 1, false,
+         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at least 0.9 in wide"},
+        {"small PDF417 on many labels", "PDF1", 700, "", 40, false,
+         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at least 0.9 in wide"},
+        {"wide PDF417", "PDF1", 4000, "", 1, false, " * No Errors Reported *"},
+    };
+    for (const Case& c : cases) {
+        const bool linear = QByteArray(c.code) == "BAR1";
+        BarcodeJob job("11109", "1234-A.CNC", 100, c.width, linear ? 700 : 1000);
+        if (!linear) {
+            job.input.label.removeObject("BAR1");
+            job.input.label.addObject({"PDF1", kKindPicture, 200, 100, c.width, 1000, "pdf.bmp", {}, {},
+                                       "Tpe=113;Itm=0;Lim=1;SeqNum=1;"});
+        }
+        std::vector<QStringList> rows;
+        for (int i = 0; i < c.rows; ++i) rows.push_back({"1234-A.CNC", "KITCHEN 12"});
+        auto table = std::make_shared<PartTable>();
+        table->fill(rows, 2);
+        job.input.table = table;
+        job.input.preferences.pdfDpi = c.pdfDpi;
+        job.input.preferences.suppressErrors = c.suppress;
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.labels, c.rows) << c.what;
+        EXPECT_EQ(r.errors.join("|").toStdString(), c.expected) << c.what;
+    }
+    // The width the warning names reads back at the label printer's resolution.
+    BarcodeJob job("11109", "1234-A.CNC", 100, roundHalfEven(1.7 * 1440), 700);
+    const PrintJobResult r = job.run();
+    EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
+    EXPECT_EQ(decode(renderPageImage(job.document, 0, 203), ZXing::BarcodeFormat::Code128, false), "%111234-A.CNC");
+}
+
+TEST(BarcodeModules, PrinterResolutionFromPdfDpi) {
+    struct Case {
+        const char* typed;
+        double dpi;
+    };
+    const Case cases[] = {{"", 203}, {"300", 300}, {" 600 ", 600}, {"0", 203}, {"-300", 203}, {"99", 203},
+                          {"2400", 2400}, {"1e9", 203}, {"abc", 203}, {"152.4", 152.4}};
+    for (const Case& c : cases) EXPECT_EQ(labelPrinterDpi(c.typed), c.dpi) << c.typed;
 }
 
 }  // namespace
