@@ -96,6 +96,7 @@ TEST(Pdf417Print, SetsOfOneTwoAndFiveScanBackToTheProgram) {
         Pdf417Job job(c.symbols, c.symbols, 32, "PART.NC");
         const QByteArray file = program(c.bytes, c.high);
         job.home.write("cnc/PART.NC", file);
+        job.input.printerDpi = 600;  // the set of five has modules under two dots below 600 dpi
         // Random-looking programs do not compress: make the bigger ones need their symbols.
         const PrintJobResult r = job.run();
         EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbols;
@@ -243,6 +244,7 @@ TEST(Pdf417Print, SymbolsGoIntoPdfsAsLosslessOneBitImages) {
     auto table = std::make_shared<PartTable>();
     table->fill(rows, 2);
     job.input.table = table;
+    job.input.printerDpi = 300;  // read back at 300 dpi
     EXPECT_EQ(job.run().errors, QStringList({kNoErrorsReported}));
     const QString pdf = job.home.file("labels.pdf");
     ASSERT_EQ(writePdf(job.document, pdf), "");
