@@ -583,6 +583,7 @@ TEST(DesignerWindow, EnterOrADoubleClickInTheFieldListPlacesTheFieldAtTheNextFre
     const QString cabinet = doc.selection().value(0);
     ASSERT_NE(cabinet, part);
     const LabelObject* c = doc.object(cabinet);
+    o = doc.object(part);  // placing another object may have moved the objects in memory
     EXPECT_EQ(c->data, "Cabinet");
     EXPECT_EQ(QPoint(c->x, c->y), QPoint(0, o->y + o->height));
     EXPECT_EQ(doc.selection(), QStringList{cabinet});
