@@ -27,15 +27,21 @@ struct Segment {
 
 }  // namespace
 
+const CommandTable& decodeCommandTable() {
+    static const CommandTable table{"decode", "IMAGE...", {}};
+    return table;
+}
+
 int runDecodeCommand(const QStringList& arguments) {
-    if (arguments.isEmpty()) {
-        say(QStringLiteral("usage: varnook decode IMAGE..."));
-        return 2;
-    }
+    QCommandLineParser parser;
+    addCommandOptions(parser, decodeCommandTable());
+    if (!parser.parse(arguments)) return commandUsageError(decodeCommandTable(), parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(decodeCommandTable());
+    if (parser.positionalArguments().isEmpty()) return commandUsageError(decodeCommandTable(), QStringLiteral("no image given"));
     QImageReader::setAllocationLimit(2048);  // megabytes: a letter sheet at 600 dpi is larger than Qt's default
     std::map<std::string, std::vector<Segment>> sets;  // Macro PDF417 sets by file id
     std::vector<QByteArray> singles;
-    for (const QString& path : arguments) {
+    for (const QString& path : parser.positionalArguments()) {
         const FileBytes file = readRegularFile(path, kImageFileLimit);
         if (!file.ok()) {
             say(QStringLiteral("varnook decode: ") + file.error);

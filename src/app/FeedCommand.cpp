@@ -36,11 +36,7 @@ void say(const QString& line) {
     std::fflush(stderr);
 }
 
-int usage(const QString& why) {
-    say(QStringLiteral("varnook feed: %1").arg(why));
-    say(QStringLiteral("usage: varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]"));
-    return 2;
-}
+int usage(const QString& why) { return commandUsageError(feedCommandTable(), why); }
 
 int signalPipe[2] = {-1, -1};
 
@@ -62,15 +58,26 @@ int nextJobNumber(const QString& folder) {
 
 }  // namespace
 
+const CommandTable& feedCommandTable() {
+    static const CommandTable table{"feed",
+                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]",
+                                    {
+                                        {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                        {"label", "FILE", "The label layout; else the settings' last label."},
+                                        {"data", "FILE", "The part list of methods 2 and 3."},
+                                        {"printer", "NAME", "Print on this printer; else the label's printer."},
+                                        {"pdf-dir", "DIR", "Write one PDF per job here."},
+                                    }};
+    return table;
+}
+
 int runFeedCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program home."), QStringLiteral("DIR"));
-    const QCommandLineOption label(QStringLiteral("label"), QStringLiteral("The label layout."), QStringLiteral("FILE"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The part list of methods 2 and 3."), QStringLiteral("FILE"));
-    const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Print on this printer."), QStringLiteral("NAME"));
-    const QCommandLineOption pdfDir(QStringLiteral("pdf-dir"), QStringLiteral("Write one PDF per job here."), QStringLiteral("DIR"));
-    parser.addOptions({home, label, data, printer, pdfDir});
+    addCommandOptions(parser, feedCommandTable());
+    const QString home = QStringLiteral("home"), label = QStringLiteral("label"), data = QStringLiteral("data"),
+                  printer = QStringLiteral("printer"), pdfDir = QStringLiteral("pdf-dir");
     if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(feedCommandTable());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (parser.isSet(printer) && parser.isSet(pdfDir)) return usage(QStringLiteral("choose --printer or --pdf-dir, not both"));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "app/CommandOptions.h"
 #include "base/FileRead.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -30,13 +31,7 @@ namespace {
 
 void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
-int usage(const QString& why) {
-    say(QStringLiteral("varnook print: %1").arg(why));
-    say(QStringLiteral("usage: varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR] "
-                       "[--key KEY] [--cnc-folder DIR] [--folder-list] (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) "
-                       "[--ops OUT.txt]"));
-    return 2;
-}
+int usage(const QString& why) { return commandUsageError(printCommandTable(), why); }
 
 /// The most a program choice file may hold.
 constexpr qint64 kChoiceFileLimit = 16LL << 20;
@@ -87,22 +82,38 @@ int loadProgramFolder(AppState& app, const QString& folder, const QString& choic
 
 }  // namespace
 
+const CommandTable& printCommandTable() {
+    static const CommandTable table{
+        "print",
+        "--label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
+        "[--key KEY] [--cnc-folder DIR] [--folder-list]\n"
+        "(--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]",
+        {
+            {"label", "FILE.LBL", "The label layout."},
+            {"data", "FILE", "The part list, or the CNC program folder of an Orvalis or Marlovex label."},
+            {"list", "FILE", "The programs of the folder to print, with type and count."},
+            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            {"key", "KEY", "Print only the row of this index key."},
+            {"cnc-folder", "DIR", "The CNC program folder."},
+            {"folder-list", nullptr, "Programs lie directly in the CNC folder."},
+            {"pdf", "OUT.pdf", "Write a PDF."},
+            {"png", "DIR", "Write PNG pages."},
+            {"dpi", "N", "PNG resolution.", "300"},
+            {"printer", "NAME", "Print on a printer."},
+            {"ops", "OUT.txt", "Write the page operations as text."},
+        }};
+    return table;
+}
+
 int runPrintCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption label(QStringLiteral("label"), QStringLiteral("The label layout."), QStringLiteral("FILE"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The part list."), QStringLiteral("FILE"));
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program home."), QStringLiteral("DIR"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Print the row of this key."), QStringLiteral("KEY"));
-    const QCommandLineOption cnc(QStringLiteral("cnc-folder"), QStringLiteral("The CNC program folder."), QStringLiteral("DIR"));
-    const QCommandLineOption folderList(QStringLiteral("folder-list"), QStringLiteral("Programs lie directly in the CNC folder."));
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Write a PDF."), QStringLiteral("OUT"));
-    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write PNG pages."), QStringLiteral("DIR"));
-    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("PNG resolution."), QStringLiteral("N"), QStringLiteral("300"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("The programs to print, with type and count."), QStringLiteral("FILE"));
-    const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Print on a printer."), QStringLiteral("NAME"));
-    const QCommandLineOption ops(QStringLiteral("ops"), QStringLiteral("Write the page operations as text."), QStringLiteral("OUT"));
-    parser.addOptions({label, data, home, key, cnc, folderList, list, pdf, png, dpi, printer, ops});
+    addCommandOptions(parser, printCommandTable());
+    const QString label = QStringLiteral("label"), data = QStringLiteral("data"), list = QStringLiteral("list"),
+                  home = QStringLiteral("home"), key = QStringLiteral("key"), cnc = QStringLiteral("cnc-folder"),
+                  folderList = QStringLiteral("folder-list"), pdf = QStringLiteral("pdf"), png = QStringLiteral("png"),
+                  dpi = QStringLiteral("dpi"), printer = QStringLiteral("printer"), ops = QStringLiteral("ops");
     if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(printCommandTable());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (!parser.isSet(label)) return usage(QStringLiteral("--label is required"));

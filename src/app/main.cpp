@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStyleFactory>
 
+#include "app/CommandOptions.h"
 #include "app/DecodeCommand.h"
 #include "app/FeedCommand.h"
 #include "app/PrintCommand.h"
@@ -41,18 +42,38 @@ int runWindow(QApplication& app, const QString& home) {
     return app.exec();
 }
 
-constexpr const char* kUsage =
-    "usage: varnook [--home DIR]\n"
-    "       varnook print --label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
-    "                     [--key KEY] [--cnc-folder DIR] [--folder-list]\n"
-    "                     (--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]\n"
-    "       varnook feed [--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]\n"
-    "       varnook decode IMAGE...\n"
-    "       varnook --version | --help\n";
+const CommandTable& windowTable() {
+    static const CommandTable table{"", "[--home DIR]",
+                                    {{"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                     {"version", nullptr, "Prints the program name and version."}}};
+    return table;
+}
+
+using TableOf = const CommandTable& (*)();
+constexpr TableOf kCommands[] = {&printCommandTable, &feedCommandTable, &decodeCommandTable};
+
+const CommandTable* commandNamed(const char* word) {
+    for (TableOf table : kCommands)
+        if (QByteArray(word) == table().command) return &table();
+    return nullptr;
+}
+
+/// The window's usage with every command's synopsis under it.
+QString programUsage() {
+    const QString indent = QStringLiteral("       ");
+    QString text = commandSynopsis(windowTable(), QStringLiteral("usage: "));
+    for (TableOf table : kCommands) text += commandSynopsis(table(), indent);
+    text += indent + QStringLiteral("varnook --version | --help\n");
+    text += commandUsage(windowTable()).section(QLatin1Char('\n'), 1);
+    QStringList names;
+    for (TableOf table : kCommands) names.append(QLatin1String(table().command));
+    text += QStringLiteral("\nCommands: %1; \"varnook COMMAND --help\" lists a command's options.\n").arg(names.join(QStringLiteral(", ")));
+    return text;
+}
 
 int usage(const QString& why) {
     if (!why.isEmpty()) std::fprintf(stderr, "varnook: %s\n", qPrintable(why));
-    std::fputs(kUsage, stderr);
+    std::fputs(qPrintable(programUsage()), stderr);
     return 2;
 }
 
@@ -68,14 +89,17 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            // A command's help needs no window system either, whatever QT_QPA_PLATFORM says.
+            if (const CommandTable* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return printCommandUsage(*command);
+            std::fputs(qPrintable(programUsage()), stdout);
             return 0;
         }
     }
     // Commands that run without a window.
     if (argc > 1 && QByteArray(argv[1]) == "decode") {
         QCoreApplication app(argc, argv);
-        QStringList arguments = QCoreApplication::arguments().mid(2);
+        QStringList arguments = QCoreApplication::arguments();
+        arguments.removeAt(1);
         return runDecodeCommand(arguments);
     }
     if (argc > 1 && QByteArray(argv[1]) == "print") {
@@ -107,15 +131,9 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tallimo prints part labels for panel and cabinet shops."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Prints the program name and version."));
-    const QCommandLineOption homeOption(QStringLiteral("home"),
-                                        QStringLiteral("The program home: the folder of QUORLB.INI."),
-                                        QStringLiteral("DIR"));
-    parser.addOption(version);
-    parser.addOption(homeOption);
+    addCommandOptions(parser, windowTable());
     if (!parser.parse(QApplication::arguments())) return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("unknown command \"%1\"").arg(parser.positionalArguments().front()));
-    return runWindow(app, programHome(parser.value(homeOption)));
+    return runWindow(app, programHome(parser.value(QStringLiteral("home"))));
 }

@@ -248,5 +248,38 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     }
 }
 
+TEST(CommandLine, EachCommandAnswersHelpWithItsOptionsAndRefusesAnUnknownOne) {
+    struct Case {
+        const char* command;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"print", {"--label FILE.LBL", "--data FILE", "--list FILE", "--home DIR", "--key KEY", "--cnc-folder DIR",
+                   "--folder-list", "--pdf OUT.pdf", "--png DIR", "--dpi N", "--printer NAME", "--ops OUT.txt"}},
+        {"feed", {"--home DIR", "--label FILE", "--data FILE", "--printer NAME", "--pdf-dir DIR"}},
+        {"decode", {}},
+    };
+    for (const Case& c : cases) {
+        const QString usage = QStringLiteral("usage: varnook %1 ").arg(c.command);
+        QString synopsis;
+        for (const char* help : {"--help", "-h"}) {
+            const RunResult r = run({c.command, help}, "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM");
+            EXPECT_EQ(r.exitCode, 0) << c.command << ' ' << help << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.out.startsWith(usage)) << r.out.toStdString();
+            for (const QString& option : c.options + QStringList{"--help"})
+                EXPECT_TRUE(r.out.contains(QStringLiteral("\n  ") + option + QLatin1Char(' ')))
+                    << c.command << ": " << option.toStdString() << " not in\n" << r.out.toStdString();
+            synopsis = r.out.section(QLatin1Char('\n'), 0, 0).mid(QStringLiteral("usage: ").size());
+        }
+        const RunResult r = run({c.command, "--no-such-option"});
+        EXPECT_EQ(r.exitCode, 2) << c.command;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("varnook %1: Unknown option 'no-such-option'.\n").arg(c.command) + usage))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        // The program's own help names the command with the same synopsis.
+        EXPECT_TRUE(run({"--help"}).out.contains(QStringLiteral("       ") + synopsis + QLatin1Char('\n'))) << synopsis.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace varnook
