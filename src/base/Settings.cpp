@@ -55,21 +55,21 @@ int Settings::previewTop() const { return number("WindowPosition", "PreviewTop")
 int Settings::previewLeft() const { return number("WindowPosition", "PreviewLeft"); }
 int Settings::previewWidth() const { return number("WindowPosition", "PreviewWidth"); }
 int Settings::previewHeight() const { return number("WindowPosition", "PreviewHeight"); }
+void Settings::writeWindowPlace(const QString& window, int top, int left, int width, int height) {
+    file_.writeNumber(kWindowPosition, window + QStringLiteral("Top"), top);
+    file_.writeNumber(kWindowPosition, window + QStringLiteral("Left"), left);
+    file_.writeNumber(kWindowPosition, window + QStringLiteral("Width"), width);
+    file_.writeNumber(kWindowPosition, window + QStringLiteral("Height"), height);
+}
 void Settings::setPreviewPlace(int top, int left, int width, int height) {
-    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewTop"), top);
-    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewLeft"), left);
-    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewWidth"), width);
-    file_.writeNumber(kWindowPosition, QStringLiteral("PreviewHeight"), height);
+    writeWindowPlace(QStringLiteral("Preview"), top, left, width, height);
 }
 int Settings::designerTop() const { return number("WindowPosition", "DesignerTop"); }
 int Settings::designerLeft() const { return number("WindowPosition", "DesignerLeft"); }
 int Settings::designerWidth() const { return number("WindowPosition", "DesignerWidth"); }
 int Settings::designerHeight() const { return number("WindowPosition", "DesignerHeight"); }
 void Settings::setDesignerPlace(int top, int left, int width, int height) {
-    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerTop"), top);
-    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerLeft"), left);
-    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerWidth"), width);
-    file_.writeNumber(kWindowPosition, QStringLiteral("DesignerHeight"), height);
+    writeWindowPlace(QStringLiteral("Designer"), top, left, width, height);
 }
 
 // [LabelSourcePaths]

@@ -197,6 +197,8 @@ public:
 private:
     int number(const char* section, const char* key) const;
     QString text(const char* section, const char* key) const;
+    /// [WindowPosition] WINDOWTop, WINDOWLeft, WINDOWWidth and WINDOWHeight.
+    void writeWindowPlace(const QString& window, int top, int left, int width, int height);
 
     ProfileFile& file_;
 };
