@@ -12,7 +12,7 @@ namespace {
 // there are no cycles and the label document never reaches the print job. ui/ folders and app/
 // may include any of them.
 const QStringList kFolderOrder = {"base",     "barcode", "printing/surface", "labeldoc", "partdata", "cnc",
-                                  "printing", "printing/printer", "sawfeed", "shell"};
+                                  "printing", "printing/printer", "sawfeed", "shell", "journal"};
 
 TEST(FolderOrder, CoreFoldersIncludeOnlyTheFoldersBelowThem) {
     const QString src = QStringLiteral(VARNOOK_SOURCE_DIR "/src/");
