@@ -13,7 +13,7 @@
 #include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
 #include "printing/PartDrawingsAhead.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 

@@ -13,7 +13,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "printing/PrintTarget.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 

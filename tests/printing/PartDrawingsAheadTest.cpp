@@ -8,7 +8,7 @@
 #include "partdata/PartListLoader.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "shell/AppState.h"
 
 namespace varnook {

@@ -15,7 +15,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -23,7 +23,7 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
-#include "labeldoc/ui/OpenLabelDialog.h"
+#include "ui/OpenLabelDialog.h"
 
 namespace varnook {
 
