@@ -18,9 +18,9 @@
 #include "partdata/PartTable.h"
 #include "printing/JobJournal.h"
 #include "printing/PrintRecords.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageSink.h"
-#include "printing/surface/PrintSurface.h"
+#include "surface/OutputFile.h"
+#include "surface/PageSink.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 
