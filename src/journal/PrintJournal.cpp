@@ -15,8 +15,8 @@ namespace varnook {
 
 namespace {
 
-/// The longest a page waits for its labels to be written before it goes out anyway.
-constexpr int kPageWaitMs = 1000;
+/// Labels of a job that wait for its end before they are written, at most.
+constexpr size_t kHandedLabels = 5000;
 /// Labels pruned in one transaction, so the writer is never held long.
 constexpr int kPruneBatch = 5000;
 
@@ -74,21 +74,44 @@ public:
         drawn_[page] = std::move(labels);
     }
     void pageOut(int page) override {
-        std::vector<JournalLabel> labels;
+        std::vector<PrintJournal::Item> due;
         {
             std::lock_guard lock(mutex_);
             const auto it = drawn_.find(page);
             if (it == drawn_.end()) return;
-            labels = std::move(it->second);
+            PrintJournal::Item item;
+            item.job = job_;
+            item.labels = std::move(it->second);
+            item.printed = QDateTime::currentDateTimeUtc();
             drawn_.erase(it);
+            handedLabels_ += item.labels.size();
+            handed_.push_back(std::move(item));
+            // A long job's pages are written as it goes, so memory stays bounded; a failure after
+            // them is kept as the job's status.
+            if (handedLabels_ >= kHandedLabels) {
+                due = std::move(handed_);
+                handed_.clear();
+                handedLabels_ = 0;
+                posted_ = true;
+            }
         }
-        PrintJournal::Item item;
-        item.job = job_;
-        item.labels = std::move(labels);
-        item.printed = QDateTime::currentDateTimeUtc();
-        journal_.waitWritten(journal_.post(std::move(item)), kPageWaitMs);
+        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
     }
     void jobEnded(int pagesOut, const QString& error) override {
+        std::vector<PrintJournal::Item> due;
+        bool posted;
+        {
+            std::lock_guard lock(mutex_);
+            // Pages of an output that failed were not printed (a file or printer job is complete
+            // or not there at all).
+            if (error.isEmpty()) due = std::move(handed_);
+            handed_.clear();
+            handedLabels_ = 0;
+            drawn_.clear();
+            posted = posted_ || !due.empty();
+        }
+        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
+        if (!posted) return;
         PrintJournal::Item item;
         item.job = job_;
         item.end = true;
@@ -102,6 +125,9 @@ private:
     std::shared_ptr<PrintJournal::Job> job_;
     std::mutex mutex_;
     std::map<int, std::vector<JournalLabel>> drawn_;
+    std::vector<PrintJournal::Item> handed_;  // out, not yet written
+    size_t handedLabels_ = 0;
+    bool posted_ = false;
 };
 
 PrintJournal::PrintJournal(JournalPlace place, int retentionDays)
@@ -161,13 +187,6 @@ quint64 PrintJournal::post(Item item) {
     }
     wake_.notify_all();
     return ticket;
-}
-
-void PrintJournal::waitWritten(quint64 ticket, int timeoutMs) {
-    std::unique_lock lock(mutex_);
-    if (!fault_.isEmpty()) return;  // a journal out of order holds nothing up
-    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return writtenTicket_ >= ticket || !fault_.isEmpty() || stopping_; });
 }
 
 bool PrintJournal::flush(int timeoutMs) {

@@ -29,7 +29,7 @@ JournalPlace journalPlace(const QString& home, const JournalSettings& settings);
 /// The print journal of a program run: jobs hand it their labels page by page and a thread of its
 /// own writes them, one transaction per page. A journal that cannot be written is told once
 /// (faultHandler) and its rows are kept in memory, up to kKeptLabels, to be written when it is
-/// back; printing never waits for it beyond a short bound.
+/// back; printing never waits for it.
 class PrintJournal {
 public:
     static constexpr int kKeptLabels = 200000;
@@ -79,8 +79,6 @@ private:
     };
     /// Queues an item; returns its ticket.
     quint64 post(Item item);
-    /// Waits until the ticket is written, the journal fails or timeoutMs pass.
-    void waitWritten(quint64 ticket, int timeoutMs);
     void run();
     bool writeItem(JournalStore& store, Item& item, QString& error);
     void tell(const QString& line);
