@@ -4,14 +4,18 @@
 // deliberate change rewrites them with VARNOOK_UPDATE_GOLDEN=1 (read the diff before committing).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QImage>
 
 #include "ExactOps.h"
 #include "TestSupport.h"
+#include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/ProgramScan.h"
+#include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/surface/PageDocument.h"
 #include "shell/AppState.h"
@@ -166,6 +170,98 @@ TEST(CompiledLabel, EveryObjectKindPrintsAsRecorded) {
     const QString arial = printed(in, home.path());
     EXPECT_TRUE(arial.contains(" Arial 10 000 #ff000000 White melamine")) << arial.toStdString();
     EXPECT_FALSE(arial.contains(" Times New Roman 10 000 #ff000000 White melamine"));
+}
+
+TEST(CompiledLabel, AnObjectCompiledAloneDrawsAsInTheCompiledLabel) {
+    // The designer draws one object at a time: compiled on its own, every object of every kind
+    // draws what the job's compiled label draws, for the first parts of the list.
+    test::TempHome home;
+    const PrintJobInput in = everyKindJob(home);
+    const CompiledLabel compiled = compileLabel(in.label, in.pictureFolder);
+    ASSERT_EQ(compiled.objects.size(), in.label.objects().size());
+    EXPECT_TRUE(compiled.hasPartDrawings);
+    GatherInput gather;
+    gather.table = in.table.get();
+    gather.keyFields = in.labelSettings.keyFields;
+    gather.dataMethod = in.dataMethod;
+    gather.machineFields = &in.machineFields;
+    PrintRecordReader records(gather);
+    PrintRecord record;
+    int drawn = 0;  // objects that drew or said something
+    for (int row = 0; row < 3 && records.next(record); ++row) {
+        const LabelValues values = labelValuesOf(record, in.folderListMode);
+        const auto draw = [&](const std::function<void(LabelObjectContext&, size_t)>& drawObject, size_t i) {
+            PageDocument page;
+            page.startDoc();
+            PictureCache pictures;
+            const LabelJobContext job{.table = in.table.get(),
+                                      .now = kPrinted,
+                                      .settings = JobSettings::from(in.preferences),
+                                      .cncFolder = in.cncFolder,
+                                      .folderListMode = in.folderListMode,
+                                      .labelName = in.labelName,
+                                      .pictureFolder = in.pictureFolder,
+                                      .pictures = &pictures};
+            QStringList errors;
+            Pdf417Encoding last2d;
+            ProgramFileCache programs(in.cncFolder, in.folderListMode);
+            DrawingContext drawing(page);
+            LabelObjectContext context{.job = job,
+                                       .surface = page,
+                                       .record = record,
+                                       .values = values,
+                                       .errors = errors,
+                                       .last2d = &last2d,
+                                       .programs = &programs,
+                                       .drawing = &drawing};
+            // The symbols of a 2D set after the first take their encode from the first.
+            for (size_t k = 0; k <= i; ++k)
+                if (k == i || compiled.objects[k].code == ObjectCode::Pdf417) drawObject(context, k);
+            page.endDoc();
+            return test::exactOps(page) << errors;
+        };
+        for (size_t i = 0; i < compiled.objects.size(); ++i) {
+            const LabelObject& object = in.label.objects()[i];
+            SCOPED_TRACE(QString("row %1, %2").arg(row).arg(object.name).toStdString());
+            EXPECT_EQ(compiled.objects[i].object, object);
+            const QStringList inLabel = draw([&](LabelObjectContext& c, size_t k) {
+                const CompiledObject& o = compiled.objects[k];
+                drawLabelObject(o, 360 + o.object.x, 720 + o.object.y, c);
+            }, i);
+            const QStringList alone = draw([&](LabelObjectContext& c, size_t k) {
+                const LabelObject& o = in.label.objects()[k];
+                drawLabelObject(in.label, o, 360 + o.x, 720 + o.y, c);
+            }, i);
+            EXPECT_EQ(alone, inLabel);
+            drawn += inLabel.size() > 1;
+        }
+    }
+    EXPECT_GT(drawn, 3 * 30);
+}
+
+TEST(CompiledLabel, ObjectCodesByName) {
+    const struct {
+        const char* name;
+        ObjectCode code;
+        bool face6;
+    } cases[] = {
+        {"TXT1", ObjectCode::Text, false},           {"txt12", ObjectCode::Text, false},
+        {"DAT3", ObjectCode::DataField, false},      {"FLD1", ObjectCode::MachineField, false},
+        {"DTE1", ObjectCode::Date, false},           {"TIM1", ObjectCode::Time, false},
+        {"GEORECTANGLE1", ObjectCode::Shape, false}, {"BAR1", ObjectCode::LinearBarcode, false},
+        {"BA61", ObjectCode::LinearBarcode, true},   {"PDF2", ObjectCode::Pdf417, false},
+        {"PD61", ObjectCode::Pdf417, true},          {"IMG1", ObjectCode::Picture, false},
+        {"GPH1", ObjectCode::DataPicture, false},    {"GP61", ObjectCode::DataPicture, true},
+        {"CUP1", ObjectCode::CupTable, false},       {"CU61", ObjectCode::CupTable, true},
+        {"ICN1", ObjectCode::PartDrawing, false},    {"IC61", ObjectCode::PartDrawing, true},
+        {"GRP1", ObjectCode::Group, false},          {"Lab", ObjectCode::None, false},
+        {"TX", ObjectCode::None, false},             {"", ObjectCode::None, false},
+    };
+    for (const auto& c : cases) {
+        bool face6 = !c.face6;
+        EXPECT_EQ(objectCodeOf(c.name, &face6), c.code) << c.name;
+        EXPECT_EQ(face6, c.face6) << c.name;
+    }
 }
 
 }  // namespace
