@@ -23,7 +23,7 @@ class QDockWidget;
 
 namespace varnook {
 
-class AppState;
+class DesignerHost;
 class LabelWindow;
 struct UserMessage;
 
@@ -61,7 +61,7 @@ class LayoutDesigner : public QMainWindow {
 public:
     static constexpr int kMaxWindows = 9;
 
-    explicit LayoutDesigner(AppState& app, QWidget* parent = nullptr);
+    explicit LayoutDesigner(DesignerHost& app, QWidget* parent = nullptr);
     ~LayoutDesigner() override;
 
     DesignerPrompts& prompts() { return prompts_; }
@@ -163,7 +163,7 @@ private:
     /// The field values of a label's fields, from the value source.
     FieldValues fieldValues(const LabelDocument& doc) const;
 
-    AppState& app_;
+    DesignerHost& app_;
     DesignerPrompts prompts_;
     QMdiArea* mdi_;
     QDockWidget* panelDock_;

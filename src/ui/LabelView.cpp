@@ -1,4 +1,4 @@
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
