@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "labeldoc/LabelDocument.h"
-#include "printing/surface/PrintSurface.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

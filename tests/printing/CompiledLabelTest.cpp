@@ -17,7 +17,7 @@
 #include "partdata/ProgramScan.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "shell/AppState.h"
 
 namespace varnook {

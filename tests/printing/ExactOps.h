@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook::test {
 
