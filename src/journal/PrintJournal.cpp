@@ -156,7 +156,7 @@ std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, c
     JournalJobInfo info;
     info.program = program;
     info.target = target;
-    info.labelPath = labelPath;
+    info.labelPath = labelPath.isEmpty() ? input.pictureFolder + input.labelName : labelPath;
     info.labelContent = labelFileBytes(input.label);
     info.dataName = input.dataName;
     if (input.table)

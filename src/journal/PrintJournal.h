@@ -47,8 +47,9 @@ public:
     std::shared_ptr<JobJournal> beginJob(JournalJobInfo info);
     /// The same, with what the job's input says: the label's content, the data source, the
     /// table's field names (the login and host are this run's).
+    /// labelPath empty: the input's label folder and name.
     std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program, const QString& target,
-                                         const QString& labelPath, std::vector<qint64> originals = {});
+                                         const QString& labelPath = {}, std::vector<qint64> originals = {});
 
     /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
     /// (...); N labels kept ...") and once when it works again.
