@@ -8,12 +8,13 @@
 
 #include "barcode/Barcodes.h"
 #include "base/Paths.h"
+#include "sawfeed/FeedTable.h"
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "printing/PrintTarget.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 
@@ -164,7 +165,7 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     applyFieldNames();
     emit labelChanged();
     emit labelPrinterChanged();
-    setLabelCount(labelCount_);  // labels per page may have changed
+    countSelectedRows();  // labels per page and the quantity field may have changed
     return true;
 }
 
@@ -346,6 +347,20 @@ QString AppState::cncFolderPath(const QString& stored) const {
     return folder;
 }
 
+PrintJobInput AppState::feedJobInput(const FeedJob& job) {
+    if (job.kind == FeedJob::Kind::Key) {
+        PrintJobInput input = printJobInput(job.key);
+        input.keyCaseBlind = true;
+        return input;
+    }
+    fillFeedTable(partTable_, job.records);
+    applyFieldNames();
+    emit tableChanged();
+    countSelectedRows();
+    pendingRecords_.clear();
+    return printJobInput();
+}
+
 PrintJobInput AppState::printJobInput(const QString& key) {
     PrintJobInput in;
     in.label = label_;
@@ -394,6 +409,16 @@ void AppState::setLabelCount(int count) {
     emit countsChanged();
 }
 
-void AppState::countSelectedRows() { setLabelCount(partTable_.countMarked()); }
+void AppState::countSelectedRows() {
+    if (labelSettings_.quantityField <= 0) {
+        setLabelCount(partTable_.countMarked());
+        return;
+    }
+    // A quantity field: the count is of labels, each marked row's copies.
+    GatherInput gather;
+    gather.table = &partTable_;
+    gather.quantityField = labelSettings_.quantityField;
+    setLabelCount(PrintRecordReader(gather).count());
+}
 
 }  // namespace varnook

@@ -10,7 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "printing/surface/PageWriters.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 

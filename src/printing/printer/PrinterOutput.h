@@ -6,9 +6,9 @@
 #include <QStringList>
 
 #include "printing/PrintTarget.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageSink.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/PageDocument.h"
+#include "surface/PageSink.h"
+#include "surface/PageWriters.h"
 
 class QPrinter;
 class QTemporaryDir;
