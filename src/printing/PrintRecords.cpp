@@ -93,9 +93,14 @@ bool PrintRecordReader::next(PrintRecord& rec) {
     const PartTable& table = *in_.table;
     while (row_ < table.rowCount() && !printable(row_, nullptr)) ++row_;
     if (row_ >= table.rowCount()) return false;
+    rec = record(row_++);
+    return true;
+}
+
+PrintRecord PrintRecordReader::record(int r) {
+    const PartTable& table = *in_.table;
     const auto& kf = in_.keyFields;
-    const int r = row_++;
-    rec = PrintRecord();
+    PrintRecord rec;
     rec.row = r;
     for (int k = 1; k <= table.fieldCount(); ++k) {
         if (!isKey_[static_cast<size_t>(k)]) continue;
@@ -117,7 +122,7 @@ bool PrintRecordReader::next(PrintRecord& rec) {
     }
     rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder_.code(rec.topMirror, rec.width, rec.length);
     rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder_.code(rec.face6Mirror, rec.width, rec.length);
-    return true;
+    return rec;
 }
 
 std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {
