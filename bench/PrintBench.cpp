@@ -15,9 +15,9 @@
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 #include "QtPdfSink.h"
 
 using namespace varnook;

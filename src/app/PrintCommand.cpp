@@ -20,9 +20,9 @@
 #include "partdata/ProgramScan.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/OpsWriter.h"
+#include "surface/OutputFile.h"
+#include "surface/PageWriters.h"
 #include "shell/AppState.h"
 
 namespace varnook {

@@ -9,7 +9,7 @@
 #include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 

@@ -7,7 +7,7 @@
 
 #include "labeldoc/LabelDocument.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 

@@ -13,8 +13,8 @@
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PrintSurface.h"
+#include "surface/OutputFile.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

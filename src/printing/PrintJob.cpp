@@ -13,7 +13,7 @@
 #include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
 #include "printing/PartDrawingsAhead.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 
@@ -198,16 +198,17 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     gather.dataMethod = in.dataMethod;
     gather.mirrorFlag = in.mirrorFlag;
     gather.machineFields = &in.machineFields;
+    gather.quantityField = in.labelSettings.quantityField;
     // Records are read as the labels are drawn: a job holds one at a time.
     PrintRecordReader records(gather);
-    const int printable = records.count(&result.highlightedRows);
+    const int printable = records.count(&result.highlightedRows, &result.errors);
     const int perPage = in.labelSettings.labelsPerPage;
     const QString noData = in.sawFeedRunning ? QStringLiteral("LABEL DATA MISSING") : QStringLiteral("No Label Data Found");
     if (printable == 0 || perPage < 1 || perPage > kLabelPositionCount) {
         result.failure = noData;
         return finish();
     }
-    const int labels = in.key.isEmpty() ? printable : 1;
+    const int labels = printable;  // a keyed job: the copies of the first match
     const int pages = (labels + perPage - 1) / perPage;
     result.labels = labels;
     result.pages = pages;

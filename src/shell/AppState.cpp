@@ -13,7 +13,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 
@@ -164,7 +164,7 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     applyFieldNames();
     emit labelChanged();
     emit labelPrinterChanged();
-    setLabelCount(labelCount_);  // labels per page may have changed
+    countSelectedRows();  // labels per page and the quantity field may have changed
     return true;
 }
 
@@ -397,6 +397,16 @@ void AppState::setLabelCount(int count) {
     emit countsChanged();
 }
 
-void AppState::countSelectedRows() { setLabelCount(partTable_.countMarked()); }
+void AppState::countSelectedRows() {
+    if (labelSettings_.quantityField <= 0) {
+        setLabelCount(partTable_.countMarked());
+        return;
+    }
+    // A quantity field: the count is of labels, each marked row's copies.
+    GatherInput gather;
+    gather.table = &partTable_;
+    gather.quantityField = labelSettings_.quantityField;
+    setLabelCount(PrintRecordReader(gather).count());
+}
 
 }  // namespace varnook

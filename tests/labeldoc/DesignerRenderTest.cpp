@@ -18,11 +18,11 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/ObjectTools.h"
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 #include "printing/DesignerDrawing.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

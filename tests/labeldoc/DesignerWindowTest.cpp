@@ -25,7 +25,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "partdata/PartListLoader.h"

@@ -8,7 +8,7 @@
 #include "partdata/PartListLoader.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -127,13 +127,17 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     const QStringList programs{"SETS", "USES", "BARE", "MISSING", "PANEL", ""};
     std::vector<QStringList> rows;
     for (int i = 0; i < 23; ++i)
-        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6]});
-    table->fill(rows, 4);
+        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6], QString::number(i % 4)});
+    table->fill(rows, 5);
     in.table = table;
     in.dataMethod = 3;
     in.cncFolder = home.path();
     in.folderListMode = true;
     expectSameAhead(in);
+    // Rows printing several labels each: both threads walk the same copies.
+    PrintJobInput copies = in;
+    copies.labelSettings.quantityField = 5;
+    expectSameAhead(copies);
     const QStringList errors = run(in, true).errors;
     EXPECT_TRUE(errors.contains("Proper Program File Not Found for: MISSING   (Check Path)")) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)")) << errors.join('\n').toStdString();

@@ -9,7 +9,7 @@
 #include "base/Settings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "shell/AppState.h"
 
 namespace varnook {

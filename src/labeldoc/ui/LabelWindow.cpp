@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/RecordSelector.h"
 

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
+#include "base/UserMessage.h"
 #include "base/Settings.h"
 #include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
@@ -39,17 +40,17 @@
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
+#include "labeldoc/DesignerHost.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/DesignerToolTexts.h"
-#include "labeldoc/ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
-#include "labeldoc/ui/OpenLabelDialog.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/ui/FieldSetupDialog.h"
 #include "printing/DesignerDrawing.h"
-#include "printing/surface/RenderPage.h"
-#include "shell/AppState.h"
-#include "shell/ui/SmallDialogs.h"
+#include "surface/RenderPage.h"
+#include "ui/LabelView.h"
+#include "ui/OpenLabelDialog.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 
@@ -91,7 +92,7 @@ const char* const kCupRowTools[] = {"ID_2Cups", "ID_4Cups", "ID_6Cups", "ID_8Cup
 
 }  // namespace
 
-LayoutDesigner::LayoutDesigner(AppState& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setObjectName(QStringLiteral("LayOut"));
     setWindowTitle(QStringLiteral("Label Layout"));
     setAttribute(Qt::WA_DeleteOnClose, false);

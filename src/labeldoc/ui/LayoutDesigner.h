@@ -24,8 +24,8 @@ class QDockWidget;
 
 namespace varnook {
 
-class AppState;
 class DesignerDrawing;
+class DesignerHost;
 class LabelWindow;
 struct PrintJobInput;
 struct UserMessage;
@@ -64,7 +64,7 @@ class LayoutDesigner : public QMainWindow {
 public:
     static constexpr int kMaxWindows = 9;
 
-    explicit LayoutDesigner(AppState& app, QWidget* parent = nullptr);
+    explicit LayoutDesigner(DesignerHost& app, QWidget* parent = nullptr);
     ~LayoutDesigner() override;
 
     DesignerPrompts& prompts() { return prompts_; }
@@ -174,7 +174,7 @@ private:
     /// Gives a window the part list of its label from the source.
     void updatePartData(LabelWindow* window);
 
-    AppState& app_;
+    DesignerHost& app_;
     DesignerPrompts prompts_;
     QMdiArea* mdi_;
     QDockWidget* panelDock_;

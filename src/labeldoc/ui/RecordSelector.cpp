@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 namespace varnook {
 

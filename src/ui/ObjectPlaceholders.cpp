@@ -1,4 +1,4 @@
-#include "labeldoc/ui/ObjectPlaceholders.h"
+#include "ui/ObjectPlaceholders.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
@@ -16,8 +16,8 @@
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelEditing.h"
-#include "labeldoc/ui/ObjectPlaceholders.h"
-#include "printing/surface/RenderPage.h"
+#include "ui/ObjectPlaceholders.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 
