@@ -30,7 +30,8 @@ bool needsRecord(const QString& code) {
 /// last 2D symbol set (its siblings reuse it), the label's key fields.
 struct DesignerDrawing::State {
     PictureCache pictures;
-    LabelObjectContext::Pdf417Cache pdf417Cache;
+    JobSettings settings;
+    Pdf417Reuse pdf417Reuse;
     Pdf417Encoding last2d;
     std::optional<ProgramFileCache> programs;
     std::optional<PrintRecord> record;  ///< of row_, read when first needed
@@ -44,6 +45,9 @@ struct DesignerDrawing::State {
 DesignerDrawing::DesignerDrawing(std::shared_ptr<const PrintJobInput> data)
     : data_(std::move(data)), state_(std::make_unique<State>()) {
     if (data_) state_->now = data_->now;
+    state_->settings = JobSettings::from(data_ ? data_->preferences : Preferences{});
+    // The designer shows what each object lacks, whatever the print's error list leaves out.
+    state_->settings.suppressErrors = false;
 }
 
 DesignerDrawing::~DesignerDrawing() = default;
@@ -115,19 +119,31 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
     PageDocument page(QSizeF(std::max(label.pageWidth(), 1), std::max(label.pageHeight(), 1)));
     page.startDoc();
     DrawingContext drawing(page);
-    drawing.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
-    drawing.holeSymbolHollow = in.preferences.drillFill;
+    drawing.holeSymbolSize = s.settings.holeSymbolSize;
+    drawing.holeSymbolHollow = s.settings.holeSymbolHollow;
     drawing.beginLabel();
     QStringList errors;
     ProgramFileCache noPrograms(QString(), false);
-    LabelObjectContext c{page, label, record, values, table, s.now, errors,
-                         false, &in.preferences, in.cncFolder, in.folderListMode, in.labelName,
-                         &s.last2d, &s.pdf417Cache, s.programs ? &*s.programs : &noPrograms, pictureFolder};
-    c.pictures = &s.pictures;
-    c.outputs = in.outputs.get();
-    c.spindles = &in.spindles;
-    c.drawing = &drawing;
-    drawLabelObject(object, object.x, object.y, c);
+    const LabelJobContext job{.table = &table,
+                              .now = s.now,
+                              .settings = s.settings,
+                              .cncFolder = in.cncFolder,
+                              .folderListMode = in.folderListMode,
+                              .labelName = in.labelName,
+                              .pictureFolder = pictureFolder,
+                              .pictures = &s.pictures,
+                              .outputs = in.outputs.get(),
+                              .spindles = &in.spindles,
+                              .pdf417Reuse = &s.pdf417Reuse};
+    LabelObjectContext c{.job = job,
+                         .surface = page,
+                         .record = record,
+                         .values = values,
+                         .errors = errors,
+                         .last2d = &s.last2d,
+                         .programs = s.programs ? &*s.programs : &noPrograms,
+                         .drawing = &drawing};
+    drawLabelObject(label, object, object.x, object.y, c);
     page.endDoc();
     const Page& drawn = page.page(0);
     // Printing names what it could not draw: the designer shows a stand-in with that line.
