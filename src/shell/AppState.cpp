@@ -8,6 +8,7 @@
 
 #include "barcode/Barcodes.h"
 #include "base/Paths.h"
+#include "sawfeed/FeedTable.h"
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
@@ -347,6 +348,20 @@ QString AppState::cncFolderPath(const QString& stored) const {
     QString folder = QDir::isRelativePath(stored) ? QDir::cleanPath(home_ + stored) : stored;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
+}
+
+PrintJobInput AppState::feedJobInput(const FeedJob& job) {
+    if (job.kind == FeedJob::Kind::Key) {
+        PrintJobInput input = printJobInput(job.key);
+        input.keyCaseBlind = true;
+        return input;
+    }
+    fillFeedTable(partTable_, job.records);
+    applyFieldNames();
+    emit tableChanged();
+    countSelectedRows();
+    pendingRecords_.clear();
+    return printJobInput();
 }
 
 PrintJobInput AppState::printJobInput(const QString& key) {

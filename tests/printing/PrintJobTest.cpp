@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
@@ -503,6 +504,42 @@ TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
     ASSERT_TRUE(runner.start(jobInput(10, 4)));
     runner.wait();
     EXPECT_EQ(runner.document().pageCount(), 3);
+}
+
+TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
+    PrintJobRunner runner;
+    std::vector<QThread*> threads;
+    std::vector<RecordingSink*> sinks;
+    const auto makeSink = [&](int failAt) {
+        return [&, failAt] {
+            threads.push_back(QThread::currentThread());
+            auto made = std::make_unique<RecordingSink>();
+            made->failAt = failAt;
+            sinks.push_back(made.get());
+            return made;
+        };
+    };
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(-1)));
+    EXPECT_FALSE(runner.startWhole(jobInput(10, 4), makeSink(-1)));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_FALSE(runner.result().aborted);
+    EXPECT_TRUE(sinks.back()->finished);
+    PageDocument recorded;
+    runPrintJob(jobInput(10, 4), recorded);
+    ASSERT_EQ(sinks.back()->pageTexts.size(), 3u);
+    EXPECT_EQ(sinks.back()->pageTexts[2], texts(recorded.page(2)));
+    // A second job, whose output fails at its second page, runs on the same thread.
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(1)));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().outputError, "Cannot write the sink.");
+    EXPECT_EQ(runner.result().pagesPut, 1);
+    EXPECT_TRUE(sinks.back()->cancelled);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], QThread::currentThread());
 }
 
 TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {
