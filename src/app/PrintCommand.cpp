@@ -14,7 +14,7 @@
 #include "base/Settings.h"
 #include "cnc/SpindleTable.h"
 #include "journal/PrintJournal.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/ProgramList.h"
