@@ -42,8 +42,6 @@ JournalSettings readJournalSettings(const ProfileFile& file) {
         const int days = file.read(section, QStringLiteral("RetentionDays")).trimmed().toInt(&ok);
         if (ok && days >= 0) s.retentionDays = days;
     }
-    const QString prefix = file.read(section, QStringLiteral("ReprintPrefix")).trimmed();
-    if (!prefix.isEmpty()) s.reprintPrefix = prefix;
     return s;
 }
 
