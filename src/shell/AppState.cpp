@@ -12,7 +12,7 @@
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
 #include "surface/OutputFile.h"
 
@@ -263,14 +263,17 @@ void AppState::showPendingRecords(const QStringList& records) {
     countSelectedRows();
 }
 
-QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
-    if (!labelLoaded_ || partTable_.rowCount() == 0 || k < 1 || k > partTable_.fieldCount()) return {};
+bool AppState::partListFits(const LabelDocument& designed) const {
+    if (!labelLoaded_ || partTable_.rowCount() == 0) return false;
     // Field k means the same only in a label of the same type and field set as the list's.
     const QString lab = QLatin1String(LabelDocument::kLabName);
-    if (varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) != dataTypeCode() ||
-        designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
-                                                                       Qt::CaseInsensitive) != 0)
-        return {};
+    return varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) == dataTypeCode() &&
+           designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
+                                                                          Qt::CaseInsensitive) == 0;
+}
+
+QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
+    if (k < 1 || k > partTable_.fieldCount() || !partListFits(designed)) return {};
     QSet<QString> seen;
     QStringList values;
     for (int row = 0; row < partTable_.rowCount(); ++row) {

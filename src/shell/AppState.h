@@ -130,6 +130,8 @@ public:
     /// The loaded part list's texts of field k, each once and not empty, for a label being
     /// designed: empty unless a list is loaded for a label of the same data type and field set.
     /// Of very many texts, the kMostFieldValues longest.
+    /// Whether the loaded part list is one of a designed label's data type and field set.
+    bool partListFits(const LabelDocument& designed) const;
     QStringList partListValues(const LabelDocument& designed, int k) const;
     static constexpr int kMostFieldValues = 2000;
     /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the

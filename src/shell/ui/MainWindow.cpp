@@ -595,6 +595,10 @@ void MainWindow::openDesigner() {
         designer_->setWindowFlag(Qt::Window);
         designer_->setFieldValueSource(
             [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
+        designer_->setPartDataSource([this](const LabelDocument& label) -> std::shared_ptr<const PrintJobInput> {
+            if (!app_.partListFits(label)) return nullptr;
+            return std::make_shared<const PrintJobInput>(app_.printJobInput());
+        });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
             browseLabelButtons_[1]->hide();
