@@ -4,7 +4,7 @@
 
 #include "base/TwipsFont.h"
 
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/CompiledLabel.h"
 #include "printing/LabelObjects.h"
 

@@ -11,7 +11,7 @@
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "base/TextCodec.h"
 #include "cnc/DrawingContext.h"
 #include "printing/PartDrawing.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
@@ -136,11 +137,14 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
     bool begun = false;
     bool ok = true;
     PageQueue::Item item;
+    int pageIndex = 0;
     while (queue.pop(item)) {
         if (!begun) {
             begun = true;
             ok = sink.begin(item.paper);
         }
+        if (ok && in.journal) in.journal->pageOut(pageIndex);
+        ++pageIndex;
         if (ok) ok = sink.addPage(*item.page);
         item = {};
         if (!ok) {
@@ -157,6 +161,8 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
     if (begun && (!ok || result.aborted)) sink.cancel();
     result.outputError = sink.error();
     result.pagesPut = sink.pages();
+    if (in.journal) in.journal->jobEnded(result.pagesPut, !result.outputError.isEmpty() ? result.outputError
+                                                          : result.aborted ? QStringLiteral("aborted") : QString());
     return result;
 }
 
@@ -218,9 +224,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     surface.setPaperSize(paper);
     surface.startDoc();
     result.produced = true;
-    const LabelPositions& positions = in.labelSettings.positions;
     // Compiled once: the per-label loop evaluates data and draws.
     const CompiledLabel compiled = compileLabel(in.label, in.pictureFolder);
+    std::vector<QPointF> origins;  // of the labels at each place of a sheet
+    for (int m = 0; m < perPage; ++m)
+        origins.push_back(labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
+                          QPointF(in.printerOffset));
     const JobSettings settings = JobSettings::from(in.preferences);
     Pdf417Reuse pdf417Reuse;
     PictureCache pictures;  // decoded once per job
@@ -246,9 +255,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    .paperWidth = paper.width(),
                                    .drawingMemo = &aheadMemo};
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &positions, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
-        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page) + QPointF(in.printerOffset);
+        const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder recorder;
         DrawingContext dc(recorder);
         setHoleSymbols(dc);
@@ -274,6 +283,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
+    // The journal's labels of the page being drawn.
+    const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
+    std::vector<JournalLabel> journalled;
     FieldCuts cuts;  // reported once per field and value at the end
     SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
     const bool reported = !settings.suppressErrors;
@@ -303,7 +315,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
-            const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page) + QPointF(in.printerOffset);
+            const QPointF origin = origins[static_cast<size_t>(m)];
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
             // Read once per label: the files its drawings read ahead come along.
@@ -325,6 +337,15 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             for (const CompiledObject& object : compiled.objects)
                 drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
             boundErrorLines(result.errors, errorsBefore);
+            if (in.journal) {
+                JournalLabel entry;
+                entry.row = record.row;
+                entry.page = p - 1;
+                entry.place = m;
+                entry.fields = table.fields(record.row);
+                entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
+                journalled.push_back(std::move(entry));
+            }
             ++k;
             if (k == labels || stopping()) break;
             ++j;
@@ -338,6 +359,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             surface.printText(pageHeaderText(in.labelName, in.dataName, in.now, p, pages));
         }
         if (surface.errorCode() != kSurfaceOk || stopping()) aborted = true;
+        if (in.journal && !journalled.empty()) in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }

@@ -37,6 +37,9 @@ public:
     explicit MainWindow(AppState& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    /// The print journal every job of the window records its labels in.
+    class PrintJournal& journal() { return *journal_; }
+
     /// The start-up sequence: splash, window place, settings, last label, feed strip.
     void startUp();
 
@@ -137,6 +140,8 @@ public:
     void rowHeadersSelected();
     void rowHeaderDoubleClicked();
 signals:
+    /// The print journal cannot be written, or works again: one line, also shown in the status bar.
+    void journalNote(const QString& line);
     /// Print passed its checks and the user said Yes: run the print job with an empty key.
     void printRequested();
     /// Preview passed its checks.
@@ -227,6 +232,7 @@ private:
     std::unique_ptr<PreferencesDialog> prefs_;
     class PreviewWindow* preview_ = nullptr;
     class PrintJobRunner* printRunner_ = nullptr;
+    std::unique_ptr<class PrintJournal> journal_;
     bool checkLabelPrinter();
     void reportJobError(const UserMessage& message);
     void tellJobRunning();
@@ -242,12 +248,10 @@ private:
 
     // The saw feed: its jobs run one at a time through printRunner_, like Print's.
     void configureFeed();
-    void runFeedJob(const struct FeedJob& job);
-    void feedJobFinished();
     void syncPendingBefore();
     void syncPendingAfter();
     class SawFeed* sawFeed_ = nullptr;
-    bool feedJobRunning_ = false;
+    class FeedHost* feedHost_ = nullptr;
     bool previewShift_ = false;  ///< Shift was held when Preview was clicked
     enum class WaitingJob { None, Print, Preview };
     /// Print or Preview clicked during a feed job; the feed starts nothing new until it ran.
@@ -255,7 +259,6 @@ private:
     void waitForFeedJob(WaitingJob job);
     void startPrint();
     void runWaitingJob();
-    QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
     FeedLock watchLock_;   ///< the watched file's, from its first claim while the feed is on
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
