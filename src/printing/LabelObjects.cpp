@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/BarcodeDots.h"
 #include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
@@ -179,12 +180,12 @@ void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectCont
         printNote(c.surface, x, y, QStringLiteral("Barcode cannot encode"), *content);
         return;
     }
-    // The bars as vectors, stretched into the object's rectangle.
-    QTransform scale;
-    scale.translate(x, y);
-    scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
-    c.surface.fillPath(scale.map(symbol.path), Qt::black);
+    // The bars as rectangles on the printer's dots: whole dots a module, equal for equal modules.
+    const DotLayout layout = dotLayout(symbol, QRectF(x, y, o.width, o.height), c.printerDpi);
+    c.surface.fillPath(linearBarsPath(symbol, layout, c.pixelShave), Qt::black);
     if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.moduleCount);
+    if (c.verification) c.verification->check(o.name, symbol, symbology, layout, c.pixelShave,
+                                                QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'), c.errors);
 }
 
 }  // namespace
@@ -298,12 +299,23 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
             return;
         }
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
-        c.surface.x1 = x;
-        c.surface.y1 = y;
-        c.surface.x2 = x + o.width;
-        c.surface.y2 = y + o.height;
-        c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
+        // Whole dots a module and a row, the corner on a dot.
+        const DotLayout layout = dotLayout(symbol, QRectF(x, y, o.width, o.height), c.printerDpi);
+        const QRectF place = layout.drawnTwips();
+        c.surface.x1 = place.left();
+        c.surface.y1 = place.top();
+        c.surface.x2 = place.right();
+        c.surface.y2 = place.bottom();
+        c.surface.drawPicture(c.dotImages ? c.dotImages->image(symbol, layout, c.pixelShave)
+                                          : std::make_shared<const QImage>(dotModuleImage(symbol, layout, c.pixelShave)));
         if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.modules.width());
+        if (c.verification) {
+            // Named by the content's text up to its end mark, not the program file's bytes.
+            const qsizetype end = content.indexOf('!');
+            QString shown = QLatin1Char('"') + QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) + QLatin1Char('"');
+            if (e.symbols.size() > 1) shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
+            c.verification->check(o.name, symbol, 0, layout, c.pixelShave, shown, c.errors);
+        }
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
         reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));

@@ -9,6 +9,7 @@
 #include "barcode/Pdf417.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
+#include "printing/BarcodePrint.h"
 #include "cnc/SpindleTable.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
@@ -135,6 +136,14 @@ struct LabelObjectContext {
     FieldCuts* fieldCuts = nullptr;
     /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
     SmallModules* smallModules = nullptr;
+    /// The target resolution: barcodes lie on its dot grid (0: kDefaultPrinterDpi).
+    double printerDpi = 0;
+    /// Dots taken off every bar's width ([PDFPrinting] PDFPixShave).
+    double pixelShave = 0;
+    /// The job's 2D symbol images on the dot grid; none: one made for every symbol drawn.
+    DotImages* dotImages = nullptr;
+    /// Where every barcode drawn is read back; none: not verified.
+    BarcodeVerification* verification = nullptr;
 };
 
 /// Draws one object of the label at page position (x, y) (twips, label origin applied); top is

@@ -1,5 +1,7 @@
 #include "printing/PrintJob.h"
 
+#include "barcode/BarcodeDots.h"
+
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -262,7 +264,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         }
     }
     FieldCuts cuts;  // reported once per field and value at the end
-    SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
+    const double dpi = in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi);
+    const double shave = pixelShaveDots(in.preferences.pdfPixShave);
+    SmallModules smallModules(dpi);
+    DotImages dotImages;
+    std::optional<BarcodeVerification> verification;
+    if (in.preferences.verifyBarcodes) verification.emplace(dpi);
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -289,6 +296,13 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             context.groupTextInArial = in.groupTextInArial;
             context.spindles = &in.spindles;
             context.drawing = &drawing;
+            context.printerDpi = dpi;
+            context.pixelShave = shave;
+            context.dotImages = &dotImages;
+            if (verification) {
+                verification->beginLabel(k + 1);
+                context.verification = &*verification;
+            }
             if (!in.preferences.suppressErrors) {
                 context.fieldCuts = &cuts;
                 context.smallModules = &smallModules;
@@ -323,6 +337,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     ahead.reset();  // its thread is done with aheadMemo
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
+    if (verification) {
+        result.errors.append(verification->lines());
+        result.barcodesVerified = verification->checked();
+        result.barcodesUnread = verification->failed();
+        result.unreadLabels = verification->unreadLabels();
+    }
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();
