@@ -4,7 +4,7 @@
 #include <QByteArray>
 
 #include "cnc/GcodeReader.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -9,7 +9,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 using namespace varnook;
 

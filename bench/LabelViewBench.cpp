@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 using namespace varnook;
 

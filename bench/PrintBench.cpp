@@ -15,9 +15,9 @@
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 #include "QtPdfSink.h"
 
 using namespace varnook;
@@ -207,6 +207,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.cncFolder = cnc.path();
     in.folderListMode = true;
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
+    in.printerDpi = 600;  // the symbols' modules are checked against a printer that reads them
     QTemporaryDir out;
     // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine
     const bool streamed = state.range(0) >= 1;

@@ -7,8 +7,8 @@
 #include <QPdfWriter>
 
 #include "base/TwipsFont.h"
-#include "printing/surface/PageSink.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageSink.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 

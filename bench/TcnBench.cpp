@@ -10,8 +10,8 @@
 #include "cnc/TcnReader.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
 #include "QtPdfSink.h"
 
 using namespace varnook;

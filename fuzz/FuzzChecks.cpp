@@ -25,7 +25,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook::fuzz {
 

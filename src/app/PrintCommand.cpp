@@ -21,9 +21,9 @@
 #include "printing/PrintJob.h"
 #include "printing/TargetResolution.h"
 #include "printing/printer/PrinterOutput.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/OpsWriter.h"
+#include "surface/OutputFile.h"
+#include "surface/PageWriters.h"
 #include "shell/AppState.h"
 
 namespace varnook {

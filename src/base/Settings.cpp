@@ -271,6 +271,7 @@ FieldSetSettings Settings::fieldSet(const QString& setName) const {
         set.fieldNames.append(file_.read(section, QStringLiteral("Fld%1").arg(n)));
     for (int k = 1; k <= 21; ++k)
         set.keyFields[k] = roundHalfEven(file_.readNumber(section, QStringLiteral("KFd%1").arg(k)));
+    set.quantityField = roundHalfEven(file_.readNumber(section, QStringLiteral("QtyFld")));
     return set;
 }
 
@@ -282,6 +283,7 @@ void Settings::setFieldSet(const QString& setName, const FieldSetSettings& set) 
     for (int k = 1; k <= 21; ++k)
         if (set.keyFields[k] > 0)
             file_.writeNumber(section, QStringLiteral("KFd%1").arg(k), set.keyFields[k]);
+    if (set.quantityField > 0) file_.writeNumber(section, QStringLiteral("QtyFld"), set.quantityField);
 }
 
 void Settings::removeFieldSet(const QString& setName) {

@@ -59,6 +59,7 @@ struct RawPortSettings {
 struct FieldSetSettings {
     QStringList fieldNames;         ///< fieldNames[n - 1] is the name of data field n
     std::array<int, 22> keyFields{};  ///< keyFields[k] = data field of key field k, 0 = none
+    int quantityField = 0;            ///< "QtyFld": the data field holding a row's label count, 0 = none
 };
 
 /// [Marlovex]: the CNC program folders and mirror detection.

@@ -7,7 +7,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "printing/surface/PrintSurface.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

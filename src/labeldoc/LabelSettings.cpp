@@ -1,5 +1,7 @@
 #include "labeldoc/LabelSettings.h"
 
+#include <algorithm>
+
 #include "base/Numbers.h"
 
 namespace varnook {
@@ -49,6 +51,7 @@ LabelSettings readLabelSettings(const LabelDocument& doc) {
     for (int n = 1; n <= kKeyFieldCount; ++n)
         s.keyFields[n] = roundHalfEven(
             leadingNumber(doc.readLabelAttribute(lab, QStringLiteral("KFd%1").arg(n))));
+    s.quantityField = std::max(0, roundHalfEven(leadingNumber(doc.readLabelAttribute(lab, kQuantityFieldKey))));
     auto real = [&](const char* key) {
         return static_cast<float>(doc.attribValue(lab, QLatin1String(key)));
     };

@@ -45,9 +45,13 @@ struct LabelSettings {
     QString fieldSet;   ///< "FieldSet"
     int labelsPerPage = 0;
     std::array<int, kKeyFieldCount + 1> keyFields{};  ///< [n] = data field of key field n
+    int quantityField = 0;  ///< "QtyFld": the data field that says how many labels a row prints (0 none)
     PageLayoutValues page;
     LabelPositions positions{};
 };
+
+/// The label attribute (and field set key) naming the quantity field.
+inline const QString kQuantityFieldKey = QStringLiteral("QtyFld");
 
 /// Reads the label-wide settings of a document.
 LabelSettings readLabelSettings(const LabelDocument& document);

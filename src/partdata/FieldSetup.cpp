@@ -38,6 +38,12 @@ void placeKeyFields(FieldRows& rows, const std::array<int, kKeyFieldCount + 1>& 
     }
 }
 
+void placeQuantityField(FieldRows& rows, int r) {
+    if (r <= 0 || r > kMaxPartListFields) return;
+    if (static_cast<int>(rows.size()) < r) rows.resize(static_cast<size_t>(r));
+    assignQuantityField(rows, r - 1, true);
+}
+
 QString shownName(const QString& stored) {
     return stored == QString(kUnnamedField) ? QString() : stored;
 }
@@ -65,6 +71,7 @@ FieldRows fieldRowsFromLabel(const LabelDocument& label) {
         keys[static_cast<size_t>(k)] =
             fieldNumberOf(label.readLabelAttribute(kLab, QStringLiteral("KFd%1").arg(k)));
     placeKeyFields(rows, keys);
+    placeQuantityField(rows, fieldNumberOf(label.readLabelAttribute(kLab, kQuantityFieldKey)));
     return rows;
 }
 
@@ -78,6 +85,7 @@ FieldRows fieldRowsFromSettings(const Settings& settings, const QString& setName
         keys[static_cast<size_t>(k)] =
             fieldNumberOf(QString::number(set.keyFields[static_cast<size_t>(k)]));
     placeKeyFields(rows, keys);
+    placeQuantityField(rows, fieldNumberOf(QString::number(set.quantityField)));
     return rows;
 }
 
@@ -88,6 +96,11 @@ void assignKeyField(FieldRows& rows, int row, int key) {
         for (FieldRow& other : rows)
             if (other.keyField == key) other.keyField = 0;
     rows[static_cast<size_t>(row)].keyField = key;
+}
+
+void assignQuantityField(FieldRows& rows, int row, bool on) {
+    if (on && (row < 0 || row >= static_cast<int>(rows.size()))) return;
+    for (size_t r = 0; r < rows.size(); ++r) rows[r].quantity = on && static_cast<int>(r) == row;
 }
 
 QString fieldSetProblem(const QString& setName, const FieldRows& rows) {
@@ -108,6 +121,7 @@ FieldSetSettings settingsOf(const FieldRows& rows) {
         const int k = rows[r].keyField;
         if (k > 0 && k <= kKeyFieldCount)
             set.keyFields[static_cast<size_t>(k)] = static_cast<int>(r) + 1;
+        if (rows[r].quantity) set.quantityField = static_cast<int>(r) + 1;
     }
     return set;
 }
@@ -151,6 +165,10 @@ QString applyFieldSetToLabel(LabelDocument& label, Settings& settings, const QSt
         if (rows[r].keyField > 0 && rows[r].keyField <= kKeyFieldCount)
             keys.append(QStringLiteral("KFd%1= %2").arg(rows[r].keyField).arg(r + 1));
     if (!keys.isEmpty()) label.setObjectAttrib(kLab, keys.join(QLatin1Char(';')));
+    const auto quantity = std::find_if(rows.begin(), rows.end(), [](const FieldRow& row) { return row.quantity; });
+    label.setObjectAttrib(kLab, quantity == rows.end()
+                                    ? kQuantityFieldKey
+                                    : QStringLiteral("%1= %2").arg(kQuantityFieldKey).arg(quantity - rows.begin() + 1));
     QStringList names;
     for (size_t r = 0; r < rows.size(); ++r)
         names.append(QStringLiteral("Fld%1=").arg(r + 1) +

@@ -10,10 +10,12 @@ namespace varnook {
 
 class Settings;
 
-/// One row of the field assignment: data field r's name and the key field it plays (0 none).
+/// One row of the field assignment: data field r's name, the key field it plays (0 none), and
+/// whether its value is the number of labels a part prints (one row of a set at most).
 struct FieldRow {
     QString name;
     int keyField = 0;
+    bool quantity = false;
     bool operator==(const FieldRow&) const = default;
 };
 /// rows[r - 1] describes data field r.
@@ -26,8 +28,8 @@ inline constexpr QChar kUnnamedField = QLatin1Char('`');
 QStringList keyFieldChoices();
 
 /// A label's field set: names "Fld1", "Fld2", ... up to the first empty one (at least one row;
-/// "`" reads as no name) and the key fields "KFd1" to "KFd21". A key field naming a field beyond
-/// the names adds rows up to it, so no assignment is lost.
+/// "`" reads as no name), the key fields "KFd1" to "KFd21" and the quantity field "QtyFld". A key
+/// or quantity field naming a field beyond the names adds rows up to it, so no assignment is lost.
 FieldRows fieldRowsFromLabel(const LabelDocument& label);
 
 /// A stored field set, section [Fields_...]: every "Fld" key up to the first absent one, so the
@@ -37,6 +39,10 @@ FieldRows fieldRowsFromSettings(const Settings& settings, const QString& setName
 /// Gives key field key (1..21) to row index row; every other row that had it loses it. Key 0
 /// clears the row's key field.
 void assignKeyField(FieldRows& rows, int row, int key);
+
+/// Makes row index row the quantity field (every other row stops being it), or no row's when on
+/// is false.
+void assignQuantityField(FieldRows& rows, int row, bool on);
 
 /// Why the set name or a field name cannot be stored in a label (";" would end the value and
 /// start other keys), or "" when they can.
@@ -54,8 +60,8 @@ void deleteFieldSet(Settings& settings, QStringList& listed, const QString& setN
 /// The message OK shows without a set name.
 QString fieldSetNotSelectedMessage();
 
-/// OK: the label's "FieldSet", its key fields (" r") and field names ("`" for a field without
-/// one), the label's names beyond the last row cleared, and the set's section written the same
+/// OK: the label's "FieldSet", its key fields (" r"), quantity field ("QtyFld= r", or none) and
+/// field names ("`" for a field without one), the label's names beyond the last row cleared, and the set's section written the same
 /// way; the label is marked changed. Returns a message (and changes nothing) when the set name
 /// is empty or a name cannot be stored.
 QString applyFieldSetToLabel(LabelDocument& label, Settings& settings, const QString& setName,

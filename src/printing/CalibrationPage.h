@@ -4,7 +4,7 @@
 #include <QSizeF>
 #include <QString>
 
-#include "printing/surface/PrintSurface.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

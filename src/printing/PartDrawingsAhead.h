@@ -17,7 +17,7 @@
 #include "cnc/DrawingContext.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
-#include "printing/surface/PrintSurface.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

@@ -17,9 +17,9 @@
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartTable.h"
 #include "printing/PrintRecords.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageSink.h"
-#include "printing/surface/PrintSurface.h"
+#include "surface/OutputFile.h"
+#include "surface/PageSink.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

@@ -8,7 +8,7 @@
 #include <QObject>
 
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 

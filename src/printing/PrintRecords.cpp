@@ -1,6 +1,7 @@
 #include "printing/PrintRecords.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
@@ -22,6 +23,33 @@ float numericFieldValue(const QString& text) {
         }
     }
     return static_cast<float>(evaluateExpressionValue(expression));
+}
+
+int labelCopies(const QString& quantity, QString* problem) {
+    const QString text = quantity.trimmed();
+    if (text.isEmpty()) return 1;
+    // A whole number, maybe written "3.00" by a spreadsheet; the value is held to the cap as
+    // the digits are read, so no length of digits overflows.
+    qsizetype i = text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const qsizetype digitsFrom = i;
+    long long value = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+        value = std::min<long long>(value * 10 + (text[i].unicode() - '0'), kMaxLabelCopies + 1LL);
+    bool whole = i > digitsFrom;
+    if (whole && i < text.size() && text[i] == QLatin1Char('.'))
+        for (++i; i < text.size() && text[i] == QLatin1Char('0'); ++i) {}
+    whole = whole && i == text.size();
+    const auto say = [&](const QString& line) {
+        if (problem) *problem = line;
+    };
+    const QString shown = text.size() > 40 ? text.left(40) + QChar(0x2026) : text;
+    if (whole && value >= 1 && value <= kMaxLabelCopies) return static_cast<int>(value);
+    if (whole && value > kMaxLabelCopies) {
+        say(QStringLiteral("quantity %1 is more than %2; %2 labels printed").arg(shown).arg(kMaxLabelCopies));
+        return kMaxLabelCopies;
+    }
+    say(QStringLiteral("quantity \"%1\" is not a number of labels; 1 label printed").arg(shown));
+    return 1;
 }
 
 namespace {
@@ -83,20 +111,50 @@ bool PrintRecordReader::printable(int r, std::vector<int>* matchedRows) const {
     return table.isMarked(r);
 }
 
-int PrintRecordReader::count(std::vector<int>* matchedRows) const {
-    int n = 0;
-    for (int r = 0; r < in_.table->rowCount(); ++r) n += printable(r, matchedRows);
-    return n;
+int PrintRecordReader::copiesOf(int row, QString* problem) const {
+    const int q = in_.quantityField;
+    if (q < 1 || q > in_.table->fieldCount()) return 1;
+    QString what;
+    const int copies = labelCopies(in_.table->field(row, q), problem ? &what : nullptr);
+    if (problem && !what.isEmpty()) {
+        // Named by its number and its first field, which is what a feed's record starts with.
+        const QString first = in_.table->field(row, 1).trimmed();
+        *problem = first.isEmpty() || q == 1 ? QStringLiteral("Row %1: %2").arg(row + 1).arg(what)
+                                             : QStringLiteral("Row %1 (%2): %3").arg(row + 1).arg(first.size() > 40 ? first.left(40) + QChar(0x2026) : first, what);
+    }
+    return copies;
+}
+
+int PrintRecordReader::count(std::vector<int>* matchedRows, QStringList* problems) const {
+    long long n = 0;
+    bool first = true;
+    for (int r = 0; r < in_.table->rowCount(); ++r) {
+        if (!printable(r, matchedRows)) continue;
+        // A keyed job prints the first match alone; later matches are only listed.
+        if (!in_.key.isEmpty() && !first) continue;
+        first = false;
+        QString problem;
+        n += copiesOf(r, &problem);
+        if (problems && !problem.isEmpty()) problems->append(problem);
+    }
+    return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
 }
 
 bool PrintRecordReader::next(PrintRecord& rec) {
     const PartTable& table = *in_.table;
-    while (row_ < table.rowCount() && !printable(row_, nullptr)) ++row_;
-    if (row_ >= table.rowCount()) return false;
+    if (copy_ >= copies_) {
+        while (row_ < table.rowCount() && !printable(row_, nullptr)) ++row_;
+        if (row_ >= table.rowCount()) return false;
+        current_ = row_++;
+        copies_ = copiesOf(current_, nullptr);
+        copy_ = 0;
+    }
     const auto& kf = in_.keyFields;
-    const int r = row_++;
+    const int r = current_;
     rec = PrintRecord();
     rec.row = r;
+    rec.copy = ++copy_;
+    rec.copies = copies_;
     for (int k = 1; k <= table.fieldCount(); ++k) {
         if (!isKey_[static_cast<size_t>(k)]) continue;
         const QString text = table.field(r, k).trimmed();

@@ -6,7 +6,7 @@
 
 #include "base/FileRead.h"
 #include "base/Paths.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 

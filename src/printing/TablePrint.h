@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "partdata/PartTable.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 

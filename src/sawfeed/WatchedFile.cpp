@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "base/FileRead.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 

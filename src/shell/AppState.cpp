@@ -14,7 +14,7 @@
 #include "labeldoc/LabelObjectPainter.h"
 #include "printing/PrintTarget.h"
 #include "printing/TargetResolution.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 namespace varnook {
 
@@ -165,7 +165,7 @@ bool AppState::loadLabelDocument(const QString& fileName) {
     applyFieldNames();
     emit labelChanged();
     emit labelPrinterChanged();
-    setLabelCount(labelCount_);  // labels per page may have changed
+    countSelectedRows();  // labels per page and the quantity field may have changed
     return true;
 }
 
@@ -395,6 +395,16 @@ void AppState::setLabelCount(int count) {
     emit countsChanged();
 }
 
-void AppState::countSelectedRows() { setLabelCount(partTable_.countMarked()); }
+void AppState::countSelectedRows() {
+    if (labelSettings_.quantityField <= 0) {
+        setLabelCount(partTable_.countMarked());
+        return;
+    }
+    // A quantity field: the count is of labels, each marked row's copies.
+    GatherInput gather;
+    gather.table = &partTable_;
+    gather.quantityField = labelSettings_.quantityField;
+    setLabelCount(PrintRecordReader(gather).count());
+}
 
 }  // namespace varnook

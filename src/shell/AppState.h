@@ -8,27 +8,21 @@
 #include <QStringList>
 
 #include "base/ProfileFile.h"
+#include "base/UserMessage.h"
 #include "cnc/MachineFields.h"
 #include "cnc/SpindleTable.h"
 #include "printing/PrintJob.h"
 #include "base/Settings.h"
+#include "labeldoc/DesignerHost.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/PartTable.h"
 #include "partdata/ProgramList.h"
+#include "partdata/ProgramListHost.h"
+#include "sawfeed/FeedSwitches.h"
 
 namespace varnook {
-
-/// A message for the user: the windows show it in a box, the command line prints it.
-struct UserMessage {
-    enum class Kind { Information, Warning, Error };
-    Kind kind = Kind::Warning;
-    QString title;
-    QString text;
-    /// A list that goes with the text (a job's errors): shown scrollable, never in the box itself.
-    QStringList details = {};
-};
 
 /// Results of FindLabelPrinter.
 enum class PrinterCheck { Installed = 0, NoneSelected = 1, NotInstalled = 2 };
@@ -36,16 +30,16 @@ enum class PrinterCheck { Installed = 0, NoneSelected = 1, NotInstalled = 2 };
 /// Program-wide state: the settings file and preferences, the current label document and what
 /// it publishes, the part table, the label and page counts and the feed switches. Windows
 /// observe it through its signals; nothing reads a window to learn a value.
-class AppState : public QObject {
+class AppState : public QObject, public DesignerHost, public FeedSwitches, public ProgramListHost {
     Q_OBJECT
 public:
     /// home: the program home folder, holding QUORLB.INI.
     explicit AppState(const QString& home, QObject* parent = nullptr);
     ~AppState() override;
 
-    const QString& home() const { return home_; }
+    const QString& home() const override { return home_; }
     ProfileFile& profile() { return *profile_; }
-    Settings& settings() { return *settings_; }
+    Settings& settings() override { return *settings_; }
 
     /// The installed printers' names; by default the system's list.
     void setPrinterListProvider(std::function<QStringList()> provider);
@@ -62,21 +56,21 @@ public:
     // Preferences and feed switches, as read at start and changed by their windows.
     const Preferences& preferences() const { return preferences_; }
     void setPreferences(const Preferences& prefs);
-    const FeedSettings& feed() const { return feed_; }
-    void setFeed(const FeedSettings& feed);
+    const FeedSettings& feed() const override { return feed_; }
+    void setFeed(const FeedSettings& feed) override;
     const QString& pxoutPrefix() const { return pxoutPrefix_; }
 
     /// The folder of the last label in the settings, a relative one taken from the program home.
     QString lastLabelFolder() const;
 
     // The current label.
-    const QString& labelFolder() const { return labelFolder_; }
-    const QString& labelFileName() const { return labelFileName_; }
-    QString labelPath() const { return labelFolder_ + labelFileName_; }
+    const QString& labelFolder() const override { return labelFolder_; }
+    const QString& labelFileName() const override { return labelFileName_; }
+    QString labelPath() const override { return labelFolder_ + labelFileName_; }
     bool hasLabel() const { return labelLoaded_; }
     const LabelDocument& label() const { return label_; }
-    const LabelSettings& labelSettings() const { return labelSettings_; }
-    int dataTypeCode() const;
+    const LabelSettings& labelSettings() const override { return labelSettings_; }
+    int dataTypeCode() const override;
     /// The printer shown for the label; cleared when it is not installed.
     const QString& labelPrinter() const { return labelPrinter_; }
     void setLabelPrinter(const QString& printer);
@@ -98,14 +92,14 @@ public:
 
     /// Why path cannot be the watched file: it is the settings file, the label or the part list
     /// (by file identity); empty when it may be watched.
-    QString watchedPathClash(const QString& path) const;
+    QString watchedPathClash(const QString& path) const override;
 
     // The part data.
     PartTable& partTable() { return partTable_; }
     const PartTable& partTable() const { return partTable_; }
     const QString& dataFolder() const { return dataFolder_; }
-    const QString& dataFileName() const { return dataFileName_; }
-    void setDataFile(const QString& folder, const QString& name);
+    const QString& dataFileName() const override { return dataFileName_; }
+    void setDataFile(const QString& folder, const QString& name) override;
     /// ClearDataTable.
     void clearDataTable();
     /// Sets the column names and key-field columns from the current label. A field the label
@@ -125,14 +119,14 @@ public:
     /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the
     /// columns the label does not name keep the list's headers; the rows are counted. Returns
     /// the number of rows made (none: the table keeps its rows).
-    int importProgramList(const std::vector<ProgramRow>& rows);
+    int importProgramList(const std::vector<ProgramRow>& rows) override;
 
     // Printing.
     /// The machine fields, read from the settings the first time they are needed in a run.
     const MachineFieldSetup& machineFields();
     void setMachineFields(const MachineFieldSetup& setup);
     bool folderListMode() const { return folderListMode_; }
-    void setFolderListMode(bool on) { folderListMode_ = on; }
+    void setFolderListMode(bool on) override { folderListMode_ = on; }
     /// The CNC program folder: the one chosen in this run (the program list, the command line,
     /// the main window), else for a part-list label its own ([LabelSourcePaths] CNCFolder), else
     /// the one selected in [Marlovex].
@@ -150,11 +144,11 @@ public:
     /// A CNC program folder as the settings file names it: a relative one is taken from the
     /// program home (so a home can travel with its program folders); ends with "/". Empty stays
     /// empty.
-    QString cncFolderPath(const QString& stored) const;
+    QString cncFolderPath(const QString& stored) const override;
     /// A CNC program folder is chosen: it becomes the CNC folder, and its machine parameter file
     /// (ReadMachineParameters) gives the spindle table, all zero when the folder has none.
     /// Returns why the file could not be read, if it could not.
-    QString chooseCncFolder(const QString& folder);
+    QString chooseCncFolder(const QString& folder) override;
     /// The spindles of the current CNC folder's machine parameter file, for the G-code reader.
     SpindleTable spindleTable;
     /// A snapshot of everything a print job reads; its pages go to the label's printer, whose
@@ -164,6 +158,8 @@ public:
     /// list, the settings file, the machine parameters, a picture the label shows, or one of
     /// more) or lies in its CNC program folder. A message naming both, or an empty text.
     QString outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more = {}) const;
+    /// outputRefusal against the current job's files.
+    QString printOutputRefusal(const QString& output) override { return outputRefusal(output, printJobInput()); }
     /// Takes back what a finished job leaves: the highlighted row and the label count.
     void finishPrintJob(const PrintJobResult& result);
     int highlightedRow() const { return highlightedRow_; }

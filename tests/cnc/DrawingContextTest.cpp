@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cnc/DrawingContext.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "cnc/GcodeReader.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/OpsWriter.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

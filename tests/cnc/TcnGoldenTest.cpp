@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 #include "base/TextCodec.h"
 #include "cnc/TcnReader.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/OpsWriter.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "cnc/TcnReader.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/OpsWriter.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

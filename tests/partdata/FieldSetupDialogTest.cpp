@@ -152,6 +152,31 @@ TEST(FieldSetupDialog, SetsUpAFieldSetFromASampleFile) {
     EXPECT_EQ(again.cell(5, 3), "Graphic Face 6");
 }
 
+TEST(FieldSetupDialog, TheCopiesColumnTicksOneQuantityField) {
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    Window w(label, "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Qty\nFld3=Program\nQtyFld= 2\n");
+    ASSERT_EQ(w.grid()->columnCount(), 5);
+    EXPECT_EQ(w.grid()->horizontalHeaderItem(4)->text(), "Copies");
+    w.dialog->chooseFieldSet("Doors");
+    ASSERT_EQ(w.grid()->rowCount(), 3);
+    const auto ticks = [&w] {
+        QList<bool> on;
+        for (int r = 0; r < w.grid()->rowCount(); ++r) on.append(w.grid()->item(r, 4)->checkState() == Qt::Checked);
+        return on;
+    };
+    EXPECT_EQ(ticks(), QList<bool>({false, true, false}));
+    w.grid()->item(2, 4)->setCheckState(Qt::Checked);  // another row takes it
+    EXPECT_EQ(ticks(), QList<bool>({false, false, true}));
+    EXPECT_TRUE(w.dialog->rows()[2].quantity);
+    w.grid()->item(2, 4)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(ticks(), QList<bool>({false, false, false}));
+    w.grid()->item(1, 4)->setCheckState(Qt::Checked);
+    w.click("OK");
+    EXPECT_EQ(label.attribString("Lab", "QtyFld"), " 2");
+    EXPECT_EQ(readLabelSettings(label).quantityField, 2);
+    EXPECT_EQ(w.file.read("Fields_Doors", "QtyFld"), "2");
+}
+
 TEST(FieldSetupDialog, DeletingAFieldSetAsksFirst) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
     const QByteArray ini =

@@ -119,6 +119,50 @@ TEST(FieldSetup, OkWritesTheLabelAndTheSet) {
     EXPECT_EQ(fieldRowsFromLabel(label), rows);
 }
 
+TEST(FieldSetup, TheQuantityFieldTravelsWithTheSet) {
+    // Read from a label: one row at most, beyond the names it adds rows, nonsense is dropped.
+    struct Case {
+        const char* attributes;
+        FieldRows rows;
+    } cases[] = {
+        {"Fld1=Part;Fld2=Qty;QtyFld= 2;", {{"Part", 0, false}, {"Qty", 0, true}}},
+        {"Fld1=Part;KFd1= 1;QtyFld=1;", {{"Part", 1, true}}},  // also a key field
+        {"Fld1=Part;QtyFld= 3;", {{"Part", 0, false}, {}, {"", 0, true}}},
+        {"Fld1=Part;QtyFld=0;", {{"Part", 0, false}}},
+        {"Fld1=Part;QtyFld=-2;", {{"Part", 0, false}}},
+        {"Fld1=Part;QtyFld=99999999;", {{"Part", 0, false}}},
+        {"Fld1=Part;QtyFld=x;", {{"Part", 0, false}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldRowsFromLabel(labelWith(c.attributes)), c.rows) << c.attributes;
+
+    FieldRows rows = {{"Part", 0}, {"Qty", 0}, {"Program", 1}};
+    assignQuantityField(rows, 2, true);
+    assignQuantityField(rows, 1, true);  // the other row loses it
+    EXPECT_EQ(rows, FieldRows({{"Part", 0}, {"Qty", 0, true}, {"Program", 1}}));
+    assignQuantityField(rows, 7, true);  // beyond the rows: nothing
+    EXPECT_TRUE(rows[1].quantity);
+
+    // OK writes it into the label and the set, and both give it back.
+    Ini ini;
+    LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
+    ASSERT_EQ(applyFieldSetToLabel(label, ini.settings, "Doors", rows), "");
+    EXPECT_EQ(label.attribString("Lab", "QtyFld"), " 2");
+    EXPECT_EQ(readLabelSettings(label).quantityField, 2);
+    EXPECT_EQ(ini.file.read("Fields_Doors", "QtyFld"), "2");
+    EXPECT_TRUE(ini.home.read("QUORLB.INI").contains("QtyFld= 2"));
+    EXPECT_EQ(fieldRowsFromLabel(label), rows);
+    EXPECT_EQ(fieldRowsFromSettings(ini.settings, "Doors"), rows);
+
+    // No row ticked: the label and the set lose it.
+    assignQuantityField(rows, 1, false);
+    ASSERT_EQ(applyFieldSetToLabel(label, ini.settings, "Doors", rows), "");
+    EXPECT_FALSE(label.object("Lab")->attributes.contains("QtyFld"));
+    EXPECT_EQ(readLabelSettings(label).quantityField, 0);
+    EXPECT_FALSE(ini.file.keys("Fields_Doors").contains("QtyFld"));
+    EXPECT_EQ(fieldRowsFromSettings(ini.settings, "Doors"), rows);
+}
+
 TEST(FieldSetup, SampleLinesSplitLikeThePartList) {
     struct Case {
         const char* line;

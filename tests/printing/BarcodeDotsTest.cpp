@@ -13,9 +13,9 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

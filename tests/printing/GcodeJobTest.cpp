@@ -8,8 +8,8 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/OpsWriter.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

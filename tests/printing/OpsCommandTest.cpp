@@ -6,7 +6,7 @@
 #include <QProcess>
 
 #include "TestSupport.h"
-#include "printing/surface/OpsWriter.h"
+#include "surface/OpsWriter.h"
 
 namespace varnook {
 namespace {

@@ -11,10 +11,10 @@
 #include <QPainter>
 
 #include "TestSupport.h"
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/OutputFile.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

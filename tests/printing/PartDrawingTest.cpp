@@ -7,8 +7,8 @@
 #include "labeldoc/LabelFile.h"
 #include "printing/PartDrawing.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/OpsWriter.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/OpsWriter.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -2,58 +2,18 @@
 
 #include <atomic>
 
+#include "ExactOps.h"
 #include "TestSupport.h"
 #include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "shell/AppState.h"
 
 namespace varnook {
 namespace {
-
-QString number(double v) { return QString::number(v, 'g', 9); }
-
-/// Every operation of every page with all it holds: coordinates to the last bit of a float,
-/// colours, pens, fonts and texts.
-QStringList exactOps(const PageDocument& doc) {
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        const Page& page = doc.page(p);
-        out << QStringLiteral("page %1").arg(p + 1);
-        for (const PageOp& op : page.ops) {
-            std::visit([&](const auto& o) {
-                using T = std::decay_t<decltype(o)>;
-                if constexpr (std::is_same_v<T, TextOp>) {
-                    const SurfaceFont& f = page.font(o);
-                    out << QStringLiteral("text %1 %2 %3 %4 %5 %6%7%8 %9 %10")
-                               .arg(number(o.x), number(o.y))
-                               .arg(int(o.align))
-                               .arg(f.family, number(f.size))
-                               .arg(int(f.bold)).arg(int(f.italic)).arg(int(f.underline))
-                               .arg(page.color(o.color).name(QColor::HexArgb), page.text(o));
-                } else if constexpr (std::is_same_v<T, FigureOp>) {
-                    out << QStringLiteral("figure %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                               .arg(int(o.figure)).arg(int(o.brush))
-                               .arg(number(o.x1), number(o.y1), number(o.x2), number(o.y2), number(o.penWidth))
-                               .arg(page.color(o.penColor).name(QColor::HexArgb), page.color(o.brushColor).name(QColor::HexArgb));
-                } else if constexpr (std::is_same_v<T, PolylineOp>) {
-                    QString line = QStringLiteral("polyline %1 %2").arg(number(o.penWidth), page.color(o.color).name(QColor::HexArgb));
-                    for (const QPointF& q : page.points(o)) line += QLatin1Char(' ') + number(q.x()) + QLatin1Char(' ') + number(q.y());
-                    out << line;
-                } else if constexpr (std::is_same_v<T, PathOp>) {
-                    const QRectF r = page.path(o).boundingRect();
-                    out << QStringLiteral("path %1 %2 %3 %4").arg(number(r.left()), number(r.top()), number(r.width()), number(r.height()));
-                } else {
-                    out << QStringLiteral("picture %1 %2 %3 %4").arg(number(o.left), number(o.top), number(o.width), number(o.height));
-                }
-            }, op);
-        }
-    }
-    return out;
-}
 
 struct Run {
     QStringList ops;
@@ -65,7 +25,7 @@ Run run(PrintJobInput in, bool ahead) {
     in.drawingsAhead = ahead;
     PageDocument doc;
     const PrintJobResult r = runPrintJob(in, doc);
-    return {exactOps(doc), r.errors, r.labelsDrawnAhead};
+    return {test::exactOps(doc), r.errors, r.labelsDrawnAhead};
 }
 
 void expectSameAhead(const PrintJobInput& in) {
@@ -127,13 +87,17 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     const QStringList programs{"SETS", "USES", "BARE", "MISSING", "PANEL", ""};
     std::vector<QStringList> rows;
     for (int i = 0; i < 23; ++i)
-        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6]});
-    table->fill(rows, 4);
+        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6], QString::number(i % 4)});
+    table->fill(rows, 5);
     in.table = table;
     in.dataMethod = 3;
     in.cncFolder = home.path();
     in.folderListMode = true;
     expectSameAhead(in);
+    // Rows printing several labels each: both threads walk the same copies.
+    PrintJobInput copies = in;
+    copies.labelSettings.quantityField = 5;
+    expectSameAhead(copies);
     const QStringList errors = run(in, true).errors;
     EXPECT_TRUE(errors.contains("Proper Program File Not Found for: MISSING   (Check Path)")) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)")) << errors.join('\n').toStdString();
@@ -324,7 +288,7 @@ TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {
     EXPECT_EQ(dc.programVariables[3], 5);
     EXPECT_EQ(page.currentY, 99);
     EXPECT_EQ(page.penWidth, 40);
-    const QStringList ops = exactOps(page);
+    const QStringList ops = test::exactOps(page);
     ASSERT_EQ(ops.size(), 3);
     EXPECT_EQ(ops[1], "figure 3 0 10 20 30 40 40 #ffff0000 #ff000000");
     EXPECT_EQ(ops[2], "text 7 8 0 Arial 5 000 #ff0000ff note");

@@ -15,8 +15,8 @@
 #include "labeldoc/ObjectTools.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

@@ -19,10 +19,10 @@
 #include <QTextLayout>
 
 #include "TestSupport.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/PdfWriter.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
+#include "surface/PdfWriter.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

@@ -10,8 +10,8 @@
 #include "labeldoc/LabelSettings.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintJob.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 namespace {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "TestSupport.h"
@@ -14,7 +15,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {
@@ -313,6 +314,85 @@ TEST(PrintJob, HeaderKeysAndErrors) {
 
     EXPECT_EQ(errorListCaption(1), "Error List    -    1 Error Reported");
     EXPECT_EQ(errorListCaption(3), "Error List    -    3 Errors Reported");
+}
+
+TEST(PrintRecords, LabelCopiesFromAQuantity) {
+    struct Case {
+        const char* text;
+        int copies;
+        const char* problem;
+    } cases[] = {
+        {"", 1, ""},
+        {"   ", 1, ""},
+        {"3", 3, ""},
+        {" 12 ", 12, ""},
+        {"007", 7, ""},
+        {"+2", 2, ""},
+        {"4.00", 4, ""},
+        {"999", 999, ""},
+        {"1000", 999, "quantity 1000 is more than 999; 999 labels printed"},
+        {"123456789012345678901234567890", 999, "quantity 123456789012345678901234567890 is more than 999; 999 labels printed"},
+        {"0", 1, "quantity \"0\" is not a number of labels; 1 label printed"},
+        {"-2", 1, "quantity \"-2\" is not a number of labels; 1 label printed"},
+        {"2.5", 1, "quantity \"2.5\" is not a number of labels; 1 label printed"},
+        {"3 pcs", 1, "quantity \"3 pcs\" is not a number of labels; 1 label printed"},
+        {"abc", 1, "quantity \"abc\" is not a number of labels; 1 label printed"},
+        {"1e3", 1, "quantity \"1e3\" is not a number of labels; 1 label printed"},
+        {"\xd9\xa3", 1, "quantity \"\xd9\xa3\" is not a number of labels; 1 label printed"},  // Arabic-Indic 3
+        {"%1 %2", 1, "quantity \"%1 %2\" is not a number of labels; 1 label printed"},
+    };
+    for (const Case& c : cases) {
+        QString problem;
+        EXPECT_EQ(labelCopies(QString::fromUtf8(c.text), &problem), c.copies) << c.text;
+        EXPECT_EQ(problem, QString::fromUtf8(c.problem)) << c.text;
+    }
+    // A long value is named by its start.
+    QString problem;
+    EXPECT_EQ(labelCopies(QString(5000, 'x'), &problem), 1);
+    EXPECT_LT(problem.size(), 100);
+}
+
+TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
+    PrintJobInput in = jobInput(4, 4);
+    auto table = std::make_shared<PartTable>();
+    table->fill({{"Part 1", "PRG1", "2"}, {"Part 2", "PRG2", ""}, {"Part 3", "PRG3", "x"}, {"Part 4", "PRG4", "3"}}, 3);
+    in.table = table;
+    in.label.setObjectAttrib("Lab", "QtyFld= 3");
+    in.labelSettings = readLabelSettings(in.label);
+    ASSERT_EQ(in.labelSettings.quantityField, 3);
+    PageDocument doc;
+    const PrintJobResult r = runPrintJob(in, doc);
+    EXPECT_EQ(r.labels, 7);
+    EXPECT_EQ(r.pages, 2);
+    ASSERT_EQ(doc.pageCount(), 2);
+    const auto parts = [&doc](int page) {
+        return texts(doc.page(page)).filter(QRegularExpression("^Part \\d$"));
+    };
+    EXPECT_EQ(parts(0), QStringList({"Part 1", "Part 1", "Part 2", "Part 3"}));
+    EXPECT_EQ(parts(1), QStringList({"Part 4", "Part 4", "Part 4"}));
+    EXPECT_EQ(r.errors, QStringList({"Row 3 (Part 3): quantity \"x\" is not a number of labels; 1 label printed"}));
+    EXPECT_EQ(r.errorCaption, "Error List    -    1 Error Reported");
+
+    // A keyed job prints the copies of its first printable match.
+    PrintJobInput keyed = in;
+    keyed.key = "PRG4";
+    keyed.dataMethod = 3;
+    PageDocument three;
+    const PrintJobResult k = runPrintJob(keyed, three);
+    EXPECT_EQ(k.labels, 3);
+    EXPECT_EQ(texts(three.page(0)).filter("Part 4").size(), 3);
+    EXPECT_EQ(k.errors, QStringList({kNoErrorsReported}));  // the other rows' quantities are not read
+
+    // A row asking for more than 999 prints 999 and says so.
+    auto many = std::make_shared<PartTable>();
+    many->fill({{"Part 1", "PRG1", "5000"}}, 3);
+    in.table = many;
+    in.labelSettings.labelsPerPage = 20;
+    PageDocument capped;
+    const PrintJobResult c = runPrintJob(in, capped);
+    EXPECT_EQ(c.labels, 999);
+    EXPECT_EQ(capped.pageCount(), 50);
+    EXPECT_EQ(c.errors, QStringList({"Row 1 (Part 1): quantity 5000 is more than 999; 999 labels printed"}));
 }
 
 TEST(PrintJob, AbortStopsBetweenLabels) {
@@ -698,6 +778,30 @@ TEST(PrintCommand, ACutFieldIsNamedOnStandardError) {
     const QString pdf = test::pdfText(home.file("out.pdf"));
     EXPECT_TRUE(pdf.contains("B600D")) << pdf.toStdString();
     EXPECT_FALSE(pdf.contains("B600DL")) << pdf.toStdString();  // cutting itself stays
+}
+
+TEST(PrintCommand, RowsPrintTheirQuantityOfLabels) {
+    test::TempHome home;
+    // The example label with a ninth field as its quantity.
+    const LabelFileResult read = readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    LabelDocument label = read.document;
+    label.setObjectAttrib("Lab", "Fld9=Qty;QtyFld= 9");
+    ASSERT_EQ(writeLabelFile(label, home.file("QTY.LBL")), "");
+    home.write("parts.csv", "Door left,Base B600,B600DL,715,596,19,White melamine,L1 W1,3\n"
+                            "Shelf,Base B600,B600SH,560,540,19,White melamine,L1,\n"
+                            "Back,Base B600,B600BK,720,580,8,Hardboard,,two\n");
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), {"print", "--home", home.path(), "--label", home.file("QTY.LBL"), "--data",
+                                             home.file("parts.csv"), "--pdf", home.file("out.pdf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("Row 3 (Back): quantity \"two\" is not a number of labels; 1 label printed")) << err.toStdString();
+    const QString pdf = test::pdfText(home.file("out.pdf"));
+    EXPECT_EQ(pdf.count("B600DL"), 3) << pdf.toStdString();
+    EXPECT_EQ(pdf.count("B600SH"), 1);
+    EXPECT_EQ(pdf.count("B600BK"), 1);
 }
 
 TEST(PrintCommand, ExitCodesAndOutputs) {

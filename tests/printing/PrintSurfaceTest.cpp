@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "TestSupport.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {

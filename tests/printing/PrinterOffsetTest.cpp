@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "base/Settings.h"
 #include "printing/PrintTarget.h"
-#include "printing/surface/OpsWriter.h"
+#include "surface/OpsWriter.h"
 
 namespace varnook {
 namespace {

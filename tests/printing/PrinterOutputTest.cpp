@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "printing/TablePrint.h"
 #include "printing/printer/PrinterOutput.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -13,7 +13,7 @@
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
 #include "printing/ProgramFiles.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {

@@ -7,7 +7,7 @@
 #include "labeldoc/LabelFile.h"
 #include "partdata/PartListLoader.h"
 #include "printing/TablePrint.h"
-#include "printing/surface/PageWriters.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 namespace {

@@ -260,6 +260,22 @@ TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0002", "Q0003"}));
 }
 
+TEST(FeedCommand, RecordsPrintTheirQuantityOfLabels) {
+    FeedHome h("");
+    const QString watched = h.home.file("in/saw.txt");
+    QDir().mkpath(h.home.file("in"));
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("qty.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2;QtyFld= 9"));
+    Feed feed({"--home", h.home.path(), "--label", h.home.file("qty.lbl"), "--pdf-dir", h.out});
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+    h.home.write("in/saw.txt", record(1) + ",3\r\n" + record(2) + ",\r\n" + record(3) + ",x\r\n");
+    ASSERT_TRUE(feed.waitFor("job-000001.pdf: 4 labels, 2 pages")) << feed.err().toStdString();
+    EXPECT_EQ(feed.stop(), 0);
+    EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0001", "Q0001", "Q0002", "Q0003"}));
+    EXPECT_TRUE(feed.err().contains("Row 1 (Q0003): quantity \"x\" is not a number of labels; 1 label printed"))
+        << feed.err().toStdString();
+}
+
 TEST(FeedCommand, TheLastLabelInARelativeFolderIsTakenFromTheHome) {
     // As in the example shop: the home beside its labels, the label folder written relative.
     FeedHome h("");

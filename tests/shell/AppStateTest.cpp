@@ -56,6 +56,30 @@ TEST(AppState, LabelCountsGivePageCounts) {
     EXPECT_EQ(app.labelCount(), 3);
 }
 
+TEST(AppState, AQuantityFieldCountsEveryRowsLabels) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    app.partTable().fill({{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
+    app.countSelectedRows();
+    EXPECT_EQ(app.labelCount(), 4);  // the label has no quantity field
+    // The same label with one: the rows' copies, each marked row at least one.
+    LabelFileResult read = readLabelFile(home.file("A.LBL"));
+    ASSERT_TRUE(read.ok());
+    read.document.setObjectAttrib("Lab", "QtyFld= 3");
+    ASSERT_EQ(writeLabelFile(read.document, home.file("Q.LBL")), "");
+    ASSERT_TRUE(app.chooseLabel(home.file("Q.LBL")));
+    app.partTable().fill({{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
+    app.countSelectedRows();
+    EXPECT_EQ(app.labelCount(), 3 + 1 + 1 + 999);
+    EXPECT_EQ(app.pageCount(), 251);
+    app.partTable().setMark(3, "0");
+    app.countSelectedRows();
+    EXPECT_EQ(app.labelCount(), 5);
+}
+
 TEST(AppState, NoLabelsPerPageKeepsThePageCount) {
     test::TempHome home;
     writeLabel(home, "A.LBL", "Custom CSV", 4);

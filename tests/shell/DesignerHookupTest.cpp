@@ -17,7 +17,7 @@
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/ui/FieldSetupDialog.h"
-#include "shell/ui/SmallDialogs.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/ui/LabelView.h"
-#include "labeldoc/ui/OpenLabelDialog.h"
+#include "ui/LabelView.h"
+#include "ui/OpenLabelDialog.h"
 #include "shell/AppState.h"
 #include "shell/ui/AboutDialog.h"
 #include "shell/ui/PreferencesDialog.h"

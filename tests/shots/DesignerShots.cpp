@@ -15,12 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "shell/AppState.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/SmallDialogs.h"
+#include "ui/SmallDialogs.h"
 
 using namespace varnook;
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 
 namespace varnook {

@@ -9,6 +9,7 @@
 #include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/DesignerTools.h"
 #include "labeldoc/LabelEditing.h"
+#include "labeldoc/LabelHistory.h"
 #include "labeldoc/ObjectTools.h"
 
 class QComboBox;
@@ -23,7 +24,7 @@ class QDockWidget;
 
 namespace varnook {
 
-class AppState;
+class DesignerHost;
 class LabelWindow;
 struct UserMessage;
 
@@ -61,7 +62,7 @@ class LayoutDesigner : public QMainWindow {
 public:
     static constexpr int kMaxWindows = 9;
 
-    explicit LayoutDesigner(AppState& app, QWidget* parent = nullptr);
+    explicit LayoutDesigner(DesignerHost& app, QWidget* parent = nullptr);
     ~LayoutDesigner() override;
 
     DesignerPrompts& prompts() { return prompts_; }
@@ -151,7 +152,14 @@ private:
     void toolTriggered(const QString& toolId);
     void editCommand(const QString& toolId);
     void styleChanged(const QString& toolId, bool state);
-    void contentChanged(LabelWindow* window);
+    /// After an edit: one undoable step named text ("Move"), the redraw, the toolbar.
+    void contentChanged(LabelWindow* window, const QString& text, EditMerge merge = EditMerge::None);
+    /// ID_Undo and ID_Redo on the active label.
+    void undoEdit(bool redo);
+    /// Whether Undo Delete has something to bring back in a window.
+    bool canUndoDelete(LabelWindow* window) const;
+    /// The undo and redo tools' texts and states from the active label's history.
+    void updateUndoTools();
     void showMessage(const QString& title, const QString& text, int kind = 1);
     void showPopup(const QPoint& globalPos);
     void setZoomStep(int step);
@@ -163,7 +171,7 @@ private:
     /// The field values of a label's fields, from the value source.
     FieldValues fieldValues(const LabelDocument& doc) const;
 
-    AppState& app_;
+    DesignerHost& app_;
     DesignerPrompts prompts_;
     QMdiArea* mdi_;
     QDockWidget* panelDock_;

@@ -23,13 +23,13 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
-#include "labeldoc/ui/OpenLabelDialog.h"
+#include "ui/OpenLabelDialog.h"
 
 namespace varnook {
 
 namespace {
 
-enum Column { kSampleColumn = 0, kLengthColumn = 1, kNameColumn = 2, kKeyColumn = 3 };
+enum Column { kSampleColumn = 0, kLengthColumn = 1, kNameColumn = 2, kKeyColumn = 3, kQuantityColumn = 4, kColumns = 5 };
 
 /// Where the last sample part list was found, for the next time the window asks.
 QString& lastSampleFolder() {
@@ -151,11 +151,13 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &FieldSetupDialog::addName);
 
-    fldAsgn_ = new QTableWidget(0, 4, this);
+    fldAsgn_ = new QTableWidget(0, kColumns, this);
     fldAsgn_->setObjectName(QStringLiteral("FldAsgn"));
     fldAsgn_->setHorizontalHeaderLabels({QStringLiteral("<Line From Csv File>"),
                                          QStringLiteral("Len"), QStringLiteral("Field Name"),
-                                         QStringLiteral("Key Fields ID")});
+                                         QStringLiteral("Key Fields ID"), tr("Copies")});
+    fldAsgn_->horizontalHeaderItem(kQuantityColumn)
+        ->setToolTip(tr("Tick the field that says how many labels a part prints"));
     fldAsgn_->horizontalHeaderItem(kSampleColumn)
         ->setToolTip(tr(
             "Click the right part for the next sample line, the left part for the previous one"));
@@ -165,7 +167,8 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
     fldAsgn_->setColumnWidth(kLengthColumn, 40);
     fldAsgn_->setColumnWidth(kNameColumn, 160);
     fldAsgn_->setColumnWidth(kKeyColumn, 140);
-    fldAsgn_->horizontalHeader()->setStretchLastSection(true);
+    fldAsgn_->setColumnWidth(kQuantityColumn, 60);
+    fldAsgn_->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     fldAsgn_->verticalHeader()->setDefaultSectionSize(fldAsgn_->fontMetrics().height() + 6);
     fldAsgn_->setCornerButtonEnabled(false);
     lineNumber_ = new QLabel(fldAsgn_);
@@ -308,14 +311,20 @@ void FieldSetupDialog::showRows() {
             sampled ? sample_[static_cast<size_t>(r)].text : QString(),
             sampled ? QString::number(sample_[static_cast<size_t>(r)].length) : QString(),
             rows_[static_cast<size_t>(r)].name, keyText(rows_[static_cast<size_t>(r)].keyField)};
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kColumns; ++c) {
             QTableWidgetItem* item = fldAsgn_->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
                 if (c == kSampleColumn || c == kLengthColumn)
                     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                if (c == kQuantityColumn)
+                    item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
                 if (c == kLengthColumn) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 fldAsgn_->setItem(r, c, item);
+            }
+            if (c == kQuantityColumn) {
+                item->setCheckState(rows_[static_cast<size_t>(r)].quantity ? Qt::Checked : Qt::Unchecked);
+                continue;
             }
             item->setText(cells[c]);
             if (c == kKeyColumn)
@@ -335,6 +344,8 @@ void FieldSetupDialog::showKeyFields() {
         QTableWidgetItem* item = fldAsgn_->item(r, kKeyColumn);
         item->setData(Qt::UserRole, rows_[static_cast<size_t>(r)].keyField);
         item->setText(keyText(rows_[static_cast<size_t>(r)].keyField));
+        fldAsgn_->item(r, kQuantityColumn)
+            ->setCheckState(rows_[static_cast<size_t>(r)].quantity ? Qt::Checked : Qt::Unchecked);
     }
     filling_ = false;
 }
@@ -346,6 +357,9 @@ void FieldSetupDialog::rowEdited(int row, int column) {
         rows_[static_cast<size_t>(row)].name = item->text().trimmed();
     } else if (column == kKeyColumn) {
         assignKeyField(rows_, row, item->data(Qt::UserRole).toInt());
+        showKeyFields();
+    } else if (column == kQuantityColumn) {
+        assignQuantityField(rows_, row, item->checkState() == Qt::Checked);
         showKeyFields();
     }
 }

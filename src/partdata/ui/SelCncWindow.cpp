@@ -54,7 +54,7 @@ const QString kErrorTitle = QStringLiteral(" ERROR Reported");
 
 }  // namespace
 
-SelCncWindow::SelCncWindow(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+SelCncWindow::SelCncWindow(ProgramListHost& app, QWidget* parent) : QDialog(parent), app_(app) {
     setObjectName(QStringLiteral("SelCNC"));
     setWindowTitle(QStringLiteral("CNC Program Select"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -451,7 +451,7 @@ void SelCncWindow::printList() {
         const std::optional<TableFit> fit = tableFitFor(this, table, false);
         const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
         // A PDF file never replaces a program of the folder or a file the labels read.
-        const QString refusal = printer.isPdfFile() ? app_.outputRefusal(printer.pdfPath, app_.printJobInput()) : QString();
+        const QString refusal = printer.isPdfFile() ? app_.printOutputRefusal(printer.pdfPath) : QString();
         if (!refusal.isEmpty()) {
             showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
         } else if (!printer.printer.isEmpty()) {

@@ -8,9 +8,10 @@
 #include <QFutureWatcher>
 
 #include "base/Settings.h"
+#include "base/UserMessage.h"
+#include "partdata/ProgramListHost.h"
 #include "partdata/ProgramScan.h"
 #include "printing/PrintTarget.h"
-#include "shell/AppState.h"
 
 class QComboBox;
 class QGroupBox;
@@ -32,7 +33,7 @@ public:
     static constexpr int kWidth = 8655;  ///< twips
     static constexpr int kHeight = 5490;
 
-    explicit SelCncWindow(AppState& app, QWidget* parent = nullptr);
+    explicit SelCncWindow(ProgramListHost& app, QWidget* parent = nullptr);
     ~SelCncWindow() override;
 
     /// Replaces the file dialog of Add Path: given the filter and the start folder, returns the
@@ -84,7 +85,7 @@ private:
     void fitColumns();
     void showMessage(const UserMessage& message);
 
-    AppState& app_;
+    ProgramListHost& app_;
     CncFolderSettings mirror_;   ///< the trigger choice and texts being edited
     bool activating_ = false;
     std::function<QString(const QString&, const QString&)> fileChooser_;

@@ -10,8 +10,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "printing/surface/PageWriters.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "printing/PrintTarget.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageSink.h"
+#include "surface/PageDocument.h"
+#include "surface/PageSink.h"
 
 class QPrinter;
 class QTemporaryFile;

@@ -26,7 +26,7 @@
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/ui/PrintReportDialog.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/RenderPage.h"
 #include "base/WindowPlacement.h"
 
 namespace varnook {

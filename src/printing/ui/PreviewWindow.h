@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
+#include "base/UserMessage.h"
 #include "printing/PrintJob.h"
-#include "shell/AppState.h"
 
 class QGroupBox;
 class QLabel;

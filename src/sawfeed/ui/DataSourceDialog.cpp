@@ -13,11 +13,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "shell/AppState.h"
+#include "sawfeed/FeedSwitches.h"
 
 namespace varnook {
 
-DataSourceDialog::DataSourceDialog(AppState& app, Hooks hooks, QWidget* parent)
+DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       app_(app), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("LblFm"));

@@ -16,7 +16,7 @@ class QSpinBox;
 
 namespace varnook {
 
-class AppState;
+class FeedSwitches;
 
 /// "Data Source" (LblFm): part lists from disk only, or printing from the saw through the serial
 /// port or a watched file, with the data method and the index key's field number. Every choice
@@ -30,7 +30,7 @@ public:
         std::function<void(bool serialOn)> portAfterOk;  ///< OpenSawPort, or close the port
         std::function<void(const QString& text)> alert;  ///< a refusal ("Alert!"); a message box when unset
     };
-    DataSourceDialog(AppState& app, Hooks hooks, QWidget* parent = nullptr);
+    DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* parent = nullptr);
 
     /// The switches the controls show now.
     FeedSettings values() const;
@@ -43,7 +43,7 @@ private:
     void sourceChosen();
     void apply();
 
-    AppState& app_;
+    FeedSwitches& app_;
     Hooks hooks_;
     QCheckBox* disk_;
     QGroupBox* frameSaw_;

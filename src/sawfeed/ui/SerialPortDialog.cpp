@@ -15,10 +15,11 @@
 #include <QVBoxLayout>
 
 #include "base/TextCodec.h"
+#include "base/UserMessage.h"
+#include "sawfeed/FeedSwitches.h"
 #include "sawfeed/LabelPrinterJob.h"
 #include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
-#include "shell/AppState.h"
 
 namespace varnook {
 
@@ -38,7 +39,7 @@ QGroupBox* group(const char* name, const QString& title) {
 
 }  // namespace
 
-SerialPortDialog::SerialPortDialog(AppState& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
+SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
                                    QWidget* parent)
     : QDialog(parent), app_(app), feed_(feed), message_(std::move(message)) {
     setObjectName(QStringLiteral("frmCom"));

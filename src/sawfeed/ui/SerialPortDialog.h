@@ -16,7 +16,8 @@ class QRadioButton;
 
 namespace varnook {
 
-class AppState;
+class FeedSwitches;
+struct UserMessage;
 class SawFeed;
 struct UserMessage;
 
@@ -27,7 +28,7 @@ class SerialPortDialog : public QDialog {
 public:
     static constexpr qsizetype kMaxTestText = 32 * 1024;  ///< the test window keeps the newest text
 
-    SerialPortDialog(AppState& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
+    SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
                      QWidget* parent = nullptr);
     ~SerialPortDialog() override;
 
@@ -63,7 +64,7 @@ private:
     void showTestText();
     void clearTestText();
 
-    AppState& app_;
+    FeedSwitches& app_;
     SawFeed& feed_;
     std::function<void(const UserMessage&)> message_;
     QRadioButton* port_[4];

@@ -35,14 +35,14 @@
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/ui/LayoutDesigner.h"
-#include "labeldoc/ui/OpenLabelDialog.h"
+#include "ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
 #include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 #include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/ui/PrintReportDialog.h"
@@ -52,7 +52,7 @@
 #include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
-#include "shell/ui/SmallDialogs.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 

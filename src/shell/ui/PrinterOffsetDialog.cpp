@@ -13,7 +13,7 @@
 #include "printing/CalibrationPage.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 #include "printing/ui/PrintReportDialog.h"
 #include "shell/AppState.h"
 

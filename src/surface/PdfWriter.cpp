@@ -1,4 +1,4 @@
-#include "printing/surface/PdfWriter.h"
+#include "surface/PdfWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +21,8 @@
 #include <QtEndian>
 #include <QTextLayout>
 
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/PageDocument.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 

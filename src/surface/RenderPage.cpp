@@ -1,4 +1,4 @@
-#include "printing/surface/RenderPage.h"
+#include "surface/RenderPage.h"
 
 #include "base/TwipsFont.h"
 

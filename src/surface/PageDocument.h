@@ -13,7 +13,7 @@
 #include <QPolygonF>
 #include <QSizeF>
 
-#include "printing/surface/PrintSurface.h"
+#include "surface/PrintSurface.h"
 
 namespace varnook {
 

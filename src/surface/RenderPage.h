@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QString>
 
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageWriters.h"  // writePdf, writePngPages
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"  // writePdf, writePngPages
 
 class QPainter;
 

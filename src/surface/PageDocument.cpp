@@ -1,4 +1,4 @@
-#include "printing/surface/PageDocument.h"
+#include "surface/PageDocument.h"
 
 #include <QStringList>
 

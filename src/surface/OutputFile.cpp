@@ -1,4 +1,4 @@
-#include "printing/surface/OutputFile.h"
+#include "surface/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

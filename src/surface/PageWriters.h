@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageSink.h"
-#include "printing/surface/PdfWriter.h"
+#include "surface/OutputFile.h"
+#include "surface/PageDocument.h"
+#include "surface/PageSink.h"
+#include "surface/PdfWriter.h"
 
 
 namespace varnook {

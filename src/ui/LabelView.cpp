@@ -1,4 +1,4 @@
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
@@ -477,12 +477,14 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             if (dragged_ && !dragOffset_.isNull()) {
                 if (snap_) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
                 sync();
-                Q_EMIT objectsEdited();
+                Q_EMIT objectsEdited(Edit::Move);
             }
             break;
         case Drag::Resize:
+            if (dragged_) Q_EMIT objectsEdited(Edit::Resize);
+            break;
         case Drag::Column:
-            if (dragged_) Q_EMIT objectsEdited();
+            if (dragged_) Q_EMIT objectsEdited(Edit::ColumnWidth);
             break;
         case Drag::Band: {
             band_->hide();
@@ -540,7 +542,7 @@ void LabelView::keyPressEvent(QKeyEvent* event) {
     moveSelection(*editable_, direction.x() * stepX, direction.y() * stepY);
     if (byGrid) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
     sync();
-    Q_EMIT objectsEdited();
+    Q_EMIT objectsEdited(Edit::Nudge);
 }
 
 void LabelView::dragEnterEvent(QDragEnterEvent* event) {

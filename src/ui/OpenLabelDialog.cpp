@@ -1,4 +1,4 @@
-#include "labeldoc/ui/OpenLabelDialog.h"
+#include "ui/OpenLabelDialog.h"
 
 #include <QDir>
 #include <QFileSystemModel>
@@ -18,7 +18,7 @@
 #include "base/Settings.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/ui/LabelView.h"
+#include "ui/LabelView.h"
 
 namespace varnook {
 

@@ -1,4 +1,4 @@
-#include "printing/surface/OpsWriter.h"
+#include "surface/OpsWriter.h"
 
 #include <cmath>
 

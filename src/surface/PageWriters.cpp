@@ -1,4 +1,4 @@
-#include "printing/surface/PageWriters.h"
+#include "surface/PageWriters.h"
 
 #include <csetjmp>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <QImage>
 
 #include "base/TwipsFont.h"
-#include "printing/surface/RenderPage.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 

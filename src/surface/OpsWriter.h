@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "printing/surface/OutputFile.h"
-#include "printing/surface/PageDocument.h"
-#include "printing/surface/PageSink.h"
+#include "surface/OutputFile.h"
+#include "surface/PageDocument.h"
+#include "surface/PageSink.h"
 
 namespace varnook {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/SmallDialogs.h"
+#include "ui/SmallDialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -70,14 +70,19 @@ public:
     /// is found on its outline, not inside it; outlines and lines are found within a few pixels.
     QString objectAt(const QPoint& labelPoint) const;
 
+    /// What a mouse or key edit did to the objects.
+    enum class Edit { Move, Resize, ColumnWidth, Nudge };
+    /// Whether a mouse drag is under way (the document is in the middle of an edit).
+    bool isDragging() const { return drag_ != Drag::None; }
+
     /// The graphics item showing an object, for tests.
     QGraphicsItem* itemFor(const QString& objectName) const;
 
 signals:
     /// The selection changed through the mouse.
     void selectionChanged();
-    /// Objects were moved or resized through the mouse (the drag is over).
-    void objectsEdited();
+    /// Objects were moved or resized through the mouse (the drag is over) or nudged with a key.
+    void objectsEdited(varnook::LabelView::Edit edit);
     /// The right button asked for the object menu at a global screen point.
     void contextMenuRequested(const QPoint& globalPos);
     /// A data field was dropped at a point of the label.
