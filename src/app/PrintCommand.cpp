@@ -13,7 +13,7 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "cnc/SpindleTable.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/ProgramList.h"

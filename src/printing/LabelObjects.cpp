@@ -12,7 +12,7 @@
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "base/TextCodec.h"
 #include "cnc/DrawingContext.h"
 #include "printing/PartDrawing.h"
@@ -173,8 +173,9 @@ void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectC
         return;
     }
     // The bars as rectangles on the printer's dots: whole dots a module, equal for equal modules.
-    const DotLayout layout = dotLayout(symbol, QRectF(x, y, o.width, o.height), c.job.settings.printerDpi);
-    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave), Qt::black);
+    const QPointF grid = c.job.dotGridOrigin;
+    const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave).translated(-grid), Qt::black);
     if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.moduleCount);
     if (c.job.verification)
         c.job.verification->check(o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
@@ -293,8 +294,9 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
         }
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
         // Whole dots a module and a row, the corner on a dot.
-        const DotLayout layout = dotLayout(symbol, QRectF(x, y, o.width, o.height), c.job.settings.printerDpi);
-        const QRectF place = layout.drawnTwips();
+        const QPointF grid = c.job.dotGridOrigin;
+        const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+        const QRectF place = layout.drawnTwips().translated(-grid);
         c.surface.x1 = place.left();
         c.surface.y1 = place.top();
         c.surface.x2 = place.right();

@@ -139,6 +139,9 @@ struct LabelJobContext {
     FieldCuts* fieldCuts = nullptr;
     /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
     SmallModules* smallModules = nullptr;
+    /// The page point that the drawing's (0, 0) stands for: barcodes lie on the page's dots. The
+    /// print job draws on the page itself; the designer draws a label at its own corner.
+    QPointF dotGridOrigin;
     /// The job's 2D symbol images on the dot grid; none: one made for every symbol drawn.
     DotImages* dotImages = nullptr;
     /// Where every barcode drawn is read back; none: not verified.

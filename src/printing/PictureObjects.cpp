@@ -15,7 +15,7 @@
 #include "base/TwipsFont.h"
 #include "cnc/CupTable.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/LabelObjects.h"
 
 namespace varnook {

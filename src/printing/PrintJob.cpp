@@ -220,9 +220,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     surface.setPaperSize(paper);
     surface.startDoc();
     result.produced = true;
-    const LabelPositions& positions = in.labelSettings.positions;
     // Compiled once: the per-label loop evaluates data and draws.
     const CompiledLabel compiled = compileLabel(in.label, in.pictureFolder);
+    std::vector<QPointF> origins;  // of the labels at each place of a sheet
+    for (int m = 0; m < perPage; ++m)
+        origins.push_back(labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
+                          QPointF(in.printerOffset));
     const JobSettings settings = JobSettings::from(in.preferences, in.printerDpi);
     Pdf417Reuse pdf417Reuse;
     PictureCache pictures;  // decoded once per job
@@ -248,9 +251,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    .paperWidth = paper.width(),
                                    .drawingMemo = &aheadMemo};
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &positions, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
-        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page) + QPointF(in.printerOffset);
+        const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder recorder;
         DrawingContext dc(recorder);
         setHoleSymbols(dc);
@@ -310,7 +313,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
-            const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page) + QPointF(in.printerOffset);
+            const QPointF origin = origins[static_cast<size_t>(m)];
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
             // Read once per label: the files its drawings read ahead come along.

@@ -8,10 +8,11 @@
 
 #include "barcode/Barcodes.h"
 #include "base/Paths.h"
+#include "sawfeed/FeedTable.h"
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
 #include "printing/TargetResolution.h"
 #include "surface/OutputFile.h"
@@ -222,14 +223,17 @@ void AppState::clearDataTable() {
     countSelectedRows();
 }
 
-QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
-    if (!labelLoaded_ || partTable_.rowCount() == 0 || k < 1 || k > partTable_.fieldCount()) return {};
+bool AppState::partListFits(const LabelDocument& designed) const {
+    if (!labelLoaded_ || partTable_.rowCount() == 0) return false;
     // Field k means the same only in a label of the same type and field set as the list's.
     const QString lab = QLatin1String(LabelDocument::kLabName);
-    if (varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) != dataTypeCode() ||
-        designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
-                                                                       Qt::CaseInsensitive) != 0)
-        return {};
+    return varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) == dataTypeCode() &&
+           designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
+                                                                          Qt::CaseInsensitive) == 0;
+}
+
+QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
+    if (k < 1 || k > partTable_.fieldCount() || !partListFits(designed)) return {};
     QSet<QString> seen;
     QStringList values;
     for (int row = 0; row < partTable_.rowCount(); ++row) {
@@ -345,6 +349,20 @@ QString AppState::cncFolderPath(const QString& stored) const {
     QString folder = QDir::isRelativePath(stored) ? QDir::cleanPath(home_ + stored) : stored;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
+}
+
+PrintJobInput AppState::feedJobInput(const FeedJob& job) {
+    if (job.kind == FeedJob::Kind::Key) {
+        PrintJobInput input = printJobInput(job.key);
+        input.keyCaseBlind = true;
+        return input;
+    }
+    fillFeedTable(partTable_, job.records);
+    applyFieldNames();
+    emit tableChanged();
+    countSelectedRows();
+    pendingRecords_.clear();
+    return printJobInput();
 }
 
 PrintJobInput AppState::printJobInput(const QString& key) {

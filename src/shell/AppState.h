@@ -20,6 +20,7 @@
 #include "partdata/PartTable.h"
 #include "partdata/ProgramList.h"
 #include "partdata/ProgramListHost.h"
+#include "sawfeed/FeedEngine.h"
 #include "sawfeed/FeedSwitches.h"
 
 namespace varnook {
@@ -114,6 +115,8 @@ public:
     /// The loaded part list's texts of field k, each once and not empty, for a label being
     /// designed: empty unless a list is loaded for a label of the same data type and field set.
     /// Of very many texts, the kMostFieldValues longest.
+    /// Whether the loaded part list is one of a designed label's data type and field set.
+    bool partListFits(const LabelDocument& designed) const;
     QStringList partListValues(const LabelDocument& designed, int k) const;
     static constexpr int kMostFieldValues = 2000;
     /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the
@@ -154,6 +157,10 @@ public:
     /// A snapshot of everything a print job reads; its pages go to the label's printer, whose
     /// offset it takes (a job for another target sets printerOffset from that one's).
     PrintJobInput printJobInput(const QString& key = {});
+    /// The print job of a saw feed job: a sheet's records fill the part table (every row marked,
+    /// the label's field names; counted, the pending records done with), a key prints the rows
+    /// that match it, whatever their letter case.
+    PrintJobInput feedJobInput(const FeedJob& job);
     /// Why a job's output may not go to output: it is a file the job reads (the label, the part
     /// list, the settings file, the machine parameters, a picture the label shows, or one of
     /// more) or lies in its CNC program folder. A message naming both, or an empty text.

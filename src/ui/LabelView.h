@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
 
 #include "labeldoc/LabelDocument.h"
+#include "printing/DesignerDrawing.h"
 
 class QGraphicsScene;
 class QRubberBand;
@@ -12,7 +15,9 @@ class QRubberBand;
 namespace varnook {
 
 /// Shows a label document as designed: the label as a white page centred in the view, every
-/// object drawn in canvas order, the "Lab" object invisible. One graphics item per object.
+/// object drawn in canvas order by printing's own object routines (DesignerDrawing), with a row
+/// of the part list when one is given, else with the field names; the "Lab" object invisible.
+/// What printing cannot draw without a record shows a stand-in. One graphics item per object.
 ///
 /// Given a document to edit, the view also edits it with the mouse: a click selects the object
 /// whose drawing is under the pointer (Shift adds or takes away, Alt picks the next one below
@@ -37,8 +42,24 @@ public:
     void setEditableDocument(LabelDocument* document);
     const LabelDocument* document() const { return document_; }
     bool isEditable() const { return editable_ != nullptr; }
-    /// Folder for relative picture paths.
+    /// Folder for relative picture paths: the label's own, as printing looks there.
     void setPictureFolder(const QString& folder);
+    const QString& pictureFolder() const { return pictureFolder_; }
+
+    /// The part list the objects show a row of, with what a print job reads besides it; null
+    /// shows the field names. A list given where there was none shows its first row.
+    void setPartData(std::shared_ptr<const PrintJobInput> data);
+    /// The row shown (from 0), -1 for the field names ("sample").
+    int recordRow() const { return drawing_.row(); }
+    /// Rows that can be shown.
+    int recordCount() const { return drawing_.rowCount(); }
+    void setRecordRow(int row);
+    /// What draws the objects (the designer's print draws with it too).
+    DesignerDrawing& drawing() { return drawing_; }
+    /// Linear barcode stand-ins show their caption text (the barcode window's Text Caption).
+    void setSampleCaptions(bool on);
+    /// Why printing draws nothing for an object ("" when it draws).
+    QString objectNote(const QString& objectName) const;
 
     /// Rebuilds every item.
     void refresh();
@@ -91,6 +112,8 @@ signals:
     void objectDoubleClicked(const QString& name);
     /// The Delete key asked to delete the selection.
     void deleteRequested();
+    /// Another row (or the field names) is shown, or another part list.
+    void recordChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -122,6 +145,9 @@ private:
     const LabelDocument* document_ = nullptr;
     LabelDocument* editable_ = nullptr;
     QString pictureFolder_;
+    DesignerDrawing drawing_;
+    QString labAttributes_;  ///< the "Lab" object's attributes the items were drawn with
+    bool captions_ = false;
     QGraphicsScene* scene_;
     QGraphicsItem* page_ = nullptr;
     QHash<QString, class ObjectItem*> items_;

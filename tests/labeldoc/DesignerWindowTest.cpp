@@ -387,7 +387,10 @@ TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
     EXPECT_EQ(d.view()->itemFor(a), itemA);
     EXPECT_EQ(itemA->pos(), QPointF(700, 0));
     EXPECT_NE(d.view()->itemFor(b), nullptr);
-    EXPECT_EQ(d.view()->itemFor(b)->boundingRect().width(), 300 + 80);
+    // Drawn at the new width (the tool's was 1000): the box and its pen, nothing of the old size.
+    const QRectF drawn = d.view()->itemFor(b)->boundingRect();
+    EXPECT_TRUE(drawn.contains(QRectF(0, 0, 300, d.doc().object(b)->height)));
+    EXPECT_LT(drawn.width(), 300 + 2 * 15 + 100);
     d.doc().removeObject(a);
     d.active()->documentChanged();
     EXPECT_EQ(d.view()->itemFor(a), nullptr);
@@ -1076,7 +1079,8 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
         QPdfWriter writer(pdf);
         writer.setResolution(300);
         QPainter painter(&writer);
-        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, d.home.path());
+        DesignerDrawing drawing;
+        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, drawing, d.home.path());
     }
     EXPECT_TRUE(test::pdfText(pdf).contains("Print me"));
     EXPECT_TRUE(d.doc().sameContent(before));

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
@@ -15,7 +16,9 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
+#include "printing/printer/PrinterOutput.h"
 #include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 namespace {
@@ -429,6 +432,48 @@ struct RecordingSink : PageSink {
     void cancel() override { cancelled = true; }
 };
 
+TEST(PrintJob, AQueueGetsThePdfFileOfTheJobAndAnAbortSendsNothing) {
+    // Aborted half way, and the printer's sink dropped before it finishes: no job reaches CUPS.
+    test::clearCupsOutput();
+    const int jobsBefore = test::cupsJobsEver();
+    for (const int stopAt : {5, 37}) {
+        std::atomic<int> abort{0};
+        PrintJobProgress progress;
+        progress.label = [&](int label, int, const QString&) {
+            if (label == stopAt) abort = -1;
+        };
+        PrinterPageWriter printer("Labels", "aborted");
+        const PrintJobResult r = runPrintJob(jobInput(40, 4), printer, &abort, progress);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(r.outputError, "");
+    }
+    {
+        PrinterPageWriter unfinished("Labels", "unfinished");
+        ASSERT_TRUE(unfinished.begin(QSizeF(5760, 2880)));
+        PageDocument one;
+        one.startDoc();
+        one.printText("NEVER PRINTED");
+        one.endDoc();
+        ASSERT_TRUE(unfinished.addPage(one.page(0)));
+    }
+    // The whole job: the queue's file is the PDF file of the same job but for its dates.
+    test::TempHome out;
+    PdfPageWriter file(out.file("job.pdf"));
+    ASSERT_TRUE(runPrintJob(jobInput(40, 4), file).produced);
+    PrinterPageWriter printer("Labels", "whole");
+    const PrintJobResult r = runPrintJob(jobInput(40, 4), printer);
+    ASSERT_TRUE(r.produced);
+    EXPECT_EQ(r.outputError, "");
+    ASSERT_TRUE(test::waitForCupsOutput());
+    EXPECT_EQ(test::cupsJobsEver(), jobsBefore + 1);
+    QFile landed(test::cupsOutput());
+    ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
+    const QByteArray printed = landed.readAll();
+    EXPECT_TRUE(printed.startsWith("%PDF-1.4"));
+    EXPECT_EQ(test::pdfWithoutDates(printed), test::pdfWithoutDates(out.read("job.pdf")));
+    EXPECT_EQ(test::pdfText(test::cupsOutput()).count("Fixed"), 40);
+}
+
 TEST(PrintJob, StreamsTheSamePagesItRecords) {
     PrintJobInput in = jobInput(10, 4);
     in.preferences.header = true;
@@ -503,6 +548,42 @@ TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
     ASSERT_TRUE(runner.start(jobInput(10, 4)));
     runner.wait();
     EXPECT_EQ(runner.document().pageCount(), 3);
+}
+
+TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
+    PrintJobRunner runner;
+    std::vector<QThread*> threads;
+    std::vector<RecordingSink*> sinks;
+    const auto makeSink = [&](int failAt) {
+        return [&, failAt] {
+            threads.push_back(QThread::currentThread());
+            auto made = std::make_unique<RecordingSink>();
+            made->failAt = failAt;
+            sinks.push_back(made.get());
+            return made;
+        };
+    };
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(-1)));
+    EXPECT_FALSE(runner.startWhole(jobInput(10, 4), makeSink(-1)));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_FALSE(runner.result().aborted);
+    EXPECT_TRUE(sinks.back()->finished);
+    PageDocument recorded;
+    runPrintJob(jobInput(10, 4), recorded);
+    ASSERT_EQ(sinks.back()->pageTexts.size(), 3u);
+    EXPECT_EQ(sinks.back()->pageTexts[2], texts(recorded.page(2)));
+    // A second job, whose output fails at its second page, runs on the same thread.
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(1)));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().outputError, "Cannot write the sink.");
+    EXPECT_EQ(runner.result().pagesPut, 1);
+    EXPECT_TRUE(sinks.back()->cancelled);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], QThread::currentThread());
 }
 
 TEST(LabelObjects, DataFieldsAreFittedByTheirFont) {

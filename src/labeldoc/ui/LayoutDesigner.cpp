@@ -37,7 +37,7 @@
 #include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
@@ -47,6 +47,8 @@
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/ui/FieldSetupDialog.h"
+#include "printing/DesignerDrawing.h"
+#include "surface/RenderPage.h"
 #include "ui/LabelView.h"
 #include "ui/OpenLabelDialog.h"
 #include "ui/SmallDialogs.h"
@@ -205,7 +207,10 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
         if (dialog.exec() != QDialog::Accepted) return {};
         QPainter painter;
         if (!painter.begin(&printer)) return QStringLiteral("The printer could not be started.");
-        paintLabelForPrint(painter, doc, printer.resolution(), app_.home() + QLatin1Char('/'));
+        LabelWindow* w = activeLabel();
+        DesignerDrawing sample;
+        paintLabelForPrint(painter, doc, printer.resolution(), w ? w->view()->drawing() : sample,
+                           w ? w->view()->pictureFolder() : app_.labelFolder());
         painter.end();
         return {};
     };
@@ -626,7 +631,10 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     if (openWindows_ >= kMaxWindows) return nullptr;
     ++windowCounter_;
     auto* window = new LabelWindow(*this, std::move(doc), path, windowCounter_);
-    window->view()->setPictureFolder(app_.home() + QLatin1Char('/'));
+    // Relative picture paths lie beside the label (LabelWindow), or the main window's label.
+    if (path.isEmpty()) window->view()->setPictureFolder(app_.labelFolder());
+    window->view()->setSampleCaptions(barcodeSession_.textCaption);
+    updatePartData(window);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QPixmap blank(16, 16);
@@ -717,6 +725,22 @@ LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
 
 void LayoutDesigner::setFieldValueSource(std::function<QStringList(const LabelDocument&, int)> source) {
     fieldValues_ = std::move(source);
+}
+
+void LayoutDesigner::setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> source) {
+    partData_ = std::move(source);
+    for (LabelWindow* w : windows_) updatePartData(w);
+}
+
+void LayoutDesigner::updatePartData(LabelWindow* window) {
+    window->view()->setPartData(partData_ ? partData_(window->document()) : nullptr);
+}
+
+void LayoutDesigner::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from the main window: its part list may have changed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && partData_)
+        for (LabelWindow* w : windows_) updatePartData(w);
 }
 
 FieldValues LayoutDesigner::fieldValues(const LabelDocument& doc) const {
@@ -838,6 +862,7 @@ void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& object
                                                                  QStringLiteral("DataSet")));
     if (runBarcodeSpecDialog(w->document(), barcodeSession_, dataType, toolbarStyle(), this))
         contentChanged(w, QStringLiteral("Barcode Specification"));
+    for (LabelWindow* window : windows_) window->view()->setSampleCaptions(barcodeSession_.textCaption);
 }
 
 void LayoutDesigner::openDataFieldSetup() {
@@ -1242,14 +1267,14 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
 }
 
 void LayoutDesigner::paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                        const QString& pictureFolder) {
+                                        DesignerDrawing& drawing, const QString& pictureFolder) {
     painter.save();
     const double scale = dpi / kTwipsPerInch;
     painter.scale(scale, scale);
     painter.translate(kPrintMargin, kPrintMargin);
     for (const LabelObject& o : doc.objects()) {
-        if (o.kind == kKindAttributes || o.kind == kKindEditBox) continue;
-        paintDesignObject(painter, o, pictureFolder);
+        const ObjectDrawing drawn = drawing.draw(doc, o, pictureFolder);
+        if (drawn.page) renderPage(*drawn.page, painter);
     }
     painter.restore();
 }

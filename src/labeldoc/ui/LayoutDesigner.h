@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QMainWindow>
@@ -24,8 +25,10 @@ class QDockWidget;
 
 namespace varnook {
 
+class DesignerDrawing;
 class DesignerHost;
 class LabelWindow;
+struct PrintJobInput;
 struct UserMessage;
 
 /// What the designer asks the user, each replaceable (tests answer without dialogs).
@@ -99,6 +102,10 @@ public:
     /// of a field for a label, empty when no list of that label is loaded (the main window's
     /// part list; the designer holds none).
     void setFieldValueSource(std::function<QStringList(const LabelDocument& label, int field)> source);
+    /// Where the label windows get the part list they show a row of: the loaded list with what a
+    /// print job reads besides it, null when no list of that label's type and field set is loaded
+    /// (the main window's; asked when a window opens and whenever the designer is activated).
+    void setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument& label)> source);
     /// ShowDataFields.
     void showDataFields(const QString& dataType);
     /// EnableDesignerTools for the active label (or off with none).
@@ -109,9 +116,10 @@ public:
     int zoomStep() const;
 
     /// Draws a label for printing: the page offset by a 500-twip margin, at the painter's
-    /// resolution (dots per inch). Reads the document only.
+    /// resolution (dots per inch), every object as drawing draws it (the row its window shows),
+    /// without the designer's stand-ins and borders. Reads the document only.
     static void paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                   const QString& pictureFolder);
+                                   DesignerDrawing& drawing, const QString& pictureFolder);
 
     /// Asked by a label window that is closing: the close prompt. False keeps it open.
     bool mayCloseLabel(LabelWindow* window);
@@ -135,6 +143,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -170,6 +179,8 @@ private:
     static bool samePath(const QString& a, const QString& b);
     /// The field values of a label's fields, from the value source.
     FieldValues fieldValues(const LabelDocument& doc) const;
+    /// Gives a window the part list of its label from the source.
+    void updatePartData(LabelWindow* window);
 
     DesignerHost& app_;
     DesignerPrompts prompts_;
@@ -202,6 +213,7 @@ private:
     QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
     bool closing_ = false;
     std::function<QStringList(const LabelDocument&, int)> fieldValues_;
+    std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> partData_;
 };
 
 }  // namespace varnook

@@ -41,6 +41,7 @@
 #include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "printing/PrintJobRunner.h"
+#include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
 #include "surface/OutputFile.h"
 #include "printing/ui/TableFitQuestion.h"
@@ -138,13 +139,35 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
-    sawFeed_->setHost([this] { return jobRunning() || userJobWaiting(); }, [this](const FeedJob& job) { runFeedJob(job); });
+    FeedHost::Hooks feedHooks;
+    feedHooks.input = [this](const FeedJob& job) {
+        if (job.kind == FeedJob::Kind::Page) shownPending_.clear();
+        return app_.feedJobInput(job);
+    };
+    // The feed prints on the printer the label names, unattended: no questions, no boxes.
+    feedHooks.output = [this](const PrintJobInput&) {
+        return FeedHost::Output{app_.labelPrinter(), [printer = app_.labelPrinter(), name = app_.labelFileName(), color = printInColor()] {
+            return std::make_unique<PrinterPageWriter>(printer, name, color);
+        }, {}};
+    };
+    feedHooks.othersBusy = [this] { return jobRunning() || userJobWaiting(); };
+    feedHooks.ended = [this](const FeedHost::Ended& ended) {
+        app_.finishPrintJob(ended.result);
+        if (!ended.result.failure.isEmpty()) addSawFeedError(ended.result.failure);
+        for (const QString& line : ended.result.errors)
+            if (line != kNoErrorsReported) addSawFeedError(line);
+    };
+    // A Print or Preview that waited goes first; records that waited meanwhile print next.
+    feedHooks.next = [this] {
+        if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
+        else feedHost_->dispatchSoon();
+    };
+    feedHost_ = new FeedHost(*sawFeed_, *printRunner_, std::move(feedHooks), this);
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
     connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
     connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
     connect(sawFeed_, &SawFeed::aboutToTick, this, &MainWindow::syncPendingBefore);
     connect(sawFeed_, &SawFeed::ticked, this, &MainWindow::syncPendingAfter);
-    connect(printRunner_, &PrintJobRunner::finished, this, &MainWindow::feedJobFinished);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelPrinterChanged, this, &MainWindow::configureFeed);
@@ -572,6 +595,10 @@ void MainWindow::openDesigner() {
         designer_->setWindowFlag(Qt::Window);
         designer_->setFieldValueSource(
             [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
+        designer_->setPartDataSource([this](const LabelDocument& label) -> std::shared_ptr<const PrintJobInput> {
+            if (!app_.partListFits(label)) return nullptr;
+            return std::make_shared<const PrintJobInput>(app_.printJobInput());
+        });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
             cbLabLayPath_[1]->hide();
@@ -892,14 +919,14 @@ bool MainWindow::checkPrintable() {
 
 void MainWindow::printLabels() {
     // A feed job takes seconds: Print waits for it rather than refusing.
-    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    const bool afterFeedJob = jobRunning() && feedHost_->running();
     if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
     }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
-    if (jobRunning() && feedJobRunning_) {  // also one the feed started while the question was open
+    if (jobRunning() && feedHost_->running()) {  // also one the feed started while the question was open
         waitForFeedJob(WaitingJob::Print);
         return;
     }
@@ -920,7 +947,7 @@ void MainWindow::startPrint() {
 void MainWindow::previewLabels() {
     // Shift held on Preview: the job prints the texts of groups in Arial.
     previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    const bool afterFeedJob = jobRunning() && feedHost_->running();
     if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
@@ -950,7 +977,7 @@ void MainWindow::runWaitingJob() {
         else emit previewRequested();
     }
     waitingJob_ = WaitingJob::None;
-    QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
+    feedHost_->dispatchSoon();
 }
 
 void MainWindow::editMachineFields() {
@@ -1259,47 +1286,6 @@ void MainWindow::syncPendingAfter() {
     app_.applyFieldNames();
     emit app_.tableChanged();
     app_.countSelectedRows();
-}
-
-void MainWindow::runFeedJob(const FeedJob& job) {
-    PrintJobInput input;
-    if (job.kind == FeedJob::Kind::Page) {
-        fillFeedTable(app_.partTable(), job.records);
-        app_.applyFieldNames();
-        emit app_.tableChanged();
-        app_.countSelectedRows();
-        app_.pendingRecords().clear();
-        shownPending_.clear();
-        input = app_.printJobInput();
-        feedJobConcerns_ = job.lastIn;
-    } else {
-        input = app_.printJobInput(job.key);
-        input.keyCaseBlind = true;
-        feedJobConcerns_ = job.key;
-    }
-    input.sawFeedRunning = true;
-    feedJobRunning_ = true;
-    // The feed prints on the printer the label names, unattended: no questions, no boxes.
-    printRunner_->startStreaming(std::move(input), [printer = app_.labelPrinter(), name = app_.labelFileName(),
-                                                    color = printInColor()] {
-        return std::make_unique<PrinterPageWriter>(printer, name, color);
-    });
-}
-
-void MainWindow::feedJobFinished() {
-    if (feedJobRunning_) {
-        feedJobRunning_ = false;
-        const PrintJobResult result = printRunner_->result();
-        app_.finishPrintJob(result);
-        if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        for (const QString& line : result.errors)
-            if (line != kNoErrorsReported) addSawFeedError(line);
-        // A job that could not be put out keeps its records: the feed names them and tries again.
-        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
-    }
-    // A Print or Preview that waited goes first; records that waited meanwhile print next.
-    if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
-    else QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
 }
 
 }  // namespace varnook

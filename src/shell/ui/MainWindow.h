@@ -242,12 +242,10 @@ private:
 
     // The saw feed: its jobs run one at a time through printRunner_, like Print's.
     void configureFeed();
-    void runFeedJob(const struct FeedJob& job);
-    void feedJobFinished();
     void syncPendingBefore();
     void syncPendingAfter();
     class SawFeed* sawFeed_ = nullptr;
-    bool feedJobRunning_ = false;
+    class FeedHost* feedHost_ = nullptr;
     bool previewShift_ = false;  ///< Shift was held when Preview was clicked
     enum class WaitingJob { None, Print, Preview };
     /// Print or Preview clicked during a feed job; the feed starts nothing new until it ran.
@@ -255,7 +253,6 @@ private:
     void waitForFeedJob(WaitingJob job);
     void startPrint();
     void runWaitingJob();
-    QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
     FeedLock watchLock_;   ///< the watched file's, from its first claim while the feed is on
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
