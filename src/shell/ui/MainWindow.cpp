@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,6 +41,7 @@
 #include "partdata/PartTableText.h"
 #include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
+#include "journal/PrintJournal.h"
 #include "printing/PrintJobRunner.h"
 #include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
@@ -136,6 +138,12 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
         if (row >= 0) dataSpread_->scrollTo(tableModel_->index(row, 0));
     });
     printRunner_ = new PrintJobRunner(this);
+    journal_ = homeJournal(app_.home(), app_.profile());
+    // Told on the journal's thread; printing goes on whatever it says.
+    journal_->setFaultHandler([this](const QString& line) {
+        QMetaObject::invokeMethod(this, [this, line] { emit journalNote(line); }, Qt::QueuedConnection);
+    });
+    connect(this, &MainWindow::journalNote, this, [this](const QString& line) { statusBar()->showMessage(line); });
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
@@ -163,6 +171,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
         else feedHost_->dispatchSoon();
     };
     feedHost_ = new FeedHost(*sawFeed_, *printRunner_, std::move(feedHooks), this);
+    feedHost_->setJournal(journal_.get());
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
     connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
     connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
@@ -175,7 +184,11 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     showCounts();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // A job still running records into the journal: it ends before the journal does.
+    delete printRunner_;
+    printRunner_ = nullptr;
+}
 
 int MainWindow::toPixels(double twips) const { return twipsToPixels(twips, dpi_); }
 int MainWindow::toTwips(double pixels) const { return pixelsToTwips(pixels, dpi_); }
@@ -1011,6 +1024,7 @@ void MainWindow::runPrint() {
     PrintJobInput input = app_.printJobInput();
     // A program file the job reads is checked again against the PDF it writes.
     if (target.isPdfFile()) input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
+    input.journal = journal_->beginJob(input, QStringLiteral("window"), target.name(), app_.labelPath());
     printRunner_->startStreaming(std::move(input), [target, name = app_.labelFileName(), color = printInColor()] {
         return makePrintSink(target, name, color);
     });
