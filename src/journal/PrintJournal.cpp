@@ -249,6 +249,15 @@ bool PrintJournal::writeItem(JournalStore& store, Item& item, QString& error) {
     return error.isEmpty();
 }
 
+void PrintJournal::tellWrittenAgain(std::unique_lock<std::mutex>& lock) {
+    fault_.clear();
+    const int lost = lostLabels_;
+    lock.unlock();
+    tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
+             .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
+    lock.lock();
+}
+
 void PrintJournal::run() {
     JournalStore store;
     QDateTime lastPrune;
@@ -283,33 +292,30 @@ void PrintJournal::run() {
                 break;
             }
             keptLabels_ -= n;
+            if (!fault_.isEmpty()) tellWrittenAgain(lock);  // before a waiting flush() returns
             writtenTicket_ = item.ticket;
             written_.notify_all();
         }
         if (failed) {
             store.close();  // opened again for the next try: a file replaced or a server back
-            ++attempts_;
-            const bool first = fault_.isEmpty();
-            fault_ = error;
-            written_.notify_all();
-            if (first) {
+            // The first fault is told before a waiting flush() learns of it, so a flush that
+            // failed has always told why.
+            if (fault_.isEmpty()) {
                 const QString line = QStringLiteral("%1; printing goes on, and its labels are kept to be written when it is back.").arg(error);
                 lock.unlock();
                 tell(line);
                 lock.lock();
             }
+            ++attempts_;
+            fault_ = error;
+            written_.notify_all();
             if (last) break;
             continue;
         }
         ++attempts_;
         if (!fault_.isEmpty()) {
-            fault_.clear();
+            tellWrittenAgain(lock);
             written_.notify_all();
-            const int lost = lostLabels_;
-            lock.unlock();
-            tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
-                     .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
-            lock.lock();
         }
         // Old labels leave in small steps between pages.
         const QDateTime now = QDateTime::currentDateTimeUtc();

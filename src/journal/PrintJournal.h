@@ -83,6 +83,8 @@ private:
     void run();
     bool writeItem(JournalStore& store, Item& item, QString& error);
     void tell(const QString& line);
+    /// Clears the fault and tells that the journal is written again; called with mutex_ held by lock.
+    void tellWrittenAgain(std::unique_lock<std::mutex>& lock);
 
     JournalPlace place_;
     int retentionDays_;
