@@ -198,6 +198,7 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
             ASSERT_TRUE(drawn.page);
             EXPECT_EQ(drawn.page->texts, "Part");
         }
+        if (o.name == "FLD1") EXPECT_EQ(drawn.page->texts, "MF");
         if (o.name == "DTE1") EXPECT_EQ(drawn.page->texts, QDate::currentDate().toString("MM-dd-yyyy")) << "the date as printed";
     }
     // A row whose program has no file: its part drawing and 2D barcode say why.
