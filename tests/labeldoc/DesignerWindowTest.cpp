@@ -15,8 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -36,6 +34,7 @@
 #include "partdata/PartListLoader.h"
 #include "printing/CutTexts.h"
 #include "printing/LabelObjects.h"
+#include "printing/printer/PrinterOutput.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -1077,15 +1076,22 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
     EXPECT_EQ(d.printed, QList<int>{before.objectCount()});
     EXPECT_TRUE(d.doc().sameContent(before));
     EXPECT_FALSE(d.active()->labelChanged());
-    // What a printer gets: the label drawn 500 twips in from the corner.
+    // What a printer gets: the label drawn 500 twips in from the corner, through our PDF writer.
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(d.doc(), QSizeF(12240, 15840), drawing, d.home.path());
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_EQ(page.paperSize(), QSizeF(12240, 15840));
+    std::vector<QPointF> onLabel, onPage;
+    for (const LabelObject& o : d.doc().objects())
+        if (const ObjectDrawing drawn = drawing.draw(d.doc(), o, d.home.path()); drawn.page)
+            for (const PageOp& op : drawn.page->ops)
+                if (const auto* t = std::get_if<TextOp>(&op)) onLabel.push_back(t->position() + QPointF(500, 500));
+    for (const PageOp& op : page.page(0).ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) onPage.push_back(t->position());
+    ASSERT_FALSE(onLabel.empty());
+    EXPECT_EQ(onPage, onLabel);
     const QString pdf = d.home.file("label.pdf");
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        QPainter painter(&writer);
-        DesignerDrawing drawing;
-        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, drawing, d.home.path());
-    }
+    ASSERT_EQ(printDocument(page, PrintTarget{kPdfFilePrinter, pdf}), "");
     EXPECT_TRUE(test::pdfText(pdf).contains("Print me"));
     EXPECT_TRUE(d.doc().sameContent(before));
 }

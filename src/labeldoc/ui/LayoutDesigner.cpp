@@ -49,7 +49,8 @@
 #include "partdata/ui/FieldSetupDialog.h"
 #include "printing/CutTexts.h"
 #include "printing/DesignerDrawing.h"
-#include "surface/RenderPage.h"
+#include "printing/printer/PrinterOutput.h"
+#include "surface/OutputFile.h"
 #include "ui/LabelView.h"
 #include "ui/OpenLabelDialog.h"
 #include "ui/SmallDialogs.h"
@@ -203,17 +204,22 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
                            "JPG Files (*.jpg);;GIF Files (*.gif);;PNG Files (*.png)"));
     };
     prompts_.print = [this](const LabelDocument& doc) -> QString {
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter printer;  // the dialog chooses the queue and paper; our PDF writer prints
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) return {};
-        QPainter painter;
-        if (!painter.begin(&printer)) return QStringLiteral("The printer could not be started.");
+        const PrintTarget target = printTargetOf(printer);
         LabelWindow* w = activeLabel();
+        const QString labelPath = w ? w->path() : QString();
+        // A PDF file never replaces the label it prints.
+        if (target.isPdfFile() && !labelPath.isEmpty())
+            if (const QString refused = outputConflict(target.pdfPath, {labelPath}, {}); !refused.isEmpty())
+                return refused;
         DesignerDrawing sample;
-        paintLabelForPrint(painter, doc, printer.resolution(), w ? w->view()->drawing() : sample,
-                           w ? w->view()->pictureFolder() : app_.labelFolder());
-        painter.end();
-        return {};
+        const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0;
+        const PageDocument page = labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
+                                                     w ? w->view()->pictureFolder() : app_.labelFolder());
+        const QString name = labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
+        return printDocument(page, target, 0, -1, name);
     };
 
     // Where the main window's label is, the designer starts.
@@ -1296,17 +1302,16 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
     updateUndoTools();
 }
 
-void LayoutDesigner::paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                        DesignerDrawing& drawing, const QString& pictureFolder) {
-    painter.save();
-    const double scale = dpi / kTwipsPerInch;
-    painter.scale(scale, scale);
-    painter.translate(kPrintMargin, kPrintMargin);
+PageDocument LayoutDesigner::labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
+                                               DesignerDrawing& drawing, const QString& pictureFolder) {
+    PageDocument page(paperTwips.isEmpty() ? QSizeF(12240, 15840) : paperTwips);
+    page.startDoc();
     for (const LabelObject& o : doc.objects()) {
         const ObjectDrawing drawn = drawing.draw(doc, o, pictureFolder);
-        if (drawn.page) renderPage(*drawn.page, painter);
+        if (drawn.page) replayPage(*drawn.page, page, QPointF(kPrintMargin, kPrintMargin));
     }
-    painter.restore();
+    page.endDoc();
+    return page;
 }
 
 void LayoutDesigner::printActive() {
