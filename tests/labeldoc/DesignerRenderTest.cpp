@@ -239,13 +239,10 @@ TEST(DesignerRender, BordersAndSampleCaptionsShowOnlyWhileDesigning) {
     const QImage designed = shot();
     EXPECT_GT(red(designed), 2 * (twipsToPixels(doc.object("TXT1")->width, 96) + twipsToPixels(doc.object("TXT1")->height, 96)) - 8);
     // The designer's print has no outlines.
-    QImage printed(700, 300, QImage::Format_RGB32);
-    printed.fill(Qt::white);
-    {
-        QPainter p(&printed);
-        DesignerDrawing drawing;
-        LayoutDesigner::paintLabelForPrint(p, doc, 96, drawing, {});
-    }
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(doc, QSizeF(12240, 15840), drawing, {});
+    const QImage printed = renderPageImage(page, 0, 96);
+    EXPECT_GT(printed.width(), 0);
     EXPECT_EQ(red(printed), 0);
     // Text Caption: the sample barcode shows its caption text under shorter bars.
     view.setSampleCaptions(true);
