@@ -120,7 +120,10 @@ QString JournalStore::connect() {
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
         }
         if (!db.open()) return fail(QStringLiteral("cannot be opened (%1)").arg(sqlError(db.lastError())));
-        if (!place.postgres()) {
+        if (place.postgres()) {
+            // "already exists, skipping" and the like are not for the user's terminal.
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+        } else {
             QSqlQuery q(db);
             // WAL: readers never stop the writer, and a killed program leaves every committed page.
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
