@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/Paths.h"
+#include "journal/PrintJournal.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
@@ -149,6 +150,9 @@ int runFeedCommand(const QStringList& arguments) {
 
     // Jobs run one at a time on the runner's long-lived thread: its font caches stay warm from
     // job to job, which matters when every sheet is a job of its own.
+    // Every label printed is recorded in the home's journal; a journal out of order never stops the feed.
+    const std::unique_ptr<PrintJournal> journal = homeJournal(app.home(), app.profile());
+    journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook feed: ") + line); });
     PrintJobRunner runner;
     SawFeed sawFeed;
     int nextJob = pdfFolder.isEmpty() ? 0 : nextJobNumber(pdfFolder);
@@ -222,6 +226,7 @@ int runFeedCommand(const QStringList& arguments) {
         });
     };
     FeedHost host(sawFeed, runner, std::move(hooks));
+    host.setJournal(journal.get());
 
     // A stop ends the program once all is printed; 1 when records were given up.
     quitWhenDone = [&] {

@@ -73,7 +73,10 @@ PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
             return r;
         }
         bool ok = sink->begin(pages.paperSize());
-        for (int i = 0; ok && i < pages.pageCount() && abort_.load() == 0; ++i) ok = sink->addPage(pages.page(i));
+        for (int i = 0; ok && i < pages.pageCount() && abort_.load() == 0; ++i) {
+            if (input.journal) input.journal->pageOut(i);
+            ok = sink->addPage(pages.page(i));
+        }
         if (ok && abort_.load() == 0) {
             ok = sink->finish();
         } else if (ok) {
@@ -83,6 +86,9 @@ PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
         if (!ok) sink->cancel();
         r.outputError = sink->error();
         r.pagesPut = sink->pages();
+        if (input.journal)
+            input.journal->jobEnded(r.pagesPut, !r.outputError.isEmpty() ? r.outputError
+                                                : r.aborted ? QStringLiteral("aborted") : QString());
     } catch (const std::exception& e) {
         r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "journal/PrintJournal.h"
 #include "printing/PrintJobRunner.h"
 #include "sawfeed/SawFeed.h"
 
@@ -29,6 +30,7 @@ void FeedHost::run(const FeedJob& job) {
         finishSoon(output.refusal);
         return;
     }
+    if (journal_) input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name);
     if (!runner_.startWhole(std::move(input), std::move(output.makeSink))) finishSoon(QStringLiteral("Another print job is running."));
 }
 

@@ -13,6 +13,7 @@
 namespace varnook {
 
 class PrintJobRunner;
+class PrintJournal;
 class SawFeed;
 
 /// Hosts a saw feed: each job the feed hands out becomes a print job on a PrintJobRunner, drawn
@@ -55,6 +56,9 @@ public:
 
     FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent = nullptr);
 
+    /// Every feed job records its labels there (none: not recorded).
+    void setJournal(PrintJournal* journal) { journal_ = journal; }
+
     /// A feed job is running.
     bool running() const { return running_; }
     /// Lets the feed dispatch its next job on the next turn of the event loop.
@@ -69,6 +73,7 @@ private:
     SawFeed& feed_;
     PrintJobRunner& runner_;
     Hooks hooks_;
+    PrintJournal* journal_ = nullptr;
     bool running_ = false;
     FeedJob job_;
     QString output_;

@@ -222,6 +222,47 @@ void AppState::clearDataTable() {
     countSelectedRows();
 }
 
+void AppState::setAllRowsMarked(bool marked) {
+    partTable_.setAllMarked(marked);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::insertTableRow(int row) {
+    partTable_.insertRow(row);
+    partTable_.setMarked(row, false);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::insertTableField(int k) {
+    partTable_.insertField(k);
+    emit tableChanged();
+}
+
+void AppState::removeTableRows(int first, int last) {
+    for (int r = last; r >= first; --r) partTable_.removeRow(r);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::removeTableFields(int first, int last) {
+    for (int f = last; f >= first; --f) partTable_.removeField(f);
+    emit tableChanged();
+}
+
+void AppState::sortTableRows(int first, int last, int k, bool descending) {
+    partTable_.sortRows(first, last, k, descending);
+    emit tableChanged();
+}
+
+void AppState::showPendingRecords(const QStringList& records) {
+    pendingRecords_ = records;
+    fillFeedTable(partTable_, records);
+    applyFieldNames();  // announces the table
+    countSelectedRows();
+}
+
 bool AppState::partListFits(const LabelDocument& designed) const {
     if (!labelLoaded_ || partTable_.rowCount() == 0) return false;
     // Field k means the same only in a label of the same type and field set as the list's.
@@ -357,8 +398,7 @@ PrintJobInput AppState::feedJobInput(const FeedJob& job) {
         return input;
     }
     fillFeedTable(partTable_, job.records);
-    applyFieldNames();
-    emit tableChanged();
+    applyFieldNames();  // announces the table
     countSelectedRows();
     pendingRecords_.clear();
     return printJobInput();

@@ -103,6 +103,21 @@ public:
     void setDataFile(const QString& folder, const QString& name) override;
     /// ClearDataTable.
     void clearDataTable();
+    // Edits of the part table. Each announces tableChanged, and counts the marked rows again
+    // where marks may have changed, so a window only listens.
+    void setAllRowsMarked(bool marked);
+    /// A new empty row at row (from 0), unmarked: an empty row is no label.
+    void insertTableRow(int row);
+    /// A new empty field before field k (from 1).
+    void insertTableField(int k);
+    /// Removes rows first to last (from 0).
+    void removeTableRows(int first, int last);
+    /// Removes fields first to last (from 1).
+    void removeTableFields(int first, int last);
+    /// Sorts rows first to last (from 0) by field k (from 1).
+    void sortTableRows(int first, int last, int k, bool descending);
+    /// The records of the feed's unfinished page fill the table, every row marked, as pending.
+    void showPendingRecords(const QStringList& records);
     /// Sets the column names and key-field columns from the current label. A field the label
     /// does not name keeps the name given here (fallbackNames[k - 1] for field k), if any.
     void applyFieldNames(const QStringList& fallbackNames = {});

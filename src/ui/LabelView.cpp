@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QRubberBand>
+#include <QHelpEvent>
 #include <QScreen>
+#include <QToolTip>
 
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
@@ -28,6 +30,7 @@ constexpr double kPageMargin = LabelView::kMarginTwips;
 constexpr int kHandlePixels = 7;
 constexpr int kHitPixels = 4;         // lines and tiny objects are found this close
 constexpr int kDragStartPixels = 3;   // a press that moves less is a click
+constexpr int kCutCornerPixels = 9;   // the red corner of an object whose text is cut
 
 /// The label: white, with a thin border and a soft shadow.
 class PageItem : public QGraphicsItem {
@@ -656,6 +659,7 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
             painter->restore();
         }
     }
+    if (!cutMarks_.isEmpty()) drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
     if (!editable_ || editable_->selection().isEmpty()) return;
     // Selection marks in screen pixels, whatever the zoom.
     painter->save();
@@ -691,6 +695,63 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
         }
     }
     painter->restore();
+}
+
+void LabelView::setCutMarks(const QHash<QString, QString>& tips) {
+    if (tips == cutMarks_) return;
+    cutMarks_ = tips;
+    viewport()->update();
+}
+
+void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
+    // Over the objects' drawing, in screen pixels: a red outline and a red top-right corner.
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QColor red(220, 30, 30);
+    for (auto it = cutMarks_.cbegin(); it != cutMarks_.cend(); ++it) {
+        const LabelObject* o = document_->object(it.key());
+        if (!o) continue;
+        const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
+        if (!box.adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
+        painter->setPen(QPen(red, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        const int corner = std::min({kCutCornerPixels, box.width(), box.height()});
+        const QPoint tr(box.right(), box.top());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(red);
+        painter->drawPolygon(QPolygon({tr, tr - QPoint(corner, 0), tr + QPoint(0, corner)}));
+    }
+    painter->restore();
+}
+
+QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
+    if (!document_ || cutMarks_.isEmpty()) return {};
+    // The topmost marked object whose box (or its outline just outside) holds the point.
+    const auto& objects = document_->objects();
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+        const auto tip = cutMarks_.constFind(it->name);
+        if (tip == cutMarks_.cend()) continue;
+        const QRect box = mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
+        if (box.contains(viewportPoint)) return *tip;
+    }
+    return {};
+}
+
+bool LabelView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = cutTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 }  // namespace varnook

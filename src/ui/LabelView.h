@@ -91,6 +91,13 @@ public:
     /// is found on its outline, not inside it; outlines and lines are found within a few pixels.
     QString objectAt(const QPoint& labelPoint) const;
 
+    /// Objects whose printed text is cut, each with its tip: they are marked red (an outline and
+    /// a corner), and resting the pointer on one shows the tip.
+    void setCutMarks(const QHash<QString, QString>& tips);
+    const QHash<QString, QString>& cutMarks() const { return cutMarks_; }
+    /// The tip of the marked object under a viewport point, "" for none.
+    QString cutTipAt(const QPoint& viewportPoint) const;
+
     /// What a mouse or key edit did to the objects.
     enum class Edit { Move, Resize, ColumnWidth, Nudge };
     /// Whether a mouse drag is under way (the document is in the middle of an edit).
@@ -126,6 +133,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Move, Resize, Band, Column };
@@ -141,6 +149,7 @@ private:
     QRect selectionBox() const;
     void updateLabelRect(const QRect& labelRect);
     void setPageRect();
+    void drawCutMarks(QPainter* painter, const QRect& exposed);
 
     const LabelDocument* document_ = nullptr;
     LabelDocument* editable_ = nullptr;
@@ -168,6 +177,7 @@ private:
     QRect resizeStart_;
     bool dragged_ = false;
     QRubberBand* band_ = nullptr;
+    QHash<QString, QString> cutMarks_;
 };
 
 }  // namespace varnook

@@ -19,6 +19,9 @@
 #include <QPdfWriter>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QPushButton>
 #include <QWidgetAction>
@@ -31,6 +34,7 @@
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "partdata/PartListLoader.h"
+#include "printing/CutTexts.h"
 #include "printing/LabelObjects.h"
 #include "shell/AppState.h"
 
@@ -1398,6 +1402,68 @@ TEST(DesignerWindow, UndoKeepsTheDesignOutlinesAsTheBorderToolShowsThem) {
     d.designer->triggerTool("ID_Undo");  // the frame's step: made before the outlines were shown
     EXPECT_EQ(d.doc().object(label.frame), nullptr);
     EXPECT_EQ(d.doc().object(label.first)->attributes, outlined);
+}
+
+TEST(DesignerWindow, CutTextsAreMarkedRedWithTheirTips) {
+    Designer d;
+    const QStringList values{"B600DL", "W3", "Base B600", "Drawer front"};
+    d.designer->setFieldValueSource(
+        [&](const LabelDocument&, int field) { return field == 3 ? values : QStringList(); });
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    ToolInput input;
+    input.fieldName = "Program";
+    input.fieldNumber = 3;
+    const QString field = d.designer->placeTool("DList", QPoint(300, 300), input).name;
+    ASSERT_FALSE(field.isEmpty());
+    EXPECT_TRUE(d.view()->cutMarks().isEmpty());  // dropped as wide as the longest value
+    // Narrowed with its right handle: printing would cut the longer values.
+    const LabelObject* o = d.doc().object(field);
+    const QPoint right = d.at(o->x + o->width, o->y + o->height / 2);
+    d.drag(right, right - QPoint(o->width * 2 / 3 * d.view()->transform().m11(), 0));
+    const FieldValues source = [&](int f) { return f == 3 ? values : QStringList(); };
+    const std::vector<CutText> cuts = cutTexts(d.doc(), source);
+    ASSERT_EQ(cuts.size(), 1u);
+    const QString tip = d.view()->cutMarks().value(field);
+    EXPECT_EQ(tip, cuts[0].tip);
+    EXPECT_TRUE(QRegularExpression("^Program: [234] of 4 values do not fit; longest Drawer front needs 0\\.\\d\\d in$")
+                    .match(tip)
+                    .hasMatch())
+        << tip.toStdString();
+    // Red on screen at the box's top-right corner, and the tip where the pointer rests.
+    o = d.doc().object(field);
+    d.doc().selectObject(QString());  // the handles would lie over the corner
+    d.active()->documentChanged();
+    const QRect box = d.view()->mapFromScene(QRectF(o->x, o->y, o->width, o->height)).boundingRect();
+    const QImage shot = d.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box.right() - 2, box.top() + 1), QColor(220, 30, 30));
+    const QPoint inside = box.center();
+    QHelpEvent help(QEvent::ToolTip, inside, d.viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(d.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), tip);
+    EXPECT_EQ(d.view()->cutTipAt(d.at(4500, 1300)), "");  // nothing there
+
+    // Undone, the box holds every value again: no mark.
+    d.designer->triggerTool("ID_Undo");
+    EXPECT_TRUE(d.view()->cutMarks().isEmpty());
+
+    // A fixed text narrowed so that it shows only its beginning.
+    d.textAnswer = "Hello world";
+    const QString text = d.add("ID_Text");
+    d.doc().setObjectY(text, 900);
+    d.active()->documentChanged();
+    const LabelObject* t = d.doc().object(text);
+    const QPoint edge = d.at(t->x + t->width, t->y + t->height / 2);
+    d.drag(edge, edge - QPoint(t->width / 2 * d.view()->transform().m11(), 0));
+    t = d.doc().object(text);
+    ASSERT_LT(t->data.size(), QString("Hello world").size());
+    EXPECT_EQ(d.view()->cutMarks().value(text),
+              QString("Text cut to \"%1\": \"Hello world\" needs %2")
+                  .arg(t->data, neededInches(measureTextTwips("Hello world", textStyleOf(t->attributes)).width())));
+    // No list for the label: fields are not marked, the text still is.
+    d.designer->setFieldValueSource({});
+    d.designer->triggerTool("ID_Redo");
+    EXPECT_EQ(d.view()->cutMarks().keys(), QStringList{text});
 }
 
 }  // namespace

@@ -222,6 +222,33 @@ TEST(CommandLine, AnOutputInTheCncFolderOrReadByTheJobOrTwiceIsRefused) {
     EXPECT_EQ(run(job + QStringList{"--pdf", h.file("a.pdf"), "--ops", h.file("b.txt")}).exitCode, 0);
 }
 
+TEST(CommandLine, APrinterGetsThePdfThatPdfWrites) {
+    const QString shop = test::examplesDir();
+    const struct {
+        const char* label;
+        QString data;
+    } cases[] = {
+        {"CABINET PARTS.LBL", shop + "parts/kitchen.csv"},
+        {"SAW PIECES.LBL", shop + "parts/PXout.001"},
+        {"CNC PROGRAMS.LBL", shop + "programs/PROG"},  // part drawings
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("QUORLB.INI", "[Preferences]\nHeader= 1\n");
+        const QStringList job{"print", "--home", home.path(), "--label", shop + "labels/" + c.label, "--data", c.data};
+        ASSERT_EQ(run(job + QStringList{"--pdf", home.file("out.pdf")}).exitCode, 0) << c.label;
+        test::clearCupsOutput();
+        const RunResult printed = run(job + QStringList{"--printer", "Labels"});
+        ASSERT_EQ(printed.exitCode, 0) << c.label << printed.err.toStdString();
+        ASSERT_TRUE(test::waitForCupsOutput()) << c.label;
+        QFile landed(test::cupsOutput());
+        ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
+        const QByteArray bytes = landed.readAll();
+        EXPECT_GT(bytes.size(), 10000) << c.label;
+        EXPECT_EQ(test::pdfWithoutDates(bytes), test::pdfWithoutDates(home.read("out.pdf"))) << c.label;
+    }
+}
+
 TEST(CommandLine, AnUnknownWordPrintsTheUsage) {
     test::TempHome home;
     const QStringList cases[] = {{"labels"}, {"--home", home.path(), "prnt"}, {"--no-such-option"}};

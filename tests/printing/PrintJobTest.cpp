@@ -16,7 +16,9 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/ProgramFiles.h"
+#include "printing/printer/PrinterOutput.h"
 #include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 namespace {
@@ -429,6 +431,48 @@ struct RecordingSink : PageSink {
     bool finish() override { return finished = true; }
     void cancel() override { cancelled = true; }
 };
+
+TEST(PrintJob, AQueueGetsThePdfFileOfTheJobAndAnAbortSendsNothing) {
+    // Aborted half way, and the printer's sink dropped before it finishes: no job reaches CUPS.
+    test::clearCupsOutput();
+    const int jobsBefore = test::cupsJobsEver();
+    for (const int stopAt : {5, 37}) {
+        std::atomic<int> abort{0};
+        PrintJobProgress progress;
+        progress.label = [&](int label, int, const QString&) {
+            if (label == stopAt) abort = -1;
+        };
+        PrinterPageWriter printer("Labels", "aborted");
+        const PrintJobResult r = runPrintJob(jobInput(40, 4), printer, &abort, progress);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(r.outputError, "");
+    }
+    {
+        PrinterPageWriter unfinished("Labels", "unfinished");
+        ASSERT_TRUE(unfinished.begin(QSizeF(5760, 2880)));
+        PageDocument one;
+        one.startDoc();
+        one.printText("NEVER PRINTED");
+        one.endDoc();
+        ASSERT_TRUE(unfinished.addPage(one.page(0)));
+    }
+    // The whole job: the queue's file is the PDF file of the same job but for its dates.
+    test::TempHome out;
+    PdfPageWriter file(out.file("job.pdf"));
+    ASSERT_TRUE(runPrintJob(jobInput(40, 4), file).produced);
+    PrinterPageWriter printer("Labels", "whole");
+    const PrintJobResult r = runPrintJob(jobInput(40, 4), printer);
+    ASSERT_TRUE(r.produced);
+    EXPECT_EQ(r.outputError, "");
+    ASSERT_TRUE(test::waitForCupsOutput());
+    EXPECT_EQ(test::cupsJobsEver(), jobsBefore + 1);
+    QFile landed(test::cupsOutput());
+    ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
+    const QByteArray printed = landed.readAll();
+    EXPECT_TRUE(printed.startsWith("%PDF-1.4"));
+    EXPECT_EQ(test::pdfWithoutDates(printed), test::pdfWithoutDates(out.read("job.pdf")));
+    EXPECT_EQ(test::pdfText(test::cupsOutput()).count("Fixed"), 40);
+}
 
 TEST(PrintJob, StreamsTheSamePagesItRecords) {
     PrintJobInput in = jobInput(10, 4);

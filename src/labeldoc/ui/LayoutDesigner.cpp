@@ -47,6 +47,7 @@
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/ui/FieldSetupDialog.h"
+#include "printing/CutTexts.h"
 #include "printing/DesignerDrawing.h"
 #include "surface/RenderPage.h"
 #include "ui/LabelView.h"
@@ -725,7 +726,25 @@ LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
 
 void LayoutDesigner::setFieldValueSource(std::function<QStringList(const LabelDocument&, int)> source) {
     fieldValues_ = std::move(source);
+    markValues_.clear();
+    for (LabelWindow* w : windows_) refreshCutMarks(w);
 }
+
+void LayoutDesigner::refreshCutMarks(LabelWindow* window) {
+    const LabelDocument& doc = window->document();
+    FieldValues values;
+    if (fieldValues_)
+        values = [this, &doc](int field) {
+            const QPair<const LabelDocument*, int> key(&doc, field);
+            auto it = markValues_.find(key);
+            if (it == markValues_.end()) it = markValues_.insert(key, fieldValues_(doc, field));
+            return *it;
+        };
+    QHash<QString, QString> tips;
+    for (const CutText& cut : cutTexts(doc, values)) tips.insert(cut.object, cut.tip);
+    window->view()->setCutMarks(tips);
+}
+
 
 void LayoutDesigner::setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> source) {
     partData_ = std::move(source);
@@ -741,6 +760,10 @@ void LayoutDesigner::changeEvent(QEvent* event) {
     // Back from the main window: its part list may have changed.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && partData_)
         for (LabelWindow* w : windows_) updatePartData(w);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !markValues_.isEmpty()) {
+        markValues_.clear();
+        for (LabelWindow* w : windows_) refreshCutMarks(w);
+    }
 }
 
 FieldValues LayoutDesigner::fieldValues(const LabelDocument& doc) const {
@@ -868,13 +891,16 @@ void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& object
 void LayoutDesigner::openDataFieldSetup() {
     LabelWindow* w = activeLabel();
     if (!w) return;
-    if (runFieldSetupDialog(w->document(), app_.settings(), app_.home(), w->path(), this))
+    if (runFieldSetupDialog(w->document(), app_.settings(), app_.home(), w->path(), this)) {
+        markValues_.clear();  // the label's fields may be others now
         contentChanged(w, QStringLiteral("Field Setup"));
+    }
 }
 
 void LayoutDesigner::contentChanged(LabelWindow* window, const QString& text, EditMerge merge) {
     window->history().record(text, merge);
     window->documentChanged();
+    refreshCutMarks(window);
     syncToolbar();
     updateUndoTools();
 }
@@ -889,6 +915,8 @@ void LayoutDesigner::undoEdit(bool redo) {
     // An undone delete has nothing left for Undo Delete to bring back.
     if (!redo && (text == QLatin1String("Delete") || text == QLatin1String("Cut"))) deletionMade_ = false;
     w->documentChanged();
+    markValues_.clear();  // an undone field setup gives the label its former fields
+    refreshCutMarks(w);
     syncToolbar();
     updateUndoTools();
 }
@@ -1241,6 +1269,7 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
     enableDesignerTools(true);
     syncToolbar();
     updateUndoTools();
+    refreshCutMarks(w);
 }
 
 bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
@@ -1255,6 +1284,7 @@ bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
 
 void LayoutDesigner::labelClosed(LabelWindow* window) {
     if (!windows_.removeOne(window)) return;
+    markValues_.clear();  // keyed by the closed label too
     --openWindows_;
     updateWindowCount();
     for (QAction* a : windowList_->actions())

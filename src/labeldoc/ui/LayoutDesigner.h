@@ -169,6 +169,8 @@ private:
     bool canUndoDelete(LabelWindow* window) const;
     /// The undo and redo tools' texts and states from the active label's history.
     void updateUndoTools();
+    /// Marks a window's objects whose printed text is cut (the loaded list's values).
+    void refreshCutMarks(LabelWindow* window);
     void showMessage(const QString& title, const QString& text, int kind = 1);
     void showPopup(const QPoint& globalPos);
     void setZoomStep(int step);
@@ -214,6 +216,9 @@ private:
     bool closing_ = false;
     std::function<QStringList(const LabelDocument&, int)> fieldValues_;
     std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> partData_;
+    /// The value source's answers for the cut marks, by label and field: asked again when the
+    /// designer is activated (the list may have changed in the main window meanwhile).
+    QHash<QPair<const LabelDocument*, int>, QStringList> markValues_;
 };
 
 }  // namespace varnook
