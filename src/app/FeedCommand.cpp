@@ -20,6 +20,7 @@
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
+#include "printing/TargetResolution.h"
 #include "surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
 #include "surface/PageWriters.h"
@@ -62,13 +63,14 @@ int nextJobNumber(const QString& folder) {
 
 const CommandTable& feedCommandTable() {
     static const CommandTable table{"feed",
-                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]",
+                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
                                     {
                                         {"home", "DIR", "The program home: the folder of QUORLB.INI."},
                                         {"label", "FILE", "The label layout; else the settings' last label."},
                                         {"data", "FILE", "The part list of methods 2 and 3."},
                                         {"printer", "NAME", "Print on this printer; else the label's printer."},
                                         {"pdf-dir", "DIR", "Write one PDF per job here."},
+                                        {"verify", nullptr, "Read every barcode back at the printer's resolution."},
                                     }};
     return table;
 }
@@ -148,6 +150,11 @@ int runFeedCommand(const QStringList& arguments) {
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
 
+    // The printer's resolution is asked once for the run, not for every job.
+    const double targetDpi = targetResolution(PrintTarget{pdfFolder.isEmpty() ? printerName : kPdfFilePrinter, {}},
+                                              app.preferences().pdfDpi);
+    const bool verify = parser.isSet(QStringLiteral("verify"));
+
     // Jobs run one at a time on the runner's long-lived thread: its font caches stay warm from
     // job to job, which matters when every sheet is a job of its own.
     // Every label printed is recorded in the home's journal; a journal out of order never stops the feed.
@@ -165,6 +172,8 @@ int runFeedCommand(const QStringList& arguments) {
         PrintJobInput input = app.feedJobInput(job);
         // Job files take the offset set for the "PDF file" printer.
         input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
+        input.printerDpi = targetDpi;
+        if (verify) input.preferences.verifyBarcodes = true;
         return input;
     };
     hooks.output = [&](const PrintJobInput& input) {

@@ -45,7 +45,8 @@ struct DesignerDrawing::State {
 DesignerDrawing::DesignerDrawing(std::shared_ptr<const PrintJobInput> data)
     : data_(std::move(data)), state_(std::make_unique<State>()) {
     if (data_) state_->now = data_->now;
-    state_->settings = JobSettings::from(data_ ? data_->preferences : Preferences{});
+    // Barcodes on the dots of the printer the job would print on.
+    state_->settings = JobSettings::from(data_ ? data_->preferences : Preferences{}, data_ ? data_->printerDpi : 0);
     // The designer shows what each object lacks, whatever the print's error list leaves out.
     state_->settings.suppressErrors = false;
 }
@@ -134,7 +135,12 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
                               .pictures = &s.pictures,
                               .outputs = in.outputs.get(),
                               .spindles = &in.spindles,
-                              .pdf417Reuse = &s.pdf417Reuse};
+                              .pdf417Reuse = &s.pdf417Reuse,
+                              // Barcodes on the dots they print on at the sheet's first place.
+                              .dotGridOrigin = in.labelSettings.positions.empty()
+                                                   ? QPointF()
+                                                   : labelOrigin(in.labelSettings.positions[0], in.labelSettings.page) +
+                                                         QPointF(in.printerOffset)};
     LabelObjectContext c{.job = job,
                          .surface = page,
                          .record = record,

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/BarcodeDots.h"
 #include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
@@ -171,12 +172,14 @@ void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectC
         printNote(c.surface, x, y, QStringLiteral("Barcode cannot encode"), *content);
         return;
     }
-    // The bars as vectors, stretched into the object's rectangle.
-    QTransform scale;
-    scale.translate(x, y);
-    scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
-    c.surface.fillPath(scale.map(symbol.path), Qt::black);
+    // The bars as rectangles on the printer's dots: whole dots a module, equal for equal modules.
+    const QPointF grid = c.job.dotGridOrigin;
+    const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave).translated(-grid), Qt::black);
     if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.moduleCount);
+    if (c.job.verification)
+        c.job.verification->check(o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
+                                  QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'), c.errors);
 }
 
 }  // namespace
@@ -290,12 +293,24 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
             return;
         }
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
-        c.surface.x1 = x;
-        c.surface.y1 = y;
-        c.surface.x2 = x + o.width;
-        c.surface.y2 = y + o.height;
-        c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
+        // Whole dots a module and a row, the corner on a dot.
+        const QPointF grid = c.job.dotGridOrigin;
+        const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+        const QRectF place = layout.drawnTwips().translated(-grid);
+        c.surface.x1 = place.left();
+        c.surface.y1 = place.top();
+        c.surface.x2 = place.right();
+        c.surface.y2 = place.bottom();
+        c.surface.drawPicture(c.job.dotImages ? c.job.dotImages->image(symbol, layout, c.job.settings.pixelShave)
+                                              : std::make_shared<const QImage>(dotModuleImage(symbol, layout, c.job.settings.pixelShave)));
         if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.modules.width());
+        if (c.job.verification) {
+            // Named by the content's text up to its end mark, not the program file's bytes.
+            const qsizetype end = content.indexOf('!');
+            QString shown = QLatin1Char('"') + QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) + QLatin1Char('"');
+            if (e.symbols.size() > 1) shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
+            c.job.verification->check(o.name, symbol, 0, layout, c.job.settings.pixelShave, shown, c.errors);
+        }
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
         reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
@@ -308,8 +323,10 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
 
 }  // namespace
 
-JobSettings JobSettings::from(const Preferences& preferences) {
+JobSettings JobSettings::from(const Preferences& preferences, double printerDpi) {
     JobSettings s;
+    s.printerDpi = printerDpi > 0 ? printerDpi : labelPrinterDpi(preferences.pdfDpi);
+    s.pixelShave = pixelShaveDots(preferences.pdfPixShave);
     s.preferences = preferences;
     s.suppressErrors = preferences.suppressErrors;
     s.pdf417Key = preferences.ecl.toUtf8() + ',' + preferences.pdfScale.toUtf8();

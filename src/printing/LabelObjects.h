@@ -11,6 +11,7 @@
 #include "labeldoc/LabelDocument.h"
 #include "cnc/CupTable.h"
 #include "cnc/SpindleTable.h"
+#include "printing/BarcodePrint.h"
 #include "printing/CompiledLabel.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
@@ -96,8 +97,11 @@ struct JobSettings {
     CupUnits cupUnits = CupUnits::AsProgram;
     float holeSymbolSize = 30;        ///< part drawings' hole symbols
     bool holeSymbolHollow = false;
+    double printerDpi = kDefaultPrinterDpi;  ///< the target resolution: barcodes lie on its dots
+    double pixelShave = 0;                   ///< dots off every bar's width ([PDFPrinting] PDFPixShave)
 
-    static JobSettings from(const Preferences& preferences);
+    /// printerDpi: the job's target resolution; 0 takes PDFDPI, else 203.
+    static JobSettings from(const Preferences& preferences, double printerDpi = 0);
 };
 
 /// The previous label's 2D encode: consecutive labels with the same content reuse its symbols.
@@ -135,6 +139,13 @@ struct LabelJobContext {
     FieldCuts* fieldCuts = nullptr;
     /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
     SmallModules* smallModules = nullptr;
+    /// The page point that the drawing's (0, 0) stands for: barcodes lie on the page's dots. The
+    /// print job draws on the page itself; the designer draws a label at its own corner.
+    QPointF dotGridOrigin;
+    /// The job's 2D symbol images on the dot grid; none: one made for every symbol drawn.
+    DotImages* dotImages = nullptr;
+    /// Where every barcode drawn is read back; none: not verified.
+    BarcodeVerification* verification = nullptr;
 };
 
 /// What an object routine needs for one label besides the object: the job, the surface, the

@@ -1,5 +1,7 @@
 #include "printing/PrintJob.h"
 
+#include "barcode/BarcodeDots.h"
+
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -230,7 +232,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     for (int m = 0; m < perPage; ++m)
         origins.push_back(labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
                           QPointF(in.printerOffset));
-    const JobSettings settings = JobSettings::from(in.preferences);
+    const JobSettings settings = JobSettings::from(in.preferences, in.printerDpi);
     Pdf417Reuse pdf417Reuse;
     PictureCache pictures;  // decoded once per job
     if (!in.spindleError.isEmpty()) result.errors.append(in.spindleError);
@@ -287,7 +289,10 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
     FieldCuts cuts;  // reported once per field and value at the end
-    SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
+    SmallModules smallModules(settings.printerDpi);
+    DotImages dotImages;
+    std::optional<BarcodeVerification> verification;
+    if (in.preferences.verifyBarcodes) verification.emplace(settings.printerDpi);
     const bool reported = !settings.suppressErrors;
     const LabelJobContext job{.table = &table,
                               .now = in.now,
@@ -304,7 +309,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                               .pdf417Reuse = &pdf417Reuse,
                               .drawingMemo = in.drawingsAhead ? &memo : nullptr,
                               .fieldCuts = reported ? &cuts : nullptr,
-                              .smallModules = reported ? &smallModules : nullptr};
+                              .smallModules = reported ? &smallModules : nullptr,
+                              .dotImages = &dotImages,
+                              .verification = verification ? &*verification : nullptr};
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -330,6 +337,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                        .programs = &programs,
                                        .drawing = &drawing,
                                        .drawingsAhead = drawnAhead ? &*drawnAhead : nullptr};
+            if (verification) verification->beginLabel(k + 1);
             cuts.nextLabel();
             if (drawnAhead) ++result.labelsDrawnAhead;
             drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
@@ -366,6 +374,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     ahead.reset();  // its thread is done with aheadMemo
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
+    if (verification) {
+        result.errors.append(verification->lines());
+        result.barcodesVerified = verification->checked();
+        result.barcodesUnread = verification->failed();
+        result.unreadLabels = verification->unreadLabels();
+    }
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();

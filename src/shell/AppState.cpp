@@ -14,6 +14,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
+#include "printing/TargetResolution.h"
 #include "surface/OutputFile.h"
 
 namespace varnook {
@@ -419,7 +420,7 @@ PrintJobInput AppState::printJobInput(const QString& key) {
         in.folderListMode = programsInFolder(in.cncFolder);
     in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
-    in.printerDpi = labelPrinterDpi(preferences_.pdfDpi);  // the queue's own resolution is not read yet
+    in.printerDpi = targetResolution(PrintTarget{labelPrinter_, {}}, preferences_.pdfDpi);
     in.labelName = labelFileName_;
     in.dataName = dataFileName_;
     in.pictureFolder = labelFolder_;

@@ -116,6 +116,7 @@ struct EveryKind {
 TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
     EveryKind label;
     const int row = 0;  // the first part: Door left, B600DL, with its hinge cups
+    label.input->printerDpi = 600;  // a printer that scans the 2D barcode's modules; barcodes lie on its dots
     for (const double zoom : {60.0, 100.0, 150.0}) {
         SCOPED_TRACE(zoom);
         LabelView view;
@@ -129,9 +130,6 @@ TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
         QApplication::processEvents();
         for (const LabelObject& o : label.doc.objects())
             if (o.kind != kKindAttributes) EXPECT_EQ(view.objectNote(o.name), QString()) << o.name.toStdString();
-        const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QPointF at = view.viewportTransform().map(QPointF(0, 0));
-        ASSERT_EQ(at, at.toPoint()) << "the label's corner lies between pixels";
 
         // The PNG of that row alone, at the resolution the view shows.
         PrintJobInput job = *label.input;
@@ -139,13 +137,20 @@ TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
         one.setAllMarked(false);
         one.setMarked(row, true);
         job.table = std::make_shared<const PartTable>(one);
-        job.printerDpi = 600;  // a printer that scans the 2D barcode's modules
         const double dpi = screenDpi(view.screen()) * view.zoom() / 100;
         // The label on whole pixels of the PNG, as it is on the screen.
         const double twipsPerPixel = kTwipsPerInch / dpi;
         const QPointF corner = labelOrigin(job.labelSettings.positions[0], job.labelSettings.page);
         job.printerOffset = QPoint(qRound(std::ceil(corner.x() / twipsPerPixel) * twipsPerPixel - corner.x()),
                                    qRound(std::ceil(corner.y() / twipsPerPixel) * twipsPerPixel - corner.y()));
+        // The designer knows the printer's offset too: its barcodes lie on the same dots.
+        auto withOffset = std::make_shared<PrintJobInput>(*label.input);
+        withOffset->printerOffset = job.printerOffset;
+        view.setPartData(withOffset);
+        QApplication::processEvents();
+        const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPointF at = view.viewportTransform().map(QPointF(0, 0));
+        ASSERT_EQ(at, at.toPoint()) << "the label's corner lies between pixels";
         const QString folder = label.shop.file(QStringLiteral("png%1").arg(zoom));
         PngPageWriter png(folder, dpi);
         const PrintJobResult result = runPrintJob(job, png);
