@@ -195,8 +195,10 @@ bool PrintJournal::flush(int timeoutMs) {
     const quint64 attempts = attempts_;
     retryNow_ = true;
     wake_.notify_all();
-    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return writtenTicket_ >= target || (!fault_.isEmpty() && attempts_ > attempts); });
+    // Written, or the try failed; either way once what it tells has been told.
+    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !telling_ && ((writtenTicket_ >= target && fault_.isEmpty()) || (!fault_.isEmpty() && attempts_ > attempts));
+    });
     return writtenTicket_ >= target && items_.empty();
 }
 
@@ -291,25 +293,29 @@ void PrintJournal::run() {
             ++attempts_;
             const bool first = fault_.isEmpty();
             fault_ = error;
-            written_.notify_all();
             if (first) {
                 const QString line = QStringLiteral("%1; printing goes on, and its labels are kept to be written when it is back.").arg(error);
+                telling_ = true;
                 lock.unlock();
                 tell(line);
                 lock.lock();
+                telling_ = false;
             }
+            written_.notify_all();
             if (last) break;
             continue;
         }
         ++attempts_;
         if (!fault_.isEmpty()) {
             fault_.clear();
-            written_.notify_all();
             const int lost = lostLabels_;
+            telling_ = true;
             lock.unlock();
             tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
                      .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
             lock.lock();
+            telling_ = false;
+            written_.notify_all();
         }
         // Old labels leave in small steps between pages.
         const QDateTime now = QDateTime::currentDateTimeUtc();

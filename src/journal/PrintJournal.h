@@ -94,6 +94,7 @@ private:
     quint64 nextTicket_ = 1;
     quint64 writtenTicket_ = 0;   // every ticket up to this one is written
     quint64 attempts_ = 0;        // writes tried, for flush
+    bool telling_ = false;        // a fault or its end is being told: flush waits for it
     bool stopping_ = false;
     bool retryNow_ = false;
     bool pruneNow_ = false;

@@ -115,7 +115,9 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
     }
     const PartTable& table = sample ? names : *in.table;
     const PrintRecord& record = sample ? noRecord : *s.record;
-    const LabelValues values = sample ? labelValuesOf(noRecord, in.folderListMode) : s.values;
+    LabelValues values = sample ? labelValuesOf(noRecord, in.folderListMode) : s.values;
+    // Without a row, a machine field shows what it is ("MF").
+    if (sample && code == QLatin1String("FLD")) values.fieldCode = object.data;
 
     PageDocument page(QSizeF(std::max(label.pageWidth(), 1), std::max(label.pageHeight(), 1)));
     page.startDoc();

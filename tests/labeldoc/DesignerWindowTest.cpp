@@ -15,14 +15,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QWidgetAction>
 
@@ -36,6 +35,7 @@
 #include "partdata/PartListLoader.h"
 #include "printing/CutTexts.h"
 #include "printing/LabelObjects.h"
+#include "printing/printer/PrinterOutput.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -1077,15 +1077,22 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
     EXPECT_EQ(d.printed, QList<int>{before.objectCount()});
     EXPECT_TRUE(d.doc().sameContent(before));
     EXPECT_FALSE(d.active()->labelChanged());
-    // What a printer gets: the label drawn 500 twips in from the corner.
+    // What a printer gets: the label drawn 500 twips in from the corner, through our PDF writer.
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(d.doc(), QSizeF(12240, 15840), drawing, d.home.path());
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_EQ(page.paperSize(), QSizeF(12240, 15840));
+    std::vector<QPointF> onLabel, onPage;
+    for (const LabelObject& o : d.doc().objects())
+        if (const ObjectDrawing drawn = drawing.draw(d.doc(), o, d.home.path()); drawn.page)
+            for (const PageOp& op : drawn.page->ops)
+                if (const auto* t = std::get_if<TextOp>(&op)) onLabel.push_back(t->position() + QPointF(500, 500));
+    for (const PageOp& op : page.page(0).ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) onPage.push_back(t->position());
+    ASSERT_FALSE(onLabel.empty());
+    EXPECT_EQ(onPage, onLabel);
     const QString pdf = d.home.file("label.pdf");
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        QPainter painter(&writer);
-        DesignerDrawing drawing;
-        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, drawing, d.home.path());
-    }
+    ASSERT_EQ(printDocument(page, PrintTarget{kPdfFilePrinter, pdf}), "");
     EXPECT_TRUE(test::pdfText(pdf).contains("Print me"));
     EXPECT_TRUE(d.doc().sameContent(before));
 }
@@ -1207,6 +1214,15 @@ void expectViewShowsTheLabel(Designer& d, const char* what) {
     EXPECT_EQ(items, shown) << what;
 }
 
+/// Runs act on the modal dialog that the next call opens, once it shows.
+void inModalDialog(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
 TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
     using Edit = std::function<void(Designer&, UndoLabel&)>;
     struct Case {
@@ -1278,10 +1294,7 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
          }},
         {"Undo Page Layout", {},
          [](Designer& d, UndoLabel&) {
-             // The dialog is modal: typed into and closed once it shows.
-             QTimer::singleShot(0, [] {
-                 QWidget* dialog = QApplication::activeModalWidget();
-                 ASSERT_NE(dialog, nullptr);
+             inModalDialog([](QWidget* dialog) {
                  auto* width = dialog->findChild<QLineEdit*>("LabWidth");
                  width->selectAll();
                  QTest::keyClicks(width, "3");
@@ -1290,6 +1303,36 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
                  QTest::mouseClick(dialog->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
              });
              d.designer->triggerTool("ID_PageLayout");
+         }},
+        {"Undo Barcode Specification",
+         [](Designer& d, UndoLabel&) { d.designer->addBarcode(true, false, "Tpe=90000;Itm=000;Lim=3;Cap=0"); },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 for (const char* name : {"ItemDim", "BtnOK"}) {
+                     auto* b = dialog->findChild<QAbstractButton*>(name);
+                     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+                 }
+             });
+             d.designer->triggerTool("ID_ModifyBarcode");
+         }},
+        {"Undo Field Setup",
+         [](Designer& d, UndoLabel&) {
+             d.home.write("QUORLB.INI", "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n");
+         },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 auto* sets = dialog->findChild<QComboBox*>("FS");
+                 Q_EMIT sets->activated(sets->findText("Doors"));
+                 QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+             });
+             d.designer->triggerTool("ID_Field");
+         }},
+        {"Undo Column Width", [](Designer& d, UndoLabel&) { d.designer->triggerTool("ID_Cups"); },
+         [](Designer& d, UndoLabel&) {
+             // The marker under the first column's right edge, dragged right.
+             const LabelObject* table = d.doc().object(d.doc().selection().first());
+             const QPoint marker = d.at(table->x + 500, table->y + table->height) + QPoint(0, 9);
+             d.drag(marker, marker + QPoint(30, 0));
          }},
         {"Undo Restore Deleted",  // Undo Delete after another edit brings the objects back as a step
          [](Designer& d, UndoLabel& l) {
@@ -1371,6 +1414,18 @@ TEST(DesignerWindow, TheEditMenuNamesTheStepAndUndoDeleteGoesThroughTheStack) {
     d.designer->triggerTool("ID_Undo");
     EXPECT_EQ(d.doc().objectCount(), 1);  // the holder only
     EXPECT_EQ(first->document().objects()[1].name, label.frame);  // the other label untouched
+
+    // The keys, on the label.
+    d.designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.designer.get()));
+    d.view()->setFocus();
+    QTest::keyClick(d.viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 1);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    d.designer->triggerTool("ID_Undo");
 
     // Saving is the new unchanged state.
     d.savePath = d.home.file("labels/UNDO.LBL");

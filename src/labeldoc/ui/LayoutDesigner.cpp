@@ -46,10 +46,12 @@
 #include "labeldoc/ui/DesignerToolTexts.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
+#include "labeldoc/ui/RecordSelector.h"
 #include "partdata/ui/FieldSetupDialog.h"
 #include "printing/CutTexts.h"
 #include "printing/DesignerDrawing.h"
-#include "surface/RenderPage.h"
+#include "printing/printer/PrinterOutput.h"
+#include "surface/OutputFile.h"
 #include "ui/LabelView.h"
 #include "ui/OpenLabelDialog.h"
 #include "ui/SmallDialogs.h"
@@ -203,17 +205,22 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
                            "JPG Files (*.jpg);;GIF Files (*.gif);;PNG Files (*.png)"));
     };
     prompts_.print = [this](const LabelDocument& doc) -> QString {
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter printer;  // the dialog chooses the queue and paper; our PDF writer prints
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) return {};
-        QPainter painter;
-        if (!painter.begin(&printer)) return QStringLiteral("The printer could not be started.");
+        const PrintTarget target = printTargetOf(printer);
         LabelWindow* w = activeLabel();
+        const QString labelPath = w ? w->path() : QString();
+        // A PDF file never replaces the label it prints.
+        if (target.isPdfFile() && !labelPath.isEmpty())
+            if (const QString refused = outputConflict(target.pdfPath, {labelPath}, {}); !refused.isEmpty())
+                return refused;
         DesignerDrawing sample;
-        paintLabelForPrint(painter, doc, printer.resolution(), w ? w->view()->drawing() : sample,
-                           w ? w->view()->pictureFolder() : app_.labelFolder());
-        painter.end();
-        return {};
+        const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0;
+        const PageDocument page = labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
+                                                     w ? w->view()->pictureFolder() : app_.labelFolder());
+        const QString name = labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
+        return printDocument(page, target, 0, -1, name);
     };
 
     // Where the main window's label is, the designer starts.
@@ -707,7 +714,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     if (layout()) layout()->activate();
     const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    const QSize frame(2 * border + 4, 2 * border + title + 4);
+    // The row bar above the label, while a part list is shown, takes its height too.
+    const int rowBar = window->view()->recordCount() > 0 ? window->findChild<RecordSelector*>()->sizeHint().height() : 0;
+    const QSize frame(2 * border + 4, 2 * border + title + 4 + rowBar);
     sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
                                 LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
                     .expandedTo(QSize(300, 150)));
@@ -1296,17 +1305,16 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
     updateUndoTools();
 }
 
-void LayoutDesigner::paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                        DesignerDrawing& drawing, const QString& pictureFolder) {
-    painter.save();
-    const double scale = dpi / kTwipsPerInch;
-    painter.scale(scale, scale);
-    painter.translate(kPrintMargin, kPrintMargin);
+PageDocument LayoutDesigner::labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
+                                               DesignerDrawing& drawing, const QString& pictureFolder) {
+    PageDocument page(paperTwips.isEmpty() ? QSizeF(12240, 15840) : paperTwips);
+    page.startDoc();
     for (const LabelObject& o : doc.objects()) {
         const ObjectDrawing drawn = drawing.draw(doc, o, pictureFolder);
-        if (drawn.page) renderPage(*drawn.page, painter);
+        if (drawn.page) replayPage(*drawn.page, page, QPointF(kPrintMargin, kPrintMargin));
     }
-    painter.restore();
+    page.endDoc();
+    return page;
 }
 
 void LayoutDesigner::printActive() {

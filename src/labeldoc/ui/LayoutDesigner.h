@@ -12,6 +12,7 @@
 #include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelHistory.h"
 #include "labeldoc/ObjectTools.h"
+#include "surface/PageDocument.h"
 
 class QComboBox;
 class QLabel;
@@ -115,11 +116,12 @@ public:
     /// Zoom step 1 to 5 pressed, 0 for none.
     int zoomStep() const;
 
-    /// Draws a label for printing: the page offset by a 500-twip margin, at the painter's
-    /// resolution (dots per inch), every object as drawing draws it (the row its window shows),
-    /// without the designer's stand-ins and borders. Reads the document only.
-    static void paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                   DesignerDrawing& drawing, const QString& pictureFolder);
+    /// A label as the designer prints it: one page of paperTwips, the label 500 twips in from the
+    /// corner, every object as drawing draws it (the row its window shows), without the
+    /// designer's stand-ins and borders. It goes to a printer as every print does (printDocument).
+    /// Reads the document only.
+    static PageDocument labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips, DesignerDrawing& drawing,
+                                           const QString& pictureFolder);
 
     /// Asked by a label window that is closing: the close prompt. False keeps it open.
     bool mayCloseLabel(LabelWindow* window);
