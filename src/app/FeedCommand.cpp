@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "base/Paths.h"
+#include "journal/PrintJournal.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
 #include "surface/PageDocument.h"
@@ -146,6 +147,10 @@ int runFeedCommand(const QStringList& arguments) {
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
 
+    // Every label printed is recorded in the home's journal; a journal out of order never stops the feed.
+    const std::unique_ptr<PrintJournal> journal = homeJournal(app.home(), app.profile());
+    journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook feed: ") + line); });
+
     // Jobs run one at a time on one long-lived thread: its font caches stay warm from job to job,
     // which matters when every sheet is a job of its own.
     QThread printThread;
@@ -170,7 +175,10 @@ int runFeedCommand(const QStringList& arguments) {
                 if (r.produced && !r.aborted && pages.pageCount() > 0) {
                     std::unique_ptr<PageSink> sink = makeSink();
                     bool ok = sink->begin(pages.paperSize());
-                    for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) ok = sink->addPage(pages.page(i));
+                    for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) {
+                        if (input.journal) input.journal->pageOut(i);
+                        ok = sink->addPage(pages.page(i));
+                    }
                     if (ok && abortFlag.load() == 0) {
                         ok = sink->finish();
                     } else {
@@ -180,6 +188,9 @@ int runFeedCommand(const QStringList& arguments) {
                     if (!ok) sink->cancel();
                     r.outputError = sink->error();
                     r.pagesPut = sink->pages();
+                    if (input.journal)
+                        input.journal->jobEnded(r.pagesPut, !r.outputError.isEmpty() ? r.outputError
+                                                            : r.aborted ? QStringLiteral("aborted") : QString());
                 }
             } catch (const std::exception& e) {
                 r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
@@ -263,6 +274,7 @@ int runFeedCommand(const QStringList& arguments) {
                                 return std::make_unique<PrinterPageWriter>(printerName, name);
                             };
                         }
+                        input.journal = journal->beginJob(input, QStringLiteral("feed"), currentName, app.labelPath());
                         startJob(std::move(input), std::move(makeSink));
                     });
     jobFinished = [&] {

@@ -13,6 +13,7 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "cnc/SpindleTable.h"
+#include "journal/PrintJournal.h"
 #include "labeldoc/LabelObjectPainter.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
@@ -210,6 +211,14 @@ int runPrintCommand(const QStringList& arguments) {
             sink = std::move(opsWriter);
         }
     }
+
+    // Every label that goes to a printer or file is recorded in the home's journal.
+    const std::unique_ptr<PrintJournal> journal = homeJournal(app.home(), app.profile());
+    journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook print: ") + line); });
+    const QString target = parser.isSet(pdf) ? QFileInfo(parser.value(pdf)).absoluteFilePath()
+                           : parser.isSet(png) ? QFileInfo(parser.value(png)).absoluteFilePath()
+                           : parser.isSet(printer) ? parser.value(printer) : QString();
+    if (!target.isEmpty()) input.journal = journal->beginJob(input, QStringLiteral("print"), target, app.labelPath());
 
     // Pages are put out as the job finishes them.
     const PrintJobResult result = runPrintJob(input, *sink);

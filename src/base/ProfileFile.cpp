@@ -194,6 +194,10 @@ QString ProfileFile::read(const QString& section, const QString& key) const {
     return value == kEndMarker ? QString() : value;
 }
 
+QString ProfileFile::readWhole(const QString& section, const QString& key) const {
+    return find(section, key).value_or(QString());
+}
+
 double ProfileFile::readNumber(const QString& section, const QString& key) const {
     return leadingNumber(read(section, key));
 }

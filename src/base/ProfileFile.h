@@ -38,6 +38,10 @@ public:
     /// ReadSetting: an absent key, an empty value and a value of exactly "END.-" read as "".
     QString read(const QString& section, const QString& key) const;
 
+    /// The whole value, not cut to the read buffer (values no 80-character buffer was meant for,
+    /// such as a database connection); empty when absent.
+    QString readWhole(const QString& section, const QString& key) const;
+
     /// The numeric value of the leading number of read(); empty or non-numeric reads as 0.
     double readNumber(const QString& section, const QString& key) const;
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
@@ -136,11 +137,14 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
     bool begun = false;
     bool ok = true;
     PageQueue::Item item;
+    int pageIndex = 0;
     while (queue.pop(item)) {
         if (!begun) {
             begun = true;
             ok = sink.begin(item.paper);
         }
+        if (ok && in.journal) in.journal->pageOut(pageIndex);
+        ++pageIndex;
         if (ok) ok = sink.addPage(*item.page);
         item = {};
         if (!ok) {
@@ -157,6 +161,8 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
     if (begun && (!ok || result.aborted)) sink.cancel();
     result.outputError = sink.error();
     result.pagesPut = sink.pages();
+    if (in.journal) in.journal->jobEnded(result.pagesPut, !result.outputError.isEmpty() ? result.outputError
+                                                          : result.aborted ? QStringLiteral("aborted") : QString());
     return result;
 }
 
@@ -262,6 +268,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
+    // The journal's labels of the page being drawn.
+    const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
+    std::vector<JournalLabel> journalled;
     FieldCuts cuts;  // reported once per field and value at the end
     SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
     int j = 0;  // record
@@ -305,6 +314,15 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             for (const LabelObject& object : in.label.objects())
                 drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
             boundErrorLines(result.errors, errorsBefore);
+            if (in.journal) {
+                JournalLabel entry;
+                entry.row = record.row;
+                entry.page = p - 1;
+                entry.place = m;
+                entry.fields = table.fields(record.row);
+                entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
+                journalled.push_back(std::move(entry));
+            }
             ++k;
             if (k == labels || stopping()) break;
             ++j;
@@ -318,6 +336,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             surface.printText(pageHeaderText(in.labelName, in.dataName, in.now, p, pages));
         }
         if (surface.errorCode() != kSurfaceOk || stopping()) aborted = true;
+        if (in.journal && !journalled.empty()) in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }

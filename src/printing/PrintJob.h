@@ -16,6 +16,7 @@
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartTable.h"
+#include "printing/JobJournal.h"
 #include "printing/PrintRecords.h"
 #include "surface/OutputFile.h"
 #include "surface/PageSink.h"
@@ -56,6 +57,9 @@ struct PrintJobInput {
     /// The label printer's resolution (dpi), against which barcode modules are checked; 0 takes
     /// [PDFPrinting] PDFDPI from the preferences, else 203.
     double printerDpi = 0;
+    /// The print journal's record of this job: every label drawn is told to it page by page, and
+    /// whoever puts the pages out tells it each page as it goes (none: nothing is recorded).
+    std::shared_ptr<JobJournal> journal;
 };
 
 /// What a job leaves behind besides its pages.
@@ -93,7 +97,8 @@ PrintJobResult runPrintJob(const PrintJobInput& input, PrintSurface& surface,
 /// thread of its own while the sink puts pages out on the calling thread, with a few pages at most
 /// between them, so memory stays flat however long the job. When the sink fails the job stops
 /// (outputError tells why); the sink completes its output only when the job was not aborted, and
-/// cancels it otherwise. The progress callbacks run on the job's thread.
+/// cancels it otherwise. The progress callbacks run on the job's thread. The input's journal is
+/// told each page just before the sink takes it, and the job's end.
 PrintJobResult runPrintJob(const PrintJobInput& input, PageSink& sink,
                            const std::atomic<int>* abortFlag = nullptr,
                            const PrintJobProgress& progress = {});

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,6 +41,7 @@
 #include "partdata/PartTableText.h"
 #include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
+#include "journal/PrintJournal.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TablePrint.h"
 #include "surface/OutputFile.h"
@@ -135,6 +137,12 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
         if (row >= 0) dataSpread_->scrollTo(tableModel_->index(row, 0));
     });
     printRunner_ = new PrintJobRunner(this);
+    journal_ = homeJournal(app_.home(), app_.profile());
+    // Told on the journal's thread; printing goes on whatever it says.
+    journal_->setFaultHandler([this](const QString& line) {
+        QMetaObject::invokeMethod(this, [this, line] { emit journalNote(line); }, Qt::QueuedConnection);
+    });
+    connect(this, &MainWindow::journalNote, this, [this](const QString& line) { statusBar()->showMessage(line); });
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
@@ -152,7 +160,11 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     showCounts();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // A job still running records into the journal: it ends before the journal does.
+    delete printRunner_;
+    printRunner_ = nullptr;
+}
 
 int MainWindow::toPixels(double twips) const { return twipsToPixels(twips, dpi_); }
 int MainWindow::toTwips(double pixels) const { return pixelsToTwips(pixels, dpi_); }
@@ -984,6 +996,7 @@ void MainWindow::runPrint() {
     PrintJobInput input = app_.printJobInput();
     // A program file the job reads is checked again against the PDF it writes.
     if (target.isPdfFile()) input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
+    input.journal = journal_->beginJob(input, QStringLiteral("window"), target.name(), app_.labelPath());
     printRunner_->startStreaming(std::move(input), [target, name = app_.labelFileName(), color = printInColor()] {
         return makePrintSink(target, name, color);
     });
@@ -1278,6 +1291,7 @@ void MainWindow::runFeedJob(const FeedJob& job) {
         feedJobConcerns_ = job.key;
     }
     input.sawFeedRunning = true;
+    input.journal = journal_->beginJob(input, QStringLiteral("feed"), app_.labelPrinter(), app_.labelPath());
     feedJobRunning_ = true;
     // The feed prints on the printer the label names, unattended: no questions, no boxes.
     printRunner_->startStreaming(std::move(input), [printer = app_.labelPrinter(), name = app_.labelFileName(),

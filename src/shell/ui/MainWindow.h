@@ -37,6 +37,9 @@ public:
     explicit MainWindow(AppState& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    /// The print journal every job of the window records its labels in.
+    class PrintJournal& journal() { return *journal_; }
+
     /// The start-up sequence: splash, window place, settings, last label, feed strip.
     void startUp();
 
@@ -137,6 +140,8 @@ public:
     void rowHeadersSelected();
     void rowHeaderDoubleClicked();
 signals:
+    /// The print journal cannot be written, or works again: one line, also shown in the status bar.
+    void journalNote(const QString& line);
     /// Print passed its checks and the user said Yes: run the print job with an empty key.
     void printRequested();
     /// Preview passed its checks.
@@ -227,6 +232,7 @@ private:
     std::unique_ptr<PreferencesDialog> prefs_;
     class PreviewWindow* preview_ = nullptr;
     class PrintJobRunner* printRunner_ = nullptr;
+    std::unique_ptr<class PrintJournal> journal_;
     bool checkLabelPrinter();
     void reportJobError(const UserMessage& message);
     void tellJobRunning();

@@ -1,0 +1,378 @@
+#include "journal/JournalStore.h"
+
+#include <atomic>
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTimeZone>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace varnook {
+
+namespace {
+
+constexpr QChar kFieldSeparator(0x1F);
+
+std::atomic<int> connectionCount{0};
+
+QString sqlError(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.driverText().trimmed();
+    if (text.isEmpty()) text = error.text().trimmed();
+    return text.simplified();
+}
+
+/// A LIKE pattern that finds text anywhere, its wildcards and the escape taken literally.
+QString likeAnywhere(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
+
+}  // namespace
+
+QString JournalPlace::name() const {
+    if (!postgres()) return sqlitePath;
+    QString shown = connection;
+    static const QRegularExpression password(QStringLiteral(R"((password\s*=\s*)('[^']*'|\S+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    shown.replace(password, QStringLiteral("\\1***"));
+    return QStringLiteral("PostgreSQL \"%1\"").arg(shown);
+}
+
+QString journalFieldText(const QStringList& fields) { return fields.join(kFieldSeparator); }
+
+QStringList journalFields(const QString& text) {
+    if (text.isEmpty()) return {};
+    return text.split(kFieldSeparator);
+}
+
+QString journalTextQuery(const QString& text) {
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+        word.clear();
+    };
+    for (QChar c : text) {
+        if (c.isLetterOrNumber() || c.isMark()) word += c;
+        else endWord();
+    }
+    endWord();
+    return words.join(QLatin1Char(' '));
+}
+
+JournalStore::JournalStore()
+    : connectionName_(QStringLiteral("varnook-journal-%1").arg(connectionCount.fetch_add(1))) {}
+
+JournalStore::~JournalStore() { close(); }
+
+bool JournalStore::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+void JournalStore::close() {
+    if (!QSqlDatabase::contains(connectionName_)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString JournalStore::fail(const QString& what) const {
+    return QStringLiteral("Print journal %1: %2").arg(place_.name(), what);
+}
+
+QString JournalStore::open(const JournalPlace& place) {
+    close();
+    place_ = place;
+    const QString error = connect();
+    if (!error.isEmpty()) close();
+    return error;
+}
+
+QString JournalStore::connect() {
+    const JournalPlace& place = place_;
+    const QString driver = place.postgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return fail(QStringLiteral("Qt's %1 driver is not installed (Debian: %2)")
+                        .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
+    if (!place.postgres() && QFileInfo(place.sqlitePath).isDir()) return fail(QStringLiteral("is a folder, not a journal file"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
+        if (place.postgres()) {
+            // The whole libpq connection string: the driver adds its options after its own (none).
+            db.setConnectOptions(place.connection);
+        } else {
+            db.setDatabaseName(place.sqlitePath);
+            // Another writer holding the file is waited for briefly, then the rows are kept.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
+        }
+        if (!db.open()) return fail(QStringLiteral("cannot be opened (%1)").arg(sqlError(db.lastError())));
+        if (!place.postgres()) {
+            QSqlQuery q(db);
+            // WAL: readers never stop the writer, and a killed program leaves every committed page.
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+                return fail(QStringLiteral("cannot be used (%1)").arg(sqlError(q.lastError())));
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+    }
+    return makeSchema();
+}
+
+QString JournalStore::makeSchema() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const bool pg = place_.postgres();
+    const QString id = pg ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
+    const QString blob = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    const QString integer = pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    QStringList statements{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS label_files (id %1, digest TEXT NOT NULL UNIQUE, content %2 NOT NULL)").arg(id, blob),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS jobs (id %1, started %2 NOT NULL, login TEXT, station TEXT, program TEXT, "
+                       "target TEXT, label_path TEXT, label_file %2, data_name TEXT, field_names TEXT, pages_out %2, status TEXT)")
+            .arg(id, integer),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS labels (id %1, job %2 NOT NULL, printed %2 NOT NULL, page %2, place %2, "
+                       "copies %2, key TEXT, fields TEXT, verify TEXT, reprint_of %2)")
+            .arg(id, integer),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS labels_printed ON labels (printed)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS labels_job ON labels (job)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS jobs_label_file ON jobs (label_file)"),
+    };
+    if (pg) {
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
+    } else {
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
+                   // Words of the fields, for search; kept by triggers, the text itself stays in labels.
+                   << QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS labels_text USING fts5(fields, content='labels', "
+                                     "content_rowid='id', tokenize='unicode61 remove_diacritics 2')")
+                   << QStringLiteral("CREATE TRIGGER IF NOT EXISTS labels_text_add AFTER INSERT ON labels BEGIN "
+                                     "INSERT INTO labels_text(rowid, fields) VALUES (new.id, new.fields); END")
+                   << QStringLiteral("CREATE TRIGGER IF NOT EXISTS labels_text_remove AFTER DELETE ON labels BEGIN "
+                                     "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END");
+    }
+    QSqlQuery q(db);
+    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    // Two stations starting at once must not both create the tables.
+    if (pg && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346101)"))) {
+        const QString why = sqlError(q.lastError());
+        db.rollback();
+        return fail(QStringLiteral("cannot be used (%1)").arg(why));
+    }
+    for (const QString& statement : statements) {
+        if (!q.exec(statement)) {
+            const QString why = sqlError(q.lastError());
+            db.rollback();
+            return fail(QStringLiteral("cannot be used (%1)").arg(why));
+        }
+    }
+    if (!db.commit()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    return {};
+}
+
+QString JournalStore::writePage(JournalPage& page) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    QSqlQuery q(db);
+    const auto failed = [&](const QSqlQuery& query) {
+        const QString why = sqlError(query.lastError());
+        db.rollback();
+        return fail(QStringLiteral("cannot be written (%1)").arg(why));
+    };
+    qint64 jobId = *page.jobId;
+    if (jobId == 0) {
+        const JournalJobInfo& job = *page.job;
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(job.labelContent, QCryptographicHash::Sha256).toHex());
+        q.prepare(QStringLiteral("INSERT INTO label_files (digest, content) VALUES (?, ?) ON CONFLICT (digest) DO NOTHING"));
+        q.addBindValue(digest);
+        q.addBindValue(job.labelContent);
+        if (!q.exec()) return failed(q);
+        q.prepare(QStringLiteral("SELECT id FROM label_files WHERE digest = ?"));
+        q.addBindValue(digest);
+        if (!q.exec() || !q.next()) return failed(q);
+        const qint64 labelFile = q.value(0).toLongLong();
+        q.prepare(QStringLiteral("INSERT INTO jobs (started, login, station, program, target, label_path, label_file, data_name, "
+                                 "field_names) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+        q.addBindValue(msOf(job.started));
+        q.addBindValue(job.login);
+        q.addBindValue(job.station);
+        q.addBindValue(job.program);
+        q.addBindValue(job.target);
+        q.addBindValue(job.labelPath);
+        q.addBindValue(labelFile);
+        q.addBindValue(job.dataName);
+        q.addBindValue(journalFieldText(job.fieldNames));
+        if (!q.exec() || !q.next()) return failed(q);
+        jobId = q.value(0).toLongLong();
+    }
+    q.prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    const qint64 printed = msOf(page.printed);
+    const std::vector<qint64>& originals = page.job->originals;
+    for (const JournalLabel& label : page.labels) {
+        q.bindValue(0, jobId);
+        q.bindValue(1, printed);
+        q.bindValue(2, label.page + 1);
+        q.bindValue(3, label.place + 1);
+        q.bindValue(4, label.copies);
+        q.bindValue(5, label.key);
+        q.bindValue(6, journalFieldText(label.fields));
+        const size_t row = static_cast<size_t>(label.row);
+        q.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
+        if (!q.exec()) return failed(q);
+    }
+    if (!db.commit()) {
+        const QString why = sqlError(db.lastError());
+        db.rollback();
+        return fail(QStringLiteral("cannot be written (%1)").arg(why));
+    }
+    *page.jobId = jobId;
+    return {};
+}
+
+QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    q.prepare(QStringLiteral("UPDATE jobs SET pages_out = ?, status = ? WHERE id = ?"));
+    q.addBindValue(pagesOut);
+    q.addBindValue(status);
+    q.addBindValue(jobId);
+    if (!q.exec()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(q.lastError())));
+    return {};
+}
+
+QString JournalStore::prune(const QDateTime& cutoff, int batch, int* removed) {
+    if (removed) *removed = 0;
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    QSqlQuery q(db);
+    const auto failed = [&] {
+        const QString why = sqlError(q.lastError());
+        db.rollback();
+        return fail(QStringLiteral("cannot be pruned (%1)").arg(why));
+    };
+    q.prepare(QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < ? ORDER BY printed LIMIT ?)"));
+    q.addBindValue(msOf(cutoff));
+    q.addBindValue(batch);
+    if (!q.exec()) return failed();
+    const int n = q.numRowsAffected();
+    if (n > 0) {
+        q.prepare(QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 FROM labels WHERE labels.job = jobs.id)"));
+        q.addBindValue(msOf(cutoff));
+        if (!q.exec()) return failed();
+        if (!q.exec(QStringLiteral("DELETE FROM label_files WHERE NOT EXISTS (SELECT 1 FROM jobs WHERE jobs.label_file = label_files.id)")))
+            return failed();
+    }
+    if (!db.commit()) return fail(QStringLiteral("cannot be pruned (%1)").arg(sqlError(db.lastError())));
+    if (removed) *removed = n;
+    return {};
+}
+
+QString JournalStore::search(const JournalQuery& query, const std::function<bool(const JournalEntry&)>& visit) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    const bool pg = place_.postgres();
+    QStringList where;
+    QVariantList values;
+    if (query.id > 0) {
+        where << QStringLiteral("l.id = ?");
+        values << query.id;
+    }
+    if (query.job > 0) {
+        where << QStringLiteral("l.job = ?");
+        values << query.job;
+    }
+    if (!query.key.isEmpty()) {
+        where << (pg ? QStringLiteral("lower(l.key) = lower(?)") : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        values << query.key;
+    }
+    if (!query.text.isEmpty()) {
+        const QString words = journalTextQuery(query.text);
+        if (!pg && !words.isEmpty()) {
+            // The word index finds the candidates; LIKE keeps those holding the text itself.
+            where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ?)");
+            values << words;
+        }
+        where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
+        values << likeAnywhere(query.text);
+    }
+    if (query.from.isValid()) {
+        where << QStringLiteral("l.printed >= ?");
+        values << msOf(query.from);
+    }
+    if (query.to.isValid()) {
+        where << QStringLiteral("l.printed < ?");
+        values << msOf(query.to);
+    }
+    QString sql = QStringLiteral(
+        "SELECT l.id, l.job, l.printed, l.page, l.place, l.copies, l.key, l.fields, l.verify, l.reprint_of, "
+        "j.login, j.station, j.program, j.target, j.label_path, j.data_name, j.field_names, j.label_file, j.status "
+        "FROM labels l JOIN jobs j ON j.id = l.job");
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY l.id DESC");
+    if (query.limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << query.limit;
+    }
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    for (const QVariant& value : values) q.addBindValue(value);
+    if (!q.exec()) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    while (q.next()) {
+        JournalEntry e;
+        e.id = q.value(0).toLongLong();
+        e.job = q.value(1).toLongLong();
+        e.printed = QDateTime::fromMSecsSinceEpoch(q.value(2).toLongLong(), Qt::UTC);
+        e.page = q.value(3).toInt();
+        e.place = q.value(4).toInt();
+        e.copies = q.value(5).toInt();
+        e.key = q.value(6).toString();
+        e.fields = journalFields(q.value(7).toString());
+        e.verify = q.value(8).toString();
+        e.reprintOf = q.value(9).toLongLong();
+        e.login = q.value(10).toString();
+        e.station = q.value(11).toString();
+        e.program = q.value(12).toString();
+        e.target = q.value(13).toString();
+        e.labelPath = q.value(14).toString();
+        e.dataName = q.value(15).toString();
+        e.fieldNames = journalFields(q.value(16).toString());
+        e.labelFile = q.value(17).toLongLong();
+        e.jobStatus = q.value(18).toString();
+        if (!visit(e)) break;
+    }
+    if (q.lastError().isValid()) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    return {};
+}
+
+QString JournalStore::search(const JournalQuery& query, std::vector<JournalEntry>& entries) {
+    entries.clear();
+    return search(query, [&entries](const JournalEntry& e) {
+        entries.push_back(e);
+        return true;
+    });
+}
+
+QString JournalStore::labelContent(qint64 labelFile, QByteArray& content) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    q.prepare(QStringLiteral("SELECT content FROM label_files WHERE id = ?"));
+    q.addBindValue(labelFile);
+    if (!q.exec()) return fail(QStringLiteral("cannot be read (%1)").arg(sqlError(q.lastError())));
+    if (!q.next()) return fail(QStringLiteral("holds no label file %1").arg(labelFile));
+    content = q.value(0).toByteArray();
+    return {};
+}
+
+}  // namespace varnook

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "printing/JobJournal.h"
+
+namespace varnook {
+
+/// Where the journal is: an SQLite file (the default, journal.sqlite in the program home) or a
+/// PostgreSQL database named by a libpq connection string.
+struct JournalPlace {
+    QString sqlitePath;     ///< used when connection is empty
+    QString connection;     ///< "host=/run/pg dbname=journal user=shop"; password from ~/.pgpass or PGPASSWORD
+    bool postgres() const { return !connection.isEmpty(); }
+    /// For messages: the file, or the connection without any password in it.
+    QString name() const;
+};
+
+/// What a job row holds: who printed, where it went, and the label it printed.
+struct JournalJobInfo {
+    QString program;        ///< "window", "print" or "feed"
+    QString login;
+    QString station;        ///< the computer's host name
+    QString target;         ///< the printer queue, or the file or folder written
+    QString labelPath;
+    QByteArray labelContent;  ///< the label file's bytes as the job printed it
+    QString dataName;       ///< the data source's name
+    QStringList fieldNames; ///< field 1 first
+    QDateTime started = QDateTime::currentDateTimeUtc();
+    /// For a reprint: the journal id of the label each row of the job's table prints again.
+    std::vector<qint64> originals;
+};
+
+/// One label printed, as the journal lists it.
+struct JournalEntry {
+    qint64 id = 0;
+    qint64 job = 0;
+    QDateTime printed;      ///< UTC
+    QString login, station, program, target, labelPath, dataName;
+    int page = 0, place = 0, copies = 1;
+    QString key;
+    QStringList fields, fieldNames;
+    QString verify;         ///< the barcode check's result; empty when none was made
+    qint64 reprintOf = 0;
+    qint64 labelFile = 0;   ///< the stored label content's id
+    QString jobStatus;      ///< empty while running or when the output completed, else why it failed
+};
+
+/// What to look for. Every given condition must hold; texts are bound, never part of the SQL.
+struct JournalQuery {
+    qint64 id = 0;
+    qint64 job = 0;
+    QString key{};          ///< the index key, letter case ignored
+    QString text{};         ///< a text in any field of the record (from the start of a word), case ignored
+    QDateTime from{}, to{}; ///< printed at or after from, before to (either may be invalid)
+    int limit = 1000;       ///< newest first; 0 for every one
+};
+
+/// One page of labels of a job, to be written in one transaction.
+struct JournalPage {
+    qint64* jobId = nullptr;          ///< the job's row, 0 until the first page makes it
+    const JournalJobInfo* job = nullptr;
+    std::vector<JournalLabel> labels;
+    QDateTime printed = QDateTime::currentDateTimeUtc();
+};
+
+/// One connection to the journal database, used on the thread that opened it. The schema is
+/// made when missing. Errors are values: each call returns an empty text or one line that names
+/// the journal and says what is wrong.
+class JournalStore {
+public:
+    JournalStore();
+    ~JournalStore();
+    JournalStore(const JournalStore&) = delete;
+    JournalStore& operator=(const JournalStore&) = delete;
+
+    QString open(const JournalPlace& place);
+    void close();
+    bool isOpen() const;
+    const JournalPlace& place() const { return place_; }
+
+    /// Writes one page's labels (and the job's row and label content the first time).
+    QString writePage(JournalPage& page);
+    /// Sets the job's end: the pages that went out and why it failed (empty: complete).
+    QString endJob(qint64 jobId, int pagesOut, const QString& status);
+    /// Removes labels printed before cutoff, at most batch of them; removed tells how many.
+    QString prune(const QDateTime& cutoff, int batch, int* removed);
+
+    /// The labels found, newest first; each is given to visit until it returns false.
+    QString search(const JournalQuery& query, const std::function<bool(const JournalEntry&)>& visit);
+    QString search(const JournalQuery& query, std::vector<JournalEntry>& entries);
+    /// The label file's bytes kept under id.
+    QString labelContent(qint64 labelFile, QByteArray& content);
+
+private:
+    QString fail(const QString& what) const;
+    QString connect();
+    QString makeSchema();
+
+    JournalPlace place_;
+    QString connectionName_;
+};
+
+/// The journal's own text of a record's fields (unit separators between them) and back.
+QString journalFieldText(const QStringList& fields);
+QStringList journalFields(const QString& text);
+
+/// The full-text query for a search text: each word as a quoted prefix, so nothing the user
+/// typed is read as query syntax; empty when the text has no word.
+QString journalTextQuery(const QString& text);
+
+}  // namespace varnook

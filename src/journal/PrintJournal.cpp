@@ -1,0 +1,322 @@
+#include "journal/PrintJournal.h"
+
+#include <chrono>
+#include <map>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include "base/ProfileFile.h"
+#include "labeldoc/LabelFile.h"
+
+namespace varnook {
+
+namespace {
+
+/// The longest a page waits for its labels to be written before it goes out anyway.
+constexpr int kPageWaitMs = 1000;
+/// Labels pruned in one transaction, so the writer is never held long.
+constexpr int kPruneBatch = 5000;
+
+QString loginName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return QString::fromLocal8Bit(name);
+}
+
+}  // namespace
+
+JournalSettings readJournalSettings(const ProfileFile& file) {
+    JournalSettings s;
+    const QString section = QStringLiteral("Journal");
+    s.database = file.readWhole(section, QStringLiteral("Database")).trimmed();
+    if (file.present(section, QStringLiteral("RetentionDays"))) {
+        bool ok = false;
+        const int days = file.read(section, QStringLiteral("RetentionDays")).trimmed().toInt(&ok);
+        if (ok && days >= 0) s.retentionDays = days;
+    }
+    const QString prefix = file.read(section, QStringLiteral("ReprintPrefix")).trimmed();
+    if (!prefix.isEmpty()) s.reprintPrefix = prefix;
+    return s;
+}
+
+JournalPlace journalPlace(const QString& home, const JournalSettings& settings) {
+    JournalPlace place;
+    place.connection = settings.database;
+    place.sqlitePath = QDir(home).filePath(QStringLiteral("journal.sqlite"));
+    return place;
+}
+
+std::unique_ptr<PrintJournal> homeJournal(const QString& home, const ProfileFile& settings) {
+    const JournalSettings s = readJournalSettings(settings);
+    return std::make_unique<PrintJournal>(journalPlace(home, s), s.retentionDays);
+}
+
+struct PrintJournal::Job {
+    JournalJobInfo info;
+    qint64 id = 0;  // the journal's thread alone
+};
+
+/// A job's record: the labels of each page drawn wait here until the page goes out.
+class JournalJobRecord : public JobJournal {
+public:
+    JournalJobRecord(PrintJournal& journal, std::shared_ptr<PrintJournal::Job> job) : journal_(journal), job_(std::move(job)) {}
+
+    void pageDrawn(int page, std::vector<JournalLabel> labels) override {
+        std::lock_guard lock(mutex_);
+        drawn_[page] = std::move(labels);
+    }
+    void pageOut(int page) override {
+        std::vector<JournalLabel> labels;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = drawn_.find(page);
+            if (it == drawn_.end()) return;
+            labels = std::move(it->second);
+            drawn_.erase(it);
+        }
+        PrintJournal::Item item;
+        item.job = job_;
+        item.labels = std::move(labels);
+        item.printed = QDateTime::currentDateTimeUtc();
+        journal_.waitWritten(journal_.post(std::move(item)), kPageWaitMs);
+    }
+    void jobEnded(int pagesOut, const QString& error) override {
+        PrintJournal::Item item;
+        item.job = job_;
+        item.end = true;
+        item.pagesOut = pagesOut;
+        item.status = error;
+        journal_.post(std::move(item));
+    }
+
+private:
+    PrintJournal& journal_;
+    std::shared_ptr<PrintJournal::Job> job_;
+    std::mutex mutex_;
+    std::map<int, std::vector<JournalLabel>> drawn_;
+};
+
+PrintJournal::PrintJournal(JournalPlace place, int retentionDays)
+    : place_(std::move(place)), retentionDays_(retentionDays), thread_([this] { run(); }) {}
+
+PrintJournal::~PrintJournal() {
+    flush(3000);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::shared_ptr<JobJournal> PrintJournal::beginJob(JournalJobInfo info) {
+    auto job = std::make_shared<Job>();
+    if (info.login.isEmpty()) info.login = loginName();
+    if (info.station.isEmpty()) info.station = hostName();
+    job->info = std::move(info);
+    return std::make_shared<JournalJobRecord>(*this, std::move(job));
+}
+
+std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, const QString& program, const QString& target,
+                                                   const QString& labelPath, std::vector<qint64> originals) {
+    JournalJobInfo info;
+    info.program = program;
+    info.target = target;
+    info.labelPath = labelPath;
+    info.labelContent = labelFileBytes(input.label);
+    info.dataName = input.dataName;
+    if (input.table)
+        for (int k = 1; k <= input.table->fieldCount(); ++k) info.fieldNames.append(input.table->fieldName(k));
+    info.originals = std::move(originals);
+    return beginJob(std::move(info));
+}
+
+void PrintJournal::setFaultHandler(std::function<void(const QString&)> handler) {
+    std::lock_guard lock(mutex_);
+    faultHandler_ = std::move(handler);
+}
+
+quint64 PrintJournal::post(Item item) {
+    quint64 ticket;
+    {
+        std::lock_guard lock(mutex_);
+        ticket = item.ticket = nextTicket_++;
+        keptLabels_ += static_cast<int>(item.labels.size());
+        items_.push_back(std::move(item));
+        // Bounded: the oldest pages give way, and are counted as lost.
+        while (keptLabels_ > kKeptLabels && items_.size() > 1) {
+            const int n = static_cast<int>(items_.front().labels.size());
+            keptLabels_ -= n;
+            lostLabels_ += n;
+            items_.pop_front();
+        }
+    }
+    wake_.notify_all();
+    return ticket;
+}
+
+void PrintJournal::waitWritten(quint64 ticket, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    if (!fault_.isEmpty()) return;  // a journal out of order holds nothing up
+    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                      [&] { return writtenTicket_ >= ticket || !fault_.isEmpty() || stopping_; });
+}
+
+bool PrintJournal::flush(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    const quint64 target = nextTicket_ - 1;
+    const quint64 attempts = attempts_;
+    retryNow_ = true;
+    wake_.notify_all();
+    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                      [&] { return writtenTicket_ >= target || (!fault_.isEmpty() && attempts_ > attempts); });
+    return writtenTicket_ >= target && items_.empty();
+}
+
+int PrintJournal::keptLabels() const {
+    std::lock_guard lock(mutex_);
+    return keptLabels_;
+}
+
+int PrintJournal::lostLabels() const {
+    std::lock_guard lock(mutex_);
+    return lostLabels_;
+}
+
+QString PrintJournal::fault() const {
+    std::lock_guard lock(mutex_);
+    return fault_;
+}
+
+void PrintJournal::pruneNow() {
+    {
+        std::lock_guard lock(mutex_);
+        pruneNow_ = true;
+    }
+    wake_.notify_all();
+}
+
+void PrintJournal::tell(const QString& line) {
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = faultHandler_;
+    }
+    if (handler) handler(line);
+    else std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+bool PrintJournal::writeItem(JournalStore& store, Item& item, QString& error) {
+    if (item.end) {
+        if (item.job->id == 0) return true;  // nothing of it went out
+        error = store.endJob(item.job->id, item.pagesOut, item.status);
+        return error.isEmpty();
+    }
+    JournalPage page;
+    page.jobId = &item.job->id;
+    page.job = &item.job->info;
+    page.labels = std::move(item.labels);
+    page.printed = item.printed;
+    error = store.writePage(page);
+    item.labels = std::move(page.labels);
+    return error.isEmpty();
+}
+
+void PrintJournal::run() {
+    JournalStore store;
+    QDateTime lastPrune;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!fault_.isEmpty() && !retryNow_ && !stopping_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(kRetryMs), [&] { return retryNow_ || stopping_; });
+        } else if (fault_.isEmpty()) {
+            wake_.wait(lock, [&] { return !items_.empty() || stopping_ || pruneNow_ || retryNow_; });
+        }
+        const bool last = stopping_;
+        retryNow_ = false;
+        if (last && items_.empty()) break;
+        bool failed = false;
+        QString error;
+        if (!store.isOpen()) {
+            lock.unlock();
+            error = store.open(place_);
+            lock.lock();
+            failed = !error.isEmpty();
+        }
+        while (!failed && !items_.empty()) {
+            Item item = std::move(items_.front());
+            items_.pop_front();
+            const int n = static_cast<int>(item.labels.size());
+            lock.unlock();
+            const bool ok = writeItem(store, item, error);
+            lock.lock();
+            if (!ok) {
+                items_.push_front(std::move(item));
+                failed = true;
+                break;
+            }
+            keptLabels_ -= n;
+            writtenTicket_ = item.ticket;
+            written_.notify_all();
+        }
+        if (failed) {
+            store.close();  // opened again for the next try: a file replaced or a server back
+            ++attempts_;
+            const bool first = fault_.isEmpty();
+            fault_ = error;
+            written_.notify_all();
+            if (first) {
+                const QString line = QStringLiteral("%1; printing goes on, and its labels are kept to be written when it is back.").arg(error);
+                lock.unlock();
+                tell(line);
+                lock.lock();
+            }
+            if (last) break;
+            continue;
+        }
+        ++attempts_;
+        if (!fault_.isEmpty()) {
+            fault_.clear();
+            written_.notify_all();
+            const int lost = lostLabels_;
+            lock.unlock();
+            tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
+                     .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
+            lock.lock();
+        }
+        // Old labels leave in small steps between pages.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (retentionDays_ > 0 && (pruneNow_ || !lastPrune.isValid() || lastPrune.secsTo(now) > 86400)) {
+            pruneNow_ = false;
+            lastPrune = now;
+            const QDateTime cutoff = now.addDays(-retentionDays_);
+            int removed = kPruneBatch;
+            while (removed == kPruneBatch && items_.empty() && !stopping_) {
+                lock.unlock();
+                const QString pruneError = store.prune(cutoff, kPruneBatch, &removed);
+                lock.lock();
+                if (!pruneError.isEmpty()) break;
+            }
+        }
+        pruneNow_ = false;
+        if (last) break;
+    }
+    const int left = keptLabels_;
+    const QString fault = fault_.isEmpty() ? QStringLiteral("Print journal %1").arg(place_.name()) : fault_;
+    lock.unlock();
+    if (left > 0)
+        tell(QStringLiteral("%1; %2 label%3 could not be recorded.")
+                 .arg(fault)
+                 .arg(left)
+                 .arg(left == 1 ? "" : "s"));
+}
+
+}  // namespace varnook

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QString>
+
+#include "journal/JournalStore.h"
+#include "printing/PrintJob.h"
+
+namespace varnook {
+
+class ProfileFile;
+
+/// [Journal] in the settings file.
+struct JournalSettings {
+    QString database;        ///< Database=: a libpq connection string; empty for journal.sqlite in the home
+    int retentionDays = 365; ///< RetentionDays=: labels older than this are pruned (0 keeps them all)
+    QString reprintPrefix = QStringLiteral("REPRINT");  ///< ReprintPrefix=: a feed record "REPRINT,<key>"
+};
+JournalSettings readJournalSettings(const ProfileFile& file);
+/// Where the journal of a home is, by its settings.
+JournalPlace journalPlace(const QString& home, const JournalSettings& settings);
+
+/// The print journal of a program run: jobs hand it their labels page by page and a thread of its
+/// own writes them, one transaction per page. A journal that cannot be written is told once
+/// (faultHandler) and its rows are kept in memory, up to kKeptLabels, to be written when it is
+/// back; printing never waits for it beyond a short bound.
+class PrintJournal {
+public:
+    static constexpr int kKeptLabels = 200000;
+    static constexpr int kRetryMs = 5000;
+
+    explicit PrintJournal(JournalPlace place, int retentionDays = 365);
+    /// Writes what is kept (waiting at most a few seconds for a journal that is back), then stops.
+    ~PrintJournal();
+    PrintJournal(const PrintJournal&) = delete;
+    PrintJournal& operator=(const PrintJournal&) = delete;
+
+    const JournalPlace& place() const { return place_; }
+
+    /// The record of a job that is about to start: give it to PrintJobInput::journal.
+    std::shared_ptr<JobJournal> beginJob(JournalJobInfo info);
+    /// The same, with what the job's input says: the label's content, the data source, the
+    /// table's field names (the login and host are this run's).
+    std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program, const QString& target,
+                                         const QString& labelPath, std::vector<qint64> originals = {});
+
+    /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
+    /// (...); N labels kept ...") and once when it works again.
+    void setFaultHandler(std::function<void(const QString& line)> handler);
+    /// Tries again now and waits up to timeoutMs until every kept row is written; true when none
+    /// is left.
+    bool flush(int timeoutMs = 10000);
+    /// Labels waiting to be written.
+    int keptLabels() const;
+    /// Labels that could not be kept (beyond kKeptLabels) and so are not in the journal.
+    int lostLabels() const;
+    /// The fault now, one line; empty when the journal is written.
+    QString fault() const;
+    /// Prunes now (it also runs at start and every day).
+    void pruneNow();
+
+private:
+    struct Job;
+    friend class JournalJobRecord;
+    struct Item {
+        std::shared_ptr<Job> job;
+        std::vector<JournalLabel> labels;
+        QDateTime printed;
+        bool end = false;
+        int pagesOut = 0;
+        QString status;
+        quint64 ticket = 0;
+    };
+    /// Queues an item; returns its ticket.
+    quint64 post(Item item);
+    /// Waits until the ticket is written, the journal fails or timeoutMs pass.
+    void waitWritten(quint64 ticket, int timeoutMs);
+    void run();
+    bool writeItem(JournalStore& store, Item& item, QString& error);
+    void tell(const QString& line);
+
+    JournalPlace place_;
+    int retentionDays_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, written_;
+    std::deque<Item> items_;
+    int keptLabels_ = 0;
+    int lostLabels_ = 0;
+    quint64 nextTicket_ = 1;
+    quint64 writtenTicket_ = 0;   // every ticket up to this one is written
+    quint64 attempts_ = 0;        // writes tried, for flush
+    bool stopping_ = false;
+    bool retryNow_ = false;
+    bool pruneNow_ = false;
+    QString fault_;
+    std::function<void(const QString&)> faultHandler_;
+    std::thread thread_;
+};
+
+/// The journal of a program home, as its settings file places it.
+std::unique_ptr<PrintJournal> homeJournal(const QString& home, const ProfileFile& settings);
+
+}  // namespace varnook

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace varnook {
+
+/// One label a job drew, as the print journal keeps it.
+struct JournalLabel {
+    int row = 0;         ///< the job's table row (from 0)
+    int page = 0;        ///< from 0, within the job
+    int place = 0;       ///< the label's place on the sheet, from 0
+    int copies = 1;
+    QString key;         ///< the record's index key (unique ID, else program name)
+    QStringList fields;  ///< every field of the record, field 1 first
+};
+
+/// What a job tells the print journal. The job calls pageDrawn on its own thread; whoever hands
+/// pages to the output calls pageOut just before a page goes and jobEnded at the end. None of
+/// them waits for a slow or broken journal.
+class JobJournal {
+public:
+    virtual ~JobJournal() = default;
+    /// The labels of a finished page (the job's thread).
+    virtual void pageDrawn(int page, std::vector<JournalLabel> labels) = 0;
+    /// The page is about to be handed to the printer or file: its labels are written before it
+    /// returns, unless the journal is out of order (then they are kept to be written later).
+    virtual void pageOut(int page) = 0;
+    /// The job's output is complete (error empty) or failed with error; pagesOut pages went out.
+    virtual void jobEnded(int pagesOut, const QString& error) = 0;
+};
+
+/// The field whose text is a record's index key in the journal: the program name for labels that
+/// index by it (data method 3), else the unique ID when the label names that field, else the
+/// program name.
+inline int journalKeyField(int dataMethod, int uniqueIdField, int programField) {
+    return dataMethod == 3 || uniqueIdField <= 0 ? programField : uniqueIdField;
+}
+
+}  // namespace varnook

@@ -1,0 +1,344 @@
+// The print journal on real SQLite files: what a print records, search, and a journal that cannot
+// be written while printing goes on.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "TestSupport.h"
+#include "journal/JournalStore.h"
+#include "journal/PrintJournal.h"
+#include "labeldoc/LabelFile.h"
+
+namespace varnook {
+namespace {
+
+/// A home with the example label and the kitchen part list.
+struct Shop {
+    test::TempHome home;
+    Shop() {
+        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
+        QFile parts(test::examplesDir() + "parts/kitchen.csv");
+        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
+        home.write("label.lbl", label.readAll());
+        home.write("parts.csv", parts.readAll());
+    }
+    QStringList print(const QStringList& output) const {
+        return QStringList{"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
+                           home.file("parts.csv")} + output;
+    }
+    JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
+};
+
+std::vector<JournalEntry> find(const JournalPlace& place, const JournalQuery& query, QString* error = nullptr) {
+    JournalStore store;
+    std::vector<JournalEntry> entries;
+    QString e = store.open(place);
+    if (e.isEmpty()) e = store.search(query, entries);
+    if (error) *error = e;
+    else EXPECT_EQ(e, QString());
+    return entries;
+}
+
+TEST(Journal, APrintRecordsEveryLabelWithItsRecordAndTheLabelAsPrinted) {
+    Shop shop;
+    const test::VarnookRun run = test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<JournalEntry> all = find(shop.place(), JournalQuery{.limit = 0});
+    ASSERT_EQ(all.size(), 22u);  // every row of the kitchen list
+    const std::vector<JournalEntry> door = find(shop.place(), JournalQuery{.text = QStringLiteral("door LEFT")});
+    ASSERT_EQ(door.size(), 1u);
+    const JournalEntry& e = door.front();
+    EXPECT_EQ(e.program, QStringLiteral("print"));
+    EXPECT_EQ(e.target, shop.home.file("out.pdf"));
+    EXPECT_EQ(e.labelPath, shop.home.file("label.lbl"));
+    EXPECT_EQ(e.dataName, QStringLiteral("parts.csv"));
+    EXPECT_EQ(e.key, QStringLiteral("B600DL"));
+    EXPECT_EQ(e.fields.value(0), QStringLiteral("Door left"));
+    EXPECT_EQ(e.fieldNames.value(0), QStringLiteral("Part"));
+    EXPECT_EQ(e.page, 1);
+    EXPECT_EQ(e.place, 1);
+    EXPECT_EQ(e.copies, 1);
+    EXPECT_TRUE(e.verify.isEmpty());
+    EXPECT_EQ(e.jobStatus, QString());
+    EXPECT_FALSE(e.login.isEmpty());
+    EXPECT_LT(std::abs(e.printed.secsTo(QDateTime::currentDateTimeUtc())), 600);
+    // Places and pages as on the sheets: the last label is the 22nd place of the job.
+    const int perPage = all.back().place;  // not needed beyond: places count from 1 on every page
+    EXPECT_GE(perPage, 1);
+    // The label content is kept as the job printed it, once for the job.
+    JournalStore store;
+    ASSERT_EQ(store.open(shop.place()), QString());
+    QByteArray content;
+    ASSERT_EQ(store.labelContent(e.labelFile, content), QString());
+    const LabelFileResult printed = parseLabelFile(content, QStringLiteral("journal"));
+    ASSERT_TRUE(printed.ok()) << printed.error.toStdString();
+    EXPECT_EQ(content, labelFileBytes(readLabelFile(shop.home.file("label.lbl")).document));
+    // A second print of the same label stores no second copy of it.
+    ASSERT_EQ(test::runVarnook(shop.print({"--pdf", shop.home.file("again.pdf")})).exitCode, 0);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+    db.setDatabaseName(shop.home.file("journal.sqlite"));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM label_files")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM labels")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 44);
+    q = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+}
+
+/// Writes one page of labels, each with the given first field.
+void writeLabels(const JournalPlace& place, const QStringList& firstFields, const QString& program = QStringLiteral("print")) {
+    JournalStore store;
+    ASSERT_EQ(store.open(place), QString());
+    JournalJobInfo job;
+    job.program = program;
+    job.labelContent = "{}";
+    job.fieldNames = {QStringLiteral("Part"), QStringLiteral("Key")};
+    qint64 id = 0;
+    JournalPage page;
+    page.jobId = &id;
+    page.job = &job;
+    int place_ = 0;
+    for (const QString& text : firstFields) {
+        JournalLabel label;
+        label.row = place_;
+        label.place = place_++;
+        label.fields = {text, QStringLiteral("K%1").arg(place_)};
+        label.key = QStringLiteral("K%1").arg(place_);
+        page.labels.push_back(label);
+    }
+    ASSERT_EQ(store.writePage(page), QString());
+}
+
+TEST(Journal, SearchTextsAreTextsNotSql) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    const QStringList parts{QStringLiteral("Door left"),        QStringLiteral("O'Brien door"),
+                            QStringLiteral("Shelf 50% off"),    QStringLiteral("Panel \"A\" top"),
+                            QStringLiteral("Back_panel"),       QStringLiteral("Drawer front"),
+                            QStringLiteral("Côté gauche")};
+    writeLabels(place, parts);
+    struct Case {
+        QString text;
+        QStringList found;  // first fields, newest first
+    };
+    const std::vector<Case> cases{
+        {"door", {"O'Brien door", "Door left"}},
+        {"DOOR LEFT", {"Door left"}},
+        {"O'Brien", {"O'Brien door"}},
+        {"'", {"O'Brien door"}},
+        {"50%", {"Shelf 50% off"}},
+        {"%", {"Shelf 50% off"}},
+        {"_", {"Back_panel"}},
+        {"\"A\"", {"Panel \"A\" top"}},
+        {"\"", {"Panel \"A\" top"}},
+        {"dra", {"Drawer front"}},
+        {"cote", {}},  // the text itself must be there: accents count
+        {"Côté", {"Côté gauche"}},
+        {"' OR '1'='1", {}},
+        {"x'); DROP TABLE labels; --", {}},
+        {"door*", {}},
+        {"NEAR(door left)", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const JournalEntry& e : find(place, JournalQuery{.text = c.text})) found.append(e.fields.value(0));
+        EXPECT_EQ(found, c.found) << c.text.toStdString();
+    }
+    // Keys are bound too, and match whatever their letter case.
+    EXPECT_EQ(find(place, JournalQuery{.key = QStringLiteral("k2")}).size(), 1u);
+    EXPECT_EQ(find(place, JournalQuery{.key = QStringLiteral("K2' OR '1'='1")}).size(), 0u);
+    EXPECT_EQ(find(place, JournalQuery{.limit = 0}).size(), parts.size());
+}
+
+TEST(Journal, DateJobAndIdNarrowASearch) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    writeLabels(place, {QStringLiteral("A"), QStringLiteral("B")});
+    writeLabels(place, {QStringLiteral("C")});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(find(place, JournalQuery{.job = 2}).size(), 1u);
+    EXPECT_EQ(find(place, JournalQuery{.id = 2}).front().fields.value(0), QStringLiteral("B"));
+    EXPECT_EQ(find(place, JournalQuery{.from = now.addSecs(-600)}).size(), 3u);
+    EXPECT_EQ(find(place, JournalQuery{.from = now.addSecs(600)}).size(), 0u);
+    EXPECT_EQ(find(place, JournalQuery{.to = now.addSecs(-600)}).size(), 0u);
+    EXPECT_EQ(find(place, JournalQuery{.limit = 2}).size(), 2u);
+}
+
+/// A job of pages labels a page, journalled through the writer.
+void journalJob(PrintJournal& journal, int pages, int perPage) {
+    JournalJobInfo info;
+    info.program = QStringLiteral("feed");
+    info.labelContent = "{}";
+    const std::shared_ptr<JobJournal> job = journal.beginJob(info);
+    for (int p = 0; p < pages; ++p) {
+        std::vector<JournalLabel> labels;
+        for (int m = 0; m < perPage; ++m) {
+            JournalLabel l;
+            l.page = p;
+            l.place = m;
+            l.fields = {QStringLiteral("Part %1-%2").arg(p).arg(m)};
+            labels.push_back(l);
+        }
+        job->pageDrawn(p, std::move(labels));
+        job->pageOut(p);
+    }
+    job->jobEnded(pages, {});
+}
+
+TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {
+    // Each fault, then what puts it right; the labels journalled meanwhile are all written after.
+    struct Fault {
+        const char* name;
+        std::function<void(const QString& path)> cause, mend;
+        const char* says;
+    };
+    QSqlDatabase locker;
+    std::unique_ptr<test::SmallDisk> disk;
+    const std::vector<Fault> faults{
+        {"corrupt", [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         [](const QString& path) { QFile::rename(path, path + ".broken"); }, "not a database"},
+        {"a folder", [](const QString& path) { QDir().mkpath(path); }, [](const QString& path) { QDir(path).removeRecursively(); },
+         "is a folder"},
+        {"locked", [&locker](const QString& path) {
+             {
+                 JournalStore made;
+                 ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
+             }
+             locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+             locker.setDatabaseName(path);
+             ASSERT_TRUE(locker.open());
+             QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+             QSqlQuery(locker).exec(QStringLiteral("INSERT INTO jobs (started) VALUES (0)"));
+         },
+         [&locker](const QString&) {
+             QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+             locker.close();
+             locker = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+         },
+         "locked"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        test::TempHome home;
+        const QString path = home.file("journal.sqlite");
+        fault.cause(path);
+        QStringList told;
+        std::mutex toldLock;
+        {
+            PrintJournal journal(JournalPlace{path, {}});
+            journal.setFaultHandler([&](const QString& line) {
+                std::lock_guard lock(toldLock);
+                told.append(line);
+            });
+            journalJob(journal, 3, 4);
+            EXPECT_FALSE(journal.flush(2000));
+            EXPECT_EQ(journal.keptLabels(), 12);
+            {
+                std::lock_guard lock(toldLock);
+                ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+                EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+                EXPECT_TRUE(told[0].contains(QLatin1String(fault.says))) << told[0].toStdString();
+                EXPECT_TRUE(told[0].contains(QLatin1String("printing goes on"))) << told[0].toStdString();
+            }
+            journalJob(journal, 1, 2);  // more while it is out: told no second time
+            fault.mend(path);
+            EXPECT_TRUE(journal.flush(10000));
+            EXPECT_EQ(journal.keptLabels(), 0);
+            std::lock_guard lock(toldLock);
+            ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+            EXPECT_TRUE(told[1].contains(QLatin1String("written again")));
+        }
+        EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 14u);
+    }
+}
+
+TEST(Journal, AFullDiskKeepsTheLabelsUntilThereIsRoom) {
+    test::SmallDisk disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+    const QString path = disk.path() + "journal.sqlite";
+    {
+        JournalStore made;
+        ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
+    }
+    QStringList told;
+    std::mutex toldLock;
+    PrintJournal journal(JournalPlace{path, {}});
+    journal.setFaultHandler([&](const QString& line) {
+        std::lock_guard lock(toldLock);
+        told.append(line);
+    });
+    disk.fill();
+    journalJob(journal, 20, 50);
+    EXPECT_FALSE(journal.flush(2000));
+    EXPECT_GT(journal.keptLabels(), 0);
+    {
+        std::lock_guard lock(toldLock);
+        ASSERT_GE(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+    }
+    disk.unfill();
+    EXPECT_TRUE(journal.flush(10000));
+    EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 1000u);
+}
+
+TEST(Journal, PrintingGoesOnWhenTheJournalIsBroken) {
+    Shop shop;
+    shop.home.write("journal.sqlite", QByteArray(4096, 'x'));
+    const test::VarnookRun run = test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(shop.home.file("out.pdf")));
+    const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
+    ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(shop.home.file("journal.sqlite"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("22 labels could not be recorded"))) << lines[1].toStdString();
+    // The user's file is left as it was.
+    EXPECT_EQ(shop.home.read("journal.sqlite"), QByteArray(4096, 'x'));
+}
+
+TEST(Journal, OldLabelsArePruned) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        JournalJobInfo job;
+        job.labelContent = "{}";
+        job.started = QDateTime::currentDateTimeUtc().addDays(-400);
+        for (int age : {400, 366, 10}) {
+            qint64 id = 0;
+            JournalPage page;
+            page.jobId = &id;
+            page.job = &job;
+            page.printed = QDateTime::currentDateTimeUtc().addDays(-age);
+            JournalLabel label;
+            label.fields = {QStringLiteral("Part aged %1").arg(age)};
+            page.labels.push_back(label);
+            ASSERT_EQ(store.writePage(page), QString());
+        }
+    }
+    {
+        PrintJournal journal(place, 365);
+        journal.pruneNow();
+        journalJob(journal, 1, 1);
+        EXPECT_TRUE(journal.flush());
+    }
+    QStringList left;
+    for (const JournalEntry& e : find(place, JournalQuery{.limit = 0})) left.append(e.fields.value(0));
+    EXPECT_EQ(left, QStringList({"Part 0-0", "Part aged 10"}));
+    // Their words went with them.
+    EXPECT_TRUE(find(place, JournalQuery{.text = QStringLiteral("aged 400")}).empty());
+}
+
+}  // namespace
+}  // namespace varnook
