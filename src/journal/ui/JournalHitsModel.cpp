@@ -40,7 +40,7 @@ QVariant JournalHitsModel::data(const QModelIndex& index, int role) const {
     case kJob:
         return e.job;
     case kSheet:
-        return tr("%1 / %2").arg(e.page + 1).arg(e.place + 1);
+        return tr("%1 / %2").arg(e.page).arg(e.place);
     case kTarget:
         return role == Qt::ToolTipRole ? e.target : (e.target.contains(QLatin1Char('/')) ? QFileInfo(e.target).fileName() : e.target);
     case kBy: {

@@ -26,7 +26,7 @@
 #include "journal/ui/JournalHitsModel.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/Reprint.h"
-#include "printing/printer/PrinterPageWriter.h"
+#include "printing/printer/PrinterOutput.h"
 #include "surface/OutputFile.h"
 #include "surface/PageDocument.h"
 #include "surface/RenderPage.h"
@@ -234,6 +234,8 @@ int ReprintWindow::search() {
     if (more) found.resize(kMostShown);
     const int n = static_cast<int>(found.size());
     model_->setEntries(std::move(found));
+    print_->setEnabled(false);  // a reset selects nothing, and says nothing of it
+    print_->setText(tr("&Print Label"));
     if (n == 0) {
         setStatus(tr("No label found."));
         previewPage_.reset();
@@ -295,8 +297,8 @@ void ReprintWindow::showCurrent() {
     if (!e.dataName.isEmpty()) lines.append(tr("Data: %1").arg(e.dataName));
     lines.append(tr("Job %1, sheet %2, place %3; printed %4 by %5 on %6 (%7), sent to %8")
                      .arg(e.job)
-                     .arg(e.page + 1)
-                     .arg(e.place + 1)
+                     .arg(e.page)
+                     .arg(e.place)
                      .arg(e.printed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.login, e.station, e.program, e.target));
     if (e.reprintOf > 0) lines.append(tr("A reprint of label %1.").arg(e.reprintOf));
     if (!e.jobStatus.isEmpty()) lines.append(tr("The job did not complete: %1").arg(e.jobStatus));
