@@ -117,7 +117,7 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {140, 300, 90, 150, 50, 90, 110, 130};
+    const int widths[] = {142, 290, 75, 130, 45, 85, 90, 150};
     for (int c = 0; c < JournalHitsModel::kNote; ++c) table_->setColumnWidth(c, widths[c]);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -135,15 +135,16 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
     preview_->setBackgroundRole(QPalette::Dark);
     preview_->setAutoFillBackground(true);
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    preview_->installEventFilter(this);  // drawn again at its new size
     details_ = new QPlainTextEdit(this);
     details_->setObjectName(QStringLiteral("LabelDetails"));
     details_->setReadOnly(true);
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto* side = new QSplitter(Qt::Vertical, this);
     side->addWidget(preview_);
     side->addWidget(details_);
-    side->setStretchFactor(0, 3);
-    side->setStretchFactor(1, 2);
+    side->setStretchFactor(0, 1);
+    side->setStretchFactor(1, 1);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(table_);
     split->addWidget(side);
@@ -191,7 +192,7 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
         if (!details.isEmpty()) box.setDetailedText(details.join(QLatin1Char('\n')));
         box.exec();
     };
-    resize(1180, 640);
+    resize(1300, 680);
 }
 
 ReprintWindow::~ReprintWindow() {
@@ -348,9 +349,9 @@ void ReprintWindow::drawPreview() {
     preview_->setPixmap(pixmap);
 }
 
-void ReprintWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    drawPreview();
+bool ReprintWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview_ && event->type() == QEvent::Resize) drawPreview();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReprintWindow::printSelected() {
