@@ -314,7 +314,10 @@ void ReprintWindow::showPreview() {
     previewImage_ = QImage();
     const QModelIndex current = table_->selectionModel()->currentIndex();
     if (!current.isValid() || !setup_.jobBase) return;
-    if (!previewBase_) previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase(printerList_->currentText()));
+    if (!previewBase_) {
+        previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase(printerList_->currentText()));
+        previewBase_->table.reset();  // the journal's records take its place; the window keeps no copy of the list
+    }
     PrintJobInput input;
     if (const QString error = jobInputFor({&model_->entry(current.row())}, *previewBase_, input); !error.isEmpty()) {
         previewProblem_ = error;
