@@ -172,8 +172,9 @@ TEST(ReprintWindow, SearchesByTextKeyJobAndDays) {
     EXPECT_TRUE(w.window->previewImage().isNull());
     EXPECT_FALSE(w.find<QPushButton>("CmdReprint")->isEnabled());
 
-    // Days: today holds them all, tomorrow on nothing, up to yesterday nothing.
-    const QDate today = QDate::currentDate();
+    // Days: the day they printed holds them all, the day after on nothing, up to the day before nothing.
+    ASSERT_EQ(w.searchFor("door"), 6);
+    const QDate today = w.window->hits().entry(0).printed.toLocalTime().date();
     w.find<QCheckBox>("SearchFromOn")->setChecked(true);
     w.find<QDateEdit>("SearchFrom")->setDate(today);
     EXPECT_EQ(w.searchFor("door"), 6);
