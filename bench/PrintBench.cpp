@@ -207,6 +207,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.cncFolder = cnc.path();
     in.folderListMode = true;
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
+    in.printerDpi = 600;  // the symbols' modules are checked against a printer that reads them
     QTemporaryDir out;
     // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine
     const bool streamed = state.range(0) >= 1;

@@ -5,8 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 varnook=${1:-build/varnook}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# VARNOOK_BENCH_KEEP=DIR keeps the job (bench.lbl, parts.csv, home, out.pdf) in DIR.
+if [ -n "${VARNOOK_BENCH_KEEP:-}" ]; then
+  work=$VARNOOK_BENCH_KEEP
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 labels=${2:-10000}
 seq 1 "$labels" | awk '{ printf "Part %d,Cabinet %d,PRG%d,%d,%d,White melamine 18\r\n", $1, $1/12, $1, 300+$1%900, 200+$1%500 }' > "$work/parts.csv"
 style='FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;'

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <unistd.h>
@@ -110,6 +111,16 @@ bool waitForCupsOutput() {
         QThread::msleep(100);
     }
     return false;
+}
+
+int cupsJobsEver() {
+    return static_cast<int>(runProgram("lpstat", {"-W", "all", "-o", "Labels"}).count('\n'));
+}
+
+QByteArray pdfWithoutDates(QByteArray pdf) {
+    static const QRegularExpression date(QStringLiteral("\\(D:[0-9]{4,14}[^)]*\\)"));
+    // Latin-1 keeps every byte, binary streams included.
+    return QString::fromLatin1(pdf).replace(date, QStringLiteral("(D:)")).toLatin1();
 }
 
 }  // namespace varnook::test

@@ -69,6 +69,10 @@ QString cupsOutput();
 void clearCupsOutput();
 /// Waits until the queue has written its output and has no job left.
 bool waitForCupsOutput();
+/// How many jobs the queue "Labels" was ever given, finished ones included.
+int cupsJobsEver();
+/// A PDF's bytes with every date ("(D:20270102001459Z)") blanked, to compare two writes of a job.
+QByteArray pdfWithoutDates(QByteArray pdf);
 
 }  // namespace varnook::test
 

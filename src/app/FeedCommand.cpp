@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -20,9 +19,12 @@
 #include "journal/PrintJournal.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/TargetResolution.h"
 #include "surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
 #include "surface/PageWriters.h"
+#include "sawfeed/FeedHost.h"
 #include "sawfeed/FeedLock.h"
 #include "sawfeed/FeedTable.h"
 #include "sawfeed/SawFeed.h"
@@ -61,13 +63,14 @@ int nextJobNumber(const QString& folder) {
 
 const CommandTable& feedCommandTable() {
     static const CommandTable table{"feed",
-                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR]",
+                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
                                     {
                                         {"home", "DIR", "The program home: the folder of QUORLB.INI."},
                                         {"label", "FILE", "The label layout; else the settings' last label."},
                                         {"data", "FILE", "The part list of methods 2 and 3."},
                                         {"printer", "NAME", "Print on this printer; else the label's printer."},
                                         {"pdf-dir", "DIR", "Write one PDF per job here."},
+                                        {"verify", nullptr, "Read every barcode back at the printer's resolution."},
                                     }};
     return table;
 }
@@ -147,160 +150,80 @@ int runFeedCommand(const QStringList& arguments) {
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
 
+    // The printer's resolution is asked once for the run, not for every job.
+    const double targetDpi = targetResolution(PrintTarget{pdfFolder.isEmpty() ? printerName : kPdfFilePrinter, {}},
+                                              app.preferences().pdfDpi);
+    const bool verify = parser.isSet(QStringLiteral("verify"));
+
+    // Jobs run one at a time on the runner's long-lived thread: its font caches stay warm from
+    // job to job, which matters when every sheet is a job of its own.
     // Every label printed is recorded in the home's journal; a journal out of order never stops the feed.
     const std::unique_ptr<PrintJournal> journal = homeJournal(app.home(), app.profile());
     journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook feed: ") + line); });
-
-    // Jobs run one at a time on one long-lived thread: its font caches stay warm from job to job,
-    // which matters when every sheet is a job of its own.
-    QThread printThread;
-    printThread.setObjectName(QStringLiteral("feed printing"));
-    printThread.start();
-    QObject printWorker;
-    printWorker.moveToThread(&printThread);
-    std::atomic<int> abortFlag{0};
-    bool jobRunning = false;
-    PrintJobResult lastResult;
+    PrintJobRunner runner;
     SawFeed sawFeed;
-    std::function<void()> jobFinished;
-    const auto startJob = [&](PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
-        jobRunning = true;
-        abortFlag.store(0);
-        QMetaObject::invokeMethod(&printWorker, [&, input = std::move(input), makeSink = std::move(makeSink)] {
-            PrintJobResult r;
-            try {
-                PageDocument pages;
-                pages.setPreview(false);
-                r = runPrintJob(input, pages, &abortFlag);
-                if (r.produced && !r.aborted && pages.pageCount() > 0) {
-                    std::unique_ptr<PageSink> sink = makeSink();
-                    bool ok = sink->begin(pages.paperSize());
-                    for (int i = 0; ok && i < pages.pageCount() && abortFlag.load() == 0; ++i) {
-                        if (input.journal) input.journal->pageOut(i);
-                        ok = sink->addPage(pages.page(i));
-                    }
-                    if (ok && abortFlag.load() == 0) {
-                        ok = sink->finish();
-                    } else {
-                        sink->cancel();
-                        if (ok) r.aborted = true;  // stopped before its output was complete
-                    }
-                    if (!ok) sink->cancel();
-                    r.outputError = sink->error();
-                    r.pagesPut = sink->pages();
-                    if (input.journal)
-                        input.journal->jobEnded(r.pagesPut, !r.outputError.isEmpty() ? r.outputError
-                                                            : r.aborted ? QStringLiteral("aborted") : QString());
-                }
-            } catch (const std::exception& e) {
-                r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
-            }
-            QMetaObject::invokeMethod(&sawFeed, [&, r] {
-                lastResult = r;
-                jobRunning = false;
-                jobFinished();
-            });
-        });
-    };
-    const auto stopPrinting = [&] {
-        printThread.quit();
-        printThread.wait();
-    };
     int nextJob = pdfFolder.isEmpty() ? 0 : nextJobNumber(pdfFolder);
-    QString currentJob;   // what the running job concerns, for its line
-    QString currentName;  // its output
     bool stopping = false;
     bool aborting = false;  // a second signal: the running job is aborted, nothing more printed
-
-    // A stop ends the program once all is printed; 1 when records were given up.
-    const auto quitWhenDone = [&] {
-        if (stopping && !jobRunning && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+    std::function<void()> quitWhenDone;
+    std::function<void()> endAborted;
+    FeedHost::Hooks hooks;
+    hooks.input = [&](const FeedJob& job) {
+        PrintJobInput input = app.feedJobInput(job);
+        // Job files take the offset set for the "PDF file" printer.
+        input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
+        input.printerDpi = targetDpi;
+        if (verify) input.preferences.verifyBarcodes = true;
+        return input;
     };
-    // Every record not printed is named, so none is lost without a word.
-    const auto endAborted = [&] {
-        const QStringList left = sawFeed.unprinted();
-        say(QStringLiteral("varnook feed: stopped again: %1 more record%2 not printed")
-                .arg(left.size())
-                .arg(left.size() == 1 ? "" : "s"));
-        for (const QString& record : left) say(QStringLiteral("not printed: %1").arg(record));
-        QCoreApplication::exit(1);
+    hooks.output = [&](const PrintJobInput& input) {
+        FeedHost::Output out;
+        if (pdfFolder.isEmpty()) {
+            out.name = printerName;
+            out.makeSink = [printerName, name = app.labelFileName()] {
+                return std::make_unique<PrinterPageWriter>(printerName, name);
+            };
+            return out;
+        }
+        // Numbered after the highest there at start; a name taken since (also by a link) is
+        // passed over, and a job tried again keeps the number its failure left free.
+        const QDir folder(pdfFolder);
+        for (;;) {
+            out.name = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
+            if (!QFileInfo::exists(out.name) && !QFileInfo(out.name).isSymLink()) break;
+            ++nextJob;
+        }
+        // The folder may have been moved into the CNC folder since the start: the job fails,
+        // keeps its records and is tried again.
+        out.refusal = app.outputRefusal(out.name, input);
+        out.makeSink = [path = out.name] { return std::make_unique<PdfPageWriter>(path); };
+        return out;
     };
-    sawFeed.setHost([&] { return jobRunning; },
-                    [&](const FeedJob& job) {
-                        PrintJobInput input;
-                        if (job.kind == FeedJob::Kind::Page) {
-                            fillFeedTable(app.partTable(), job.records);
-                            app.applyFieldNames();
-                            app.countSelectedRows();
-                            input = app.printJobInput();
-                            currentJob = QStringLiteral("%1 record%2, last %3")
-                                             .arg(job.records.size())
-                                             .arg(job.records.size() == 1 ? "" : "s", job.lastIn);
-                        } else {
-                            input = app.printJobInput(job.key);
-                            input.keyCaseBlind = true;
-                            currentJob = QStringLiteral("key %1").arg(job.key);
-                        }
-                        input.sawFeedRunning = true;
-                        // Job files take the offset set for the "PDF file" printer.
-                        input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
-                        std::function<std::unique_ptr<PageSink>()> makeSink;
-                        if (!pdfFolder.isEmpty()) {
-                            // Numbered after the highest there at start; a name taken since (also by
-                            // a link) is passed over, and a job tried again keeps the number its
-                            // failure left free.
-                            const QDir folder(pdfFolder);
-                            for (;;) {
-                                currentName = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
-                                if (!QFileInfo::exists(currentName) && !QFileInfo(currentName).isSymLink()) break;
-                                ++nextJob;
-                            }
-                            // The folder may have been moved into the CNC folder since the start:
-                            // the job fails, keeps its records and is tried again.
-                            if (QString refusal = app.outputRefusal(currentName, input); !refusal.isEmpty()) {
-                                jobRunning = true;
-                                QTimer::singleShot(0, &sawFeed, [&, refusal] {
-                                    lastResult = {};
-                                    lastResult.outputError = refusal;
-                                    jobRunning = false;
-                                    jobFinished();
-                                });
-                                return;
-                            }
-                            makeSink = [path = currentName] { return std::make_unique<PdfPageWriter>(path); };
-                        } else {
-                            currentName = printerName;
-                            makeSink = [printerName, name = app.labelFileName()] {
-                                return std::make_unique<PrinterPageWriter>(printerName, name);
-                            };
-                        }
-                        input.journal = journal->beginJob(input, QStringLiteral("feed"), currentName, app.labelPath());
-                        startJob(std::move(input), std::move(makeSink));
-                    });
-    jobFinished = [&] {
-        const PrintJobResult& r = lastResult;
-        QString notWritten = r.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + r.outputError;
-        if (notWritten.isEmpty() && r.aborted) notWritten = QStringLiteral("the job was aborted");
-        // A job done is recorded as printed before it is told, so a kill after its line never
-        // prints it again.
-        if (notWritten.isEmpty()) sawFeed.jobEnded({});
+    hooks.ended = [&](const FeedHost::Ended& e) {
+        const PrintJobResult& r = e.result;
+        const QString concerns = e.job.kind == FeedJob::Kind::Key
+                                     ? QStringLiteral("key %1").arg(e.job.key)
+                                     : QStringLiteral("%1 record%2, last %3")
+                                           .arg(e.job.records.size())
+                                           .arg(e.job.records.size() == 1 ? "" : "s", e.job.lastIn);
         if (!r.failure.isEmpty()) {
-            say(QStringLiteral("%1: %2").arg(r.failure, currentJob));
-        } else if (!r.outputError.isEmpty() || r.aborted) {
+            say(QStringLiteral("%1: %2").arg(r.failure, concerns));
+        } else if (!e.written) {
             // The feed names the records and tries the job again.
         } else if (r.produced) {
             say(QStringLiteral("%1: %2 label%3, %4 page%5 (%6)")
-                    .arg(pdfFolder.isEmpty() ? currentName : QFileInfo(currentName).fileName())
+                    .arg(pdfFolder.isEmpty() ? e.output : QFileInfo(e.output).fileName())
                     .arg(r.labels)
                     .arg(r.labels == 1 ? "" : "s")
                     .arg(r.pagesPut)
                     .arg(r.pagesPut == 1 ? "" : "s")
-                    .arg(currentJob));
+                    .arg(concerns));
         }
         for (const QString& line : r.errors)
-            if (line != kNoErrorsReported) say(QStringLiteral("%1 (%2)").arg(line, currentJob));
-        if (notWritten.isEmpty() && !pdfFolder.isEmpty()) ++nextJob;
-        if (!notWritten.isEmpty()) sawFeed.jobEnded(notWritten);
+            if (line != kNoErrorsReported) say(QStringLiteral("%1 (%2)").arg(line, concerns));
+        if (e.written && !pdfFolder.isEmpty()) ++nextJob;
+    };
+    hooks.next = [&] {
         if (aborting) {
             endAborted();
             return;
@@ -311,7 +234,30 @@ int runFeedCommand(const QStringList& arguments) {
             quitWhenDone();
         });
     };
+    FeedHost host(sawFeed, runner, std::move(hooks));
+    host.setJournal(journal.get());
+
+    // A stop ends the program once all is printed; 1 when records were given up.
+    quitWhenDone = [&] {
+        if (stopping && !host.running() && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+    };
+    // Every record not printed is named, so none is lost without a word.
+    endAborted = [&] {
+        const QStringList left = sawFeed.unprinted();
+        say(QStringLiteral("varnook feed: stopped again: %1 more record%2 not printed")
+                .arg(left.size())
+                .arg(left.size() == 1 ? "" : "s"));
+        for (const QString& record : left) say(QStringLiteral("not printed: %1").arg(record));
+        QCoreApplication::exit(1);
+    };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
+    // The port's state, when it changes: an operator sees the cable come and go.
+    bool portShownOpen = false;
+    QObject::connect(&sawFeed, &SawFeed::portChanged, [&](bool open) {
+        if (open == portShownOpen) return;
+        portShownOpen = open;
+        say(QStringLiteral("varnook feed: serial port %1 is %2").arg(app.settings().port().port).arg(open ? "open" : "closed"));
+    });
     QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM, SIGINT and SIGHUP: stop reading, print what was received, end; a second one aborts.
@@ -334,10 +280,10 @@ int runFeedCommand(const QStringList& arguments) {
         if (aborting) return;
         if (stopping) {
             say(QStringLiteral("varnook feed: stopped again: the running job is aborted"));
-            abortFlag.store(-1);
+            runner.abort();
             aborting = true;
             exitCode = 1;
-            if (!jobRunning) endAborted();  // else once the job has returned, so its end is known
+            if (!host.running()) endAborted();  // else once the job has returned, so its end is known
             return;
         }
         stopping = true;
@@ -358,8 +304,8 @@ int runFeedCommand(const QStringList& arguments) {
             .arg(app.labelPath(), pdfFolder.isEmpty() ? printerName : pdfFolder));
     sawFeed.start();
     const int code = QCoreApplication::exec();
-    abortFlag.store(exitCode == 1 ? -1 : 0);
-    stopPrinting();
+    if (exitCode == 1) runner.abort();
+    runner.wait();
     return exitCode >= 0 ? exitCode : code;
 }
 

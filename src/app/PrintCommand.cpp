@@ -14,12 +14,13 @@
 #include "base/Settings.h"
 #include "cnc/SpindleTable.h"
 #include "journal/PrintJournal.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
 #include "partdata/ProgramList.h"
 #include "partdata/ProgramScan.h"
 #include "printing/PrintJob.h"
+#include "printing/TargetResolution.h"
 #include "printing/printer/PrinterOutput.h"
 #include "surface/OpsWriter.h"
 #include "surface/OutputFile.h"
@@ -88,7 +89,7 @@ const CommandTable& printCommandTable() {
         "print",
         "--label FILE.LBL [--data FILE | --data FOLDER [--list FILE]] [--home DIR]\n"
         "[--key KEY] [--cnc-folder DIR] [--folder-list]\n"
-        "(--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt]",
+        "(--pdf OUT.pdf | --png DIR [--dpi N] | --printer NAME) [--ops OUT.txt] [--verify]",
         {
             {"label", "FILE.LBL", "The label layout."},
             {"data", "FILE", "The part list, or the CNC program folder of an Orvalis or Marlovex label."},
@@ -102,6 +103,7 @@ const CommandTable& printCommandTable() {
             {"dpi", "N", "PNG resolution.", "300"},
             {"printer", "NAME", "Print on a printer."},
             {"ops", "OUT.txt", "Write the page operations as text."},
+            {"verify", nullptr, "Read every barcode back at the target resolution; exit 1 when one does not read."},
         }};
     return table;
 }
@@ -194,6 +196,11 @@ int runPrintCommand(const QStringList& arguments) {
     input.outputs = std::make_shared<const OutputGuard>(targets);
     // A printer's pages take its offset; files take the one set for the "PDF file" printer.
     input.printerOffset = app.settings().printerOffset(parser.isSet(printer) ? parser.value(printer) : kPdfFilePrinter);
+    // Barcodes for the dots they print on: the queue's, a PNG's own pixels, else a PDF file's.
+    input.printerDpi = parser.isSet(png) ? resolution
+                                         : targetResolution(PrintTarget{parser.isSet(printer) ? parser.value(printer) : kPdfFilePrinter, {}},
+                                                            input.preferences.pdfDpi);
+    if (parser.isSet(QStringLiteral("verify"))) input.preferences.verifyBarcodes = true;
 
     std::unique_ptr<PageSink> sink;
     if (parser.isSet(pdf)) sink = std::make_unique<PdfPageWriter>(parser.value(pdf));
@@ -231,6 +238,11 @@ int runPrintCommand(const QStringList& arguments) {
     }
     if (input.outputs->tripped()) return 2;
     if (!result.produced || result.pagesPut == 0) return 1;
+    if (parser.isSet(QStringLiteral("verify"))) {
+        say(QStringLiteral("varnook print: %1 barcodes read back at %2 dpi, %3 did not read as they carry")
+                .arg(result.barcodesVerified).arg(input.printerDpi).arg(result.barcodesUnread));
+        if (result.barcodesUnread > 0) return 1;
+    }
     return 0;
 }
 

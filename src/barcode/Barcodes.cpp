@@ -61,6 +61,11 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
     result.path = vectorPath(symbol->vector);
     result.size = QSizeF(symbol->vector->width, symbol->vector->height);
     result.moduleCount = symbol->width;
+    const double unit = symbol->width > 0 ? symbol->vector->width / symbol->width : 1;
+    const double height = symbol->vector->height > 0 ? symbol->vector->height : 1;
+    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
+        result.bars.emplace_back(r->x / unit, r->y / height, r->width / unit, r->height / height);
+    result.data = data;
     return result;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
 #include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 namespace varnook {
@@ -15,6 +17,10 @@ struct BarcodeSymbol {
     QImage modules;    ///< or, for 2D symbols, one pixel per module (one bit deep)
     QSizeF size;       ///< module units
     int moduleCount = 0;  ///< modules across (a linear symbol's narrowest bar is one)
+    int rows = 0;         ///< a 2D symbol's rows (its module image has three pixel lines a row)
+    /// A linear symbol's bars: across in modules, down as shares of its height (0 to 1).
+    std::vector<QRectF> bars;
+    QByteArray data;      ///< what the symbol carries (a set's symbol: its own piece)
     QString error;     ///< the encoder's reason when the data cannot be encoded
     bool ok() const { return error.isEmpty(); }
 };

@@ -119,6 +119,8 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
             std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
     }
     result.size = QSizeF(image.width(), image.height());
+    result.moduleCount = symbol.width;
+    result.rows = symbol.rows;
     result.modules = std::move(image);
     return result;
 }
@@ -279,7 +281,10 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
             const double heightPx = symbol->rows * 3 * modulePixels;
             piece.tooLarge = std::ceil(widthPx / 32.0) * 4.0 * heightPx > 64000.0;
         }
-        if (!piece.tooLarge) piece.symbol = moduleImage(*symbol);
+        if (!piece.tooLarge) {
+            piece.symbol = moduleImage(*symbol);
+            piece.symbol.data = part;
+        }
         return piece;
     };
 

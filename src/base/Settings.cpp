@@ -207,6 +207,7 @@ Preferences Settings::preferences() const {
     p.pdfPixShave = text("PDFPrinting", "PDFPixShave");
     p.cupMode = number("Preferences", "CupMode");
     if (p.cupMode < 0 || p.cupMode > 2) p.cupMode = 0;  // out of range: the default, "As Prg"
+    p.verifyBarcodes = number("PDFPrinting", "VerifyBarcodes") != 0;
     p.maxZoom = maxZoom();
     p.minZoom = minZoom();
     return p;
@@ -224,6 +225,7 @@ void Settings::setPreferences(const Preferences& p) {
     file_.write(kPreferences, QStringLiteral("SuppressErrors"), onOff(p.suppressErrors));
     file_.write(kPreferences, QStringLiteral("ECL"), realFieldText(p.ecl));
     file_.writeNumber(kPreferences, QStringLiteral("CupMode"), p.cupMode);
+    file_.write(kPdfPrinting, QStringLiteral("VerifyBarcodes"), onOff(p.verifyBarcodes));
 }
 
 double Settings::maxZoom() const { return file_.readNumber(kPreview, QStringLiteral("MaxZoom")); }

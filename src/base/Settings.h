@@ -19,6 +19,7 @@ struct Preferences {
     bool suppressErrors = false;                ///< " Suppress F6 Errors"
     QString ecl;                                ///< PDF417 error correction, as typed
     QString pdfDpi, pdfScale, pdfPixShave;      ///< as typed
+    bool verifyBarcodes = false;                ///< [PDFPrinting] VerifyBarcodes: every barcode printed is read back
     int cupMode = 0;                            ///< 0 "As Prg", 1 "Inch", 2 "MM"
     double maxZoom = 0, minZoom = 0;            ///< [Preview]
 };

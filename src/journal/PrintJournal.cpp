@@ -15,8 +15,8 @@ namespace varnook {
 
 namespace {
 
-/// The longest a page waits for its labels to be written before it goes out anyway.
-constexpr int kPageWaitMs = 1000;
+/// Labels of a job that wait for its end before they are written, at most.
+constexpr size_t kHandedLabels = 5000;
 /// Labels pruned in one transaction, so the writer is never held long.
 constexpr int kPruneBatch = 5000;
 
@@ -74,21 +74,44 @@ public:
         drawn_[page] = std::move(labels);
     }
     void pageOut(int page) override {
-        std::vector<JournalLabel> labels;
+        std::vector<PrintJournal::Item> due;
         {
             std::lock_guard lock(mutex_);
             const auto it = drawn_.find(page);
             if (it == drawn_.end()) return;
-            labels = std::move(it->second);
+            PrintJournal::Item item;
+            item.job = job_;
+            item.labels = std::move(it->second);
+            item.printed = QDateTime::currentDateTimeUtc();
             drawn_.erase(it);
+            handedLabels_ += item.labels.size();
+            handed_.push_back(std::move(item));
+            // A long job's pages are written as it goes, so memory stays bounded; a failure after
+            // them is kept as the job's status.
+            if (handedLabels_ >= kHandedLabels) {
+                due = std::move(handed_);
+                handed_.clear();
+                handedLabels_ = 0;
+                posted_ = true;
+            }
         }
-        PrintJournal::Item item;
-        item.job = job_;
-        item.labels = std::move(labels);
-        item.printed = QDateTime::currentDateTimeUtc();
-        journal_.waitWritten(journal_.post(std::move(item)), kPageWaitMs);
+        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
     }
     void jobEnded(int pagesOut, const QString& error) override {
+        std::vector<PrintJournal::Item> due;
+        bool posted;
+        {
+            std::lock_guard lock(mutex_);
+            // Pages of an output that failed were not printed (a file or printer job is complete
+            // or not there at all).
+            if (error.isEmpty()) due = std::move(handed_);
+            handed_.clear();
+            handedLabels_ = 0;
+            drawn_.clear();
+            posted = posted_ || !due.empty();
+        }
+        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
+        if (!posted) return;
         PrintJournal::Item item;
         item.job = job_;
         item.end = true;
@@ -102,6 +125,9 @@ private:
     std::shared_ptr<PrintJournal::Job> job_;
     std::mutex mutex_;
     std::map<int, std::vector<JournalLabel>> drawn_;
+    std::vector<PrintJournal::Item> handed_;  // out, not yet written
+    size_t handedLabels_ = 0;
+    bool posted_ = false;
 };
 
 PrintJournal::PrintJournal(JournalPlace place, int retentionDays)
@@ -130,7 +156,7 @@ std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, c
     JournalJobInfo info;
     info.program = program;
     info.target = target;
-    info.labelPath = labelPath;
+    info.labelPath = labelPath.isEmpty() ? input.pictureFolder + input.labelName : labelPath;
     info.labelContent = labelFileBytes(input.label);
     info.dataName = input.dataName;
     if (input.table)
@@ -163,21 +189,16 @@ quint64 PrintJournal::post(Item item) {
     return ticket;
 }
 
-void PrintJournal::waitWritten(quint64 ticket, int timeoutMs) {
-    std::unique_lock lock(mutex_);
-    if (!fault_.isEmpty()) return;  // a journal out of order holds nothing up
-    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return writtenTicket_ >= ticket || !fault_.isEmpty() || stopping_; });
-}
-
 bool PrintJournal::flush(int timeoutMs) {
     std::unique_lock lock(mutex_);
     const quint64 target = nextTicket_ - 1;
     const quint64 attempts = attempts_;
     retryNow_ = true;
     wake_.notify_all();
-    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return writtenTicket_ >= target || (!fault_.isEmpty() && attempts_ > attempts); });
+    // Written, or the try failed; either way once what it tells has been told.
+    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !telling_ && ((writtenTicket_ >= target && fault_.isEmpty()) || (!fault_.isEmpty() && attempts_ > attempts));
+    });
     return writtenTicket_ >= target && items_.empty();
 }
 
@@ -272,25 +293,29 @@ void PrintJournal::run() {
             ++attempts_;
             const bool first = fault_.isEmpty();
             fault_ = error;
-            written_.notify_all();
             if (first) {
                 const QString line = QStringLiteral("%1; printing goes on, and its labels are kept to be written when it is back.").arg(error);
+                telling_ = true;
                 lock.unlock();
                 tell(line);
                 lock.lock();
+                telling_ = false;
             }
+            written_.notify_all();
             if (last) break;
             continue;
         }
         ++attempts_;
         if (!fault_.isEmpty()) {
             fault_.clear();
-            written_.notify_all();
             const int lost = lostLabels_;
+            telling_ = true;
             lock.unlock();
             tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
                      .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
             lock.lock();
+            telling_ = false;
+            written_.notify_all();
         }
         // Old labels leave in small steps between pages.
         const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -29,7 +29,7 @@ JournalPlace journalPlace(const QString& home, const JournalSettings& settings);
 /// The print journal of a program run: jobs hand it their labels page by page and a thread of its
 /// own writes them, one transaction per page. A journal that cannot be written is told once
 /// (faultHandler) and its rows are kept in memory, up to kKeptLabels, to be written when it is
-/// back; printing never waits for it beyond a short bound.
+/// back; printing never waits for it.
 class PrintJournal {
 public:
     static constexpr int kKeptLabels = 200000;
@@ -47,8 +47,9 @@ public:
     std::shared_ptr<JobJournal> beginJob(JournalJobInfo info);
     /// The same, with what the job's input says: the label's content, the data source, the
     /// table's field names (the login and host are this run's).
+    /// labelPath empty: the input's label folder and name.
     std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program, const QString& target,
-                                         const QString& labelPath, std::vector<qint64> originals = {});
+                                         const QString& labelPath = {}, std::vector<qint64> originals = {});
 
     /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
     /// (...); N labels kept ...") and once when it works again.
@@ -79,8 +80,6 @@ private:
     };
     /// Queues an item; returns its ticket.
     quint64 post(Item item);
-    /// Waits until the ticket is written, the journal fails or timeoutMs pass.
-    void waitWritten(quint64 ticket, int timeoutMs);
     void run();
     bool writeItem(JournalStore& store, Item& item, QString& error);
     void tell(const QString& line);
@@ -95,6 +94,7 @@ private:
     quint64 nextTicket_ = 1;
     quint64 writtenTicket_ = 0;   // every ticket up to this one is written
     quint64 attempts_ = 0;        // writes tried, for flush
+    bool telling_ = false;        // a fault or its end is being told: flush waits for it
     bool stopping_ = false;
     bool retryNow_ = false;
     bool pruneNow_ = false;

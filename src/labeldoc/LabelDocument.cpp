@@ -89,6 +89,18 @@ bool LabelDocument::removeObject(const QString& name) {
     return true;
 }
 
+void LabelDocument::setContent(const LabelContent& content) {
+    if (pageWidth_ != content.pageWidth || pageHeight_ != content.pageHeight || objects_ != content.objects)
+        changed_ = true;
+    pageWidth_ = content.pageWidth;
+    pageHeight_ = content.pageHeight;
+    objects_ = content.objects;
+    index_.clear();
+    for (size_t i = 0; i < objects_.size(); ++i) index_.insert(objects_[i].name, static_cast<qsizetype>(i));
+    selection_.clear();
+    for (const QString& name : content.selection) selectObject(name);
+}
+
 void LabelDocument::clear() {
     if (!objects_.empty()) changed_ = true;
     objects_.clear();

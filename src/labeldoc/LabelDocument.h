@@ -10,6 +10,19 @@
 
 namespace varnook {
 
+/// What an edit changes and undo puts back: the page size, the objects in their order, and the
+/// selection the edit worked on.
+struct LabelContent {
+    int pageWidth = 0;
+    int pageHeight = 0;
+    std::vector<LabelObject> objects;
+    QStringList selection;
+    /// Same page and objects (the selection is not content).
+    bool sameLabel(const LabelContent& other) const {
+        return pageWidth == other.pageWidth && pageHeight == other.pageHeight && objects == other.objects;
+    }
+};
+
 /// Which parts of an object ModifyObject changes besides its geometry.
 struct ObjectChange {
     bool data = true;        ///< data text, table format and pens
@@ -85,6 +98,12 @@ public:
     bool isChanged() const { return changed_; }
     /// Sets or clears the changed flag (cleared after loading and saving).
     void setChanged(bool changed) { changed_ = changed; }
+
+    /// Page, objects and selection, for undoing (objects' texts are shared, so a copy is cheap).
+    LabelContent content() const { return {pageWidth_, pageHeight_, objects_, selection_}; }
+    /// Puts back content taken with content(): the selection keeps the objects that exist; the
+    /// clipboard stays; the changed flag is set when page or objects differ.
+    void setContent(const LabelContent& content);
 
     /// Document content (page and objects), not selection or clipboard.
     bool sameContent(const LabelDocument& other) const {

@@ -11,7 +11,7 @@
 #include "base/Numbers.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 
 namespace varnook {
 

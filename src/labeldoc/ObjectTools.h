@@ -9,7 +9,7 @@
 #include <span>
 
 #include "labeldoc/LabelDocument.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 
 namespace varnook {
 

@@ -18,17 +18,18 @@ struct JournalLabel {
 };
 
 /// What a job tells the print journal. The job calls pageDrawn on its own thread; whoever hands
-/// pages to the output calls pageOut just before a page goes and jobEnded at the end. None of
-/// them waits for a slow or broken journal.
+/// pages to the output calls pageOut just before a page goes and jobEnded at the end. A job's
+/// labels are written when its output is complete (a long job's also as it goes); none of the
+/// calls waits for a slow or broken journal.
 class JobJournal {
 public:
     virtual ~JobJournal() = default;
     /// The labels of a finished page (the job's thread).
     virtual void pageDrawn(int page, std::vector<JournalLabel> labels) = 0;
-    /// The page is about to be handed to the printer or file: its labels are written before it
-    /// returns, unless the journal is out of order (then they are kept to be written later).
+    /// The page is about to be handed to the printer or file.
     virtual void pageOut(int page) = 0;
-    /// The job's output is complete (error empty) or failed with error; pagesOut pages went out.
+    /// The job's output is complete (error empty: its labels are recorded) or failed with error
+    /// (what was not written yet is dropped: it was not printed); pagesOut pages went out.
     virtual void jobEnded(int pagesOut, const QString& error) = 0;
 };
 

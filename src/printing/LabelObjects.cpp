@@ -7,12 +7,14 @@
 
 #include <QFontMetricsF>
 
+#include "barcode/BarcodeDots.h"
 #include "barcode/Barcodes.h"
 #include "base/Numbers.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "base/TextCodec.h"
+#include "cnc/DrawingContext.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/ProgramFiles.h"
@@ -21,18 +23,13 @@ namespace varnook {
 
 namespace {
 
-/// Prints a text at the object's top, aligned in its box as the designer shows it; of a long
-/// text only what can show on the paper.
-void printTextAt(PrintSurface& s, const QString& family, double size, const TextStyle& style,
-                 const LabelObject& o, double x, double y, const QString& text, double paperWidth) {
-    s.font.family = family.isEmpty() ? QStringLiteral("Arial") : family;
-    s.font.size = size > 0 ? size : 10;
-    // Printed in the weight and style it was designed in.
-    s.font.bold = style.bold;
-    s.font.italic = style.italic;
-    s.font.underline = style.underline;
-    s.textAlign = style.align == 1 ? TextAlign::CenterTop : style.align == 2 ? TextAlign::RightTop : TextAlign::LeftTop;
-    s.currentX = style.align == 1 ? x + o.width / 2.0 : style.align == 2 ? x + o.width : x;
+/// Prints a text at the object's top in its font, aligned in its box as the designer shows it;
+/// of a long text only what can show on the paper.
+void printTextAt(PrintSurface& s, const CompiledObject& o, const SurfaceFont& font, double x, double y,
+                 const QString& text, double paperWidth) {
+    s.font = font;
+    s.textAlign = o.align;
+    s.currentX = x + o.alignOffset;
     s.currentY = y;
     s.printText(textOnPaper(text, s.font, &s.textAlign, &s.currentX, paperWidth));
 }
@@ -148,43 +145,41 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
     s.printText(second.left(kLongPrintedText));  // a record's value may be megabytes
 }
 
-void drawLinearBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
-    const bool face6 = o.name.left(3).toUpper() == QLatin1String("BA6");
-    const QString tpe = c.label.attribString(o.name, QStringLiteral("Tpe")).trimmed();
+void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectContext& c) {
+    const LabelObject& o = b.object;
+    const bool face6 = b.face6;
     const bool named = face6 ? !c.values.face6Program.trimmed().isEmpty()
                              : !c.values.topProgram.trimmed().isEmpty() || !c.record.listName.trimmed().isEmpty();
     if (!named) {
         if (face6) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode. (Bottom)"));
-        else if (tpe.mid(2, 1) == QLatin1String("1")) {
-            if (!c.suppressFace6Errors) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode."));
+        else if (b.programBarcode) {
+            if (!c.job.settings.suppressErrors) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode."));
         } else {
             c.errors.append(QStringLiteral("No List Name in Data file for Barcode."));
         }
         return;
     }
-    if (o.y < -99) return;
-    const std::optional<QString> content = linearBarcodeContent(
-        tpe, c.label.attribString(o.name, QStringLiteral("Itm")).trimmed(),
-        c.label.attribString(o.name, QStringLiteral("Lim")).trimmed(), face6, c.record, c.values);
+    if (b.aboveLabel) return;
+    const std::optional<QString> content = linearBarcodeContent(b.tpe, b.itm, b.lim, face6, c.record, c.values);
     if (!content) return;
     if (o.width <= 0 || o.height <= 0) {
         c.errors.append(QStringLiteral("Barcode %1 has no size on the label.").arg(o.name));
         return;
     }
-    int symbology = roundHalfEven(leadingNumber(tpe.mid(3, 2)));
-    if (symbology == 0) symbology = 8;
-    const BarcodeSymbol symbol = encodeLinearBarcode(symbology, content->toUpper().toLatin1());
+    const BarcodeSymbol symbol = encodeLinearBarcode(b.symbology, content->toUpper().toLatin1());
     if (!symbol.ok()) {
         c.errors.append(QStringLiteral("Barcode %1 cannot carry \"%2\": %3").arg(o.name, *content, symbol.error));
         printNote(c.surface, x, y, QStringLiteral("Barcode cannot encode"), *content);
         return;
     }
-    // The bars as vectors, stretched into the object's rectangle.
-    QTransform scale;
-    scale.translate(x, y);
-    scale.scale(o.width / symbol.size.width(), o.height / symbol.size.height());
-    c.surface.fillPath(scale.map(symbol.path), Qt::black);
-    if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.moduleCount);
+    // The bars as rectangles on the printer's dots: whole dots a module, equal for equal modules.
+    const QPointF grid = c.job.dotGridOrigin;
+    const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave).translated(-grid), Qt::black);
+    if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.moduleCount);
+    if (c.job.verification)
+        c.job.verification->check(o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
+                                  QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'), c.errors);
 }
 
 }  // namespace
@@ -212,12 +207,13 @@ QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintR
 
 namespace {
 
-void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext& c) {
-    const bool face6 = o.name.left(3).toUpper() == QLatin1String("PD6");
+void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectContext& c) {
+    const LabelObject& o = b.object;
+    const bool face6 = b.face6;
     const QString program = (face6 ? c.values.face6Program : c.values.topProgram).trimmed();
     const bool named = face6 ? !program.isEmpty() : !program.isEmpty() || !c.record.listName.trimmed().isEmpty();
     if (!named) {
-        if (!c.suppressFace6Errors) {
+        if (!c.job.settings.suppressErrors) {
             printNote(c.surface, x, y, QStringLiteral("CNC Program Name"),
                       face6 ? QStringLiteral("Not Specified (F6)") : QStringLiteral("Not Specified"));
             c.errors.append(face6 ? QStringLiteral("CNC Program Name Not Specified   (Bottom)")
@@ -225,12 +221,12 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         }
         return;
     }
-    if (o.y < -99) return;
-    const QString tpe = c.label.attribString(o.name, QStringLiteral("Tpe")).trimmed();
-    const bool isProgram = tpe.mid(2, 1) == QLatin1String("1");
-    const int items = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Itm"))));
-    const int seq = roundHalfEven(c.label.attribValue(o.name, QStringLiteral("SeqNum")));
-    const int limit = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("Lim"))));
+    if (b.aboveLabel) return;
+    const QString& tpe = b.tpe;
+    const bool isProgram = b.programBarcode;
+    const int items = b.items;
+    const int seq = b.sequence;
+    const int limit = b.limit;
     // The set's own errors (about its program), once for the label however many symbols it has.
     const auto reportOnce = [&c](const QString& error) {
         if (c.reported2dErrors.contains(error)) return;
@@ -241,7 +237,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
     QByteArray file;
     bool tooLarge = false;  // decided from the file's size, without reading it
     if (isProgram && (items & 32)) {
-        ProgramFileCache own(c.cncFolder, c.folderListMode);
+        ProgramFileCache own(c.job.cncFolder, c.job.folderListMode, c.job.outputs);
         ProgramFileCache& programs = c.programs ? *c.programs : own;
         const ProgramFile& found = programs.find(program);
         if (found.refused) reportOnce(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
@@ -264,20 +260,19 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
                         (face6 ? QStringLiteral("   (Bottom)") : QString()));
         return;
     }
-    const double aspect = o.height > 0 ? double(o.width) / o.height : 1.0;
-    static const Preferences defaults;
-    const Preferences& prefs = c.preferences ? *c.preferences : defaults;
+    const JobSettings& settings = c.job.settings;
     if (!isProgram || seq == 1) {
         const int allowed = isProgram ? limit : 1;
-        const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' + QByteArray::number(aspect) + ',' +
-                               prefs.ecl.toUtf8() + ',' + prefs.pdfScale.toUtf8();
+        const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' + QByteArray::number(b.aspect) + ',' +
+                               settings.pdf417Key;
+        Pdf417Reuse* reuse = c.job.pdf417Reuse;
         if (tooLarge) {
             *c.last2d = Pdf417Encoding{};  // status 0: too large for the allocated symbols
-        } else if (c.cache && c.cache->key == key) {
-            *c.last2d = c.cache->encoding;
+        } else if (reuse && reuse->key == key) {
+            *c.last2d = reuse->encoding;
         } else {
-            *c.last2d = encodePdf417(pdf417Payload(content), allowed, aspect, prefs);
-            if (c.cache) *c.cache = {key, *c.last2d};
+            *c.last2d = encodePdf417(pdf417Payload(content), allowed, b.aspect, settings.preferences);
+            if (reuse) *reuse = {key, *c.last2d};
         }
     }
 
@@ -290,7 +285,7 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
         if (slot < 1 || slot > static_cast<int>(e.symbols.size())) {
             c.errors.append(QStringLiteral("Expected elements missing from %1  File may be corrupted.  "
                                            "%2 is symbol %3 of a set of %4.")
-                                .arg(c.labelName, o.name).arg(seq).arg(e.symbols.size()));
+                                .arg(c.job.labelName, o.name).arg(seq).arg(e.symbols.size()));
             return;
         }
         if (o.width <= 0 || o.height <= 0) {
@@ -298,12 +293,24 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
             return;
         }
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
-        c.surface.x1 = x;
-        c.surface.y1 = y;
-        c.surface.x2 = x + o.width;
-        c.surface.y2 = y + o.height;
-        c.surface.drawPicture(std::make_shared<const QImage>(symbol.modules));
-        if (c.smallModules) c.smallModules->add(o.name, o.width, symbol.modules.width());
+        // Whole dots a module and a row, the corner on a dot.
+        const QPointF grid = c.job.dotGridOrigin;
+        const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+        const QRectF place = layout.drawnTwips().translated(-grid);
+        c.surface.x1 = place.left();
+        c.surface.y1 = place.top();
+        c.surface.x2 = place.right();
+        c.surface.y2 = place.bottom();
+        c.surface.drawPicture(c.job.dotImages ? c.job.dotImages->image(symbol, layout, c.job.settings.pixelShave)
+                                              : std::make_shared<const QImage>(dotModuleImage(symbol, layout, c.job.settings.pixelShave)));
+        if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.modules.width());
+        if (c.job.verification) {
+            // Named by the content's text up to its end mark, not the program file's bytes.
+            const qsizetype end = content.indexOf('!');
+            QString shown = QLatin1Char('"') + QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) + QLatin1Char('"');
+            if (e.symbols.size() > 1) shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
+            c.job.verification->check(o.name, symbol, 0, layout, c.job.settings.pixelShave, shown, c.errors);
+        }
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
         reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
@@ -315,6 +322,19 @@ void draw2dBarcode(const LabelObject& o, double x, double y, LabelObjectContext&
 }
 
 }  // namespace
+
+JobSettings JobSettings::from(const Preferences& preferences, double printerDpi) {
+    JobSettings s;
+    s.printerDpi = printerDpi > 0 ? printerDpi : labelPrinterDpi(preferences.pdfDpi);
+    s.pixelShave = pixelShaveDots(preferences.pdfPixShave);
+    s.preferences = preferences;
+    s.suppressErrors = preferences.suppressErrors;
+    s.pdf417Key = preferences.ecl.toUtf8() + ',' + preferences.pdfScale.toUtf8();
+    s.cupUnits = cupUnitsFrom(preferences.cupMode);
+    s.holeSymbolSize = holeSymbolSizeFrom(preferences.drillSize);
+    s.holeSymbolHollow = preferences.drillFill;
+    return s;
+}
 
 QStringList SmallModules::lines() const {
     QStringList lines;
@@ -380,7 +400,10 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     // prefix that fits. A longer prefix is never narrower, so that prefix is found by doubling
     // from the start and then halving: a field of a megabyte costs a few dozen measurements of
     // the prefixes near the box's width, not one of the whole text per character.
-    const QFontMetricsF metrics(twipsFont(family, size, bold, false, false));
+    return fitFieldText(text, QFontMetricsF(twipsFont(family, size, bold, false, false)), width);
+}
+
+QString fitFieldText(const QString& text, const QFontMetricsF& metrics, double width) {
     const double limit = width - kFieldPrintMargin;
     const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
     // A long field is never measured whole: only characters without width could fit more than
@@ -402,99 +425,66 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
     return text.left(fitting);
 }
 
-void drawLabelObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {
-    const QString code = o.name.left(3).toUpper();
-    const bool aboveLabel = o.y < -99;
+void drawLabelObject(const CompiledObject& o, double x, double y, LabelObjectContext& c) {
     PrintSurface& s = c.surface;
     s.textAlign = TextAlign::LeftTop;
-    if (c.drawingsAhead && c.drawingsAhead->recorder && code != QLatin1String("ICN") &&
-        code != QLatin1String("IC6") && code != QLatin1String("GRP"))
+    if (c.drawingsAhead && c.drawingsAhead->recorder && o.code != ObjectCode::PartDrawing && o.code != ObjectCode::Group)
         return;  // only the part drawings are drawn ahead
-
-    if (code == QLatin1String("GEO")) {
-        const QString name = o.name.toUpper();
-        std::optional<Figure> figure;
-        if (name.contains(QLatin1String("CIRCLE")) || name.contains(QLatin1String("OVAL"))) figure = Figure::Ellipse;
-        else if (name.contains(QLatin1String("RECT"))) figure = Figure::Rectangle;
-        else if (name.contains(QLatin1String("LINE"))) figure = Figure::Line;
-        if (!figure) return;
-        s.x1 = x;
-        s.y1 = y;
-        s.x2 = x + o.width;
-        s.y2 = y + o.height;
-        s.brushStyle = BrushStyle::Hollow;
-        s.drawFigure(*figure);
-        return;
+    switch (o.code) {
+        case ObjectCode::Shape:
+            if (!o.figure) return;
+            s.x1 = x;
+            s.y1 = y;
+            s.x2 = x + o.object.width;
+            s.y2 = y + o.object.height;
+            s.brushStyle = BrushStyle::Hollow;
+            s.drawFigure(*o.figure);
+            return;
+        case ObjectCode::LinearBarcode: drawLinearBarcode(o, x, y, c); return;
+        case ObjectCode::Pdf417:
+            if (c.last2d) draw2dBarcode(o, x, y, c);
+            return;
+        default: break;
     }
-    if (code == QLatin1String("BAR") || code == QLatin1String("BA6")) {
-        drawLinearBarcode(o, x, y, c);
-        return;
-    }
-    if (code == QLatin1String("PDF") || code == QLatin1String("PD6")) {
-        if (c.last2d) draw2dBarcode(o, x, y, c);
-        return;
-    }
-    if (aboveLabel) return;
-    if (code == QLatin1String("IMG") || code == QLatin1String("GPH") || code == QLatin1String("GP6")) {
-        drawPictureObject(o, x, y, c);
-        return;
-    }
-    if (code == QLatin1String("CUP") || code == QLatin1String("CU6")) {
-        drawCupTableObject(o, x, y, c);
-        return;
-    }
-    if (code == QLatin1String("ICN") || code == QLatin1String("IC6")) {
-        drawPartIcon(o, x, y, c, code == QLatin1String("IC6"));
-        return;
-    }
-
-    const TextStyle style = textStyleOf(o.attributes);
-    const bool arial = c.inGroup && c.groupTextInArial;
-    const QString font = arial ? QStringLiteral("Arial") : c.label.attribString(o.name, QStringLiteral("Font"));
-    const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
-    if (code == QLatin1String("TXT")) {
-        printTextAt(s, font, size, style, o, x, y, o.data, c.paperWidth);
-    } else if (code == QLatin1String("DAT")) {
-        const int f = roundHalfEven(leadingNumber(c.label.attribString(o.name, QStringLiteral("FldNumb"))));
-        if (f > c.table.fieldCount()) return;
-        const QString face = arial ? QStringLiteral("Arial")
-                                   : unquoted(c.label.attribString(o.name, QStringLiteral("ObjectFontName")));
-        const QString field = c.table.field(c.record.row, f).trimmed();
-        const bool bold = c.label.attribValue(o.name, QStringLiteral("FontBold")) != 0;
-        QString text = fitFieldText(field, face.isEmpty() ? QStringLiteral("Arial") : face,
-                                    c.label.attribValue(o.name, QStringLiteral("FontSize")), bold, o.width);
-        if (c.fieldCuts && text.size() < field.size()) c.fieldCuts->add(f, field, text);
-        if (face.contains(QLatin1String("3 of 9"), Qt::CaseInsensitive))
-            text = QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
-        printTextAt(s, face, size, style, o, x, y, text, c.paperWidth);
-    } else if (code == QLatin1String("FLD")) {
-        printTextAt(s, font, size, style, o, x, y, c.values.fieldCode.left(3), c.paperWidth);
-    } else if (code == QLatin1String("DTE")) {
-        printTextAt(s, font, size, style, o, x, y, c.now.date().toString(QStringLiteral("MM-dd-yyyy")), c.paperWidth);
-    } else if (code == QLatin1String("TIM")) {
-        printTextAt(s, font, size, style, o, x, y, c.now.time().toString(QStringLiteral("HH:mm:ss")), c.paperWidth);
-    } else if (code == QLatin1String("GRP")) {
-        // The members lie off the label; each prints by its own routine where it stood in the
-        // group, kept relative to the first member so a moved group takes its members along.
-        std::optional<QPointF> first;
-        for (int k = 1;; ++k) {
-            const QString member = c.label.attribString(o.name, QStringLiteral("OBJ%1").arg(k));
-            if (member.isEmpty()) break;
-            const LabelObject* m = c.label.object(member);
-            if (!m || m->name.left(3).toUpper() == QLatin1String("GRP")) continue;
-            const QPointF place(c.label.attribValue(member, QStringLiteral("X")),
-                                c.label.attribValue(member, QStringLiteral("Y")));
-            if (!first) first = place;
-            const QPointF offset = place - *first;
-            LabelObject placed = *m;
-            placed.x = o.x + static_cast<int>(offset.x());
-            placed.y = o.y + static_cast<int>(offset.y());
-            const bool wasInGroup = std::exchange(c.inGroup, true);
-            drawLabelObject(placed, x + offset.x(), y + offset.y(), c);
-            c.inGroup = wasInGroup;
+    if (o.aboveLabel) return;
+    const bool arial = c.inGroup && c.job.groupTextInArial;
+    const SurfaceFont& font = arial ? o.arialFont : o.font;
+    switch (o.code) {
+        case ObjectCode::Picture:
+        case ObjectCode::DataPicture: drawPictureObject(o, x, y, c); return;
+        case ObjectCode::CupTable: drawCupTableObject(o, x, y, c); return;
+        case ObjectCode::PartDrawing: drawPartIcon(o.object, x, y, c, o.face6); return;
+        case ObjectCode::Text: printTextAt(s, o, font, x, y, o.object.data, c.job.paperWidth); return;
+        case ObjectCode::DataField: {
+            if (!c.job.table || o.field > c.job.table->fieldCount()) return;
+            const QString field = c.job.table->field(c.record.row, o.field).trimmed();
+            QString text = arial ? fitFieldText(field, QStringLiteral("Arial"), o.fitSize, o.fitBold, o.object.width)
+                                 : fitFieldText(field, *o.fitMetrics, o.object.width);
+            if (c.job.fieldCuts && text.size() < field.size()) c.job.fieldCuts->add(o.field, field, text);
+            if (o.code39Font && !arial) text = QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
+            printTextAt(s, o, font, x, y, text, c.job.paperWidth);
+            return;
         }
+        case ObjectCode::MachineField: printTextAt(s, o, font, x, y, c.values.fieldCode.left(3), c.job.paperWidth); return;
+        case ObjectCode::Date:
+            printTextAt(s, o, font, x, y, c.job.now.date().toString(QStringLiteral("MM-dd-yyyy")), c.job.paperWidth);
+            return;
+        case ObjectCode::Time:
+            printTextAt(s, o, font, x, y, c.job.now.time().toString(QStringLiteral("HH:mm:ss")), c.job.paperWidth);
+            return;
+        case ObjectCode::Group:
+            for (const CompiledObject& member : o.members) {
+                const bool wasInGroup = std::exchange(c.inGroup, true);
+                drawLabelObject(member, x + member.groupOffset.x(), y + member.groupOffset.y(), c);
+                c.inGroup = wasInGroup;
+            }
+            return;
+        default: return;
     }
-    // Pictures, part drawings and cup tables are drawn by their own routines.
+}
+
+void drawLabelObject(const LabelDocument& label, const LabelObject& object, double x, double y, LabelObjectContext& c) {
+    drawLabelObject(compileObject(label, object, c.job.pictureFolder), x, y, c);
 }
 
 }  // namespace varnook

@@ -9,7 +9,10 @@
 #include "barcode/Pdf417.h"
 #include "base/Settings.h"
 #include "labeldoc/LabelDocument.h"
+#include "cnc/CupTable.h"
 #include "cnc/SpindleTable.h"
+#include "printing/BarcodePrint.h"
+#include "printing/CompiledLabel.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintRecords.h"
 #include "printing/ProgramFiles.h"
@@ -85,28 +88,37 @@ private:
     QHash<QString, size_t> index_;
 };
 
-/// What an object routine needs besides the object: the surface, the label's record and values.
-struct LabelObjectContext {
-    PrintSurface& surface;
-    const LabelDocument& label;
-    const PrintRecord& record;
-    const LabelValues& values;
-    const PartTable& table;      ///< the job's copy of the part table
+/// The settings a job's labels read, taken from the preferences once before the job: no label
+/// reads the settings file or parses a preference again.
+struct JobSettings {
+    Preferences preferences;          ///< as the job was given them (PDF417 error correction and scale)
+    bool suppressErrors = false;      ///< " Suppress F6 Errors"
+    QByteArray pdf417Key;             ///< error correction and scale, part of a reused encode's key
+    CupUnits cupUnits = CupUnits::AsProgram;
+    float holeSymbolSize = 30;        ///< part drawings' hole symbols
+    bool holeSymbolHollow = false;
+    double printerDpi = kDefaultPrinterDpi;  ///< the target resolution: barcodes lie on its dots
+    double pixelShave = 0;                   ///< dots off every bar's width ([PDFPrinting] PDFPixShave)
+
+    /// printerDpi: the job's target resolution; 0 takes PDFDPI, else 203.
+    static JobSettings from(const Preferences& preferences, double printerDpi = 0);
+};
+
+/// The previous label's 2D encode: consecutive labels with the same content reuse its symbols.
+struct Pdf417Reuse {
+    QByteArray key;
+    Pdf417Encoding encoding;
+};
+
+/// What every label of a job shares: the settings, the job's data and caches, and where it
+/// reports. Made once per job (and per thread that draws its labels).
+struct LabelJobContext {
+    const PartTable* table = nullptr;  ///< the job's copy of the part table; none: no data fields
     QDateTime now;
-    QStringList& errors;         ///< the print error list
-    bool suppressFace6Errors = false;  ///< " Suppress F6 Errors"
-    const Preferences* preferences = nullptr;
+    JobSettings settings;
     QString cncFolder;
     bool folderListMode = false;
     QString labelName;
-    Pdf417Encoding* last2d = nullptr;   ///< the label's last 2D encode, reused by its siblings
-    /// The previous label's encode: consecutive labels with the same content reuse its symbols.
-    struct Pdf417Cache {
-        QByteArray key;
-        Pdf417Encoding encoding;
-    }* cache = nullptr;
-    /// The label's program files, read once and shared by its objects.
-    ProgramFileCache* programs = nullptr;
     /// Where relative picture paths lie: the label's folder.
     QString pictureFolder;
     /// The job's pictures, decoded once however many labels show them.
@@ -115,31 +127,58 @@ struct LabelObjectContext {
     const OutputGuard* outputs = nullptr;
     /// The CNC folder's spindle offsets, for G-code drilling.
     const SpindleTable* spindles = nullptr;
+    /// The paper's width in twips, which bounds what a long text can show; 0 when not known.
+    double paperWidth = 0;
+    /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
+    bool groupTextInArial = false;
+    /// The previous label's 2D encode, reused by the next label of the same content; none: not kept.
+    Pdf417Reuse* pdf417Reuse = nullptr;
+    /// The drawings this thread recorded, put down again where the same program comes back.
+    PartDrawingMemo* drawingMemo = nullptr;
+    /// Where data fields that print cut are counted; none: not reported.
+    FieldCuts* fieldCuts = nullptr;
+    /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
+    SmallModules* smallModules = nullptr;
+    /// The page point that the drawing's (0, 0) stands for: barcodes lie on the page's dots. The
+    /// print job draws on the page itself; the designer draws a label at its own corner.
+    QPointF dotGridOrigin;
+    /// The job's 2D symbol images on the dot grid; none: one made for every symbol drawn.
+    DotImages* dotImages = nullptr;
+    /// Where every barcode drawn is read back; none: not verified.
+    BarcodeVerification* verification = nullptr;
+};
+
+/// What an object routine needs for one label besides the object: the job, the surface, the
+/// label's record and values, and what the label's objects share.
+struct LabelObjectContext {
+    const LabelJobContext& job;
+    PrintSurface& surface;
+    const PrintRecord& record;
+    const LabelValues& values;
+    QStringList& errors;         ///< the print error list
+    /// The label's last 2D encode, reused by its siblings; none: 2D barcodes are not drawn.
+    Pdf417Encoding* last2d = nullptr;
+    /// The label's program files, read once and shared by its objects.
+    ProgramFileCache* programs = nullptr;
     /// The job's part drawing context; its program variables and figure count start afresh for
     /// every label.
     DrawingContext* drawing = nullptr;
     /// The label's part drawings drawn on another thread: put on the page in their turn. While
     /// they are being drawn (recording), the label's other objects are passed over.
     LabelDrawings* drawingsAhead = nullptr;
-    /// The drawings this thread recorded, put down again where the same program comes back.
-    PartDrawingMemo* drawingMemo = nullptr;
-    /// The paper's width in twips, which bounds what a long text can show; 0 when not known.
-    double paperWidth = 0;
-    /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
-    bool groupTextInArial = false;
     bool inGroup = false;  ///< a group's member is being drawn
     /// What the label's 2D symbols put on the error list: the symbols of one set share their
     /// program, and a missing or oversized program is named once, not once per symbol.
     QStringList reported2dErrors = {};
-    /// Where data fields that print cut are counted; none: not reported.
-    FieldCuts* fieldCuts = nullptr;
-    /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
-    SmallModules* smallModules = nullptr;
 };
 
-/// Draws one object of the label at page position (x, y) (twips, label origin applied); top is
-/// the object's top relative to the label. Codes whose objects are not drawn yet draw nothing.
-void drawLabelObject(const LabelObject& object, double x, double y, LabelObjectContext& context);
+/// Draws one compiled object of the label at page position (x, y) (twips, label origin applied).
+/// Codes whose objects are not drawn yet draw nothing.
+void drawLabelObject(const CompiledObject& object, double x, double y, LabelObjectContext& context);
+
+/// The same for one object of label compiled on its own (the designer's way: one object drawn).
+void drawLabelObject(const LabelDocument& label, const LabelObject& object, double x, double y,
+                     LabelObjectContext& context);
 
 /// The content of a linear barcode object ("BAR", or "BA6" when face6) from its "Tpe", "Itm" and
 /// "Lim" attributes; nothing when the object draws no linear barcode.
@@ -169,5 +208,7 @@ QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* ali
 /// the object less 50 twips, measured in the object's font, size and weight; never more than
 /// kMaxTextOnPaper characters of it.
 QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width);
+/// The same with the font's metrics at hand.
+QString fitFieldText(const QString& text, const QFontMetricsF& metrics, double width);
 
 }  // namespace varnook

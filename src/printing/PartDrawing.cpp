@@ -86,13 +86,14 @@ PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelO
 
 /// The same label drawn on another surface with another drawing context.
 LabelObjectContext onSurface(const LabelObjectContext& c, PrintSurface& surface, DrawingContext& drawing) {
-    LabelObjectContext r{surface, c.label, c.record, c.values, c.table, c.now, c.errors,
-                         c.suppressFace6Errors, c.preferences, c.cncFolder, c.folderListMode, c.labelName,
-                         c.last2d, c.cache, c.programs, c.pictureFolder};
-    r.pictures = c.pictures;
-    r.spindles = c.spindles;
-    r.drawing = &drawing;
-    return r;
+    return LabelObjectContext{.job = c.job,
+                              .surface = surface,
+                              .record = c.record,
+                              .values = c.values,
+                              .errors = c.errors,
+                              .last2d = c.last2d,
+                              .programs = c.programs,
+                              .drawing = &drawing};
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void drawPartIcon(const LabelObject& o, double x, double y, LabelObjectContext& 
         ahead = nullptr;  // the label drew differently ahead: draw the rest here
         c.drawingsAhead = nullptr;
     }
-    PartDrawingMemo* memo = c.programs ? c.drawingMemo : nullptr;
+    PartDrawingMemo* memo = c.programs ? c.job.drawingMemo : nullptr;
     std::optional<PartDrawingKey> key;
     bool keep = false;
     if (memo) {
@@ -180,7 +181,7 @@ void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c
                     static_cast<float>(o.height), mirrored);
     dc.mirrorDrawing = mirrored;
 
-    ProgramFileCache own(c.cncFolder, c.folderListMode);
+    ProgramFileCache own(c.job.cncFolder, c.job.folderListMode, c.job.outputs);
     ProgramFileCache& programs = c.programs ? *c.programs : own;
     const ProgramFile& found = programs.findDrawingProgram(name);
     ProgramKind kind = ProgramKind::None;

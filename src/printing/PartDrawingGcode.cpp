@@ -9,8 +9,8 @@ void drawGcodeDrawing(const PartDrawingRequest& request) {
     GcodeProgram program;
     program.name = request.programName;
     program.mirror = request.mirrored;
-    program.spindles = c.spindles;
-    program.suppressErrors = c.suppressFace6Errors;
+    program.spindles = c.job.spindles;
+    program.suppressErrors = c.job.settings.suppressErrors;
     // The bytes of the file that was found (".CNC" appended or not), read once per label.
     const QByteArray bytes = c.programs ? c.programs->drawingProgramBytes(request.programName)
                                         : request.programText.toString().toLatin1();

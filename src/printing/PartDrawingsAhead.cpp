@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "labeldoc/LabelDocument.h"
+#include "printing/CompiledLabel.h"
 
 namespace varnook {
 
@@ -250,10 +251,8 @@ std::optional<LabelDrawings> PartDrawingsAhead::take(int label) {
 }
 
 bool hasPartDrawings(const LabelDocument& label) {
-    for (const LabelObject& o : label.objects()) {
-        const QString code = o.name.left(3).toUpper();
-        if (code == QLatin1String("ICN") || code == QLatin1String("IC6")) return true;
-    }
+    for (const LabelObject& o : label.objects())
+        if (objectCodeOf(o.name) == ObjectCode::PartDrawing) return true;
     return false;
 }
 

@@ -15,7 +15,7 @@
 #include "base/TwipsFont.h"
 #include "cnc/CupTable.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/LabelObjects.h"
 
 namespace varnook {
@@ -143,20 +143,20 @@ void printSmall(PrintSurface& s, double x, double y, double size, const QString&
 
 }  // namespace
 
-void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {
+void drawPictureObject(const CompiledObject& picture, double x, double y, LabelObjectContext& c) {
     PrintSurface& s = c.surface;
-    const QString code = o.name.left(3).toUpper();
+    const LabelObject& o = picture.object;
     QString shown;  // the path as the error line names it
     QString path;
     QString notFound;
-    if (code == QLatin1String("IMG")) {
+    if (picture.code == ObjectCode::Picture) {
         shown = o.data;
-        path = findPictureFile(c.pictureFolder, o.data);
+        path = picture.picturePath;
         notFound = QStringLiteral("Graphic Not Found: ");
     } else {
-        const QString name = (code == QLatin1String("GP6") ? c.values.face6GraphicName : c.values.graphicName).trimmed();
+        const QString name = (picture.face6 ? c.values.face6GraphicName : c.values.graphicName).trimmed();
         if (name.isEmpty()) {
-            if (!c.suppressFace6Errors) {
+            if (!c.job.settings.suppressErrors) {
                 printSmall(s, x, y, 6, QStringLiteral("Data Dependant Graphic"));
                 printSmall(s, x, y + 120, 6, QStringLiteral("Not Specified"));
             }
@@ -167,9 +167,8 @@ void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectCont
             c.errors.append(QStringLiteral("The graphic name \"%1\" leaves the picture folder.").arg(name));
             return;
         }
-        const QString folder = c.label.attribString(o.name, QStringLiteral("Path"));
-        shown = folder + name;
-        path = findPictureFile(c.pictureFolder, shown);
+        shown = picture.pictureFolder + name;
+        path = findPictureFile(c.job.pictureFolder, shown);
         notFound = QStringLiteral("Data Dependant Graphic Not Found: ");
     }
     if (path.isEmpty() || QFileInfo(path).isDir()) {
@@ -177,45 +176,43 @@ void drawPictureObject(const LabelObject& o, double x, double y, LabelObjectCont
         c.errors.append(notFound + shown);
         return;
     }
-    if (c.outputs && c.outputs->refuses(path)) {
+    if (c.job.outputs && c.job.outputs->refuses(path)) {
         printSmall(s, x, y, 3, c.values.topProgram);
-        c.errors.append(c.outputs->message());
+        c.errors.append(c.job.outputs->message());
         return;
     }
     PictureCache own;
-    const PictureCache::Entry& picture = (c.pictures ? *c.pictures : own).get(path, QSizeF(std::abs(o.width), std::abs(o.height)));
-    if (!picture.image) {
+    const PictureCache::Entry& found = (c.job.pictures ? *c.job.pictures : own).get(path, QSizeF(std::abs(o.width), std::abs(o.height)));
+    if (!found.image) {
         printSmall(s, x, y, 3, c.values.topProgram);
-        c.errors.append(picture.error);
+        c.errors.append(found.error);
         return;
     }
     s.x1 = x;
     s.y1 = y;
     s.x2 = x + o.width;
     s.y2 = y + o.height;
-    s.drawPicture(picture.image);
+    s.drawPicture(found.image);
 }
 
-void drawCupTableObject(const LabelObject& o, double x, double y, LabelObjectContext& c) {
-    const bool face6 = o.name.left(3).toUpper() == QLatin1String("CU6");
+void drawCupTableObject(const CompiledObject& cups, double x, double y, LabelObjectContext& c) {
+    const LabelObject& o = cups.object;
+    const bool face6 = cups.face6;
     QString program = face6 ? c.values.face6Program : c.values.topProgram;
     while (program.endsWith(QLatin1Char(' '))) program.chop(1);
     if (program.isEmpty()) return;
-    ProgramFileCache own(c.cncFolder, c.folderListMode);
+    ProgramFileCache own(c.job.cncFolder, c.job.folderListMode, c.job.outputs);
     ProgramFileCache& programs = c.programs ? *c.programs : own;
     // The file the drawing reads: the name as it stands, else with ".CNC".
     if (!programs.findDrawingProgram(program).found()) return;
     const QByteArray& bytes = programs.drawingProgramBytes(program);
-    const int cupMode = c.preferences ? c.preferences->cupMode : 0;
-    const CupTable table = readCupTable(bytes, cupUnitsFrom(cupMode));
+    const CupTable table = readCupTable(bytes, c.job.settings.cupUnits);
     for (const QString& line : table.linesWithoutTag)
         c.errors.append(QStringLiteral("Cup Line Without a T Tag in %1: %2").arg(program, line));
     if (table.isEmpty()) return;
 
     PrintSurface& s = c.surface;
-    const QString family = unquoted(c.label.attribString(o.name, QStringLiteral("Font")));
-    const double size = leadingNumber(c.label.attribString(o.name, QStringLiteral("FontSize")));
-    s.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family, size > 0 ? size : 10};
+    s.font = cups.font;
     s.textAlign = TextAlign::LeftTop;
     const bool mirrored = face6 ? c.values.face6Mirrored : c.values.topMirrored;
     const auto offsets = table.columnOffsets(mirrored);

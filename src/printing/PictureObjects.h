@@ -16,6 +16,7 @@
 
 namespace varnook {
 
+struct CompiledObject;
 struct LabelObjectContext;
 
 /// A graphic name from part data may only name a file inside its folder: no separator, no "..",
@@ -78,10 +79,10 @@ private:
 /// "IMG", "GPH" and "GP6": a fixed picture or the picture that the part data names, stretched
 /// into the object's rectangle at (x, y); a missing one prints the program name small and adds
 /// an error line.
-void drawPictureObject(const LabelObject& object, double x, double y, LabelObjectContext& context);
+void drawPictureObject(const CompiledObject& object, double x, double y, LabelObjectContext& context);
 
 /// "CUP" and "CU6": the hinge-cup table read from the program's cup lines, a column per cup,
 /// from right to left on a mirrored face.
-void drawCupTableObject(const LabelObject& object, double x, double y, LabelObjectContext& context);
+void drawCupTableObject(const CompiledObject& object, double x, double y, LabelObjectContext& context);
 
 }  // namespace varnook

@@ -1,5 +1,7 @@
 #include "printing/PrintJob.h"
 
+#include "barcode/BarcodeDots.h"
+
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -224,44 +226,59 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     surface.setPaperSize(paper);
     surface.startDoc();
     result.produced = true;
-    const LabelPositions& positions = in.labelSettings.positions;
-    LabelObjectContext::Pdf417Cache pdf417Cache;
+    // Compiled once: the per-label loop evaluates data and draws.
+    const CompiledLabel compiled = compileLabel(in.label, in.pictureFolder);
+    std::vector<QPointF> origins;  // of the labels at each place of a sheet
+    for (int m = 0; m < perPage; ++m)
+        origins.push_back(labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
+                          QPointF(in.printerOffset));
+    const JobSettings settings = JobSettings::from(in.preferences, in.printerDpi);
+    Pdf417Reuse pdf417Reuse;
     PictureCache pictures;  // decoded once per job
     if (!in.spindleError.isEmpty()) result.errors.append(in.spindleError);
-    const auto setHoleSymbols = [&in](DrawingContext& dc) {
-        dc.holeSymbolSize = holeSymbolSizeFrom(in.preferences.drillSize);
-        dc.holeSymbolHollow = in.preferences.drillFill;
+    const auto setHoleSymbols = [&settings](DrawingContext& dc) {
+        dc.holeSymbolSize = settings.holeSymbolSize;
+        dc.holeSymbolHollow = settings.holeSymbolHollow;
     };
     DrawingContext drawing(surface);  // part drawings
     setHoleSymbols(drawing);
     // Every second label's part drawings are drawn on a second thread: each its own context,
     // program files and recording, exactly as this thread would draw them.
     PartDrawingMemo memo, aheadMemo;  // each thread's recorded drawings
+    const LabelJobContext aheadJob{.table = &table,
+                                   .now = in.now,
+                                   .settings = settings,
+                                   .cncFolder = in.cncFolder,
+                                   .folderListMode = in.folderListMode,
+                                   .labelName = in.labelName,
+                                   .pictureFolder = in.pictureFolder,
+                                   .outputs = outputs,
+                                   .spindles = &in.spindles,
+                                   .paperWidth = paper.width(),
+                                   .drawingMemo = &aheadMemo};
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &table, &positions, perPage, &aheadMemo, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
-        const QPointF origin = labelOrigin(positions[static_cast<size_t>(label % perPage)], in.labelSettings.page) + QPointF(in.printerOffset);
+        const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder recorder;
         DrawingContext dc(recorder);
         setHoleSymbols(dc);
         out.programs.emplace(in.cncFolder, in.folderListMode, in.outputs.get());
         out.recorder = &recorder;
         QStringList errors;
-        LabelObjectContext context{recorder, in.label, r, values, table, in.now, errors,
-                                   in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                   in.folderListMode, in.labelName, nullptr, nullptr, &*out.programs,
-                                   in.pictureFolder};
-        context.spindles = &in.spindles;
-        context.outputs = in.outputs.get();
-        context.paperWidth = sheetSize(in.labelSettings.page).width();
-        context.drawing = &dc;
-        context.drawingsAhead = &out;
-        context.drawingMemo = &aheadMemo;
-        for (const LabelObject& object : in.label.objects())
-            drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+        LabelObjectContext context{.job = aheadJob,
+                                   .surface = recorder,
+                                   .record = r,
+                                   .values = values,
+                                   .errors = errors,
+                                   .programs = &*out.programs,
+                                   .drawing = &dc,
+                                   .drawingsAhead = &out};
+        for (const CompiledObject& object : compiled.objects)
+            drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
         out.recorder = nullptr;
     };
-    if (in.drawingsAhead && labels > 1 && hasPartDrawings(in.label)) {
+    if (in.drawingsAhead && labels > 1 && compiled.hasPartDrawings) {
         try {
             ahead = std::make_unique<PartDrawingsAhead>(gather, labels, drawLabelAhead);
         } catch (const std::system_error&) {
@@ -272,7 +289,29 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
     FieldCuts cuts;  // reported once per field and value at the end
-    SmallModules smallModules(in.printerDpi > 0 ? in.printerDpi : labelPrinterDpi(in.preferences.pdfDpi));
+    SmallModules smallModules(settings.printerDpi);
+    DotImages dotImages;
+    std::optional<BarcodeVerification> verification;
+    if (in.preferences.verifyBarcodes) verification.emplace(settings.printerDpi);
+    const bool reported = !settings.suppressErrors;
+    const LabelJobContext job{.table = &table,
+                              .now = in.now,
+                              .settings = settings,
+                              .cncFolder = in.cncFolder,
+                              .folderListMode = in.folderListMode,
+                              .labelName = in.labelName,
+                              .pictureFolder = in.pictureFolder,
+                              .pictures = &pictures,
+                              .outputs = outputs,
+                              .spindles = &in.spindles,
+                              .paperWidth = paper.width(),
+                              .groupTextInArial = in.groupTextInArial,
+                              .pdf417Reuse = &pdf417Reuse,
+                              .drawingMemo = in.drawingsAhead ? &memo : nullptr,
+                              .fieldCuts = reported ? &cuts : nullptr,
+                              .smallModules = reported ? &smallModules : nullptr,
+                              .dotImages = &dotImages,
+                              .verification = verification ? &*verification : nullptr};
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;
@@ -283,36 +322,28 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
                 progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
-            const QPointF origin = labelOrigin(positions[static_cast<size_t>(m)], in.labelSettings.page) + QPointF(in.printerOffset);
+            const QPointF origin = origins[static_cast<size_t>(m)];
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
             // Read once per label: the files its drawings read ahead come along.
             ProgramFileCache programs = drawnAhead ? std::move(*drawnAhead->programs)
                                                    : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
-            LabelObjectContext context{surface, in.label, record, values, table, in.now, result.errors,
-                                       in.preferences.suppressErrors, &in.preferences, in.cncFolder,
-                                       in.folderListMode, in.labelName, &last2d, &pdf417Cache, &programs,
-                                       in.pictureFolder};
-            context.pictures = &pictures;
-            context.outputs = outputs;
-            context.paperWidth = paper.width();
-            context.groupTextInArial = in.groupTextInArial;
-            context.spindles = &in.spindles;
-            context.drawing = &drawing;
-            if (!in.preferences.suppressErrors) {
-                context.fieldCuts = &cuts;
-                context.smallModules = &smallModules;
-            }
+            LabelObjectContext context{.job = job,
+                                       .surface = surface,
+                                       .record = record,
+                                       .values = values,
+                                       .errors = result.errors,
+                                       .last2d = &last2d,
+                                       .programs = &programs,
+                                       .drawing = &drawing,
+                                       .drawingsAhead = drawnAhead ? &*drawnAhead : nullptr};
+            if (verification) verification->beginLabel(k + 1);
             cuts.nextLabel();
-            if (in.drawingsAhead) context.drawingMemo = &memo;
-            if (drawnAhead) {
-                context.drawingsAhead = &*drawnAhead;
-                ++result.labelsDrawnAhead;
-            }
+            if (drawnAhead) ++result.labelsDrawnAhead;
             drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
             const qsizetype errorsBefore = result.errors.size();
-            for (const LabelObject& object : in.label.objects())
-                drawLabelObject(object, origin.x() + object.x, origin.y() + object.y, context);
+            for (const CompiledObject& object : compiled.objects)
+                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
             boundErrorLines(result.errors, errorsBefore);
             if (in.journal) {
                 JournalLabel entry;
@@ -343,6 +374,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     ahead.reset();  // its thread is done with aheadMemo
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
+    if (verification) {
+        result.errors.append(verification->lines());
+        result.barcodesVerified = verification->checked();
+        result.barcodesUnread = verification->failed();
+        result.unreadLabels = verification->unreadLabels();
+    }
     result.drawingsReused = memo.hits() + aheadMemo.hits();
     if (aborted) {
         surface.abortDoc();

@@ -54,8 +54,9 @@ struct PrintJobInput {
     bool drawingsAhead = true;
     /// The target printer's offset (twips, [PrinterOffsets]): every label moves by it.
     QPoint printerOffset;
-    /// The label printer's resolution (dpi), against which barcode modules are checked; 0 takes
-    /// [PDFPrinting] PDFDPI from the preferences, else 203.
+    /// The target resolution (dpi, `targetResolution`): barcodes are laid on its dots, checked for
+    /// modules too small and read back at it; 0 takes [PDFPrinting] PDFDPI from the preferences,
+    /// else 203.
     double printerDpi = 0;
     /// The print journal's record of this job: every label drawn is told to it page by page, and
     /// whoever puts the pages out tells it each page as it goes (none: nothing is recorded).
@@ -76,6 +77,11 @@ struct PrintJobResult {
     int pagesPut = 0;            ///< pages a page sink has put out
     int labelsDrawnAhead = 0;    ///< labels whose part drawings were drawn on the second thread
     int drawingsReused = 0;      ///< part drawings put down again from an equal one's recording
+    /// Barcode verification (Preferences::verifyBarcodes): symbols read back, those that did not
+    /// read as they carry, and the labels (counted from 1) that hold one, in order.
+    int barcodesVerified = 0;
+    int barcodesUnread = 0;
+    std::vector<int> unreadLabels;
 };
 
 /// Callbacks of a running job. They run on the job's thread.

@@ -9,7 +9,11 @@
 
 namespace varnook {
 
-PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {}
+PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {
+    thread_.setMaxThreadCount(1);
+    thread_.setExpiryTimeout(-1);
+    thread_.setObjectName(QStringLiteral("print jobs"));
+}
 
 PrintJobRunner::~PrintJobRunner() {
     abort();
@@ -38,11 +42,7 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
             emit pageReady(index);
         }, Qt::QueuedConnection);
     };
-    hooks.label = [this, job](int label, int labels, const QString& program) {
-        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
-            if (job == job_ && running_) emit progress(label, labels, program);
-        }, Qt::QueuedConnection);
-    };
+    hooks.label = progressHooks(job).label;
     PrintJobResult result = runPrintJob(input, *document, &abort_, hooks);
     finalDocument_ = document;
     return result;
@@ -50,19 +50,59 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
 
 PrintJobResult PrintJobRunner::stream(const PrintJobInput& input, int job,
                                       const std::function<std::unique_ptr<PageSink>()>& makeSink) {
-    PrintJobProgress hooks;
-    hooks.label = [this, job](int label, int labels, const QString& program) {
-        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
-            if (job == job_ && running_) emit progress(label, labels, program);
-        }, Qt::QueuedConnection);
-    };
     const std::unique_ptr<PageSink> sink = makeSink ? makeSink() : nullptr;
     if (!sink) {
         PrintJobResult nowhere;
         nowhere.outputError = tr("The pages have nowhere to go.");
         return nowhere;
     }
-    return runPrintJob(input, *sink, &abort_, hooks);
+    return runPrintJob(input, *sink, &abort_, progressHooks(job));
+}
+
+PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
+                                     const std::function<std::unique_ptr<PageSink>()>& makeSink) {
+    PrintJobResult r;
+    try {
+        PageDocument pages;
+        pages.setPreview(false);
+        r = runPrintJob(input, pages, &abort_, progressHooks(job));
+        if (!r.produced || r.aborted || pages.pageCount() == 0) return r;
+        const std::unique_ptr<PageSink> sink = makeSink ? makeSink() : nullptr;
+        if (!sink) {
+            r.outputError = tr("The pages have nowhere to go.");
+            return r;
+        }
+        bool ok = sink->begin(pages.paperSize());
+        for (int i = 0; ok && i < pages.pageCount() && abort_.load() == 0; ++i) {
+            if (input.journal) input.journal->pageOut(i);
+            ok = sink->addPage(pages.page(i));
+        }
+        if (ok && abort_.load() == 0) {
+            ok = sink->finish();
+        } else if (ok) {
+            r.aborted = true;  // stopped before its output was complete
+            ok = false;
+        }
+        if (!ok) sink->cancel();
+        r.outputError = sink->error();
+        r.pagesPut = sink->pages();
+        if (input.journal)
+            input.journal->jobEnded(r.pagesPut, !r.outputError.isEmpty() ? r.outputError
+                                                : r.aborted ? QStringLiteral("aborted") : QString());
+    } catch (const std::exception& e) {
+        r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
+    }
+    return r;
+}
+
+PrintJobProgress PrintJobRunner::progressHooks(int job) {
+    PrintJobProgress hooks;
+    hooks.label = [this, job](int label, int labels, const QString& program) {
+        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
+            if (job == job_ && running_) emit progress(label, labels, program);
+        }, Qt::QueuedConnection);
+    };
+    return hooks;
 }
 
 bool PrintJobRunner::start(PrintJobInput input) {
@@ -79,6 +119,13 @@ bool PrintJobRunner::startStreaming(PrintJobInput input, std::function<std::uniq
     return true;
 }
 
+bool PrintJobRunner::startWhole(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+    if (running_) return false;
+    const int job = job_ + 1;
+    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] { return whole(in, job, makeSink); });
+    return true;
+}
+
 void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     running_ = true;
     abort_.store(0);
@@ -86,7 +133,7 @@ void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     pages_ = PageDocument();
     result_ = PrintJobResult();
     finalDocument_.reset();
-    future_ = QtConcurrent::run(std::move(work));
+    future_ = QtConcurrent::run(&thread_, std::move(work));
     auto* watcher = new QFutureWatcher<PrintJobResult>(this);
     connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher] {
         watcher->deleteLater();

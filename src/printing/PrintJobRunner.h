@@ -6,14 +6,16 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QThreadPool>
 
 #include "printing/PrintJob.h"
 #include "surface/PageDocument.h"
 
 namespace varnook {
 
-/// Runs print jobs on a worker thread, one at a time. Finished pages are handed over as soon as
-/// they are done (pageReady), so a preview shows the first page while the job goes on.
+/// Runs print jobs on its own long-lived worker thread, one at a time (a new thread per job would
+/// load and hint every font again). Finished pages are handed over as soon as they are done
+/// (pageReady), so a preview shows the first page while the job goes on.
 class PrintJobRunner : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,12 @@ public:
     /// and deletes the sink. result().outputError says when the output failed, and
     /// result().pagesPut how many pages went out. False when a job is running already.
     bool startStreaming(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink);
+    /// Starts a job drawn whole on the runner's thread and then put out through a sink on that
+    /// same thread: for short jobs one after another (the saw feed's sheets), which so draw with
+    /// warm font caches and start no thread of their own. result() as for startStreaming; an
+    /// abort while the pages go out cancels the output and counts as aborted. False when a job is
+    /// running already.
+    bool startWhole(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink);
     bool running() const { return running_; }
     /// Asks the running job to stop after the label it is drawing.
     void abort() { abort_.store(-1); }
@@ -46,9 +54,12 @@ signals:
 private:
     PrintJobResult run(const PrintJobInput& input, int job);
     PrintJobResult stream(const PrintJobInput& input, int job, const std::function<std::unique_ptr<PageSink>()>& makeSink);
+    PrintJobResult whole(const PrintJobInput& input, int job, const std::function<std::unique_ptr<PageSink>()>& makeSink);
+    PrintJobProgress progressHooks(int job);
     void launch(std::function<PrintJobResult()> work);
     void finishJob();
 
+    QThreadPool thread_;  // one thread that never expires
     std::atomic<int> abort_{0};
     bool running_ = false;
     int job_ = 0;

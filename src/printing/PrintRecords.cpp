@@ -149,12 +149,17 @@ bool PrintRecordReader::next(PrintRecord& rec) {
         copies_ = copiesOf(current_, nullptr);
         copy_ = 0;
     }
-    const auto& kf = in_.keyFields;
-    const int r = current_;
-    rec = PrintRecord();
-    rec.row = r;
+    rec = record(current_);
     rec.copy = ++copy_;
     rec.copies = copies_;
+    return true;
+}
+
+PrintRecord PrintRecordReader::record(int r) {
+    const PartTable& table = *in_.table;
+    const auto& kf = in_.keyFields;
+    PrintRecord rec;
+    rec.row = r;
     for (int k = 1; k <= table.fieldCount(); ++k) {
         if (!isKey_[static_cast<size_t>(k)]) continue;
         const QString text = table.field(r, k).trimmed();
@@ -175,7 +180,7 @@ bool PrintRecordReader::next(PrintRecord& rec) {
     }
     rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder_.code(rec.topMirror, rec.width, rec.length);
     rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder_.code(rec.face6Mirror, rec.width, rec.length);
-    return true;
+    return rec;
 }
 
 std::vector<PrintRecord> gatherPrintRecords(const GatherInput& in, std::vector<int>* matchedRows) {

@@ -70,6 +70,8 @@ public:
     int count(std::vector<int>* matchedRows = nullptr, QStringList* problems = nullptr) const;
     /// The next printable row's record; false after the last.
     bool next(PrintRecord& record);
+    /// The record of any row of the table (from 0), marked or not.
+    PrintRecord record(int row);
 
 private:
     bool printable(int row, std::vector<int>* matchedRows) const;

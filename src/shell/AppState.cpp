@@ -8,11 +8,13 @@
 
 #include "barcode/Barcodes.h"
 #include "base/Paths.h"
+#include "sawfeed/FeedTable.h"
 #include "sawfeed/WatchedFile.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
+#include "printing/TargetResolution.h"
 #include "surface/OutputFile.h"
 
 namespace varnook {
@@ -221,14 +223,58 @@ void AppState::clearDataTable() {
     countSelectedRows();
 }
 
-QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
-    if (!labelLoaded_ || partTable_.rowCount() == 0 || k < 1 || k > partTable_.fieldCount()) return {};
+void AppState::setAllRowsMarked(bool marked) {
+    partTable_.setAllMarked(marked);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::insertTableRow(int row) {
+    partTable_.insertRow(row);
+    partTable_.setMarked(row, false);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::insertTableField(int k) {
+    partTable_.insertField(k);
+    emit tableChanged();
+}
+
+void AppState::removeTableRows(int first, int last) {
+    for (int r = last; r >= first; --r) partTable_.removeRow(r);
+    emit tableChanged();
+    countSelectedRows();
+}
+
+void AppState::removeTableFields(int first, int last) {
+    for (int f = last; f >= first; --f) partTable_.removeField(f);
+    emit tableChanged();
+}
+
+void AppState::sortTableRows(int first, int last, int k, bool descending) {
+    partTable_.sortRows(first, last, k, descending);
+    emit tableChanged();
+}
+
+void AppState::showPendingRecords(const QStringList& records) {
+    pendingRecords_ = records;
+    fillFeedTable(partTable_, records);
+    applyFieldNames();  // announces the table
+    countSelectedRows();
+}
+
+bool AppState::partListFits(const LabelDocument& designed) const {
+    if (!labelLoaded_ || partTable_.rowCount() == 0) return false;
     // Field k means the same only in a label of the same type and field set as the list's.
     const QString lab = QLatin1String(LabelDocument::kLabName);
-    if (varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) != dataTypeCode() ||
-        designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
-                                                                       Qt::CaseInsensitive) != 0)
-        return {};
+    return varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) == dataTypeCode() &&
+           designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
+                                                                          Qt::CaseInsensitive) == 0;
+}
+
+QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
+    if (k < 1 || k > partTable_.fieldCount() || !partListFits(designed)) return {};
     QSet<QString> seen;
     QStringList values;
     for (int row = 0; row < partTable_.rowCount(); ++row) {
@@ -346,6 +392,19 @@ QString AppState::cncFolderPath(const QString& stored) const {
     return folder;
 }
 
+PrintJobInput AppState::feedJobInput(const FeedJob& job) {
+    if (job.kind == FeedJob::Kind::Key) {
+        PrintJobInput input = printJobInput(job.key);
+        input.keyCaseBlind = true;
+        return input;
+    }
+    fillFeedTable(partTable_, job.records);
+    applyFieldNames();  // announces the table
+    countSelectedRows();
+    pendingRecords_.clear();
+    return printJobInput();
+}
+
 PrintJobInput AppState::printJobInput(const QString& key) {
     PrintJobInput in;
     in.label = label_;
@@ -361,7 +420,7 @@ PrintJobInput AppState::printJobInput(const QString& key) {
         in.folderListMode = programsInFolder(in.cncFolder);
     in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
-    in.printerDpi = labelPrinterDpi(preferences_.pdfDpi);  // the queue's own resolution is not read yet
+    in.printerDpi = targetResolution(PrintTarget{labelPrinter_, {}}, preferences_.pdfDpi);
     in.labelName = labelFileName_;
     in.dataName = dataFileName_;
     in.pictureFolder = labelFolder_;

@@ -20,6 +20,7 @@
 #include "partdata/PartTable.h"
 #include "partdata/ProgramList.h"
 #include "partdata/ProgramListHost.h"
+#include "sawfeed/FeedEngine.h"
 #include "sawfeed/FeedSwitches.h"
 
 namespace varnook {
@@ -102,6 +103,21 @@ public:
     void setDataFile(const QString& folder, const QString& name) override;
     /// ClearDataTable.
     void clearDataTable();
+    // Edits of the part table. Each announces tableChanged, and counts the marked rows again
+    // where marks may have changed, so a window only listens.
+    void setAllRowsMarked(bool marked);
+    /// A new empty row at row (from 0), unmarked: an empty row is no label.
+    void insertTableRow(int row);
+    /// A new empty field before field k (from 1).
+    void insertTableField(int k);
+    /// Removes rows first to last (from 0).
+    void removeTableRows(int first, int last);
+    /// Removes fields first to last (from 1).
+    void removeTableFields(int first, int last);
+    /// Sorts rows first to last (from 0) by field k (from 1).
+    void sortTableRows(int first, int last, int k, bool descending);
+    /// The records of the feed's unfinished page fill the table, every row marked, as pending.
+    void showPendingRecords(const QStringList& records);
     /// Sets the column names and key-field columns from the current label. A field the label
     /// does not name keeps the name given here (fallbackNames[k - 1] for field k), if any.
     void applyFieldNames(const QStringList& fallbackNames = {});
@@ -114,6 +130,8 @@ public:
     /// The loaded part list's texts of field k, each once and not empty, for a label being
     /// designed: empty unless a list is loaded for a label of the same data type and field set.
     /// Of very many texts, the kMostFieldValues longest.
+    /// Whether the loaded part list is one of a designed label's data type and field set.
+    bool partListFits(const LabelDocument& designed) const;
     QStringList partListValues(const LabelDocument& designed, int k) const;
     static constexpr int kMostFieldValues = 2000;
     /// Ok of the CNC program list: one marked row per label (fillPartTableFromPrograms); the
@@ -154,6 +172,10 @@ public:
     /// A snapshot of everything a print job reads; its pages go to the label's printer, whose
     /// offset it takes (a job for another target sets printerOffset from that one's).
     PrintJobInput printJobInput(const QString& key = {});
+    /// The print job of a saw feed job: a sheet's records fill the part table (every row marked,
+    /// the label's field names; counted, the pending records done with), a key prints the rows
+    /// that match it, whatever their letter case.
+    PrintJobInput feedJobInput(const FeedJob& job);
     /// Why a job's output may not go to output: it is a file the job reads (the label, the part
     /// list, the settings file, the machine parameters, a picture the label shows, or one of
     /// more) or lies in its CNC program folder. A message naming both, or an empty text.

@@ -239,4 +239,41 @@ void PageDocument::drawPicture(std::shared_ptr<const QImage> picture) {
                                  static_cast<std::uint32_t>(page.pictures.size() - 1)});
 }
 
+void replayPage(const Page& page, PrintSurface& surface, QPointF offset) {
+    const double dx = offset.x(), dy = offset.y();
+    for (const PageOp& any : page.ops) {
+        if (const auto* op = std::get_if<TextOp>(&any)) {
+            surface.font = page.font(*op);
+            surface.textColor = page.color(op->color);
+            surface.textAlign = op->align;
+            surface.currentX = op->x + dx;
+            surface.currentY = op->y + dy;
+            surface.printText(page.text(*op));
+        } else if (const auto* op = std::get_if<FigureOp>(&any)) {
+            surface.x1 = op->x1 + dx;
+            surface.y1 = op->y1 + dy;
+            surface.x2 = op->x2 + dx;
+            surface.y2 = op->y2 + dy;
+            surface.brushStyle = op->brush;
+            surface.penColor = page.color(op->penColor);
+            surface.brushColor = page.color(op->brushColor);
+            surface.penWidth = op->penWidth;
+            surface.drawFigure(op->figure);
+        } else if (const auto* op = std::get_if<PolylineOp>(&any)) {
+            surface.penColor = page.color(op->color);
+            surface.penWidth = op->penWidth;
+            surface.drawPolyline(page.points(*op).translated(dx, dy));
+        } else if (const auto* op = std::get_if<PathOp>(&any)) {
+            surface.fillPath(page.path(*op).translated(dx, dy), page.color(op->color));
+        } else if (const auto* op = std::get_if<PictureOp>(&any)) {
+            const QRectF r = op->rect().translated(dx, dy);
+            surface.x1 = r.left();
+            surface.y1 = r.top();
+            surface.x2 = r.right();
+            surface.y2 = r.bottom();
+            surface.drawPicture(page.picture(*op));
+        }
+    }
+}
+
 }  // namespace varnook

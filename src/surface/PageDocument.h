@@ -82,6 +82,10 @@ struct Page {
     void shrinkToFit();
 };
 
+/// Draws a recorded page's operations again on a surface, moved by offset (twips): recorded
+/// objects put together on one page. The surface's drawing state is left as the last operation set it.
+void replayPage(const Page& page, PrintSurface& surface, QPointF offset = {});
+
 /// A print surface that records each page's operations, so that pages can be replayed onto any
 /// paint device: the preview, a PDF, PNG images or a printer.
 class PageDocument : public PrintSurface {

@@ -17,7 +17,7 @@ namespace varnook {
 
 // ---- PDF
 
-PdfPageWriter::PdfPageWriter(QString path) : file_(std::move(path)) {}
+PdfPageWriter::PdfPageWriter(QString path, bool grey) : file_(std::move(path)), grey_(grey) {}
 
 PdfPageWriter::~PdfPageWriter() { cancel(); }
 
@@ -31,6 +31,7 @@ bool PdfPageWriter::begin(QSizeF paperTwips) {
     const QString opened = file_.open();
     if (!opened.isEmpty()) return fail(opened);
     writer_ = std::make_unique<PdfWriter>(file_.device());
+    writer_->setGrey(grey_);
     return writer_->begin(paperTwips) || writeFailed();
 }
 

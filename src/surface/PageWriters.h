@@ -16,10 +16,10 @@
 namespace varnook {
 
 /// A PDF of the pages, written beside the target and renamed into place when complete. Each page
-/// goes to the file when it is added (see PdfWriter).
+/// goes to the file when it is added (see PdfWriter); grey writes every colour as its shade of grey.
 class PdfPageWriter : public PageSink {
 public:
-    explicit PdfPageWriter(QString path);
+    explicit PdfPageWriter(QString path, bool grey = false);
     ~PdfPageWriter() override;
     bool begin(QSizeF paperTwips) override;
     bool addPage(const Page& page) override;
@@ -30,6 +30,7 @@ private:
     bool writeFailed();
 
     OutputFile file_;
+    bool grey_ = false;
     std::unique_ptr<PdfWriter> writer_;
 };
 

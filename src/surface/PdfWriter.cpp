@@ -110,8 +110,8 @@ struct Ops {
     }
 };
 
-void appendColor(std::string& out, const QColor& color, const char* op) {
-    const QRgb rgb = color.rgb();
+void appendColor(std::string& out, const QColor& color, const char* op, bool grey) {
+    const QRgb rgb = grey ? qRgb(qGray(color.rgb()), qGray(color.rgb()), qGray(color.rgb())) : color.rgb();
     appendPdfNumber(out, qRed(rgb) / 255.0, 3);
     out += ' ';
     appendPdfNumber(out, qGreen(rgb) / 255.0, 3);
@@ -398,6 +398,7 @@ struct PdfWriter::Impl {
     std::string out;         // bytes not yet handed to the device
     qint64 flushed = 0;      // bytes handed to the device
     bool failed = false;
+    bool grey = false;       // every colour as its shade of grey
     std::vector<qint64> offsets{0};  // by object number; 0 is the free head
     Deflater deflater;
     std::string content;     // the page being written
@@ -550,13 +551,13 @@ struct PdfWriter::Impl {
         if (strokeKnown && strokeRgb == color.rgb()) return;
         strokeRgb = color.rgb();
         strokeKnown = true;
-        appendColor(content, color, "RG");
+        appendColor(content, color, "RG", grey);
     }
     void setFill(const QColor& color) {
         if (fillKnown && fillRgb == color.rgb()) return;
         fillRgb = color.rgb();
         fillKnown = true;
-        appendColor(content, color, "rg");
+        appendColor(content, color, "rg", grey);
     }
     void setLineWidth(double width) {
         if (width == lineWidth) return;
@@ -689,11 +690,11 @@ struct PdfWriter::Impl {
         const double width = key.width / 100.0, height = key.height / 100.0, pen = key.penWidth / 100.0;
         std::string form;
         if (key.stroked) {
-            appendColor(form, QColor(key.pen), "RG");
+            appendColor(form, QColor(key.pen), "RG", grey);
             appendPdfNumber(form, pen);
             form += " w\n";
         }
-        if (key.filled) appendColor(form, QColor(key.brush), "rg");
+        if (key.filled) appendColor(form, QColor(key.brush), "rg", grey);
         appendEllipse(form, 0, 0, width, height);
         form += key.stroked && key.filled ? "B" : key.stroked ? "S" : "f";
         const double margin = pen;  // room for the pen outside the ellipse
@@ -774,7 +775,7 @@ struct PdfWriter::Impl {
 
     void writePolylineSymbol(int number, qint32 pen, QRgb color) {
         std::string form;
-        appendColor(form, QColor(color), "RG");
+        appendColor(form, QColor(color), "RG", grey);
         appendPdfNumber(form, pen / 100.0);
         form += " w\n";
         qint32 left = 0, top = 0, right = 0, bottom = 0;
@@ -835,6 +836,8 @@ struct PdfWriter::Impl {
                                                                       : picture.convertToFormat(QImage::Format_Mono);
             QList<QRgb> table = mono.colorTable();
             while (table.size() < 2) table.push_back(table.isEmpty() ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            if (grey)
+                for (QRgb& c : table) c = qRgba(qGray(c), qGray(c), qGray(c), qAlpha(c));
             dictionary += " /ColorSpace [/Indexed /DeviceRGB 1 <";
             for (int i = 0; i < 2; ++i) {
                 appendHexByte(dictionary, static_cast<unsigned>(qRed(table[i])));
@@ -856,7 +859,8 @@ struct PdfWriter::Impl {
             for (int y = 0; y < mono.height(); ++y)
                 data.append(reinterpret_cast<const char*>(mono.constScanLine(y)), rowBytes);
         } else {
-            const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+            const QImage rgb = (grey ? picture.convertToFormat(QImage::Format_Grayscale8) : picture)
+                                   .convertToFormat(QImage::Format_RGB888);
             const size_t rowBytes = static_cast<size_t>(rgb.width()) * 3;
             data.reserve(rowBytes * static_cast<size_t>(rgb.height()));
             for (int y = 0; y < rgb.height(); ++y)
@@ -1178,7 +1182,7 @@ struct PdfWriter::Impl {
             if (tf.underlinePos <= tf.descent) offset = std::min(offset, tf.descent - 0.5);
             const double y = baseline + offset;
             content += "q 0 J ";
-            appendColor(content, color, "RG");
+            appendColor(content, color, "RG", grey);
             o.n(tf.lineWidth).op("w");
             o.n(std::floor(x)).n(y).op("m").n(std::floor(x + shaped->advance)).n(y).op("l S Q");
         }
@@ -1443,6 +1447,8 @@ struct PdfWriter::Impl {
 PdfWriter::PdfWriter(QIODevice* device) : d_(std::make_unique<Impl>(device)) {}
 
 PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::setGrey(bool grey) { d_->grey = grey; }
 
 bool PdfWriter::begin(QSizeF paperTwips) { return d_->begin(paperTwips); }
 

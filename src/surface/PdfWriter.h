@@ -31,6 +31,9 @@ public:
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
+    /// Before begin(): every colour, pictures included, is written as its shade of grey (qGray),
+    /// as a job printed without colour.
+    void setGrey(bool grey);
     /// Writes the header. Every call returns false once a write to the device failed.
     bool begin(QSizeF paperTwips);
     bool addPage(const Page& page);

@@ -10,11 +10,16 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QRubberBand>
+#include <QHelpEvent>
 #include <QScreen>
+#include <QToolTip>
 
+#include "base/Numbers.h"
 #include "base/TwipsFont.h"
+#include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelEditing.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "ui/ObjectPlaceholders.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 
@@ -25,6 +30,7 @@ constexpr double kPageMargin = LabelView::kMarginTwips;
 constexpr int kHandlePixels = 7;
 constexpr int kHitPixels = 4;         // lines and tiny objects are found this close
 constexpr int kDragStartPixels = 3;   // a press that moves less is a click
+constexpr int kCutCornerPixels = 9;   // the red corner of an object whose text is cut
 
 /// The label: white, with a thin border and a soft shadow.
 class PageItem : public QGraphicsItem {
@@ -51,44 +57,54 @@ QRect objectRect(const LabelObject& o) { return QRect(o.x, o.y, o.width, o.heigh
 }  // namespace
 
 /// One object, positioned at its X, Y so that moving the item moves the object. It keeps the
-/// object as it was drawn, so a later sync() sees whether anything but the place changed.
+/// object as it was drawn, so a later sync() sees whether anything but the place changed, and
+/// its drawing: what printing draws for it, or a stand-in, and in the editor its border.
 class ObjectItem : public QGraphicsItem {
 public:
-    ObjectItem(const LabelObject& object, const QString& pictureFolder)
-        : object_(object), folder_(pictureFolder) {
+    ObjectItem(const LabelObject& object, ObjectDrawing drawing, bool captions)
+        : object_(object), drawing_(std::move(drawing)), captions_(captions) {
         setPos(object.x, object.y);
         setData(kObjectNameKey, object.name);
         // Drawn once into a pixmap at the current zoom: dragging then only copies pixels.
         setCacheMode(DeviceCoordinateCache);
-        bounds_ = QRectF(0, 0, object.width, object.height).normalized();
-        if (object.kind == kKindText) {
-            // Text may run past its box: include what it really covers.
-            const TextStyle style = textStyleOf(object.attributes);
-            const QFontMetricsF metrics(twipsFont(style));
-            const QRectF text = metrics.boundingRect(QRectF(0, 0, object.width, object.height),
-                                                     Qt::AlignLeft | Qt::AlignTop, object.data);
-            bounds_ = bounds_.united(text.translated(style.align == 2 ? object.width - text.width()
-                                                     : style.align == 1 ? (object.width - text.width()) / 2
-                                                                        : 0,
-                                                     0));
-        }
-        bounds_.adjust(-40, -40, 40, 40);  // pens are centred on the outline
+        border_ = leadingNumber(attributeValue(object.attributes, QLatin1String("ObjectBorderStyle")).value_or(QString())) != 0;
+        const QRectF box = QRectF(object.x, object.y, object.width, object.height).normalized();
+        const QRectF drawn = drawing_.page ? drawing_.bounds.united(box) : box;
+        bounds_ = drawn.translated(-object.x, -object.y).adjusted(-40, -40, 40, 40);  // antialiased edges
     }
     QRectF boundingRect() const override { return bounds_; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
         p->translate(-object_.x, -object_.y);
-        paintDesignObject(*p, object_, folder_);
+        if (drawing_.page)
+            renderPage(*drawing_.page, *p);
+        else if (object_.kind != kKindAttributes && object_.kind != kKindEditBox)
+            paintPlaceholder(*p, object_, drawing_.note, captions_);
+        if (border_) {
+            // The object's box, as the border tool shows it; never printed.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing, false);
+            p->setPen(QPen(QColor(255, 0, 0), 0));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(object_.x, object_.y, object_.width, object_.height).normalized());
+            p->restore();
+        }
     }
     /// Whether the object differs from the one drawn in more than its place.
     bool sameDrawing(const LabelObject& o) const {
+        // A group draws its members, which may have changed without it.
+        if (o.name.left(3).compare(QLatin1String("GRP"), Qt::CaseInsensitive) == 0) return false;
         return o.kind == object_.kind && o.width == object_.width && o.height == object_.height &&
                o.data == object_.data && o.tableFormat == object_.tableFormat &&
-               o.pens == object_.pens && o.attributes == object_.attributes;
+               o.pens == object_.pens && o.attributes == object_.attributes && o.name == object_.name;
     }
+    /// Why printing draws nothing here, for the tooltip.
+    const QString& note() const { return drawing_.note; }
 
 private:
     LabelObject object_;
-    QString folder_;
+    ObjectDrawing drawing_;
+    bool captions_;
+    bool border_ = false;
     QRectF bounds_;
 };
 
@@ -123,12 +139,43 @@ void LabelView::setEditableDocument(LabelDocument* document) {
 }
 
 void LabelView::setPictureFolder(const QString& folder) {
+    if (folder == pictureFolder_) return;
     pictureFolder_ = folder;
     refresh();
 }
 
+void LabelView::setPartData(std::shared_ptr<const PrintJobInput> data) {
+    const int row = drawing_.row();
+    const bool had = drawing_.data() != nullptr;
+    drawing_ = DesignerDrawing(std::move(data));
+    // A list that arrives shows its first row; one that stays keeps the row chosen.
+    drawing_.setRow(had ? row : 0);
+    refresh();
+    Q_EMIT recordChanged();
+}
+
+void LabelView::setRecordRow(int row) {
+    if (row == drawing_.row() || (row < 0 && drawing_.row() < 0)) return;
+    drawing_.setRow(row);
+    refresh();
+    Q_EMIT recordChanged();
+}
+
+void LabelView::setSampleCaptions(bool on) {
+    if (on == captions_) return;
+    captions_ = on;
+    refresh();
+}
+
+QString LabelView::objectNote(const QString& objectName) const {
+    const ObjectItem* item = items_.value(objectName);
+    return item ? item->note() : QString();
+}
+
 void LabelView::addItem(const LabelObject& object, int z) {
-    auto* item = new ObjectItem(object, pictureFolder_);
+    // A moved object is drawn where it stands: the same at any place, but printing's
+    // measures (pictures at their drawn size) see the object as the label holds it.
+    auto* item = new ObjectItem(object, drawing_.draw(*document_, object, pictureFolder_), captions_);
     item->setZValue(z);
     scene_->addItem(item);
     items_.insert(object.name, item);
@@ -152,6 +199,8 @@ void LabelView::refresh() {
     page_ = nullptr;
     if (!document_) return;
     setPageRect();
+    const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
+    labAttributes_ = lab ? lab->attributes : QString();
     int z = 0;
     for (const LabelObject& object : document_->objects()) {
         if (object.kind == kKindAttributes) continue;
@@ -163,6 +212,12 @@ void LabelView::refresh() {
 
 void LabelView::sync() {
     if (!document_) {
+        refresh();
+        return;
+    }
+    // The "Lab" object's key fields say what every object shows of a row.
+    if (const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
+        (lab ? lab->attributes : QString()) != labAttributes_) {
         refresh();
         return;
     }
@@ -477,12 +532,14 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             if (dragged_ && !dragOffset_.isNull()) {
                 if (snap_) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
                 sync();
-                Q_EMIT objectsEdited();
+                Q_EMIT objectsEdited(Edit::Move);
             }
             break;
         case Drag::Resize:
+            if (dragged_) Q_EMIT objectsEdited(Edit::Resize);
+            break;
         case Drag::Column:
-            if (dragged_) Q_EMIT objectsEdited();
+            if (dragged_) Q_EMIT objectsEdited(Edit::ColumnWidth);
             break;
         case Drag::Band: {
             band_->hide();
@@ -540,7 +597,7 @@ void LabelView::keyPressEvent(QKeyEvent* event) {
     moveSelection(*editable_, direction.x() * stepX, direction.y() * stepY);
     if (byGrid) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
     sync();
-    Q_EMIT objectsEdited();
+    Q_EMIT objectsEdited(Edit::Nudge);
 }
 
 void LabelView::dragEnterEvent(QDragEnterEvent* event) {
@@ -602,6 +659,7 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
             painter->restore();
         }
     }
+    if (!cutMarks_.isEmpty()) drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
     if (!editable_ || editable_->selection().isEmpty()) return;
     // Selection marks in screen pixels, whatever the zoom.
     painter->save();
@@ -637,6 +695,63 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
         }
     }
     painter->restore();
+}
+
+void LabelView::setCutMarks(const QHash<QString, QString>& tips) {
+    if (tips == cutMarks_) return;
+    cutMarks_ = tips;
+    viewport()->update();
+}
+
+void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
+    // Over the objects' drawing, in screen pixels: a red outline and a red top-right corner.
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QColor red(220, 30, 30);
+    for (auto it = cutMarks_.cbegin(); it != cutMarks_.cend(); ++it) {
+        const LabelObject* o = document_->object(it.key());
+        if (!o) continue;
+        const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
+        if (!box.adjusted(-2, -2, 2, 2).intersects(exposed)) continue;
+        painter->setPen(QPen(red, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        const int corner = std::min({kCutCornerPixels, box.width(), box.height()});
+        const QPoint tr(box.right(), box.top());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(red);
+        painter->drawPolygon(QPolygon({tr, tr - QPoint(corner, 0), tr + QPoint(0, corner)}));
+    }
+    painter->restore();
+}
+
+QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
+    if (!document_ || cutMarks_.isEmpty()) return {};
+    // The topmost marked object whose box (or its outline just outside) holds the point.
+    const auto& objects = document_->objects();
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+        const auto tip = cutMarks_.constFind(it->name);
+        if (tip == cutMarks_.cend()) continue;
+        const QRect box = mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
+        if (box.contains(viewportPoint)) return *tip;
+    }
+    return {};
+}
+
+bool LabelView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = cutTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 }  // namespace varnook

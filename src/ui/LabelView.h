@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
 
 #include "labeldoc/LabelDocument.h"
+#include "printing/DesignerDrawing.h"
 
 class QGraphicsScene;
 class QRubberBand;
@@ -12,7 +15,9 @@ class QRubberBand;
 namespace varnook {
 
 /// Shows a label document as designed: the label as a white page centred in the view, every
-/// object drawn in canvas order, the "Lab" object invisible. One graphics item per object.
+/// object drawn in canvas order by printing's own object routines (DesignerDrawing), with a row
+/// of the part list when one is given, else with the field names; the "Lab" object invisible.
+/// What printing cannot draw without a record shows a stand-in. One graphics item per object.
 ///
 /// Given a document to edit, the view also edits it with the mouse: a click selects the object
 /// whose drawing is under the pointer (Shift adds or takes away, Alt picks the next one below
@@ -37,8 +42,24 @@ public:
     void setEditableDocument(LabelDocument* document);
     const LabelDocument* document() const { return document_; }
     bool isEditable() const { return editable_ != nullptr; }
-    /// Folder for relative picture paths.
+    /// Folder for relative picture paths: the label's own, as printing looks there.
     void setPictureFolder(const QString& folder);
+    const QString& pictureFolder() const { return pictureFolder_; }
+
+    /// The part list the objects show a row of, with what a print job reads besides it; null
+    /// shows the field names. A list given where there was none shows its first row.
+    void setPartData(std::shared_ptr<const PrintJobInput> data);
+    /// The row shown (from 0), -1 for the field names ("sample").
+    int recordRow() const { return drawing_.row(); }
+    /// Rows that can be shown.
+    int recordCount() const { return drawing_.rowCount(); }
+    void setRecordRow(int row);
+    /// What draws the objects (the designer's print draws with it too).
+    DesignerDrawing& drawing() { return drawing_; }
+    /// Linear barcode stand-ins show their caption text (the barcode window's Text Caption).
+    void setSampleCaptions(bool on);
+    /// Why printing draws nothing for an object ("" when it draws).
+    QString objectNote(const QString& objectName) const;
 
     /// Rebuilds every item.
     void refresh();
@@ -70,14 +91,26 @@ public:
     /// is found on its outline, not inside it; outlines and lines are found within a few pixels.
     QString objectAt(const QPoint& labelPoint) const;
 
+    /// Objects whose printed text is cut, each with its tip: they are marked red (an outline and
+    /// a corner), and resting the pointer on one shows the tip.
+    void setCutMarks(const QHash<QString, QString>& tips);
+    const QHash<QString, QString>& cutMarks() const { return cutMarks_; }
+    /// The tip of the marked object under a viewport point, "" for none.
+    QString cutTipAt(const QPoint& viewportPoint) const;
+
+    /// What a mouse or key edit did to the objects.
+    enum class Edit { Move, Resize, ColumnWidth, Nudge };
+    /// Whether a mouse drag is under way (the document is in the middle of an edit).
+    bool isDragging() const { return drag_ != Drag::None; }
+
     /// The graphics item showing an object, for tests.
     QGraphicsItem* itemFor(const QString& objectName) const;
 
 signals:
     /// The selection changed through the mouse.
     void selectionChanged();
-    /// Objects were moved or resized through the mouse (the drag is over).
-    void objectsEdited();
+    /// Objects were moved or resized through the mouse (the drag is over) or nudged with a key.
+    void objectsEdited(varnook::LabelView::Edit edit);
     /// The right button asked for the object menu at a global screen point.
     void contextMenuRequested(const QPoint& globalPos);
     /// A data field was dropped at a point of the label.
@@ -86,6 +119,8 @@ signals:
     void objectDoubleClicked(const QString& name);
     /// The Delete key asked to delete the selection.
     void deleteRequested();
+    /// Another row (or the field names) is shown, or another part list.
+    void recordChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +133,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Move, Resize, Band, Column };
@@ -113,10 +149,14 @@ private:
     QRect selectionBox() const;
     void updateLabelRect(const QRect& labelRect);
     void setPageRect();
+    void drawCutMarks(QPainter* painter, const QRect& exposed);
 
     const LabelDocument* document_ = nullptr;
     LabelDocument* editable_ = nullptr;
     QString pictureFolder_;
+    DesignerDrawing drawing_;
+    QString labAttributes_;  ///< the "Lab" object's attributes the items were drawn with
+    bool captions_ = false;
     QGraphicsScene* scene_;
     QGraphicsItem* page_ = nullptr;
     QHash<QString, class ObjectItem*> items_;
@@ -137,6 +177,7 @@ private:
     QRect resizeStart_;
     bool dragged_ = false;
     QRubberBand* band_ = nullptr;
+    QHash<QString, QString> cutMarks_;
 };
 
 }  // namespace varnook

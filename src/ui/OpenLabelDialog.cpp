@@ -69,7 +69,6 @@ OpenLabelDialog::OpenLabelDialog(Settings& settings, const QString& labelPath,
     previewFrame_->setObjectName(QStringLiteral("PvFrame"));
     preview_ = new LabelView;
     preview_->setObjectName(QStringLiteral("ViewPro1"));
-    preview_->setPictureFolder(programHome);
     previewNote_ = new QLabel;
     previewNote_->setObjectName(QStringLiteral("PreviewNote"));
     previewNote_->setAlignment(Qt::AlignCenter);
@@ -207,6 +206,7 @@ void OpenLabelDialog::previewFile(QListWidgetItem* item) {
         return;
     }
     previewDocument_ = file.document;
+    preview_->setPictureFolder(folder_);  // relative pictures lie beside the label, as printing finds them
     preview_->setDocument(&previewDocument_);
     static_cast<QStackedLayout*>(previewFrame_->layout())->setCurrentWidget(preview_);
     const QString lab = QString::fromLatin1(LabelDocument::kLabName);

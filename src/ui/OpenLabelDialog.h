@@ -24,7 +24,7 @@ class OpenLabelDialog : public QDialog {
     Q_OBJECT
 public:
     /// labelPath: the current label's path (its folder is shown and the label preselected).
-    /// programHome: folder for the preview's relative pictures.
+    /// programHome: where browsing starts when the label's folder is missing.
     OpenLabelDialog(Settings& settings, const QString& labelPath, const QString& programHome,
                     const QString& requestedDataType = {}, QWidget* parent = nullptr);
 

@@ -15,10 +15,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QRegularExpression>
 #include <QToolBar>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QWidgetAction>
 
 #include "TestSupport.h"
@@ -29,7 +33,9 @@
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "partdata/PartListLoader.h"
+#include "printing/CutTexts.h"
 #include "printing/LabelObjects.h"
+#include "printing/printer/PrinterOutput.h"
 #include "shell/AppState.h"
 
 namespace varnook {
@@ -385,7 +391,10 @@ TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
     EXPECT_EQ(d.view()->itemFor(a), itemA);
     EXPECT_EQ(itemA->pos(), QPointF(700, 0));
     EXPECT_NE(d.view()->itemFor(b), nullptr);
-    EXPECT_EQ(d.view()->itemFor(b)->boundingRect().width(), 300 + 80);
+    // Drawn at the new width (the tool's was 1000): the box and its pen, nothing of the old size.
+    const QRectF drawn = d.view()->itemFor(b)->boundingRect();
+    EXPECT_TRUE(drawn.contains(QRectF(0, 0, 300, d.doc().object(b)->height)));
+    EXPECT_LT(drawn.width(), 300 + 2 * 15 + 100);
     d.doc().removeObject(a);
     d.active()->documentChanged();
     EXPECT_EQ(d.view()->itemFor(a), nullptr);
@@ -1068,14 +1077,22 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
     EXPECT_EQ(d.printed, QList<int>{before.objectCount()});
     EXPECT_TRUE(d.doc().sameContent(before));
     EXPECT_FALSE(d.active()->labelChanged());
-    // What a printer gets: the label drawn 500 twips in from the corner.
+    // What a printer gets: the label drawn 500 twips in from the corner, through our PDF writer.
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(d.doc(), QSizeF(12240, 15840), drawing, d.home.path());
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_EQ(page.paperSize(), QSizeF(12240, 15840));
+    std::vector<QPointF> onLabel, onPage;
+    for (const LabelObject& o : d.doc().objects())
+        if (const ObjectDrawing drawn = drawing.draw(d.doc(), o, d.home.path()); drawn.page)
+            for (const PageOp& op : drawn.page->ops)
+                if (const auto* t = std::get_if<TextOp>(&op)) onLabel.push_back(t->position() + QPointF(500, 500));
+    for (const PageOp& op : page.page(0).ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) onPage.push_back(t->position());
+    ASSERT_FALSE(onLabel.empty());
+    EXPECT_EQ(onPage, onLabel);
     const QString pdf = d.home.file("label.pdf");
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        QPainter painter(&writer);
-        LayoutDesigner::paintLabelForPrint(painter, d.doc(), 300, d.home.path());
-    }
+    ASSERT_EQ(printDocument(page, PrintTarget{kPdfFilePrinter, pdf}), "");
     EXPECT_TRUE(test::pdfText(pdf).contains("Print me"));
     EXPECT_TRUE(d.doc().sameContent(before));
 }
@@ -1151,6 +1168,357 @@ TEST(DesignerWindow, TheToolbarLayoutIsKeptInTheProgramHome) {
     again.show();
     EXPECT_FALSE(again.findChild<QToolBar*>("ViewTools")->isVisible());
     EXPECT_TRUE(again.findChild<QToolBar*>("EditTools")->isVisible());
+}
+
+/// A label of two texts and a frame, saved: every undo case starts from it.
+struct UndoLabel {
+    explicit UndoLabel(Designer& d) {
+        d.newLabel();
+        d.designer->tool("ID_Zoom5")->trigger();
+        d.textAnswer = "Hello";
+        first = d.add("ID_Text");
+        d.textAnswer = "World";
+        second = d.add("ID_Text");
+        frame = d.add("ID_Rectangle");
+        LabelDocument& doc = d.doc();
+        doc.setObjectX(first, 200);
+        doc.setObjectY(first, 300);
+        doc.setObjectX(second, 1500);
+        doc.setObjectY(second, 300);
+        doc.setObjectX(frame, 3000);
+        doc.setObjectY(frame, 200);
+        doc.setObjectW(frame, 1000);
+        doc.setObjectH(frame, 800);
+        select(d, {first});
+    }
+    static void select(Designer& d, const QStringList& names) {
+        d.doc().selectObject(QString());
+        for (const QString& n : names) d.doc().selectObject(n);
+        d.active()->documentChanged();
+    }
+    QString first, second, frame;
+};
+
+/// Every object but the holder has its item, where the object is.
+void expectViewShowsTheLabel(Designer& d, const char* what) {
+    int shown = 0;
+    for (const LabelObject& o : d.doc().objects()) {
+        if (o.kind == kKindAttributes) continue;
+        ++shown;
+        QGraphicsItem* item = d.view()->itemFor(o.name);
+        ASSERT_NE(item, nullptr) << what << " " << o.name.toStdString();
+        EXPECT_EQ(item->pos(), QPointF(o.x, o.y)) << what << " " << o.name.toStdString();
+    }
+    int items = 0;
+    for (const LabelObject& o : d.doc().objects()) items += d.view()->itemFor(o.name) != nullptr;
+    EXPECT_EQ(items, shown) << what;
+}
+
+/// Runs act on the modal dialog that the next call opens, once it shows.
+void inModalDialog(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
+    using Edit = std::function<void(Designer&, UndoLabel&)>;
+    struct Case {
+        const char* undo;  // the Undo tool's text after the edit
+        Edit prepare;      // made before the label is saved, or nothing
+        Edit edit;
+    };
+    const auto tool = [](const char* id) { return [id](Designer& d, UndoLabel&) { d.designer->triggerTool(id); }; };
+    const auto selectBoth = [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.first, l.second}); };
+    const Case cases[] = {
+        {"Undo Add Rectangle", {}, tool("ID_Rectangle")},
+        {"Undo Add Date", {}, tool("ID_Date")},
+        {"Undo Add Field", {},
+         [](Designer& d, UndoLabel&) {
+             ToolInput input;
+             input.fieldName = "Length";
+             input.fieldNumber = 5;
+             d.designer->placeTool("DList", QPoint(200, 900), input);
+         }},
+        {"Undo Add Barcode", {},
+         [](Designer& d, UndoLabel&) { d.designer->addBarcode(false, false, "Tpe=11115;Itm=001;Lim=0;Cap=0"); }},
+        {"Undo Delete", {}, tool("ID_Delete")},
+        {"Undo Cut", {}, tool("ID_Cut")},
+        {"Undo Paste", {},
+         [](Designer& d, UndoLabel&) {
+             d.designer->triggerTool("ID_Copy");
+             d.designer->triggerTool("ID_Paste");
+         }},
+        {"Undo Move", {}, [](Designer& d, UndoLabel& l) { d.drag(d.over(l.first), d.over(l.first) + QPoint(30, 12)); }},
+        {"Undo Move", {},  // three arrow-key nudges are one step
+         [](Designer& d, UndoLabel&) {
+             for (int i = 0; i < 3; ++i) QTest::keyClick(d.viewport(), Qt::Key_Right);
+         }},
+        {"Undo Resize", [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.frame}); },
+         [](Designer& d, UndoLabel&) { d.drag(d.at(4000, 1000), d.at(4000, 1000) + QPoint(20, 10)); }},
+        {"Undo Bold", {}, tool("ID_Bold")},
+        {"Undo Align centre", {}, tool("ID_Center")},
+        {"Undo Colour", {}, tool("ID_Red")},
+        {"Undo Font Size", {},
+         [](Designer& d, UndoLabel&) { Q_EMIT d.designer->findChild<QComboBox*>("ID_Size")->textActivated("16"); }},
+        {"Undo Font", {},
+         [](Designer& d, UndoLabel&) {
+             Q_EMIT d.designer->findChild<QComboBox*>("ID_Font")->textActivated("Liberation Serif");
+         }},
+        {"Undo Edit Text", {},
+         [](Designer& d, UndoLabel&) {
+             d.textAnswer = "Goodbye";
+             d.designer->triggerTool("ID_EditText");
+         }},
+        {"Undo Group", selectBoth, tool("ID_Group")},
+        {"Undo Ungroup",
+         [](Designer& d, UndoLabel& l) {
+             UndoLabel::select(d, {l.first, l.second});
+             d.designer->triggerTool("ID_Group");
+         },
+         tool("ID_UnGroup")},
+        {"Undo Bring to Front", {}, tool("ID_BringToFront")},  // the first text over the frame
+        {"Undo Send to Back", [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.frame}); }, tool("ID_SendToBack")},
+        {"Undo Cup Columns", [](Designer& d, UndoLabel&) { d.designer->triggerTool("ID_Cups"); },
+         [](Designer& d, UndoLabel&) {
+             d.textAnswer = "500|700|500|500";
+             d.designer->triggerTool("ID_ResizeCups");
+         }},
+        {"Undo Grid", {},
+         [](Designer& d, UndoLabel&) {
+             auto* grid = d.designer->findChild<QLineEdit*>("ID_GridHorz");
+             grid->setText("10");
+             Q_EMIT grid->editingFinished();
+         }},
+        {"Undo Page Layout", {},
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 auto* width = dialog->findChild<QLineEdit*>("LabWidth");
+                 width->selectAll();
+                 QTest::keyClicks(width, "3");
+                 QMetaObject::invokeMethod(width, "editingFinished");
+                 QTest::mouseClick(dialog->findChild<QPushButton*>("AppLo"), Qt::LeftButton);
+                 QTest::mouseClick(dialog->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
+             });
+             d.designer->triggerTool("ID_PageLayout");
+         }},
+        {"Undo Barcode Specification",
+         [](Designer& d, UndoLabel&) { d.designer->addBarcode(true, false, "Tpe=90000;Itm=000;Lim=3;Cap=0"); },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 for (const char* name : {"ItemDim", "BtnOK"}) {
+                     auto* b = dialog->findChild<QAbstractButton*>(name);
+                     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+                 }
+             });
+             d.designer->triggerTool("ID_ModifyBarcode");
+         }},
+        {"Undo Field Setup",
+         [](Designer& d, UndoLabel&) {
+             d.home.write("QUORLB.INI", "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n");
+         },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 auto* sets = dialog->findChild<QComboBox*>("FS");
+                 Q_EMIT sets->activated(sets->findText("Doors"));
+                 QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+             });
+             d.designer->triggerTool("ID_Field");
+         }},
+        {"Undo Column Width", [](Designer& d, UndoLabel&) { d.designer->triggerTool("ID_Cups"); },
+         [](Designer& d, UndoLabel&) {
+             // The marker under the first column's right edge, dragged right.
+             const LabelObject* table = d.doc().object(d.doc().selection().first());
+             const QPoint marker = d.at(table->x + 500, table->y + table->height) + QPoint(0, 9);
+             d.drag(marker, marker + QPoint(30, 0));
+         }},
+        {"Undo Restore Deleted",  // Undo Delete after another edit brings the objects back as a step
+         [](Designer& d, UndoLabel& l) {
+             d.designer->triggerTool("ID_Delete");
+             UndoLabel::select(d, {l.second});
+             d.designer->triggerTool("ID_BringToFront");
+         },
+         tool("ID_UndoDelete")},
+    };
+    for (const Case& c : cases) {
+        Designer d;
+        UndoLabel label(d);
+        if (c.prepare) c.prepare(d, label);
+        d.active()->setLabelChanged(false);
+        const LabelContent before = d.doc().content();
+        const int steps = d.active()->history().stack().count();
+        c.edit(d, label);
+        const LabelContent after = d.doc().content();
+        ASSERT_FALSE(after.sameLabel(before)) << c.undo;
+        EXPECT_TRUE(d.active()->labelChanged()) << c.undo;
+        EXPECT_EQ(d.active()->history().stack().count(), steps + 1) << c.undo;
+        EXPECT_EQ(d.designer->tool("ID_Undo")->text(), c.undo);
+        EXPECT_TRUE(d.designer->tool("ID_Undo")->isEnabled()) << c.undo;
+
+        d.designer->triggerTool("ID_Undo");
+        EXPECT_TRUE(d.doc().content().sameLabel(before)) << c.undo;
+        EXPECT_FALSE(d.active()->labelChanged()) << c.undo;  // back at the saved label
+        expectViewShowsTheLabel(d, c.undo);
+        EXPECT_EQ(d.designer->tool("ID_Redo")->text(), QString(c.undo).replace("Undo ", "Redo ")) << c.undo;
+
+        d.designer->triggerTool("ID_Redo");
+        EXPECT_TRUE(d.doc().content().sameLabel(after)) << c.undo;
+        EXPECT_TRUE(d.active()->labelChanged()) << c.undo;
+        expectViewShowsTheLabel(d, c.undo);
+    }
+}
+
+TEST(DesignerWindow, TheEditMenuNamesTheStepAndUndoDeleteGoesThroughTheStack) {
+    Designer d;
+    UndoLabel label(d);
+    d.active()->setLabelChanged(false);
+    QAction* undo = d.designer->tool("ID_Undo");
+    QAction* redo = d.designer->tool("ID_Redo");
+    EXPECT_EQ(undo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(redo->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    auto* menu = d.designer->findChild<QMenu*>("ID_mnuEdit");
+    ASSERT_NE(menu, nullptr);
+    for (const char* id : {"ID_Undo", "ID_Redo", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete"})
+        EXPECT_TRUE(menu->actions().contains(d.designer->tool(id))) << id;
+    EXPECT_EQ(undo->text(), "Undo Add Rectangle");  // saving keeps the steps
+
+    // Undo Delete right after a delete is Undo: Redo deletes again.
+    d.designer->triggerTool("ID_Delete");
+    EXPECT_EQ(undo->text(), "Undo Delete");
+    EXPECT_EQ(undo->toolTip(), "Undo Delete (Ctrl+Z)");
+    d.designer->triggerTool("ID_UndoDelete");
+    ASSERT_NE(d.doc().object(label.first), nullptr);
+    EXPECT_FALSE(d.active()->labelChanged());
+    EXPECT_EQ(redo->text(), "Redo Delete");
+    d.designer->triggerTool("ID_Redo");
+    EXPECT_EQ(d.doc().object(label.first), nullptr);
+    // An undone delete leaves nothing for Undo Delete.
+    d.designer->triggerTool("ID_Undo");
+    const LabelContent restored = d.doc().content();
+    d.designer->triggerTool("ID_UndoDelete");
+    EXPECT_TRUE(d.doc().content().sameLabel(restored));
+    EXPECT_EQ(d.doc().objectCount(), restored.objects.size());
+
+    // One stack per label window: the tools follow the active window.
+    UndoLabel::select(d, {label.frame});
+    d.designer->triggerTool("ID_SendToBack");
+    EXPECT_EQ(undo->text(), "Undo Send to Back");
+    LabelWindow* first = d.active();
+    d.newLabel();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "Undo");
+    d.designer->triggerTool("ID_Rectangle");
+    EXPECT_EQ(undo->text(), "Undo Add Rectangle");
+    d.designer->triggerTool("ID_Undo");
+    EXPECT_EQ(d.doc().objectCount(), 1);  // the holder only
+    EXPECT_EQ(first->document().objects()[1].name, label.frame);  // the other label untouched
+
+    // The keys, on the label.
+    d.designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.designer.get()));
+    d.view()->setFocus();
+    QTest::keyClick(d.viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 1);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    d.designer->triggerTool("ID_Undo");
+
+    // Saving is the new unchanged state.
+    d.savePath = d.home.file("labels/UNDO.LBL");
+    d.designer->triggerTool("ID_Redo");
+    d.designer->triggerTool("ID_Save");
+    EXPECT_FALSE(d.active()->labelChanged());
+    d.designer->triggerTool("ID_Undo");
+    EXPECT_TRUE(d.active()->labelChanged());
+    d.designer->triggerTool("ID_Redo");
+    EXPECT_FALSE(d.active()->labelChanged());
+}
+
+TEST(DesignerWindow, UndoKeepsTheDesignOutlinesAsTheBorderToolShowsThem) {
+    Designer d;
+    UndoLabel label(d);
+    d.active()->setLabelChanged(false);
+    const int steps = d.active()->history().stack().count();
+    d.drag(d.over(label.first), d.over(label.first) + QPoint(30, 12));
+    QAction* border = d.designer->tool("ID_Border");
+    border->setChecked(!border->isChecked());
+    const QString outlined = d.doc().object(label.first)->attributes;
+    d.designer->triggerTool("ID_Undo");
+    EXPECT_EQ(d.doc().object(label.first)->attributes, outlined);
+    EXPECT_FALSE(d.active()->labelChanged());
+    d.designer->triggerTool("ID_Redo");
+    EXPECT_EQ(d.doc().object(label.first)->attributes, outlined);
+    EXPECT_EQ(d.active()->history().stack().count(), steps + 1);
+    d.designer->triggerTool("ID_Undo");
+    d.designer->triggerTool("ID_Undo");  // the frame's step: made before the outlines were shown
+    EXPECT_EQ(d.doc().object(label.frame), nullptr);
+    EXPECT_EQ(d.doc().object(label.first)->attributes, outlined);
+}
+
+TEST(DesignerWindow, CutTextsAreMarkedRedWithTheirTips) {
+    Designer d;
+    const QStringList values{"B600DL", "W3", "Base B600", "Drawer front"};
+    d.designer->setFieldValueSource(
+        [&](const LabelDocument&, int field) { return field == 3 ? values : QStringList(); });
+    d.newLabel();
+    d.designer->tool("ID_Zoom5")->trigger();
+    ToolInput input;
+    input.fieldName = "Program";
+    input.fieldNumber = 3;
+    const QString field = d.designer->placeTool("DList", QPoint(300, 300), input).name;
+    ASSERT_FALSE(field.isEmpty());
+    EXPECT_TRUE(d.view()->cutMarks().isEmpty());  // dropped as wide as the longest value
+    // Narrowed with its right handle: printing would cut the longer values.
+    const LabelObject* o = d.doc().object(field);
+    const QPoint right = d.at(o->x + o->width, o->y + o->height / 2);
+    d.drag(right, right - QPoint(o->width * 2 / 3 * d.view()->transform().m11(), 0));
+    const FieldValues source = [&](int f) { return f == 3 ? values : QStringList(); };
+    const std::vector<CutText> cuts = cutTexts(d.doc(), source);
+    ASSERT_EQ(cuts.size(), 1u);
+    const QString tip = d.view()->cutMarks().value(field);
+    EXPECT_EQ(tip, cuts[0].tip);
+    EXPECT_TRUE(QRegularExpression("^Program: [234] of 4 values do not fit; longest Drawer front needs 0\\.\\d\\d in$")
+                    .match(tip)
+                    .hasMatch())
+        << tip.toStdString();
+    // Red on screen at the box's top-right corner, and the tip where the pointer rests.
+    o = d.doc().object(field);
+    d.doc().selectObject(QString());  // the handles would lie over the corner
+    d.active()->documentChanged();
+    const QRect box = d.view()->mapFromScene(QRectF(o->x, o->y, o->width, o->height)).boundingRect();
+    const QImage shot = d.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box.right() - 2, box.top() + 1), QColor(220, 30, 30));
+    const QPoint inside = box.center();
+    QHelpEvent help(QEvent::ToolTip, inside, d.viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(d.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), tip);
+    EXPECT_EQ(d.view()->cutTipAt(d.at(4500, 1300)), "");  // nothing there
+
+    // Undone, the box holds every value again: no mark.
+    d.designer->triggerTool("ID_Undo");
+    EXPECT_TRUE(d.view()->cutMarks().isEmpty());
+
+    // A fixed text narrowed so that it shows only its beginning.
+    d.textAnswer = "Hello world";
+    const QString text = d.add("ID_Text");
+    d.doc().setObjectY(text, 900);
+    d.active()->documentChanged();
+    const LabelObject* t = d.doc().object(text);
+    const QPoint edge = d.at(t->x + t->width, t->y + t->height / 2);
+    d.drag(edge, edge - QPoint(t->width / 2 * d.view()->transform().m11(), 0));
+    t = d.doc().object(text);
+    ASSERT_LT(t->data.size(), QString("Hello world").size());
+    EXPECT_EQ(d.view()->cutMarks().value(text),
+              QString("Text cut to \"%1\": \"Hello world\" needs %2")
+                  .arg(t->data, neededInches(measureTextTwips("Hello world", textStyleOf(t->attributes)).width())));
+    // No list for the label: fields are not marked, the text still is.
+    d.designer->setFieldValueSource({});
+    d.designer->triggerTool("ID_Redo");
+    EXPECT_EQ(d.view()->cutMarks().keys(), QStringList{text});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 
 namespace varnook {
@@ -114,30 +114,6 @@ TEST(AttributeText, ManyItemsAndRepeatedKeys) {
     EXPECT_EQ(index.size(), 5000);
     EXPECT_EQ(index.value("fld7"), "N7");
     EXPECT_EQ(index.value("fld5000"), "N5000");
-}
-
-TEST(LabelObjectPainter, PicturesAreReadOnlyFromRegularFilesOfTheirSize) {
-    test::TempHome home;
-    QImage red(20, 20, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(home.file("red.png")));
-    ASSERT_EQ(mkfifo(qPrintable(home.file("pipe.png")), 0600), 0);
-    {
-        QFile f(home.file("huge.png"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(kImageFileLimit + 1));
-    }
-    const auto paint = [&](const QString& path) {
-        QImage canvas(100, 100, QImage::Format_RGB32);
-        canvas.fill(Qt::white);
-        QPainter p(&canvas);
-        paintDesignObject(p, LabelObject{"IMG1", kKindPicture, 0, 0, 100, 100, path, {}, {}, {}}, home.path());
-        p.end();
-        return canvas;
-    };
-    EXPECT_EQ(paint("red.png").pixelColor(50, 50), QColor(Qt::red));
-    // A FIFO would block the window, a huge file fill memory: both draw the stand-in instead.
-    for (const char* name : {"pipe.png", "huge.png"}) EXPECT_NE(paint(name).pixelColor(50, 50), QColor(Qt::red)) << name;
 }
 
 }  // namespace

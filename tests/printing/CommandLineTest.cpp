@@ -109,6 +109,8 @@ TEST(CommandLine, AFailedWriteIsExitTwoAndKeepsTheOldFile) {
     // Nothing is left behind but the files that were there.
     EXPECT_EQ(QDir(h.file("png")).entryList(QDir::Files | QDir::Hidden), QStringList{"page-0001.png"});
     QStringList left = QDir(h.path()).entryList(QDir::Files | QDir::Hidden);
+    // The print journal is the home's own file, written or not as the job got on.
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("journal.sqlite")); });
     left.sort();
     EXPECT_EQ(left, QStringList({"QUORLB.INI", "label.lbl", "old.pdf", "parts.csv"}));
 }
@@ -220,6 +222,33 @@ TEST(CommandLine, AnOutputInTheCncFolderOrReadByTheJobOrTwiceIsRefused) {
     }
     // Two names beside the folder are fine.
     EXPECT_EQ(run(job + QStringList{"--pdf", h.file("a.pdf"), "--ops", h.file("b.txt")}).exitCode, 0);
+}
+
+TEST(CommandLine, APrinterGetsThePdfThatPdfWrites) {
+    const QString shop = test::examplesDir();
+    const struct {
+        const char* label;
+        QString data;
+    } cases[] = {
+        {"CABINET PARTS.LBL", shop + "parts/kitchen.csv"},
+        {"SAW PIECES.LBL", shop + "parts/PXout.001"},
+        {"CNC PROGRAMS.LBL", shop + "programs/PROG"},  // part drawings
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.write("QUORLB.INI", "[Preferences]\nHeader= 1\n");
+        const QStringList job{"print", "--home", home.path(), "--label", shop + "labels/" + c.label, "--data", c.data};
+        ASSERT_EQ(run(job + QStringList{"--pdf", home.file("out.pdf")}).exitCode, 0) << c.label;
+        test::clearCupsOutput();
+        const RunResult printed = run(job + QStringList{"--printer", "Labels"});
+        ASSERT_EQ(printed.exitCode, 0) << c.label << printed.err.toStdString();
+        ASSERT_TRUE(test::waitForCupsOutput()) << c.label;
+        QFile landed(test::cupsOutput());
+        ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
+        const QByteArray bytes = landed.readAll();
+        EXPECT_GT(bytes.size(), 10000) << c.label;
+        EXPECT_EQ(test::pdfWithoutDates(bytes), test::pdfWithoutDates(home.read("out.pdf"))) << c.label;
+    }
 }
 
 TEST(CommandLine, AnUnknownWordPrintsTheUsage) {

@@ -146,11 +146,14 @@ TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
         const auto* path = std::get_if<PathOp>(&job.document.page(0).ops.at(0));
         ASSERT_NE(path, nullptr) << symbology;
         EXPECT_EQ(job.document.page(0).path(*path).elementCount(), expected.path.elementCount()) << symbology;
-        // Inside the object's rectangle (label origin at the 0.5 inch margins) and filling it.
+        // Inside the object's rectangle (label origin at the 0.5 inch margins), its corner within
+        // half a dot, and as wide as whole dots a module allow: short of the box by less than a
+        // dot a module.
         const QRectF object(720 + 200, 720 + 100, 4000, 700);
         const QRectF bars = job.document.page(0).path(*path).boundingRect();
-        EXPECT_TRUE(object.adjusted(-1, -1, 1, 1).contains(bars)) << symbology;
-        EXPECT_GT(bars.width(), 0.95 * object.width()) << symbology;
+        const double dot = 1440.0 / kDefaultPrinterDpi;
+        EXPECT_TRUE(object.adjusted(-dot / 2, -dot / 2, 1, 1).contains(bars)) << symbology;
+        EXPECT_GT(bars.right() - object.left(), object.width() - (expected.moduleCount + 1) * dot) << symbology;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "ExactOps.h"
 #include "TestSupport.h"
 #include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
@@ -14,47 +15,6 @@
 namespace varnook {
 namespace {
 
-QString number(double v) { return QString::number(v, 'g', 9); }
-
-/// Every operation of every page with all it holds: coordinates to the last bit of a float,
-/// colours, pens, fonts and texts.
-QStringList exactOps(const PageDocument& doc) {
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        const Page& page = doc.page(p);
-        out << QStringLiteral("page %1").arg(p + 1);
-        for (const PageOp& op : page.ops) {
-            std::visit([&](const auto& o) {
-                using T = std::decay_t<decltype(o)>;
-                if constexpr (std::is_same_v<T, TextOp>) {
-                    const SurfaceFont& f = page.font(o);
-                    out << QStringLiteral("text %1 %2 %3 %4 %5 %6%7%8 %9 %10")
-                               .arg(number(o.x), number(o.y))
-                               .arg(int(o.align))
-                               .arg(f.family, number(f.size))
-                               .arg(int(f.bold)).arg(int(f.italic)).arg(int(f.underline))
-                               .arg(page.color(o.color).name(QColor::HexArgb), page.text(o));
-                } else if constexpr (std::is_same_v<T, FigureOp>) {
-                    out << QStringLiteral("figure %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                               .arg(int(o.figure)).arg(int(o.brush))
-                               .arg(number(o.x1), number(o.y1), number(o.x2), number(o.y2), number(o.penWidth))
-                               .arg(page.color(o.penColor).name(QColor::HexArgb), page.color(o.brushColor).name(QColor::HexArgb));
-                } else if constexpr (std::is_same_v<T, PolylineOp>) {
-                    QString line = QStringLiteral("polyline %1 %2").arg(number(o.penWidth), page.color(o.color).name(QColor::HexArgb));
-                    for (const QPointF& q : page.points(o)) line += QLatin1Char(' ') + number(q.x()) + QLatin1Char(' ') + number(q.y());
-                    out << line;
-                } else if constexpr (std::is_same_v<T, PathOp>) {
-                    const QRectF r = page.path(o).boundingRect();
-                    out << QStringLiteral("path %1 %2 %3 %4").arg(number(r.left()), number(r.top()), number(r.width()), number(r.height()));
-                } else {
-                    out << QStringLiteral("picture %1 %2 %3 %4").arg(number(o.left), number(o.top), number(o.width), number(o.height));
-                }
-            }, op);
-        }
-    }
-    return out;
-}
-
 struct Run {
     QStringList ops;
     QStringList errors;
@@ -65,7 +25,7 @@ Run run(PrintJobInput in, bool ahead) {
     in.drawingsAhead = ahead;
     PageDocument doc;
     const PrintJobResult r = runPrintJob(in, doc);
-    return {exactOps(doc), r.errors, r.labelsDrawnAhead};
+    return {test::exactOps(doc), r.errors, r.labelsDrawnAhead};
 }
 
 void expectSameAhead(const PrintJobInput& in) {
@@ -328,7 +288,7 @@ TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {
     EXPECT_EQ(dc.programVariables[3], 5);
     EXPECT_EQ(page.currentY, 99);
     EXPECT_EQ(page.penWidth, 40);
-    const QStringList ops = exactOps(page);
+    const QStringList ops = test::exactOps(page);
     ASSERT_EQ(ops.size(), 3);
     EXPECT_EQ(ops[1], "figure 3 0 10 20 30 40 40 #ffff0000 #ff000000");
     EXPECT_EQ(ops[2], "text 7 8 0 Arial 5 000 #ff0000ff note");

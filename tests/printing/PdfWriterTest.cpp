@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -219,6 +220,33 @@ TEST(PdfWriter, EveryOperationLooksAsRenderPageDrawsIt) {
         kinds << f[2] + " " + f[5] + " " + f[7] + " " + f[8];  // type colour bpc encoding
     }
     EXPECT_EQ(kinds, QStringList({"image rgb 8 image", "smask gray 8 image", "image index 1 image"}));
+}
+
+TEST(PdfWriter, GreyWritesEveryColourAsItsShade) {
+    // A job printed without colour: every text, figure and picture in the grey of its colour.
+    test::TempHome home;
+    const PageDocument doc = everyOperation();
+    const QString pdf = home.file("grey.pdf");
+    PdfPageWriter grey(pdf, true);
+    ASSERT_EQ(writeDocument(doc, grey), "");
+    QString why;
+    EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
+    const QImage poppler = rasterise(pdf, 100);
+    int coloured = 0;
+    for (int y = 0; y < poppler.height(); ++y)
+        for (int x = 0; x < poppler.width(); ++x) {
+            const QRgb p = poppler.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 3) ++coloured;
+        }
+    EXPECT_EQ(coloured, 0);
+    QImage qt = renderPageImage(doc, 0, 100).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < qt.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(qt.scanLine(y));
+        for (int x = 0; x < qt.width(); ++x) line[x] = qRgb(qGray(line[x]), qGray(line[x]), qGray(line[x]));
+    }
+    const Difference d = compare(poppler, qt);
+    EXPECT_GT(d.inked, 1800);
+    EXPECT_LE(d.differing, 8) << d.differing << " of " << d.inked;
 }
 
 TEST(PdfWriter, TextExtractorsReadEveryText) {

@@ -6,7 +6,7 @@
 #include <QImageWriter>
 
 #include "TestSupport.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintJob.h"

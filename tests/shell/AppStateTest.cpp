@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -125,6 +127,43 @@ TEST(AppState, BadLabelFileKeepsThePreviousLabel) {
     EXPECT_EQ(app.labelFileName(), "A.LBL");
     EXPECT_EQ(app.dataTypeCode(), 5);
     EXPECT_EQ(app.settings().lastLabelLayoutName(), "A.LBL");
+}
+
+TEST(AppState, EveryTableEditAnnouncesItselfAndCountsAgain) {
+    test::TempHome home;
+    writeLabel(home, "A.LBL", "Custom CSV", 4);
+    AppState app(home.path());
+    app.setPrinterListProvider([] { return QStringList{}; });
+    ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+        int rows, fields, labels;  // after the edit
+        const char* firstRow;      // its first field
+    };
+    const Case cases[] = {
+        {"an empty row, unmarked", [&] { app.insertTableRow(0); }, 6, 2, 5, ""},
+        {"a field", [&] { app.insertTableField(1); }, 6, 3, 5, ""},
+        {"two rows less", [&] { app.removeTableRows(0, 1); }, 4, 3, 4, ""},
+        {"a field less", [&] { app.removeTableFields(1, 1); }, 4, 2, 4, "P1"},
+        {"sorted down", [&] { app.sortTableRows(0, 3, 1, true); }, 4, 2, 4, "P4"},
+        {"none marked", [&] { app.setAllRowsMarked(false); }, 4, 2, 0, "P4"},
+        {"all marked", [&] { app.setAllRowsMarked(true); }, 4, 2, 4, "P4"},
+        {"the feed's pending records", [&] { app.showPendingRecords({"A,1", "B,2"}); }, 2, 2, 2, "A"},
+    };
+    app.partTable().fill(rows(5), 2);
+    app.countSelectedRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        QSignalSpy changed(&app, &AppState::tableChanged);
+        c.run();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(app.partTable().rowCount(), c.rows);
+        EXPECT_EQ(app.partTable().fieldCount(), c.fields);
+        EXPECT_EQ(app.labelCount(), c.labels);
+        EXPECT_EQ(app.partTable().field(0, 1), QString::fromLatin1(c.firstRow));
+    }
+    EXPECT_EQ(app.pendingRecords(), QStringList({"A,1", "B,2"}));
 }
 
 TEST(AppState, BinaryPartListKeepsTheTable) {

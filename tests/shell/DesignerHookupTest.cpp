@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -16,6 +18,8 @@
 #include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
+#include "partdata/PartListLoader.h"
+#include "ui/LabelView.h"
 #include "partdata/ui/FieldSetupDialog.h"
 #include "ui/SmallDialogs.h"
 
@@ -270,6 +274,75 @@ TEST(SmallDialogs, TextPromptKeepsARefusedTextOpen) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.text(), "Door left");
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+/// The texts printing draws for an object of a label window, for the row its view shows.
+QString shownText(LabelWindow& window, const QString& object) {
+    const LabelObject* o = window.document().object(object);
+    if (!o) return {};
+    const ObjectDrawing drawn = window.view()->drawing().draw(window.document(), *o, window.view()->pictureFolder());
+    return drawn.page ? drawn.page->texts : QString();
+}
+
+TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
+    WithDesigner w;
+    ASSERT_TRUE(w.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", w.app->dataTypeCode())));
+    const int rows = w.app->partTable().rowCount();
+    ASSERT_GT(rows, 3);
+    w.openPath = w.home.file("labels/DOOR.LBL");
+    w.designer->triggerTool("ID_Open");
+    LabelWindow* label = w.designer->activeLabel();
+    ASSERT_NE(label, nullptr);
+    QString part;  // the data field of field 1, "Part"
+    for (const LabelObject& o : label->document().objects())
+        if (o.name.startsWith("DAT") && label->document().attribString(o.name, "FldNumb").trimmed() == "1") part = o.name;
+    ASSERT_FALSE(part.isEmpty());
+    LabelView* view = label->view();
+    EXPECT_EQ(view->recordCount(), rows);
+    EXPECT_EQ(view->recordRow(), 0);  // a list shows its first row
+    EXPECT_EQ(shownText(*label, part), w.app->partTable().field(0, 1));
+
+    auto* selector = label->findChild<QWidget*>("RecordSelector");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
+    const auto click = [&](const char* name) {
+        auto* b = label->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    auto* number = label->findChild<QSpinBox*>("RecordNumber");
+    ASSERT_NE(number, nullptr);
+    struct Step {
+        const char* button;
+        int row;
+    };
+    for (const Step& step : {Step{"RecordNext", 1}, Step{"RecordNext", 2}, Step{"RecordPrevious", 1},
+                             Step{"RecordLast", rows - 1}, Step{"RecordFirst", 0}, Step{"RecordSample", -1},
+                             Step{"RecordSample", 0}}) {
+        click(step.button);
+        EXPECT_EQ(view->recordRow(), step.row) << step.button;
+        EXPECT_EQ(shownText(*label, part), step.row < 0 ? QString("Part") : w.app->partTable().field(step.row, 1))
+            << step.button;
+        if (step.row >= 0) EXPECT_EQ(number->value(), step.row + 1);
+    }
+    // The row number typed in.
+    number->setValue(4);
+    EXPECT_EQ(view->recordRow(), 3);
+    EXPECT_EQ(shownText(*label, part), w.app->partTable().field(3, 1));
+
+    // A label of another field set shows the field names, and no row bar.
+    w.designer->newLabel("Custom CSV");
+    LabelWindow* other = w.designer->activeLabel();
+    ASSERT_NE(other, label);
+    EXPECT_EQ(other->view()->recordCount(), 0);
+    EXPECT_EQ(other->view()->recordRow(), -1);
+    EXPECT_FALSE(other->findChild<QWidget*>("RecordSelector")->isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QFile>
 
 #include "TestSupport.h"
@@ -87,9 +89,15 @@ struct SnapshotShop {
 
 /// The pages as far as the settings can change them: texts (the page header), each symbol's
 /// module image and place, and the error list.
-QStringList printed(const PrintJobInput& in) {
+/// halfway, when given, runs when the job begins its middle label.
+QStringList printed(const PrintJobInput& in, const std::function<void()>& halfway = {}) {
     PageDocument doc;
-    const PrintJobResult r = runPrintJob(in, doc);
+    PrintJobProgress progress;
+    if (halfway)
+        progress.label = [&halfway](int label, int, const QString&) {
+            if (label == kLabels / 2) halfway();
+        };
+    const PrintJobResult r = runPrintJob(in, doc, nullptr, progress);
     QStringList out = r.errors;
     for (int p = 0; p < doc.pageCount(); ++p) {
         const Page& page = doc.page(p);
@@ -117,10 +125,12 @@ TEST(JobSnapshot, AJobPrintsAsItsInputSaysWhateverTheSettingsFileBecomes) {
     struct Case {
         const char* what;
         QByteArray after;  // empty: the file is removed
+        bool duringJob;    // changed while the job runs, halfway through its labels
     };
     const Case cases[] = {
-        {"changed", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n"},
-        {"removed", {}},
+        {"changed", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n", false},
+        {"removed", {}, false},
+        {"changed during the job", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n", true},
     };
     for (const Case& c : cases) {
         SnapshotShop shop;
@@ -132,11 +142,24 @@ TEST(JobSnapshot, AJobPrintsAsItsInputSaysWhateverTheSettingsFileBecomes) {
 
         OpenCounter opens(shop.home.path(), Settings::kFileName);
         ASSERT_TRUE(opens.ok());
-        if (c.after.isEmpty()) ASSERT_TRUE(QFile::remove(shop.home.file(Settings::kFileName)));
-        else shop.home.write(Settings::kFileName, c.after);
-        opens.take();
-
-        EXPECT_EQ(printed(input), expected) << c.what;
+        const auto change = [&] {
+            if (c.after.isEmpty()) ASSERT_TRUE(QFile::remove(shop.home.file(Settings::kFileName)));
+            else shop.home.write(Settings::kFileName, c.after);
+            opens.take();
+        };
+        if (c.duringJob) {
+            bool changed = false;
+            EXPECT_EQ(printed(input, [&] {
+                          EXPECT_EQ(opens.take(), 0) << "the job opened the settings file before the change";
+                          change();
+                          changed = true;
+                      }),
+                      expected) << c.what;
+            EXPECT_TRUE(changed);
+        } else {
+            change();
+            EXPECT_EQ(printed(input), expected) << c.what;
+        }
         EXPECT_EQ(opens.take(), 0) << c.what << ": the job opened the settings file";
 
         // The new settings do change what a new job prints, so the comparison above would see

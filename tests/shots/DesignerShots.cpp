@@ -224,5 +224,20 @@ int main(int argc, char** argv) {
     main.loadDataFile(shop + QStringLiteral("/parts/kitchen.csv"));
     loaded.wait(10000);
     shoot(&main, QStringLiteral("main-kitchen-label.png"));
+
+    // The designer again, now with the kitchen list loaded: the label shows a part's values.
+    main.openDesigner();
+    LayoutDesigner& live = *main.designer();
+    live.resize(1180, 560);
+    live.prompts().message = [](const UserMessage& m) { qWarning("%s", qPrintable(m.text)); };
+    live.prompts().openLabel = [&](const QString&) { return saved; };
+    live.triggerTool(QStringLiteral("ID_Open"));
+    if (LabelWindow* w = live.activeLabel()) {
+        w->view()->setRecordRow(2);
+        sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        sub->resize(840, 330);
+        live.tool(QStringLiteral("ID_Zoom6"))->trigger();
+        shoot(&live, QStringLiteral("designer-live-data.png"));
+    }
     return 0;
 }

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
+#include "base/Paths.h"
 #include "ui/LabelView.h"
 #include "labeldoc/ui/LayoutDesigner.h"
+#include "labeldoc/ui/RecordSelector.h"
 
 namespace varnook {
 
@@ -17,14 +19,19 @@ LabelWindow::LabelWindow(LayoutDesigner& designer, LabelDocument document, const
     view_ = new LabelView(this);
     view_->setObjectName(QStringLiteral("ViewPro1"));
     view_->setEditableDocument(&document_);
+    if (!path_.isEmpty()) view_->setPictureFolder(folderOf(path_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new RecordSelector(*view_, this));
     layout->addWidget(view_);
     setWindowTitle(caption());
 }
 
 void LabelWindow::setPath(const QString& path) {
     path_ = path;
+    // Relative picture paths lie beside the label, where printing looks for them.
+    if (!path_.isEmpty()) view_->setPictureFolder(folderOf(path_));
     setWindowTitle(caption());
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "labeldoc/LabelDocument.h"
+#include "labeldoc/LabelHistory.h"
 
 namespace varnook {
 
@@ -21,6 +22,8 @@ public:
     LabelDocument& document() { return document_; }
     const LabelDocument& document() const { return document_; }
     LabelView* view() const { return view_; }
+    /// The label's undo history (one stack per label window).
+    LabelHistory& history() { return history_; }
 
     /// The label file's full path, empty for a label not saved yet.
     const QString& path() const { return path_; }
@@ -29,9 +32,13 @@ public:
     QString caption() const;
     int number() const { return number_; }
 
-    /// LabelChanged: whether the label has unsaved changes.
+    /// LabelChanged: whether the label has unsaved changes. Clearing it makes the label as it is
+    /// the state that undoing back to counts as unchanged.
     bool labelChanged() const { return document_.isChanged(); }
-    void setLabelChanged(bool changed) { document_.setChanged(changed); }
+    void setLabelChanged(bool changed) {
+        if (changed) document_.setChanged(true);
+        else history_.markSaved();
+    }
 
     /// Redraws after the document changed (only what changed is redrawn).
     void documentChanged();
@@ -42,6 +49,7 @@ protected:
 private:
     LayoutDesigner& designer_;
     LabelDocument document_;
+    LabelHistory history_{document_};
     QString path_;
     int number_;
     LabelView* view_;

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
@@ -36,7 +37,7 @@
 #include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/LabelObjectPainter.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
@@ -46,6 +47,10 @@
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/ui/FieldSetupDialog.h"
+#include "printing/CutTexts.h"
+#include "printing/DesignerDrawing.h"
+#include "printing/printer/PrinterOutput.h"
+#include "surface/OutputFile.h"
 #include "ui/LabelView.h"
 #include "ui/OpenLabelDialog.h"
 #include "ui/SmallDialogs.h"
@@ -199,14 +204,22 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
                            "JPG Files (*.jpg);;GIF Files (*.gif);;PNG Files (*.png)"));
     };
     prompts_.print = [this](const LabelDocument& doc) -> QString {
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter printer;  // the dialog chooses the queue and paper; our PDF writer prints
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) return {};
-        QPainter painter;
-        if (!painter.begin(&printer)) return QStringLiteral("The printer could not be started.");
-        paintLabelForPrint(painter, doc, printer.resolution(), app_.home() + QLatin1Char('/'));
-        painter.end();
-        return {};
+        const PrintTarget target = printTargetOf(printer);
+        LabelWindow* w = activeLabel();
+        const QString labelPath = w ? w->path() : QString();
+        // A PDF file never replaces the label it prints.
+        if (target.isPdfFile() && !labelPath.isEmpty())
+            if (const QString refused = outputConflict(target.pdfPath, {labelPath}, {}); !refused.isEmpty())
+                return refused;
+        DesignerDrawing sample;
+        const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0;
+        const PageDocument page = labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
+                                                     w ? w->view()->pictureFolder() : app_.labelFolder());
+        const QString name = labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
+        return printDocument(page, target, 0, -1, name);
     };
 
     // Where the main window's label is, the designer starts.
@@ -331,6 +344,8 @@ void LayoutDesigner::buildTools() {
 
     addToolBarBreak();
     QToolBar* edit = bar("EditTools", QStringLiteral("Edit"), Qt::ToolButtonIconOnly);
+    addTool(edit, "ID_Undo");
+    addTool(edit, "ID_Redo");
     addTool(edit, "ID_Cut");
     addTool(edit, "ID_Copy");
     addTool(edit, "ID_Paste");
@@ -369,7 +384,7 @@ void LayoutDesigner::buildTools() {
         if (LabelWindow* w = activeLabel()) {
             const QString refusal = applyFontName(w->document(), font, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-            contentChanged(w);
+            contentChanged(w, QStringLiteral("Font"));
         }
     });
     connect(sizeBox_, &QComboBox::textActivated, this, [this](const QString& size) {
@@ -377,7 +392,7 @@ void LayoutDesigner::buildTools() {
         if (LabelWindow* w = activeLabel()) {
             const QString refusal = applyFontSize(w->document(), size, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-            contentChanged(w);
+            contentChanged(w, QStringLiteral("Font Size"));
         }
     });
     addTool(styleBar, "ID_Bold", true);
@@ -433,7 +448,7 @@ void LayoutDesigner::buildTools() {
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             const QPoint g = labelGrid(w->document());
             w->view()->setGrid(g.x(), g.y());
-            if (g != before) contentChanged(w);
+            if (g != before) contentChanged(w, QStringLiteral("Grid"));
         });
     }
     QAction* zoom = addTool(view, "ID_Zoom");
@@ -487,6 +502,9 @@ void LayoutDesigner::buildTools() {
     popup_->addAction(menuTool("ID_Delete_Menu"));
 
     // Keys for the everyday commands.
+    tool(QStringLiteral("ID_Undo"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    tool(QStringLiteral("ID_Redo"))->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                                   QKeySequence(QStringLiteral("Ctrl+Y"))});
     tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
     tool(QStringLiteral("ID_Cut"))->setShortcut(QKeySequence::Cut);
     tool(QStringLiteral("ID_Paste"))->setShortcut(QKeySequence::Paste);
@@ -504,6 +522,16 @@ void LayoutDesigner::buildTools() {
                       QLatin1Char(')'));
         findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))->setShortcut(a->shortcut());
     }
+
+    // The Edit menu names the step Undo and Redo would take back ("Undo Move").
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu->setObjectName(QStringLiteral("ID_mnuEdit"));
+    for (const char* id : {"ID_Undo", "ID_Redo", "", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete", "",
+                           "ID_Group", "ID_UnGroup", "ID_BringToFront", "ID_SendToBack"}) {
+        if (*id) editMenu->addAction(tool(QLatin1String(id)));
+        else editMenu->addSeparator();
+    }
+    updateUndoTools();
 }
 
 QAction* LayoutDesigner::tool(const QString& toolId) const {
@@ -610,7 +638,10 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     if (openWindows_ >= kMaxWindows) return nullptr;
     ++windowCounter_;
     auto* window = new LabelWindow(*this, std::move(doc), path, windowCounter_);
-    window->view()->setPictureFolder(app_.home() + QLatin1Char('/'));
+    // Relative picture paths lie beside the label (LabelWindow), or the main window's label.
+    if (path.isEmpty()) window->view()->setPictureFolder(app_.labelFolder());
+    window->view()->setSampleCaptions(barcodeSession_.textCaption);
+    updatePartData(window);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QPixmap blank(16, 16);
@@ -626,7 +657,7 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     view->setGridShown(gridShown_);
     view->setSnapToGrid(tool(QStringLiteral("ID_SnaptoGrid"))->isChecked());
     connect(view, &LabelView::selectionChanged, this, &LayoutDesigner::syncToolbar);
-    connect(view, &LabelView::objectsEdited, this, [this, window] {
+    connect(view, &LabelView::objectsEdited, this, [this, window](LabelView::Edit edit) {
         // A move or resize: texts show as much as their new width holds.
         for (const QString& name : window->document().selection())
             if (const LabelObject* o = window->document().object(name); o && o->kind == kKindText) {
@@ -635,7 +666,12 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
                 window->document().selectObject(QString());
                 for (const QString& n : selected) window->document().selectObject(n);
             }
-        contentChanged(window);
+        // A drag is one step; arrow-key nudges of one selection in a row are one too.
+        contentChanged(window,
+                       edit == LabelView::Edit::Resize        ? QStringLiteral("Resize")
+                       : edit == LabelView::Edit::ColumnWidth ? QStringLiteral("Column Width")
+                                                              : QStringLiteral("Move"),
+                       edit == LabelView::Edit::Nudge ? EditMerge::Nudge : EditMerge::None);
     });
     connect(view, &LabelView::contextMenuRequested, this, &LayoutDesigner::showPopup);
     connect(view, &LabelView::deleteRequested, this, [this] { editCommand(QStringLiteral("ID_Delete")); });
@@ -668,6 +704,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     });
     connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
     connect(window, &QObject::destroyed, entry, &QObject::deleteLater);
+    connect(&window->history().stack(), &QUndoStack::indexChanged, this, [this, window] {
+        if (window == activeLabel()) updateUndoTools();
+    });
     windowActivated(sub);
     // The window takes the label's shape, as large as the area (without the field panel, which
     // the activation may have just shown) allows, the label fitted to it.
@@ -693,6 +732,44 @@ LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
 
 void LayoutDesigner::setFieldValueSource(std::function<QStringList(const LabelDocument&, int)> source) {
     fieldValues_ = std::move(source);
+    markValues_.clear();
+    for (LabelWindow* w : windows_) refreshCutMarks(w);
+}
+
+void LayoutDesigner::refreshCutMarks(LabelWindow* window) {
+    const LabelDocument& doc = window->document();
+    FieldValues values;
+    if (fieldValues_)
+        values = [this, &doc](int field) {
+            const QPair<const LabelDocument*, int> key(&doc, field);
+            auto it = markValues_.find(key);
+            if (it == markValues_.end()) it = markValues_.insert(key, fieldValues_(doc, field));
+            return *it;
+        };
+    QHash<QString, QString> tips;
+    for (const CutText& cut : cutTexts(doc, values)) tips.insert(cut.object, cut.tip);
+    window->view()->setCutMarks(tips);
+}
+
+
+void LayoutDesigner::setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> source) {
+    partData_ = std::move(source);
+    for (LabelWindow* w : windows_) updatePartData(w);
+}
+
+void LayoutDesigner::updatePartData(LabelWindow* window) {
+    window->view()->setPartData(partData_ ? partData_(window->document()) : nullptr);
+}
+
+void LayoutDesigner::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from the main window: its part list may have changed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && partData_)
+        for (LabelWindow* w : windows_) updatePartData(w);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !markValues_.isEmpty()) {
+        markValues_.clear();
+        for (LabelWindow* w : windows_) refreshCutMarks(w);
+    }
 }
 
 FieldValues LayoutDesigner::fieldValues(const LabelDocument& doc) const {
@@ -754,6 +831,7 @@ bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup, bool askWhere) 
                                   ? QString()
                                   : QDir(app_.home()).filePath(app_.labelPath());
     if (samePath(path, mainLabel)) Q_EMIT mainLabelSaved();
+    window->setLabelChanged(false);  // undoing back to here is the saved label
     window->setPath(QFileInfo(path).absoluteFilePath());
     currentPath_ = window->path();
     return true;
@@ -783,7 +861,11 @@ CreateResult LayoutDesigner::placeToolAt(const QString& toolId, std::optional<QP
         showMessage(kAlert, result.error);
         return result;
     }
-    if (result.ok()) contentChanged(w);
+    if (result.ok()) {
+        const DesignerToolText* text = designerToolText(toolId);
+        contentChanged(w, QStringLiteral("Add ") +
+                              (text ? QString::fromUtf8(text->caption) : QStringLiteral("Field")));
+    }
     return result;
 }
 
@@ -797,7 +879,7 @@ CreateResult LayoutDesigner::addBarcode(bool twoD, bool bottom, const QString& a
 void LayoutDesigner::openPageLayout() {
     LabelWindow* w = activeLabel();
     if (!w) return;
-    if (runPageLayoutDialog(w->document(), app_.settings(), this)) contentChanged(w);
+    if (runPageLayoutDialog(w->document(), app_.settings(), this)) contentChanged(w, QStringLiteral("Page Layout"));
 }
 
 void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& objectName) {
@@ -807,19 +889,65 @@ void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& object
     barcodeSession_.objectToChange = objectName;
     const int dataType = dataTypeCode(w->document().attribString(QLatin1String(LabelDocument::kLabName),
                                                                  QStringLiteral("DataSet")));
-    if (runBarcodeSpecDialog(w->document(), barcodeSession_, dataType, toolbarStyle(), this)) contentChanged(w);
+    if (runBarcodeSpecDialog(w->document(), barcodeSession_, dataType, toolbarStyle(), this))
+        contentChanged(w, QStringLiteral("Barcode Specification"));
+    for (LabelWindow* window : windows_) window->view()->setSampleCaptions(barcodeSession_.textCaption);
 }
 
 void LayoutDesigner::openDataFieldSetup() {
     LabelWindow* w = activeLabel();
     if (!w) return;
-    if (runFieldSetupDialog(w->document(), app_.settings(), app_.home(), w->path(), this)) contentChanged(w);
+    if (runFieldSetupDialog(w->document(), app_.settings(), app_.home(), w->path(), this)) {
+        markValues_.clear();  // the label's fields may be others now
+        contentChanged(w, QStringLiteral("Field Setup"));
+    }
 }
 
-void LayoutDesigner::contentChanged(LabelWindow* window) {
-    window->setLabelChanged(true);
+void LayoutDesigner::contentChanged(LabelWindow* window, const QString& text, EditMerge merge) {
+    window->history().record(text, merge);
     window->documentChanged();
+    refreshCutMarks(window);
     syncToolbar();
+    updateUndoTools();
+}
+
+void LayoutDesigner::undoEdit(bool redo) {
+    LabelWindow* w = activeLabel();
+    // Not in the middle of a drag: the drag's own step is not made yet.
+    if (!w || w->view()->isDragging()) return;
+    LabelHistory& history = w->history();
+    const QString text = redo ? history.stack().redoText() : history.stack().undoText();
+    if (!(redo ? history.redo() : history.undo())) return;
+    // An undone delete has nothing left for Undo Delete to bring back.
+    if (!redo && (text == QLatin1String("Delete") || text == QLatin1String("Cut"))) deletionMade_ = false;
+    w->documentChanged();
+    markValues_.clear();  // an undone field setup gives the label its former fields
+    refreshCutMarks(w);
+    syncToolbar();
+    updateUndoTools();
+}
+
+bool LayoutDesigner::canUndoDelete(LabelWindow* window) const {
+    if (deletionMade_) return true;
+    if (!window) return false;
+    const QUndoStack& stack = window->history().stack();
+    return stack.canUndo() && (stack.undoText() == QLatin1String("Delete") || stack.undoText() == QLatin1String("Cut"));
+}
+
+void LayoutDesigner::updateUndoTools() {
+    LabelWindow* w = activeLabel();
+    const QUndoStack* stack = w ? &w->history().stack() : nullptr;
+    const auto show = [](QAction* a, const QString& verb, bool can, const QString& what, const QString& keys) {
+        a->setEnabled(can);
+        a->setText(can && !what.isEmpty() ? verb + QLatin1Char(' ') + what : verb);
+        a->setToolTip(a->text() + QStringLiteral(" (") + keys + QLatin1Char(')'));
+    };
+    QAction* undo = tool(QStringLiteral("ID_Undo"));
+    QAction* redo = tool(QStringLiteral("ID_Redo"));
+    show(undo, QStringLiteral("Undo"), stack && stack->canUndo(), stack ? stack->undoText() : QString(),
+         undo->shortcut().toString(QKeySequence::NativeText));
+    show(redo, QStringLiteral("Redo"), stack && stack->canRedo(), stack ? stack->redoText() : QString(),
+         redo->shortcut().toString(QKeySequence::NativeText));
 }
 
 void LayoutDesigner::toolTriggered(const QString& toolId) {
@@ -911,12 +1039,12 @@ void LayoutDesigner::toolTriggered(const QString& toolId) {
         for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"})
             applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked(), measureTextTwips,
                            fieldValues(w->document()));
-        contentChanged(w);
+        contentChanged(w, QStringLiteral("Font and Colour"));
         return;
     }
     if (toolId == QLatin1String("ID_Black") || toolId == QLatin1String("ID_Red") ||
         toolId == QLatin1String("ID_Blue") || toolId == QLatin1String("ID_Green")) {
-        if (applyStyleTool(w->document(), toolId, true)) contentChanged(w);
+        if (applyStyleTool(w->document(), toolId, true)) contentChanged(w, QStringLiteral("Colour"));
         return;
     }
     QString id = toolId;
@@ -934,11 +1062,11 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         if (doc.selectedObjectCount() == 0) return;
         clipboard_ = cutObjects(doc, deleted_);
         deletionMade_ = !deleted_.isEmpty();
-        contentChanged(w);
+        contentChanged(w, QStringLiteral("Cut"));
     } else if (toolId == QLatin1String("ID_Paste")) {
         if (clipboard_.isEmpty()) return;
         pasteObjects(doc, clipboard_);
-        contentChanged(w);
+        contentChanged(w, QStringLiteral("Paste"));
     } else if (toolId == QLatin1String("ID_Delete")) {
         if (doc.selectedObjectCount() == 0) return;
         if (prompts_.ask(kAlert, QStringLiteral("Are You Sure You Wish To Delete The Selected Items?"),
@@ -946,24 +1074,30 @@ void LayoutDesigner::editCommand(const QString& toolId) {
             return;
         deleted_ = deleteObjects(doc);
         deletionMade_ = !deleted_.isEmpty();
-        contentChanged(w);
+        contentChanged(w, QStringLiteral("Delete"));
     } else if (toolId == QLatin1String("ID_UndoDelete")) {
+        // The last edit a delete: undone as Undo would, so Redo brings the delete back.
+        const QUndoStack& stack = w->history().stack();
+        if (stack.canUndo() && (stack.undoText() == QLatin1String("Delete") || stack.undoText() == QLatin1String("Cut")))
+            return undoEdit(false);
         if (!deletionMade_) return;
         undoDelete(doc, deleted_);
         deletionMade_ = false;
-        contentChanged(w);
+        contentChanged(w, QStringLiteral("Restore Deleted"));
+    } else if (toolId == QLatin1String("ID_Undo") || toolId == QLatin1String("ID_Redo")) {
+        undoEdit(toolId == QLatin1String("ID_Redo"));
     } else if (toolId == QLatin1String("ID_BringToFront")) {
-        if (bringToFront(doc)) contentChanged(w);
+        if (bringToFront(doc)) contentChanged(w, QStringLiteral("Bring to Front"));
     } else if (toolId == QLatin1String("ID_SendToBack")) {
-        if (sendToBack(doc)) contentChanged(w);
+        if (sendToBack(doc)) contentChanged(w, QStringLiteral("Send to Back"));
     } else if (toolId == QLatin1String("ID_Group")) {
         const CreateResult r = groupObjects(doc, toolbarStyle());
         if (!r.error.isEmpty()) showMessage(kAlert, r.error);
-        if (r.ok()) contentChanged(w);
+        if (r.ok()) contentChanged(w, QStringLiteral("Group"));
     } else if (toolId == QLatin1String("ID_UnGroup")) {
         const QString message = ungroupObjects(doc);
         if (!message.isEmpty()) showMessage(kAlert, message, 0);
-        else contentChanged(w);
+        else contentChanged(w, QStringLiteral("Ungroup"));
     } else if (toolId == QLatin1String("ID_EditText")) {
         if (doc.selectedObjectCount() != 1) return;
         const LabelObject* o = doc.object(doc.selection().first());
@@ -973,7 +1107,7 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         if (!text || text->isEmpty()) return;
         const QString refusal = editObjectText(doc, *text);
         if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-        else contentChanged(w);
+        else contentChanged(w, QStringLiteral("Edit Text"));
     } else if (toolId == QLatin1String("ID_ModifyBarcode")) {
         if (doc.selectedObjectCount() != 1) return;
         const QString name = doc.selection().first();
@@ -1019,7 +1153,7 @@ void LayoutDesigner::resizeCups() {
         if (column.width() != values[c - 1])
             changed = resizeTableColumn(doc, name, c, column.x(), t->y, values[c - 1]) || changed;
     }
-    if (changed) contentChanged(w);
+    if (changed) contentChanged(w, QStringLiteral("Cup Columns"));
 }
 
 void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
@@ -1061,18 +1195,29 @@ void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
             const bool c = each->document().isChanged();
             applyBorderStyle(each->document(), state);
             each->document().setChanged(c);
+            // Undo and redo keep the outlines as the tool shows them.
+            each->history().changeEveryState([state](LabelContent& content) {
+                LabelDocument outlined;
+                outlined.setContent(content);
+                applyBorderStyle(outlined, state);
+                content.objects = outlined.content().objects;
+            });
             each->documentChanged();
         }
         w->document().setChanged(was);
         return;
     }
     if (w->document().selectedObjectCount() == 0) return;
-    if (applyStyleTool(w->document(), toolId, state, measureTextTwips, fieldValues(w->document()))) contentChanged(w);
+    if (applyStyleTool(w->document(), toolId, state, measureTextTwips, fieldValues(w->document()))) {
+        const DesignerToolText* text = designerToolText(toolId);
+        contentChanged(w, text ? QString::fromUtf8(text->tip) : QStringLiteral("Style"));
+    }
 }
 
 void LayoutDesigner::syncToolbar() {
     LabelWindow* w = activeLabel();
     if (!w) return;
+    w->history().rebaseSelection();  // an undo puts back the selection its edit worked on
     ToolbarStyle current = toolbarStyle();
     const ToolbarStyle shown = selectionStyle(w->document(), current, currentFont_);
     suppress_ = true;
@@ -1094,7 +1239,7 @@ void LayoutDesigner::syncToolbar() {
 void LayoutDesigner::showPopup(const QPoint& globalPos) {
     LabelWindow* w = activeLabel();
     if (!w) return;
-    for (const ToolState& state : popupToolStates(w->document(), deletionMade_)) {
+    for (const ToolState& state : popupToolStates(w->document(), canUndoDelete(w))) {
         QAction* a = findChild<QAction*>(state.toolId + QStringLiteral("_Menu"));
         if (!a) a = tool(state.toolId);
         if (a) a->setEnabled(state.enabled);
@@ -1129,6 +1274,8 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
     suppress_ = false;
     enableDesignerTools(true);
     syncToolbar();
+    updateUndoTools();
+    refreshCutMarks(w);
 }
 
 bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
@@ -1143,6 +1290,7 @@ bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
 
 void LayoutDesigner::labelClosed(LabelWindow* window) {
     if (!windows_.removeOne(window)) return;
+    markValues_.clear();  // keyed by the closed label too
     --openWindows_;
     updateWindowCount();
     for (QAction* a : windowList_->actions())
@@ -1151,19 +1299,19 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
     dsLabel_->clear();
     fsLabel_->clear();
     if (windows_.isEmpty()) enableDesignerTools(false);
+    updateUndoTools();
 }
 
-void LayoutDesigner::paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                        const QString& pictureFolder) {
-    painter.save();
-    const double scale = dpi / kTwipsPerInch;
-    painter.scale(scale, scale);
-    painter.translate(kPrintMargin, kPrintMargin);
+PageDocument LayoutDesigner::labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
+                                               DesignerDrawing& drawing, const QString& pictureFolder) {
+    PageDocument page(paperTwips.isEmpty() ? QSizeF(12240, 15840) : paperTwips);
+    page.startDoc();
     for (const LabelObject& o : doc.objects()) {
-        if (o.kind == kKindAttributes || o.kind == kKindEditBox) continue;
-        paintDesignObject(painter, o, pictureFolder);
+        const ObjectDrawing drawn = drawing.draw(doc, o, pictureFolder);
+        if (drawn.page) replayPage(*drawn.page, page, QPointF(kPrintMargin, kPrintMargin));
     }
-    painter.restore();
+    page.endDoc();
+    return page;
 }
 
 void LayoutDesigner::printActive() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QMainWindow>
@@ -9,7 +10,9 @@
 #include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/DesignerTools.h"
 #include "labeldoc/LabelEditing.h"
+#include "labeldoc/LabelHistory.h"
 #include "labeldoc/ObjectTools.h"
+#include "surface/PageDocument.h"
 
 class QComboBox;
 class QLabel;
@@ -23,8 +26,10 @@ class QDockWidget;
 
 namespace varnook {
 
+class DesignerDrawing;
 class DesignerHost;
 class LabelWindow;
+struct PrintJobInput;
 struct UserMessage;
 
 /// What the designer asks the user, each replaceable (tests answer without dialogs).
@@ -98,6 +103,10 @@ public:
     /// of a field for a label, empty when no list of that label is loaded (the main window's
     /// part list; the designer holds none).
     void setFieldValueSource(std::function<QStringList(const LabelDocument& label, int field)> source);
+    /// Where the label windows get the part list they show a row of: the loaded list with what a
+    /// print job reads besides it, null when no list of that label's type and field set is loaded
+    /// (the main window's; asked when a window opens and whenever the designer is activated).
+    void setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument& label)> source);
     /// ShowDataFields.
     void showDataFields(const QString& dataType);
     /// EnableDesignerTools for the active label (or off with none).
@@ -107,10 +116,12 @@ public:
     /// Zoom step 1 to 5 pressed, 0 for none.
     int zoomStep() const;
 
-    /// Draws a label for printing: the page offset by a 500-twip margin, at the painter's
-    /// resolution (dots per inch). Reads the document only.
-    static void paintLabelForPrint(QPainter& painter, const LabelDocument& doc, double dpi,
-                                   const QString& pictureFolder);
+    /// A label as the designer prints it: one page of paperTwips, the label 500 twips in from the
+    /// corner, every object as drawing draws it (the row its window shows), without the
+    /// designer's stand-ins and borders. It goes to a printer as every print does (printDocument).
+    /// Reads the document only.
+    static PageDocument labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips, DesignerDrawing& drawing,
+                                           const QString& pictureFolder);
 
     /// Asked by a label window that is closing: the close prompt. False keeps it open.
     bool mayCloseLabel(LabelWindow* window);
@@ -134,6 +145,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,7 +163,16 @@ private:
     void toolTriggered(const QString& toolId);
     void editCommand(const QString& toolId);
     void styleChanged(const QString& toolId, bool state);
-    void contentChanged(LabelWindow* window);
+    /// After an edit: one undoable step named text ("Move"), the redraw, the toolbar.
+    void contentChanged(LabelWindow* window, const QString& text, EditMerge merge = EditMerge::None);
+    /// ID_Undo and ID_Redo on the active label.
+    void undoEdit(bool redo);
+    /// Whether Undo Delete has something to bring back in a window.
+    bool canUndoDelete(LabelWindow* window) const;
+    /// The undo and redo tools' texts and states from the active label's history.
+    void updateUndoTools();
+    /// Marks a window's objects whose printed text is cut (the loaded list's values).
+    void refreshCutMarks(LabelWindow* window);
     void showMessage(const QString& title, const QString& text, int kind = 1);
     void showPopup(const QPoint& globalPos);
     void setZoomStep(int step);
@@ -162,6 +183,8 @@ private:
     static bool samePath(const QString& a, const QString& b);
     /// The field values of a label's fields, from the value source.
     FieldValues fieldValues(const LabelDocument& doc) const;
+    /// Gives a window the part list of its label from the source.
+    void updatePartData(LabelWindow* window);
 
     DesignerHost& app_;
     DesignerPrompts prompts_;
@@ -194,6 +217,10 @@ private:
     QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
     bool closing_ = false;
     std::function<QStringList(const LabelDocument&, int)> fieldValues_;
+    std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> partData_;
+    /// The value source's answers for the cut marks, by label and field: asked again when the
+    /// designer is activated (the list may have changed in the main window meanwhile).
+    QHash<QPair<const LabelDocument*, int>, QStringList> markValues_;
 };
 
 }  // namespace varnook

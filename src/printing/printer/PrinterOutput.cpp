@@ -5,13 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "surface/PageWriters.h"
-#include "surface/RenderPage.h"
 
 namespace varnook {
 
@@ -39,65 +38,49 @@ bool PrinterPageWriter::begin(QSizeF paperTwips) {
         return fail(QCoreApplication::translate("Output", "The printer \"%1\" needs a file name; "
                                                           "choose a label printer to print here.")
                         .arg(printerName_));
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName_);
-    if (printerName_.isEmpty() || info.isNull())
+    cups_dest_t* dest = printerName_.isEmpty()
+                            ? nullptr
+                            : cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName_.toUtf8().constData(), nullptr);
+    if (!dest)
         return fail(QCoreApplication::translate("Output", "The printer \"%1\" is not on your system.")
                         .arg(printerName_));
-    // Pages are spooled to a PDF of our own and handed to CUPS only when the job is complete:
-    // Qt's CUPS engine sends whatever was drawn even when the job is aborted, and does not say
-    // when CUPS refuses the job.
-    spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tallimo-XXXXXX.pdf"));
-    if (!spool_->open()) {
-        spool_.reset();
+    cupsFreeDests(1, dest);
+    // The job is the PDF our writer makes for a PDF file, spooled and handed to CUPS only when it
+    // is complete, so an aborted job sends nothing and a queue prints what --pdf writes.
+    spoolDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tallimo-XXXXXX"));
+    if (!spoolDir_->isValid()) {
+        spoolDir_.reset();
         return fail(QCoreApplication::translate("Output", "Cannot print on \"%1\": no room for the print file.")
                         .arg(printerName_));
     }
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(spool_->fileName());
-    printer_->setDocName(jobName_);
-    printer_->setCreator(QStringLiteral("Tallimo"));
-    printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
-    pageSize_ = QPageSize(paperTwips / 20.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    printer_->setPageSize(pageSize_);
-    printer_->setFullPage(true);
-    printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!painter_.begin(printer_.get())) {
-        cancel();
-        return fail(QCoreApplication::translate("Output", "Cannot print on \"%1\".").arg(printerName_));
-    }
-    return true;
+    media_ = QPageSize(paperTwips / 20.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch).key();
+    pdf_ = std::make_unique<PdfPageWriter>(spoolDir_->filePath(QStringLiteral("job.pdf")), !color_);
+    return pdf_->begin(paperTwips) || spoolFailed();
+}
+
+bool PrinterPageWriter::spoolFailed() {
+    const QString why = pdf_ ? pdf_->error() : QString();
+    cancel();
+    return fail(QCoreApplication::translate("Output", "Cannot print on \"%1\": %2").arg(printerName_, why));
 }
 
 bool PrinterPageWriter::addPage(const Page& page) {
-    const QString failed = QCoreApplication::translate("Output", "Printing on \"%1\" failed.").arg(printerName_);
-    if (!painter_.isActive()) return fail(failed);
-    if (pages_ > 0 && !printer_->newPage()) return fail(failed);
-    const double scale = printer_->resolution() / 1440.0;
-    painter_.save();
-    painter_.scale(scale, scale);
-    renderPage(page, painter_);
-    painter_.restore();
-    if (printer_->printerState() == QPrinter::Error) return fail(failed);
+    if (!pdf_) return fail(QCoreApplication::translate("Output", "Printing on \"%1\" failed.").arg(printerName_));
+    if (!pdf_->addPage(page)) return spoolFailed();
     ++pages_;
     return true;
 }
 
 bool PrinterPageWriter::finish() {
-    const QString failed = QCoreApplication::translate("Output", "Printing on \"%1\" failed.").arg(printerName_);
-    if (!painter_.isActive()) return fail(failed);
-    const bool ended = painter_.end();
-    const bool drawn = ended && printer_->printerState() != QPrinter::Error;
-    printer_.reset();
-    if (!drawn) {
-        cancel();
-        return fail(failed);
-    }
-    const QByteArray media = pageSize_.key().toUtf8();
+    if (!pdf_) return fail(QCoreApplication::translate("Output", "Printing on \"%1\" failed.").arg(printerName_));
+    if (!pdf_->finish()) return spoolFailed();
+    pdf_.reset();
+    const QByteArray media = media_.toUtf8();
     cups_option_t option{const_cast<char*>("media"), const_cast<char*>(media.constData())};
-    const int job = cupsPrintFile(printerName_.toUtf8().constData(), QFile::encodeName(spool_->fileName()).constData(),
+    const QString spooled = spoolDir_->filePath(QStringLiteral("job.pdf"));
+    const int job = cupsPrintFile(printerName_.toUtf8().constData(), QFile::encodeName(spooled).constData(),
                                   jobName_.toUtf8().constData(), media.isEmpty() ? 0 : 1, &option);
-    spool_.reset();
+    spoolDir_.reset();
     if (job == 0)
         return fail(QCoreApplication::translate("Output", "Printing on \"%1\" failed: %2.")
                         .arg(printerName_, QString::fromUtf8(cupsLastErrorString())));
@@ -105,9 +88,9 @@ bool PrinterPageWriter::finish() {
 }
 
 void PrinterPageWriter::cancel() {
-    if (painter_.isActive()) painter_.end();
-    printer_.reset();
-    spool_.reset();  // nothing reaches the printer
+    if (pdf_) pdf_->cancel();
+    pdf_.reset();
+    spoolDir_.reset();  // nothing reaches the printer
 }
 
 QString printDocument(const PageDocument& document, const PrintTarget& target, int firstPage,

@@ -2,17 +2,16 @@
 
 #include <memory>
 
-#include <QPageSize>
-#include <QPainter>
 #include <QString>
 #include <QStringList>
 
 #include "printing/PrintTarget.h"
 #include "surface/PageDocument.h"
 #include "surface/PageSink.h"
+#include "surface/PageWriters.h"
 
 class QPrinter;
-class QTemporaryFile;
+class QTemporaryDir;
 
 namespace varnook {
 
@@ -26,9 +25,9 @@ PrintTarget printTargetOf(const QPrinter& printer);
 /// queue (a PDF file keeps the label's colours).
 std::unique_ptr<PageSink> makePrintSink(const PrintTarget& target, const QString& jobName, bool color = true);
 
-/// Pages to a printer as they come, twips on the page mapped to the printer's device units from
-/// the paper's corner; color false prints in shades of grey. The pages are spooled to a file and
-/// handed to CUPS by finish(); cancelling sends nothing.
+/// Pages to a CUPS queue: the job is written by our PDF writer exactly as a PDF file of it would
+/// be (in shades of grey when color is false), spooled to a temporary file and handed to CUPS
+/// by finish() with cupsPrintFile; cancelling sends nothing.
 class PrinterPageWriter : public PageSink {
 public:
     PrinterPageWriter(QString printerName, QString jobName, bool color = true);
@@ -39,13 +38,14 @@ public:
     void cancel() override;
 
 private:
+    bool spoolFailed();
+
     QString printerName_;
     QString jobName_;
     bool color_ = true;
-    std::unique_ptr<QTemporaryFile> spool_;
-    QPageSize pageSize_;
-    std::unique_ptr<QPrinter> printer_;
-    QPainter painter_;
+    QString media_;
+    std::unique_ptr<QTemporaryDir> spoolDir_;
+    std::unique_ptr<PdfPageWriter> pdf_;
 };
 
 /// Prints pages first..last (0-based, inclusive; -1 for the last page) on the named printer;

@@ -44,6 +44,7 @@
 #include "journal/PrintJournal.h"
 #include "journal/ui/ReprintWindow.h"
 #include "printing/PrintJobRunner.h"
+#include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
 #include "surface/OutputFile.h"
 #include "printing/ui/TableFitQuestion.h"
@@ -122,7 +123,7 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
 
     connect(&app_, &AppState::labelChanged, this, &MainWindow::showLabel);
     connect(&app_, &AppState::labelPrinterChanged, this,
-            [this] { labelPtr_->setText(app_.labelPrinter()); });
+            [this] { labelPrinter_->setText(app_.labelPrinter()); });
     connect(&app_, &AppState::countsChanged, this, &MainWindow::showCounts);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::showFeed);
     connect(&app_, &AppState::tableChanged, this, [this] {
@@ -130,12 +131,12 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
         fitColumnWidths();
     });
     connect(&app_, &AppState::dataFileChanged, this,
-            [this] { cboLabFm_->setText(app_.dataFileName()); });
+            [this] { dataFileBox_->setText(app_.dataFileName()); });
     connect(&app_, &AppState::message, this, &MainWindow::showMessage);
     connect(tableModel_, &PartTableModel::marksChanged, &app_, &AppState::countSelectedRows);
     connect(&app_, &AppState::highlightChanged, this, [this](int row) {
         tableModel_->setHighlightedRow(row);
-        if (row >= 0) dataSpread_->scrollTo(tableModel_->index(row, 0));
+        if (row >= 0) partGrid_->scrollTo(tableModel_->index(row, 0));
     });
     printRunner_ = new PrintJobRunner(this);
     journal_ = homeJournal(app_.home(), app_.profile());
@@ -147,13 +148,36 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
-    sawFeed_->setHost([this] { return jobRunning() || userJobWaiting(); }, [this](const FeedJob& job) { runFeedJob(job); });
+    FeedHost::Hooks feedHooks;
+    feedHooks.input = [this](const FeedJob& job) {
+        if (job.kind == FeedJob::Kind::Page) shownPending_.clear();
+        return app_.feedJobInput(job);
+    };
+    // The feed prints on the printer the label names, unattended: no questions, no boxes.
+    feedHooks.output = [this](const PrintJobInput&) {
+        return FeedHost::Output{app_.labelPrinter(), [printer = app_.labelPrinter(), name = app_.labelFileName(), color = printInColor()] {
+            return std::make_unique<PrinterPageWriter>(printer, name, color);
+        }, {}};
+    };
+    feedHooks.othersBusy = [this] { return jobRunning() || userJobWaiting(); };
+    feedHooks.ended = [this](const FeedHost::Ended& ended) {
+        app_.finishPrintJob(ended.result);
+        if (!ended.result.failure.isEmpty()) addSawFeedError(ended.result.failure);
+        for (const QString& line : ended.result.errors)
+            if (line != kNoErrorsReported) addSawFeedError(line);
+    };
+    // A Print or Preview that waited goes first; records that waited meanwhile print next.
+    feedHooks.next = [this] {
+        if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
+        else feedHost_->dispatchSoon();
+    };
+    feedHost_ = new FeedHost(*sawFeed_, *printRunner_, std::move(feedHooks), this);
+    feedHost_->setJournal(journal_.get());
     connect(sawFeed_, &SawFeed::errorLine, this, &MainWindow::addSawFeedError);
     connect(sawFeed_, &SawFeed::portChanged, this, &MainWindow::showPortState);
-    connect(sawFeed_, &SawFeed::lastIn, lastIn_, &QLabel::setText);
+    connect(sawFeed_, &SawFeed::lastIn, lastRecord_, &QLabel::setText);
     connect(sawFeed_, &SawFeed::aboutToTick, this, &MainWindow::syncPendingBefore);
     connect(sawFeed_, &SawFeed::ticked, this, &MainWindow::syncPendingAfter);
-    connect(printRunner_, &PrintJobRunner::finished, this, &MainWindow::feedJobFinished);
     connect(&app_, &AppState::feedChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelChanged, this, &MainWindow::configureFeed);
     connect(&app_, &AppState::labelPrinterChanged, this, &MainWindow::configureFeed);
@@ -215,143 +239,143 @@ void MainWindow::buildFrames() {
     };
 
     // Saw feed status strip.
-    frameSerIn_ = frame("FrameSerIn", 480, 0, 8415, 255);
-    frameSerIn_->setFrameShape(QFrame::NoFrame);
-    fileScan_ = label("FileScan", QStringLiteral("File Scan"));
-    serialScan_ = label("SerialScan", QStringLiteral("Serial Data Feed"));
-    lastIn_ = label("LastIn", {});
-    errLab_ = label("ErrLab", {});
-    errLab_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    place(fileScan_, frameSerIn_, 120, 0, 1000, 255);
-    place(serialScan_, frameSerIn_, 1150, 0, 1550, 255);
-    place(lastIn_, frameSerIn_, 2700, 0, 2600, 255);
-    place(errLab_, frameSerIn_, 5400, 0, 3000, 255);
-    frameSerIn_->hide();
+    feedStrip_ = frame("FrameSerIn", 480, 0, 8415, 255);
+    feedStrip_->setFrameShape(QFrame::NoFrame);
+    fileScanNote_ = label("FileScan", QStringLiteral("File Scan"));
+    serialFeedNote_ = label("SerialScan", QStringLiteral("Serial Data Feed"));
+    lastRecord_ = label("LastIn", {});
+    feedError_ = label("ErrLab", {});
+    feedError_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    place(fileScanNote_, feedStrip_, 120, 0, 1000, 255);
+    place(serialFeedNote_, feedStrip_, 1150, 0, 1550, 255);
+    place(lastRecord_, feedStrip_, 2700, 0, 2600, 255);
+    place(feedError_, feedStrip_, 5400, 0, 3000, 255);
+    feedStrip_->hide();
 
     // The label's data type and field set.
-    lsFrame_ = frame("LSFrame", 600, 480, 2415, 1815);
-    place(label("LabTpeCaption", tr("Data Type"), kCaptionStyle), lsFrame_, 120, 90, 2175, 260);
-    labTpe_ = value("LabTpe");
-    place(labTpe_, lsFrame_, 120, 360, 2175, 480);
-    place(label("LabFldSetCaption", tr("Field Set"), kCaptionStyle), lsFrame_, 120, 930, 2175, 260);
-    labFldSet_ = value("LabFldSet");
-    place(labFldSet_, lsFrame_, 120, 1200, 2175, 480);
+    labelInfoFrame_ = frame("LSFrame", 600, 480, 2415, 1815);
+    place(label("LabTpeCaption", tr("Data Type"), kCaptionStyle), labelInfoFrame_, 120, 90, 2175, 260);
+    labelDataType_ = value("LabTpe");
+    place(labelDataType_, labelInfoFrame_, 120, 360, 2175, 480);
+    place(label("LabFldSetCaption", tr("Field Set"), kCaptionStyle), labelInfoFrame_, 120, 930, 2175, 260);
+    labelFieldSet_ = value("LabFldSet");
+    place(labelFieldSet_, labelInfoFrame_, 120, 1200, 2175, 480);
 
     // Label layout and data source.
-    cfgFrame_ = frame("CfgFrame", 3360, 480, 5535, 1815);
-    cbLabLay_ = button("CBLabLay", QStringLiteral("Label Layout"));
-    cbLabLay_->setToolTip(tr("Design label layouts"));
-    connect(cbLabLay_, &QPushButton::clicked, this, &MainWindow::openDesigner);
-    place(cbLabLay_, cfgFrame_, 120, 180, 1455, 420);
-    cboLabLay_ = new QLineEdit;
-    cboLabLay_->setObjectName(QStringLiteral("CBOLabLay"));
-    cboLabLay_->setReadOnly(true);
-    place(cboLabLay_, cfgFrame_, 1680, 180, 2340, 420);
+    sourcesFrame_ = frame("CfgFrame", 3360, 480, 5535, 1815);
+    designerButton_ = button("CBLabLay", QStringLiteral("Label Layout"));
+    designerButton_->setToolTip(tr("Design label layouts"));
+    connect(designerButton_, &QPushButton::clicked, this, &MainWindow::openDesigner);
+    place(designerButton_, sourcesFrame_, 120, 180, 1455, 420);
+    labelFileBox_ = new QLineEdit;
+    labelFileBox_->setObjectName(QStringLiteral("CBOLabLay"));
+    labelFileBox_->setReadOnly(true);
+    place(labelFileBox_, sourcesFrame_, 1680, 180, 2340, 420);
     for (int i = 0; i < 2; ++i) {
-        cbLabLayPath_[i] = button(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1",
+        browseLabelButtons_[i] = button(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1",
                                   QStringLiteral("Browse Label"));
-        cbLabLayPath_[i]->setToolTip(tr("Open another label layout (Ctrl+O)"));
-        place(cbLabLayPath_[i], cfgFrame_, 4110, 180, 1305, 420);
-        connect(cbLabLayPath_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
+        browseLabelButtons_[i]->setToolTip(tr("Open another label layout (Ctrl+O)"));
+        place(browseLabelButtons_[i], sourcesFrame_, 4110, 180, 1305, 420);
+        connect(browseLabelButtons_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
     // Red only while the label shown here is older than its file (saved in the designer since).
-    cbLabLayPath_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    cbLabLayPath_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
+    browseLabelButtons_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
+    browseLabelButtons_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
                                     "open it again to print what was saved (Ctrl+O)"));
-    cbLabLayPath_[0]->hide();
-    cbLabLayPath_[1]->raise();
+    browseLabelButtons_[0]->hide();
+    browseLabelButtons_[1]->raise();
 
-    cbLabFm_ = button("CBLabFm", QStringLiteral("Data Source"));
-    cbLabFm_->setEnabled(false);
-    cbLabFm_->installEventFilter(this);
-    place(cbLabFm_, cfgFrame_, 120, 720, 1455, 420);
-    connect(cbLabFm_, &QPushButton::clicked, this, &MainWindow::openDataSource);
-    cboLabFm_ = new QLineEdit;
-    cboLabFm_->setObjectName(QStringLiteral("CBOLabFm"));
-    cboLabFm_->setReadOnly(true);
-    place(cboLabFm_, cfgFrame_, 1680, 720, 2340, 420);
-    cbLabFmPath_ = button("CBLabFmPath", QStringLiteral("Browse Data"));
-    cbLabFmPath_->setEnabled(false);
-    place(cbLabFmPath_, cfgFrame_, 4110, 720, 1305, 420);
-    connect(cbLabFmPath_, &QPushButton::clicked, this, &MainWindow::browseData);
-    cntLabel_ = label("CntLabel", QStringLiteral("Number of Parts selected ="));
-    cntLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(cntLabel_, cfgFrame_, 120, 1320, 2700, 300);
-    numbOfParts_ = value("NumbOfParts", QStringLiteral("0"));
-    place(numbOfParts_, cfgFrame_, 2900, 1290, 900, 360);
-    cntLabel_->hide();
-    numbOfParts_->hide();
+    dataSourceButton_ = button("CBLabFm", QStringLiteral("Data Source"));
+    dataSourceButton_->setEnabled(false);
+    dataSourceButton_->installEventFilter(this);
+    place(dataSourceButton_, sourcesFrame_, 120, 720, 1455, 420);
+    connect(dataSourceButton_, &QPushButton::clicked, this, &MainWindow::openDataSource);
+    dataFileBox_ = new QLineEdit;
+    dataFileBox_->setObjectName(QStringLiteral("CBOLabFm"));
+    dataFileBox_->setReadOnly(true);
+    place(dataFileBox_, sourcesFrame_, 1680, 720, 2340, 420);
+    browseDataButton_ = button("CBLabFmPath", QStringLiteral("Browse Data"));
+    browseDataButton_->setEnabled(false);
+    place(browseDataButton_, sourcesFrame_, 4110, 720, 1305, 420);
+    connect(browseDataButton_, &QPushButton::clicked, this, &MainWindow::browseData);
+    partsSelectedCaption_ = label("CntLabel", QStringLiteral("Number of Parts selected ="));
+    partsSelectedCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(partsSelectedCaption_, sourcesFrame_, 120, 1320, 2700, 300);
+    partsSelected_ = value("NumbOfParts", QStringLiteral("0"));
+    place(partsSelected_, sourcesFrame_, 2900, 1290, 900, 360);
+    partsSelectedCaption_->hide();
+    partsSelected_->hide();
     // Where the CNC programs of a part-list label lie (a program list brings its own folder).
-    cbCncFolder_ = button("CBCncFolder", tr("CNC Folder"));
-    cbCncFolder_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
-    place(cbCncFolder_, cfgFrame_, 120, 1260, 1455, 420);
-    connect(cbCncFolder_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
+    cncFolderButton_ = button("CBCncFolder", tr("CNC Folder"));
+    cncFolderButton_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
+    place(cncFolderButton_, sourcesFrame_, 120, 1260, 1455, 420);
+    connect(cncFolderButton_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
     cncFolderBox_ = new QLineEdit;
     cncFolderBox_->setObjectName(QStringLiteral("CNCFolder"));
     cncFolderBox_->setReadOnly(true);
     cncFolderBox_->setPlaceholderText(tr("No CNC folder chosen"));
-    place(cncFolderBox_, cfgFrame_, 1680, 1260, 3735, 420);
-    cbCncFolder_->hide();
+    place(cncFolderBox_, sourcesFrame_, 1680, 1260, 3735, 420);
+    cncFolderButton_->hide();
     cncFolderBox_->hide();
 
     // Page, printer, counts and the print buttons.
-    prtFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
-    place(label("PageTypeCaption", tr("Page Layout"), kCaptionStyle), prtFrame_, 120, 60, 2175, 240);
+    printFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
+    place(label("PageTypeCaption", tr("Page Layout"), kCaptionStyle), printFrame_, 120, 60, 2175, 240);
     pageType_ = value("PageType");
-    place(pageType_, prtFrame_, 120, 300, 2175, 360);
-    place(label("LabelPtrCaption", tr("Label Printer"), kCaptionStyle), prtFrame_, 120, 690, 2175, 240);
-    labelPtr_ = value("LabelPtr", QStringLiteral("Printer"));
-    place(labelPtr_, prtFrame_, 120, 930, 2175, 360);
+    place(pageType_, printFrame_, 120, 300, 2175, 360);
+    place(label("LabelPtrCaption", tr("Label Printer"), kCaptionStyle), printFrame_, 120, 690, 2175, 240);
+    labelPrinter_ = value("LabelPtr", QStringLiteral("Printer"));
+    place(labelPrinter_, printFrame_, 120, 930, 2175, 360);
     pageCount_ = value("PageCount", QStringLiteral("0"));
-    place(pageCount_, prtFrame_, 120, 1350, 900, 330);
-    label6_ = label("Label6", QStringLiteral("Pages"));
-    place(label6_, prtFrame_, 1110, 1350, 1200, 330);
+    place(pageCount_, printFrame_, 120, 1350, 900, 330);
+    pagesCaption_ = label("Label6", QStringLiteral("Pages"));
+    place(pagesCaption_, printFrame_, 1110, 1350, 1200, 330);
     labelCount_ = value("LabelCount", QStringLiteral("0"));
-    place(labelCount_, prtFrame_, 120, 1710, 900, 330);
-    label7_ = label("Label7", QStringLiteral("Total Labels"));
-    place(label7_, prtFrame_, 1110, 1710, 1200, 330);
-    pvColor_ = new QCheckBox(QStringLiteral("Color"));
-    pvColor_->setObjectName(QStringLiteral("PVColor"));
-    pvColor_->setChecked(true);  // as the label was drawn
-    pvColor_->setToolTip(tr("Preview and print in colour; clear it for shades of grey, as a "
+    place(labelCount_, printFrame_, 120, 1710, 900, 330);
+    labelsCaption_ = label("Label7", QStringLiteral("Total Labels"));
+    place(labelsCaption_, printFrame_, 1110, 1710, 1200, 330);
+    printInColorBox_ = new QCheckBox(QStringLiteral("Color"));
+    printInColorBox_->setObjectName(QStringLiteral("PVColor"));
+    printInColorBox_->setChecked(true);  // as the label was drawn
+    printInColorBox_->setToolTip(tr("Preview and print in colour; clear it for shades of grey, as a "
                             "one-colour label printer prints"));
-    place(pvColor_, prtFrame_, 120, 2070, 1500, 255);
-    cmdPV_ = button("CmdPV", QStringLiteral("Preview"));
-    cmdPrint_ = button("CmdPrint", QStringLiteral("Print"));
-    place(cmdPV_, prtFrame_, 120, 2340, 1050, 360);
-    place(cmdPrint_, prtFrame_, 1245, 2340, 1050, 360);
-    cmdPV_->setEnabled(false);
-    cmdPrint_->setEnabled(false);
-    connect(cmdPV_, &QPushButton::clicked, this, &MainWindow::previewLabels);
-    connect(cmdPrint_, &QPushButton::clicked, this, &MainWindow::printLabels);
+    place(printInColorBox_, printFrame_, 120, 2070, 1500, 255);
+    previewButton_ = button("CmdPV", QStringLiteral("Preview"));
+    printButton_ = button("CmdPrint", QStringLiteral("Print"));
+    place(previewButton_, printFrame_, 120, 2340, 1050, 360);
+    place(printButton_, printFrame_, 1245, 2340, 1050, 360);
+    previewButton_->setEnabled(false);
+    printButton_->setEnabled(false);
+    connect(previewButton_, &QPushButton::clicked, this, &MainWindow::previewLabels);
+    connect(printButton_, &QPushButton::clicked, this, &MainWindow::printLabels);
 
     // The part data table.
     dataFrame_ = frame("DataFrame", 3360, 2400, 5535, 2775);
     dataFrame_->setAutoFillBackground(true);  // enlarged, it covers the other frames
     tableModel_ = new PartTableModel(app_.partTable(), this);
-    dataSpread_ = new QTableView;
-    dataSpread_->setObjectName(QStringLiteral("DataSpread"));
-    dataSpread_->setModel(tableModel_);
-    dataSpread_->verticalHeader()->setDefaultSectionSize(toPixels(285));
-    dataSpread_->horizontalHeader()->setHighlightSections(false);
-    dataSpread_->setAlternatingRowColors(false);
-    place(dataSpread_, dataFrame_, 120, 360, 5295, 2295);
-    dataSpread_->installEventFilter(this);
-    connect(dataSpread_, &QTableView::clicked, this,
+    partGrid_ = new QTableView;
+    partGrid_->setObjectName(QStringLiteral("DataSpread"));
+    partGrid_->setModel(tableModel_);
+    partGrid_->verticalHeader()->setDefaultSectionSize(toPixels(285));
+    partGrid_->horizontalHeader()->setHighlightSections(false);
+    partGrid_->setAlternatingRowColors(false);
+    place(partGrid_, dataFrame_, 120, 360, 5295, 2295);
+    partGrid_->installEventFilter(this);
+    connect(partGrid_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { cellClicked(index.column() + 1, index.row() + 1); });
-    connect(dataSpread_->verticalHeader(), &QHeaderView::sectionClicked, this,
+    connect(partGrid_->verticalHeader(), &QHeaderView::sectionClicked, this,
             [this] { rowHeadersSelected(); });
-    connect(dataSpread_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+    connect(partGrid_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this] { rowHeaderDoubleClicked(); });
-    connect(dataSpread_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
+    connect(partGrid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
         if (section == 0) app_.countSelectedRows();
     });
-    connect(dataSpread_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(partGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { tableModel_->setHighlightedRow(-1); });
     place(label("DataCaption", tr("Part List"), kCaptionStyle), dataFrame_, 120, 60, 2000, 280);
-    dataLabel_ = label("DataLabel", {});
-    dataLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(dataLabel_, dataFrame_, 5535 - 1700, 60, 1600, 280);
+    tableSize_ = label("DataLabel", {});
+    tableSize_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(tableSize_, dataFrame_, 5535 - 1700, 60, 1600, 280);
 }
 
 void MainWindow::buildMenus() {
@@ -363,15 +387,15 @@ void MainWindow::buildMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    mnuSave_ = action(file, "MnuSave", QStringLiteral("&Save"));
-    mnuSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(mnuSave_, &QAction::triggered, this, &MainWindow::saveTable);
-    mnuPDS_ = action(file, "MnuPDS", QStringLiteral("Print Data Spread"));
-    connect(mnuPDS_, &QAction::triggered, this, &MainWindow::printTable);
+    saveTableAction_ = action(file, "MnuSave", QStringLiteral("&Save"));
+    saveTableAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveTableAction_, &QAction::triggered, this, &MainWindow::saveTable);
+    printTableAction_ = action(file, "MnuPDS", QStringLiteral("Print Data Spread"));
+    connect(printTableAction_, &QAction::triggered, this, &MainWindow::printTable);
     file->addSeparator();
-    mnuSelPrt_ = action(file, "MnuSelPrt", QStringLiteral("Select Printer for Labels"));
-    mnuSelPrt_->setEnabled(false);  // until a label is loaded
-    connect(mnuSelPrt_, &QAction::triggered, this, [this] {
+    selectPrinterAction_ = action(file, "MnuSelPrt", QStringLiteral("Select Printer for Labels"));
+    selectPrinterAction_->setEnabled(false);  // until a label is loaded
+    connect(selectPrinterAction_, &QAction::triggered, this, [this] {
         PrinterSelectDialog dialog(app_, this);
         dialog.exec();
     });
@@ -395,28 +419,28 @@ void MainWindow::buildMenus() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("MnuEdit"));
     QMenu* insert = edit->addMenu(QStringLiteral("Insert"));
-    mnuInsR_ = action(insert, "MnuInsR", QStringLiteral("Row"));
-    mnuInsC_ = action(insert, "MnuInsC", QStringLiteral("Col"));
+    insertRowAction_ = action(insert, "MnuInsR", QStringLiteral("Row"));
+    insertColumnAction_ = action(insert, "MnuInsC", QStringLiteral("Col"));
     QMenu* remove = edit->addMenu(QStringLiteral("Delete"));
-    mnuDelR_ = action(remove, "MnuDelR", QStringLiteral("Row"));
-    mnuDelC_ = action(remove, "MnuDelC", QStringLiteral("Col"));
-    mnuSort_ = edit->addMenu(kSortCaption);
-    mnuSort_->setObjectName(QStringLiteral("MnuSort"));
-    mnuSortA_ = action(mnuSort_, "MnuSortA", QStringLiteral("Ascending"));
-    mnuSortD_ = action(mnuSort_, "MnuSortD", QStringLiteral("Descending"));
-    connect(mnuInsR_, &QAction::triggered, this, &MainWindow::insertRow);
-    connect(mnuInsC_, &QAction::triggered, this, &MainWindow::insertColumn);
-    connect(mnuDelR_, &QAction::triggered, this, &MainWindow::deleteRows);
-    connect(mnuDelC_, &QAction::triggered, this, &MainWindow::deleteColumns);
-    connect(mnuSortA_, &QAction::triggered, this, [this] { sortRows(false); });
-    connect(mnuSortD_, &QAction::triggered, this, [this] { sortRows(true); });
+    deleteRowsAction_ = action(remove, "MnuDelR", QStringLiteral("Row"));
+    deleteColumnsAction_ = action(remove, "MnuDelC", QStringLiteral("Col"));
+    sortMenu_ = edit->addMenu(kSortCaption);
+    sortMenu_->setObjectName(QStringLiteral("MnuSort"));
+    sortAscendingAction_ = action(sortMenu_, "MnuSortA", QStringLiteral("Ascending"));
+    sortDescendingAction_ = action(sortMenu_, "MnuSortD", QStringLiteral("Descending"));
+    connect(insertRowAction_, &QAction::triggered, this, &MainWindow::insertRow);
+    connect(insertColumnAction_, &QAction::triggered, this, &MainWindow::insertColumn);
+    connect(deleteRowsAction_, &QAction::triggered, this, &MainWindow::deleteRows);
+    connect(deleteColumnsAction_, &QAction::triggered, this, &MainWindow::deleteColumns);
+    connect(sortAscendingAction_, &QAction::triggered, this, [this] { sortRows(false); });
+    connect(sortDescendingAction_, &QAction::triggered, this, [this] { sortRows(true); });
     setEditEntriesEnabled(false);
-    mnuSortA_->setEnabled(false);
-    mnuSortD_->setEnabled(false);
+    sortAscendingAction_->setEnabled(false);
+    sortDescendingAction_->setEnabled(false);
     edit->addSeparator();
-    mnuMaxSpd_ = action(edit, "MnuMaxSpd", QStringLiteral("Maximize Data Spread"));
-    mnuMaxSpd_->setCheckable(true);
-    connect(mnuMaxSpd_, &QAction::triggered, this, &MainWindow::setDataSpreadMaximized);
+    maximizeGridAction_ = action(edit, "MnuMaxSpd", QStringLiteral("Maximize Data Spread"));
+    maximizeGridAction_->setCheckable(true);
+    connect(maximizeGridAction_, &QAction::triggered, this, &MainWindow::setDataSpreadMaximized);
 
     QMenu* setup = menuBar()->addMenu(QStringLiteral("S&etup"));
     setup->setObjectName(QStringLiteral("MnuSetup"));
@@ -495,8 +519,8 @@ void MainWindow::startUp() {
     }
     app_.setPrinterListProvider(&installedPrinterNames);
     app_.startUp();
-    cboLabLay_->setText(app_.labelFileName());
-    labelPtr_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
+    labelFileBox_->setText(app_.labelFileName());
+    labelPrinter_->setText(app_.labelPrinter());  // no label, no printer: not the placeholder
     applyDataTypeRules();
     showFeed();
     configureFeed();
@@ -511,27 +535,27 @@ void MainWindow::startUp() {
 
 void MainWindow::showLabel() {
     const LabelSettings& s = app_.labelSettings();
-    labTpe_->setText(s.dataType);
-    labFldSet_->setText(s.fieldSet);
+    labelDataType_->setText(s.dataType);
+    labelFieldSet_->setText(s.fieldSet);
     pageType_->setText(s.page.name);
-    cboLabLay_->setText(app_.labelFileName());
+    labelFileBox_->setText(app_.labelFileName());
     applyDataTypeRules();
-    mnuSelPrt_->setEnabled(true);
+    selectPrinterAction_->setEnabled(true);
 }
 
 void MainWindow::applyDataTypeRules() {
     const int code = app_.dataTypeCode();
     if (code == 2 || code == 3) {
-        cntLabel_->show();
-        numbOfParts_->show();
+        partsSelectedCaption_->show();
+        partsSelected_->show();
     } else if (code != 1) {
-        cntLabel_->hide();
-        numbOfParts_->hide();
+        partsSelectedCaption_->hide();
+        partsSelected_->hide();
     }
-    cbLabFm_->setEnabled(code != 0);
-    cbLabFmPath_->setEnabled(code != 0);
+    dataSourceButton_->setEnabled(code != 0);
+    browseDataButton_->setEnabled(code != 0);
     const bool ownFolder = code != 0 && app_.partListLabel();
-    cbCncFolder_->setVisible(ownFolder);
+    cncFolderButton_->setVisible(ownFolder);
     cncFolderBox_->setVisible(ownFolder);
     cncFolderBox_->setText(ownFolder ? QDir::toNativeSeparators(app_.cncFolder()) : QString());
 }
@@ -556,28 +580,28 @@ void MainWindow::browseCncFolder() {
 void MainWindow::showCounts() {
     labelCount_->setText(QString::number(app_.labelCount()));
     const int code = app_.dataTypeCode();
-    if (code == 2 || code == 3) numbOfParts_->setText(QString::number(app_.labelCount()));
+    if (code == 2 || code == 3) partsSelected_->setText(QString::number(app_.labelCount()));
     const int pages = app_.pageCount();
     pageCount_->setText(QString::number(pages));
-    cmdPrint_->setEnabled(pages != 0);
-    cmdPV_->setEnabled(pages != 0);
-    label6_->setText(pages == 1 ? QStringLiteral("Page") : QStringLiteral("Pages"));
+    printButton_->setEnabled(pages != 0);
+    previewButton_->setEnabled(pages != 0);
+    pagesCaption_->setText(pages == 1 ? QStringLiteral("Page") : QStringLiteral("Pages"));
     placeCounters();
 }
 
 void MainWindow::showFeed() {
     const FeedSettings& feed = app_.feed();
-    frameSerIn_->setVisible(feed.fromSerialPort || feed.fromFileScan);
-    fileScan_->setVisible(feed.fromFileScan);
-    serialScan_->setVisible(feed.fromSerialPort);
+    feedStrip_->setVisible(feed.fromSerialPort || feed.fromFileScan);
+    fileScanNote_->setVisible(feed.fromFileScan);
+    serialFeedNote_->setVisible(feed.fromSerialPort);
 }
 
 void MainWindow::browseLabel() {
     OpenLabelDialog dialog(app_.settings(), app_.labelPath(), app_.home(), QString(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.labelPath().isEmpty()) return;
     if (!app_.chooseLabel(dialog.labelPath())) return;
-    cbLabLayPath_[0]->hide();
-    cbLabLayPath_[1]->show();
+    browseLabelButtons_[0]->hide();
+    browseLabelButtons_[1]->show();
     applyDataTypeRules();
 }
 
@@ -587,11 +611,15 @@ void MainWindow::openDesigner() {
         designer_->setWindowFlag(Qt::Window);
         designer_->setFieldValueSource(
             [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
+        designer_->setPartDataSource([this](const LabelDocument& label) -> std::shared_ptr<const PrintJobInput> {
+            if (!app_.partListFits(label)) return nullptr;
+            return std::make_shared<const PrintJobInput>(app_.printJobInput());
+        });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
-            cbLabLayPath_[1]->hide();
-            cbLabLayPath_[0]->show();
-            cbLabLayPath_[0]->raise();
+            browseLabelButtons_[1]->hide();
+            browseLabelButtons_[0]->show();
+            browseLabelButtons_[0]->raise();
         });
         connect(designer_, &LayoutDesigner::designerClosed, this, [this] {
             // With no label here yet, the designer's label becomes this window's, really loaded;
@@ -657,7 +685,7 @@ void MainWindow::loadDataFile(const QString& path) {
         watcher->deleteLater();
         loading_ = false;
         app_.importPartList(watcher->result(), path);
-        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+        partGrid_->setCurrentIndex(tableModel_->index(0, 1));
         showTableSize(true);
         emit dataLoaded();
     });
@@ -670,9 +698,9 @@ void MainWindow::fitColumnWidths() {
     // sample of their rows; the character count of the longest text is a floor for the rest.
     const PartTable& table = app_.partTable();
     const std::vector<int> characters = table.columnWidths();
-    const QFontMetrics cell = dataSpread_->fontMetrics();
-    const QFontMetrics head(dataSpread_->horizontalHeader()->font());
-    const int padding = 2 * dataSpread_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dataSpread_) + 12;
+    const QFontMetrics cell = partGrid_->fontMetrics();
+    const QFontMetrics head(partGrid_->horizontalHeader()->font());
+    const int padding = 2 * partGrid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, partGrid_) + 12;
     const int cap = std::max(toPixels(4320), 60 * cell.averageCharWidth());  // three inches
     const int fields = table.fieldCount();
     std::vector<int> widths(static_cast<size_t>(fields) + 1, 0);
@@ -686,39 +714,39 @@ void MainWindow::fitColumnWidths() {
     for (int r = 0; r < rows; r += step)
         for (int k = 1; k <= fields; ++k)
             widths[k] = std::max(widths[k], cell.horizontalAdvance(table.field(r, k)));
-    auto* header = dataSpread_->horizontalHeader();
-    const int markWidth = dataSpread_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dataSpread_);
+    auto* header = partGrid_->horizontalHeader();
+    const int markWidth = partGrid_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, partGrid_);
     header->resizeSection(0, std::max(2 * cell.averageCharWidth(), markWidth) + padding);
     for (int k = 1; k <= fields; ++k) header->resizeSection(k, std::min(widths[k] + padding, cap));
 }
 
 void MainWindow::showTableSize(bool on) {
     const PartTable& t = app_.partTable();
-    dataLabel_->setText(on ? tableSizeText(t.rowCount(), t.fieldCount() + 1) : QString());
+    tableSize_->setText(on ? tableSizeText(t.rowCount(), t.fieldCount() + 1) : QString());
     placeCounters();
 }
 
 void MainWindow::placeCounters() {
     // Each counter as wide as its text; the caption beside it follows.
-    for (auto [value, caption] : {std::pair{pageCount_, label6_}, std::pair{labelCount_, label7_}}) {
+    for (auto [value, caption] : {std::pair{pageCount_, pagesCaption_}, std::pair{labelCount_, labelsCaption_}}) {
         value->resize(std::max(toPixels(900), value->sizeHint().width()), value->height());
         caption->move(value->x() + value->width() + toPixels(90), caption->y());
         caption->resize(std::max(caption->sizeHint().width(), toPixels(1200)), caption->height());
     }
     // The table size ends near the frame's right edge and grows to the left.
-    const int width = std::max(dataLabel_->sizeHint().width(), toPixels(1600));
-    dataLabel_->setGeometry(dataFrame_->width() - toPixels(100) - width, dataLabel_->y(), width,
-                            dataLabel_->height());
+    const int width = std::max(tableSize_->sizeHint().width(), toPixels(1600));
+    tableSize_->setGeometry(dataFrame_->width() - toPixels(100) - width, tableSize_->y(), width,
+                            tableSize_->height());
 }
 
 QPoint MainWindow::activeCell() const {
-    const QModelIndex current = dataSpread_->currentIndex();
+    const QModelIndex current = partGrid_->currentIndex();
     if (!current.isValid()) return {};
     return QPoint(current.column() + 1, current.row() + 1);
 }
 
 std::optional<MainWindow::Block> MainWindow::selectedBlock() const {
-    const QItemSelection selection = dataSpread_->selectionModel()->selection();
+    const QItemSelection selection = partGrid_->selectionModel()->selection();
     if (selection.isEmpty()) return std::nullopt;
     Block b{INT_MAX, 0, INT_MAX, 0};
     for (const QItemSelectionRange& range : selection) {
@@ -733,30 +761,28 @@ std::optional<MainWindow::Block> MainWindow::selectedBlock() const {
 }
 
 void MainWindow::setEditEntriesEnabled(bool on) {
-    for (QAction* a : {mnuInsR_, mnuInsC_, mnuDelR_, mnuDelC_}) a->setEnabled(on);
+    for (QAction* a : {insertRowAction_, insertColumnAction_, deleteRowsAction_, deleteColumnsAction_}) a->setEnabled(on);
 }
 
 void MainWindow::cellClicked(int column, int row) {
     if (column == 1) app_.countSelectedRows();
     if (column == 0) return;
     sortColumn_ = column;
-    mnuSort_->setTitle(sortCaptionForCell(column, app_.partTable().fieldName(column - 1)));
-    mnuSortA_->setEnabled(true);
-    mnuSortD_->setEnabled(true);
+    sortMenu_->setTitle(sortCaptionForCell(column, app_.partTable().fieldName(column - 1)));
+    sortAscendingAction_->setEnabled(true);
+    sortDescendingAction_->setEnabled(true);
     setEditEntriesEnabled(true);
 }
 
 void MainWindow::rowHeadersSelected() {
     if (!selectedBlock()) return;
-    mnuSort_->setTitle(sortCaptionForRows(mnuSortA_->isEnabled(), sortColumn_,
+    sortMenu_->setTitle(sortCaptionForRows(sortAscendingAction_->isEnabled(), sortColumn_,
                                           app_.partTable().fieldName(sortColumn_ - 1)));
 }
 
 void MainWindow::rowHeaderDoubleClicked() {
     allMarked_ = !allMarked_;
-    app_.partTable().setAllMarked(allMarked_);
-    emit app_.tableChanged();
-    app_.countSelectedRows();
+    app_.setAllRowsMarked(allMarked_);
 }
 
 QString MainWindow::dataBrowseFolder() const {
@@ -769,50 +795,39 @@ QString MainWindow::dataBrowseFolder() const {
 void MainWindow::insertRow() {
     const QPoint cell = activeCell();
     const int row = cell.y() > 0 ? cell.y() - 1 : app_.partTable().rowCount();
-    app_.partTable().insertRow(row);
-    app_.partTable().setMarked(row, false);  // an empty row is no label
-    emit app_.tableChanged();
-    app_.countSelectedRows();
+    app_.insertTableRow(row);
     showTableSize(true);
 }
 
 void MainWindow::insertColumn() {
     const QPoint cell = activeCell();
     if (cell.x() <= 1) return;  // never before the print marks
-    app_.partTable().insertField(cell.x() - 1);
-    emit app_.tableChanged();
+    app_.insertTableField(cell.x() - 1);
     showTableSize(true);
 }
 
 void MainWindow::deleteRows() {
-    PartTable& table = app_.partTable();
     if (const auto block = selectedBlock()) {
-        for (int r = block->lastRow; r >= block->firstRow; --r) table.removeRow(r - 1);
-        emit app_.tableChanged();
-        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+        app_.removeTableRows(block->firstRow - 1, block->lastRow - 1);
+        partGrid_->setCurrentIndex(tableModel_->index(0, 1));
     } else if (const QPoint cell = activeCell(); cell.y() > 0) {
-        table.removeRow(cell.y() - 1);
-        emit app_.tableChanged();
+        app_.removeTableRows(cell.y() - 1, cell.y() - 1);
     }
-    app_.countSelectedRows();
     showTableSize(true);
 }
 
 void MainWindow::deleteColumns() {
-    PartTable& table = app_.partTable();
     if (const auto block = selectedBlock()) {
-        for (int c = block->lastColumn; c >= std::max(block->firstColumn, 2); --c) table.removeField(c - 1);
-        emit app_.tableChanged();
-        dataSpread_->setCurrentIndex(tableModel_->index(0, 1));
+        app_.removeTableFields(std::max(block->firstColumn, 2) - 1, block->lastColumn - 1);
+        partGrid_->setCurrentIndex(tableModel_->index(0, 1));
     } else if (const QPoint cell = activeCell(); cell.x() > 1) {
-        table.removeField(cell.x() - 1);
-        emit app_.tableChanged();
+        app_.removeTableFields(cell.x() - 1, cell.x() - 1);
     }
     showTableSize(true);
 }
 
 void MainWindow::sortRows(bool descending) {
-    const int key = sortKeyColumn(mnuSort_->title());
+    const int key = sortKeyColumn(sortMenu_->title());
     if (key > 1) {
         int first = 1, last = app_.partTable().rowCount();
         if (const auto block = selectedBlock();
@@ -820,12 +835,11 @@ void MainWindow::sortRows(bool descending) {
             first = block->firstRow;
             last = block->lastRow;
         }
-        app_.partTable().sortRows(first - 1, last - 1, key - 1, descending);
-        emit app_.tableChanged();
+        app_.sortTableRows(first - 1, last - 1, key - 1, descending);
     }
-    mnuSortA_->setEnabled(false);
-    mnuSortD_->setEnabled(false);
-    mnuSort_->setTitle(kSortCaption);
+    sortAscendingAction_->setEnabled(false);
+    sortDescendingAction_->setEnabled(false);
+    sortMenu_->setTitle(kSortCaption);
 }
 
 bool MainWindow::saveTableAs(const QString& path) {
@@ -907,14 +921,14 @@ bool MainWindow::checkPrintable() {
 
 void MainWindow::printLabels() {
     // A feed job takes seconds: Print waits for it rather than refusing.
-    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    const bool afterFeedJob = jobRunning() && feedHost_->running();
     if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
     }
     if (!checkPrintable()) return;
     if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
-    if (jobRunning() && feedJobRunning_) {  // also one the feed started while the question was open
+    if (jobRunning() && feedHost_->running()) {  // also one the feed started while the question was open
         waitForFeedJob(WaitingJob::Print);
         return;
     }
@@ -935,7 +949,7 @@ void MainWindow::startPrint() {
 void MainWindow::previewLabels() {
     // Shift held on Preview: the job prints the texts of groups in Arial.
     previewShift_ = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-    const bool afterFeedJob = jobRunning() && feedJobRunning_;
+    const bool afterFeedJob = jobRunning() && feedHost_->running();
     if ((jobRunning() && !afterFeedJob) || userJobWaiting()) {
         tellJobRunning();
         return;
@@ -950,13 +964,13 @@ void MainWindow::previewLabels() {
 
 void MainWindow::waitForFeedJob(WaitingJob job) {
     waitingJob_ = job;
-    (job == WaitingJob::Print ? cmdPrint_ : cmdPV_)->setText(tr("Waiting..."));
+    (job == WaitingJob::Print ? printButton_ : previewButton_)->setText(tr("Waiting..."));
 }
 
 void MainWindow::runWaitingJob() {
     const WaitingJob job = waitingJob_;
-    cmdPrint_->setText(QStringLiteral("Print"));
-    cmdPV_->setText(QStringLiteral("Preview"));
+    printButton_->setText(QStringLiteral("Print"));
+    previewButton_->setText(QStringLiteral("Preview"));
     if (job == WaitingJob::None) return;
     // The feed stays held until the job has started: runPrint returns when its job is done,
     // the preview lets the feed go once its own job runs.
@@ -965,7 +979,7 @@ void MainWindow::runWaitingJob() {
         else emit previewRequested();
     }
     waitingJob_ = WaitingJob::None;
-    QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
+    feedHost_->dispatchSoon();
 }
 
 void MainWindow::editMachineFields() {
@@ -1019,7 +1033,7 @@ void MainWindow::runPrint() {
             // A short line; the list, however long, scrolls below it.
             showMessage({UserMessage::Kind::Warning, QStringLiteral("Label Print"),
                          printSummary(pages, target, int(result.errors.size())), result.errors});
-        } else if (!frameSerIn_->isVisible()) {
+        } else if (!feedStrip_->isVisible()) {
             // Unattended feed printing asks for no clicks.
             showMessage({UserMessage::Kind::Information, QStringLiteral("Print"), printSummary(pages, target)});
         }
@@ -1091,8 +1105,8 @@ void MainWindow::closeIfAsked() {
 
 void MainWindow::addSawFeedError(const QString& text) {
     // The strip's own state: the feed may speak before the window is first shown.
-    if (!frameSerIn_->isVisibleTo(this) || errLab_->text().contains(text)) return;
-    QString line = errLab_->text() + QStringLiteral(" * ") + text;
+    if (!feedStrip_->isVisibleTo(this) || feedError_->text().contains(text)) return;
+    QString line = feedError_->text() + QStringLiteral(" * ") + text;
     // An unattended feed may meet many errors: the line keeps the newest.
     constexpr qsizetype kMaxErrorLine = 2000;
     if (line.size() > kMaxErrorLine) line = line.right(kMaxErrorLine);
@@ -1100,22 +1114,22 @@ void MainWindow::addSawFeedError(const QString& text) {
 }
 
 void MainWindow::setSawFeedErrors(const QString& line) {
-    errLab_->setText(line);
+    feedError_->setText(line);
     // The strip cuts a long line at its width; the tooltip holds every error whole.
-    errLab_->setToolTip(line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+    feedError_->setToolTip(line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
 }
 
 void MainWindow::showPortState(bool open) {
     // A port that opened again takes its old error off the strip, so the strip and the serial
     // settings window tell the same state.
     if (open && !portErrorShown_.isEmpty())
-        setSawFeedErrors(QString(errLab_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
+        setSawFeedErrors(QString(feedError_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
     portErrorShown_ = open ? QString() : QString(sawFeed_->portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void MainWindow::reportJobError(const UserMessage& message) {
     // While the saw feed runs unattended, errors go to the feed's error line, not into boxes.
-    if (frameSerIn_->isVisible()) addSawFeedError(message.text);
+    if (feedStrip_->isVisible()) addSawFeedError(message.text);
     else showMessage(message);
 }
 
@@ -1142,14 +1156,14 @@ void MainWindow::openPreview() {
     closeIfAsked();
 }
 
-bool MainWindow::printInColor() const { return pvColor_->isChecked(); }
+bool MainWindow::printInColor() const { return printInColorBox_->isChecked(); }
 
 void MainWindow::setDataSpreadMaximized(bool on) {
-    mnuMaxSpd_->setChecked(on);
+    maximizeGridAction_->setChecked(on);
     if (on)
-        dataFrame_->move(lsFrame_->pos());
+        dataFrame_->move(labelInfoFrame_->pos());
     else
-        dataFrame_->move(cfgFrame_->x(), prtFrame_->y());
+        dataFrame_->move(sourcesFrame_->x(), printFrame_->y());
     dataFrame_->raise();
     applyResizeRules();
 }
@@ -1163,7 +1177,7 @@ void MainWindow::applyResizeRules() {
     const int frameHeight = std::max(size.height() - frameTop - 1000, 600);
     const int frameWidth = std::max(size.width() - frameLeft - 500, 1200);
     dataFrame_->resize(toPixels(frameWidth), toPixels(frameHeight));
-    dataSpread_->resize(toPixels(frameWidth - 120 - 100), toPixels(frameHeight - 360 - 100));
+    partGrid_->resize(toPixels(frameWidth - 120 - 100), toPixels(frameHeight - 360 - 100));
     placeCounters();
 }
 
@@ -1173,17 +1187,17 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dataSpread_ && event->type() == QEvent::FocusIn) setEditEntriesEnabled(true);
-    if (watched == dataSpread_ && event->type() == QEvent::FocusOut) {
+    if (watched == partGrid_ && event->type() == QEvent::FocusIn) setEditEntriesEnabled(true);
+    if (watched == partGrid_ && event->type() == QEvent::FocusOut) {
         // Opening a menu takes the focus for a moment; that is not leaving the grid.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
             setEditEntriesEnabled(false);
-            mnuSortA_->setEnabled(false);
-            mnuSortD_->setEnabled(false);
+            sortAscendingAction_->setEnabled(false);
+            sortDescendingAction_->setEnabled(false);
         }
     }
-    if (watched == cbLabFm_ && event->type() == QEvent::KeyPress) {
+    if (watched == dataSourceButton_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 &&
             (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
@@ -1268,7 +1282,7 @@ void MainWindow::openDataSource() {
     tableModel_->setHighlightedRow(-1);  // opening the dialog takes the yellow row away
     DataSourceDialog::Hooks hooks;
     hooks.clearStatus = [this] {
-        lastIn_->clear();
+        lastRecord_->clear();
         setSawFeedErrors({});
     };
     hooks.serialSettings = [this] { openSerialSettings(); };
@@ -1300,53 +1314,7 @@ void MainWindow::syncPendingAfter() {
     if (pending == shownPending_ || pending.isEmpty()) return;
     // The records of the unfinished page show in the table, every row marked.
     shownPending_ = pending;
-    app_.pendingRecords() = pending;
-    fillFeedTable(app_.partTable(), pending);
-    app_.applyFieldNames();
-    emit app_.tableChanged();
-    app_.countSelectedRows();
-}
-
-void MainWindow::runFeedJob(const FeedJob& job) {
-    PrintJobInput input;
-    if (job.kind == FeedJob::Kind::Page) {
-        fillFeedTable(app_.partTable(), job.records);
-        app_.applyFieldNames();
-        emit app_.tableChanged();
-        app_.countSelectedRows();
-        app_.pendingRecords().clear();
-        shownPending_.clear();
-        input = app_.printJobInput();
-        feedJobConcerns_ = job.lastIn;
-    } else {
-        input = app_.printJobInput(job.key);
-        input.keyCaseBlind = true;
-        feedJobConcerns_ = job.key;
-    }
-    input.sawFeedRunning = true;
-    input.journal = journal_->beginJob(input, QStringLiteral("feed"), app_.labelPrinter(), app_.labelPath());
-    feedJobRunning_ = true;
-    // The feed prints on the printer the label names, unattended: no questions, no boxes.
-    printRunner_->startStreaming(std::move(input), [printer = app_.labelPrinter(), name = app_.labelFileName(),
-                                                    color = printInColor()] {
-        return std::make_unique<PrinterPageWriter>(printer, name, color);
-    });
-}
-
-void MainWindow::feedJobFinished() {
-    if (feedJobRunning_) {
-        feedJobRunning_ = false;
-        const PrintJobResult result = printRunner_->result();
-        app_.finishPrintJob(result);
-        if (!result.failure.isEmpty()) addSawFeedError(result.failure);
-        for (const QString& line : result.errors)
-            if (line != kNoErrorsReported) addSawFeedError(line);
-        // A job that could not be put out keeps its records: the feed names them and tries again.
-        sawFeed_->jobEnded(result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError);
-    }
-    // A Print or Preview that waited goes first; records that waited meanwhile print next.
-    if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
-    else QTimer::singleShot(0, sawFeed_, [this] { sawFeed_->dispatch(); });
+    app_.showPendingRecords(pending);
 }
 
 }  // namespace varnook

@@ -181,57 +181,58 @@ private:
     std::function<void(const UserMessage&)> messageHandler_;
     std::function<bool(const QString&, const QString&)> questionHandler_;
 
-    // Frames and controls, named as the program knows them.
-    QFrame* frameSerIn_;
-    QLabel* fileScan_;
-    QLabel* serialScan_;
-    QLabel* lastIn_;
-    QLabel* errLab_;
+    // Frames and controls, named by what they show; their objectNames are the names the program
+    // knows them by ("FrameSerIn", "Label6").
+    QFrame* feedStrip_;
+    QLabel* fileScanNote_;
+    QLabel* serialFeedNote_;
+    QLabel* lastRecord_;
+    QLabel* feedError_;
     QString portErrorShown_;  ///< the port's error as the strip shows it, while the port is closed
-    QFrame* lsFrame_;
-    QLabel* labTpe_;
-    QLabel* labFldSet_;
-    QFrame* cfgFrame_;
-    QPushButton* cbLabLay_;
-    QLineEdit* cboLabLay_;
-    QPushButton* cbLabLayPath_[2];
-    QPushButton* cbLabFm_;
-    QLineEdit* cboLabFm_;
-    QPushButton* cbLabFmPath_;
-    QPushButton* cbCncFolder_;
+    QFrame* labelInfoFrame_;
+    QLabel* labelDataType_;
+    QLabel* labelFieldSet_;
+    QFrame* sourcesFrame_;
+    QPushButton* designerButton_;
+    QLineEdit* labelFileBox_;
+    QPushButton* browseLabelButtons_[2];
+    QPushButton* dataSourceButton_;
+    QLineEdit* dataFileBox_;
+    QPushButton* browseDataButton_;
+    QPushButton* cncFolderButton_;
     QLineEdit* cncFolderBox_;
     std::function<QString(const QString&)> folderChooser_;
-    QLabel* cntLabel_;
-    QLabel* numbOfParts_;
-    QFrame* prtFrame_;
+    QLabel* partsSelectedCaption_;
+    QLabel* partsSelected_;
+    QFrame* printFrame_;
     QLabel* pageType_;
-    QLabel* labelPtr_;
+    QLabel* labelPrinter_;
     QLabel* pageCount_;
-    QLabel* label6_;
+    QLabel* pagesCaption_;
     QLabel* labelCount_;
-    QLabel* label7_;
-    QPushButton* cmdPV_;
-    QPushButton* cmdPrint_;
-    QCheckBox* pvColor_;
+    QLabel* labelsCaption_;
+    QPushButton* previewButton_;
+    QPushButton* printButton_;
+    QCheckBox* printInColorBox_;
     QFrame* dataFrame_;
-    QTableView* dataSpread_;
-    QLabel* dataLabel_;
+    QTableView* partGrid_;
+    QLabel* tableSize_;
     PartTableModel* tableModel_;
 
-    QAction* mnuSelPrt_;
-    QAction* mnuSave_;
-    QAction* mnuPDS_;
-    QAction* mnuInsR_;
-    QAction* mnuInsC_;
-    QAction* mnuDelR_;
-    QAction* mnuDelC_;
-    QMenu* mnuSort_;
-    QAction* mnuSortA_;
-    QAction* mnuSortD_;
+    QAction* selectPrinterAction_;
+    QAction* saveTableAction_;
+    QAction* printTableAction_;
+    QAction* insertRowAction_;
+    QAction* insertColumnAction_;
+    QAction* deleteRowsAction_;
+    QAction* deleteColumnsAction_;
+    QMenu* sortMenu_;
+    QAction* sortAscendingAction_;
+    QAction* sortDescendingAction_;
     int sortColumn_ = 0;      ///< grid column of the last clicked cell
     bool allMarked_ = true;   ///< the value the row-header double-click flips
     bool loading_ = false;
-    QAction* mnuMaxSpd_;
+    QAction* maximizeGridAction_;
     std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<PreferencesDialog> prefs_;
     class PreviewWindow* preview_ = nullptr;
@@ -253,12 +254,10 @@ private:
 
     // The saw feed: its jobs run one at a time through printRunner_, like Print's.
     void configureFeed();
-    void runFeedJob(const struct FeedJob& job);
-    void feedJobFinished();
     void syncPendingBefore();
     void syncPendingAfter();
     class SawFeed* sawFeed_ = nullptr;
-    bool feedJobRunning_ = false;
+    class FeedHost* feedHost_ = nullptr;
     bool previewShift_ = false;  ///< Shift was held when Preview was clicked
     enum class WaitingJob { None, Print, Preview };
     /// Print or Preview clicked during a feed job; the feed starts nothing new until it ran.
@@ -266,7 +265,6 @@ private:
     void waitForFeedJob(WaitingJob job);
     void startPrint();
     void runWaitingJob();
-    QString feedJobConcerns_;
     FeedLock feedLock_;    ///< held while this window's feed reads
     FeedLock watchLock_;   ///< the watched file's, from its first claim while the feed is on
     QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told

@@ -52,6 +52,9 @@ PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(p
     pdfDpi_ = numberField("PDFDPI", real);
     pdfScale_ = numberField("PDFScale", real);
     pdfPixShv_ = numberField("PDFPixShv", real);
+    verifyBarcodes_ = checkBox("VerifyBarcodes", QStringLiteral("Read every barcode back"));
+    verifyBarcodes_->setToolTip(QStringLiteral("Every barcode printed is read back at the printer's resolution; "
+                                               "one that does not read as it carries is named in the error list."));
     maxZoom_ = numberField("MaxZoom", real);
     minZoom_ = numberField("MinZoom", real);
 
@@ -77,12 +80,13 @@ PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(p
     printingLayout->addWidget(header_);
     printingLayout->addWidget(supErr_);
 
-    auto* barcodes = new QGroupBox(tr("2D Barcodes"));
+    auto* barcodes = new QGroupBox(tr("Barcodes"));
     auto* barcodesLayout = new QFormLayout(barcodes);
     barcodesLayout->addRow(QStringLiteral("Error Correction"), ecl_);
     barcodesLayout->addRow(QStringLiteral("DPI Factor"), pdfDpi_);
     barcodesLayout->addRow(QStringLiteral("Scale Factor"), pdfScale_);
     barcodesLayout->addRow(QStringLiteral("Pixel Shave"), pdfPixShv_);
+    barcodesLayout->addRow(verifyBarcodes_);
 
     auto* preview = new QGroupBox(tr("Print Preview"));
     auto* previewLayout = new QFormLayout(preview);
@@ -117,6 +121,7 @@ void PreferencesDialog::showValues(const Preferences& p) {
     pdfDpi_->setText(p.pdfDpi);
     pdfScale_->setText(p.pdfScale);
     pdfPixShv_->setText(p.pdfPixShave);
+    verifyBarcodes_->setChecked(p.verifyBarcodes);
     if (QAbstractButton* b = cup_->button(p.cupMode)) b->setChecked(true);
     maxZoom_->setText(plainNumberText(p.maxZoom));
     minZoom_->setText(plainNumberText(p.minZoom));
@@ -132,6 +137,7 @@ Preferences PreferencesDialog::values() const {
     p.pdfDpi = pdfDpi_->text();
     p.pdfScale = pdfScale_->text();
     p.pdfPixShave = pdfPixShv_->text();
+    p.verifyBarcodes = verifyBarcodes_->isChecked();
     p.cupMode = cup_->checkedId() >= 0 ? cup_->checkedId() : 2;
     p.maxZoom = leadingNumber(maxZoom_->text());
     p.minZoom = leadingNumber(minZoom_->text());

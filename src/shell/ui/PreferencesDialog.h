@@ -40,6 +40,7 @@ private:
     QCheckBox* supErr_;
     QLineEdit* ecl_;
     QLineEdit* pdfDpi_;
+    QCheckBox* verifyBarcodes_;
     QLineEdit* pdfScale_;
     QLineEdit* pdfPixShv_;
     QLineEdit* maxZoom_;

@@ -6,8 +6,6 @@
 
 #include "labeldoc/LabelObject.h"
 
-class QPainter;
-
 namespace varnook {
 
 /// The text style an object's attribute text gives (font, size, weight, style, colour, alignment).
@@ -27,10 +25,6 @@ QColor colorFromWindows(long value);
 
 /// The QFont of a style for a painter whose units are twips.
 QFont twipsFont(const TextStyle& style);
-
-/// Draws one object as the designer shows it, onto a painter whose units are twips on the label.
-/// Relative picture paths are looked up in pictureFolder. The "Lab" object draws nothing.
-void paintDesignObject(QPainter& painter, const LabelObject& object, const QString& pictureFolder);
 
 /// A picture file's path as a label stores it: "\" is a separator; a relative path lies in
 /// folder (the label's folder). The file is found ignoring letter case, part by part, when the

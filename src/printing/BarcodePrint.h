@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "barcode/BarcodeDots.h"
+
+namespace varnook {
+
+/// A job's 2D symbol images on the dot grid: the same symbol at the same layout is the same
+/// image, so a PDF writes it once however many labels show it.
+class DotImages {
+public:
+    std::shared_ptr<const QImage> image(const BarcodeSymbol& symbol, const DotLayout& layout, double shave);
+
+private:
+    struct Entry {
+        qint64 modules = 0;
+        int moduleDots = 0, rowDots = 0;
+        double shave = 0;
+        std::shared_ptr<const QImage> image;
+    };
+    static constexpr size_t kKept = 16;  ///< a label's symbols, and a few more
+    std::vector<Entry> entries_;
+    size_t next_ = 0;
+};
+
+/// Every barcode of a job read back at the target resolution: each symbol as the printer prints
+/// it (printedRaster), decoded with the barcode reader and compared with what it carries.
+class BarcodeVerification {
+public:
+    explicit BarcodeVerification(double dpi) : dpi_(dpi) {}
+    double dpi() const { return dpi_; }
+    /// The job's label `label` (counted from 1) begins.
+    void beginLabel(int label) { label_ = label; }
+    /// Checks one symbol of the object; a symbol that does not read back as it carries adds
+    /// "Barcode BAR1 on label 17 does not read back at 203 dpi: " + shown (what it carries, for
+    /// the user) to errors and marks the label. designerNumber: the linear symbology, 0 for PDF417. Symbologies the reader cannot
+    /// read are named once in lines().
+    void check(const QString& object, const BarcodeSymbol& symbol, int designerNumber, const DotLayout& layout,
+               double shave, const QString& shown, QStringList& errors);
+    int checked() const { return checked_; }
+    int failed() const { return failed_; }
+    /// The labels with a barcode that did not read back, in order, each once.
+    const std::vector<int>& unreadLabels() const { return unreadLabels_; }
+    /// The objects whose symbology could not be checked, one line each.
+    QStringList lines() const { return unchecked_; }
+
+private:
+    double dpi_;
+    int label_ = 0;
+    int checked_ = 0, failed_ = 0;
+    std::vector<int> unreadLabels_;
+    QStringList unchecked_;
+    QSet<QString> uncheckedObjects_;
+    QHash<QByteArray, bool> known_;  ///< symbols already read: equal symbols read alike
+};
+
+}  // namespace varnook

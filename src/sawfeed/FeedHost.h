@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "printing/PrintJob.h"
+#include "sawfeed/FeedEngine.h"
+#include "surface/PageSink.h"
+
+namespace varnook {
+
+class PrintJobRunner;
+class PrintJournal;
+class SawFeed;
+
+/// Hosts a saw feed: each job the feed hands out becomes a print job on a PrintJobRunner, drawn
+/// on the runner's one long-lived thread and put out where the owner says; the feed hears how it
+/// ended before it hands out the next. The main window and `varnook feed` both host their feed
+/// through it, so a record prints the same way in both.
+class FeedHost : public QObject {
+    Q_OBJECT
+public:
+    /// Where a job's pages go.
+    struct Output {
+        QString name;  ///< the printer or file, for the owner's report
+        std::function<std::unique_ptr<PageSink>()> makeSink;
+        /// When not empty the job is not run: its output fails with this error and the feed keeps
+        /// its records for the retry.
+        QString refusal;
+    };
+    /// How a feed job ended, for the owner's report.
+    struct Ended {
+        FeedJob job;
+        PrintJobResult result;
+        QString output;  ///< Output::name
+        bool written = false;  ///< put out whole: the feed counts its records printed
+    };
+    struct Hooks {
+        /// The print job of a feed job (the sheet's records in the part table, or a key's rows).
+        std::function<PrintJobInput(const FeedJob&)> input;
+        /// Where the job's pages go.
+        std::function<Output(const PrintJobInput&)> output;
+        /// Another job (the window's Print or Preview) runs or waits: the feed waits too.
+        std::function<bool()> othersBusy;
+        /// A feed job ended. A job put out is told to the feed first, so that a kill after its
+        /// report never prints it again; one not put out is told after, so its report comes
+        /// before the feed names its records.
+        std::function<void(const Ended&)> ended;
+        /// After every job of the runner, the feed's or another: what runs next. Unset: the feed
+        /// dispatches its next job.
+        std::function<void()> next;
+    };
+
+    FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent = nullptr);
+
+    /// Every feed job records its labels there (none: not recorded).
+    void setJournal(PrintJournal* journal) { journal_ = journal; }
+
+    /// A feed job is running.
+    bool running() const { return running_; }
+    /// Lets the feed dispatch its next job on the next turn of the event loop.
+    void dispatchSoon();
+
+private:
+    void run(const FeedJob& job);
+    void runnerFinished();
+    void jobFinished(const PrintJobResult& result);
+    void finishSoon(const QString& outputError);
+
+    SawFeed& feed_;
+    PrintJobRunner& runner_;
+    Hooks hooks_;
+    PrintJournal* journal_ = nullptr;
+    bool running_ = false;
+    FeedJob job_;
+    QString output_;
+};
+
+}  // namespace varnook

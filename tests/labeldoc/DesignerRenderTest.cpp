@@ -1,0 +1,250 @@
+// The designer draws every object through printing's own routines: what it shows of a row is, to
+// the pixel, what the PNG of that row shows.
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "TestSupport.h"
+#include "base/FileRead.h"
+#include "base/TwipsFont.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelSettings.h"
+#include "labeldoc/ObjectTools.h"
+#include "ui/LabelView.h"
+#include "printing/DesignerDrawing.h"
+#include "printing/PrintJob.h"
+#include "surface/PageWriters.h"
+#include "surface/RenderPage.h"
+
+namespace varnook {
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir()) copyTree(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    }
+}
+
+PartTable kitchenTable() {
+    QFile file(test::examplesDir() + "parts/kitchen.csv");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<QStringList> rows;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) rows.push_back(QString::fromUtf8(line.trimmed()).split(QLatin1Char(',')));
+    PartTable table;
+    table.fill(rows, 8);
+    return table;
+}
+
+void place(LabelDocument& doc, const CreateResult& made, int x, int y, int w = 0, int h = 0) {
+    ASSERT_TRUE(made.ok()) << made.name.toStdString();
+    doc.setObjectX(made.name, x);
+    doc.setObjectY(made.name, y);
+    if (w) doc.setObjectW(made.name, w);
+    if (h) doc.setObjectH(made.name, h);
+}
+
+/// The kitchen label with an object of every kind, its picture beside it.
+struct EveryKind {
+    test::TempHome shop;
+    LabelDocument doc;
+    std::shared_ptr<PrintJobInput> input = std::make_shared<PrintJobInput>();
+
+    EveryKind() {
+        copyTree(test::examplesDir() + "cnc", shop.file("cnc"));
+        QDir().mkpath(shop.file("labels"));
+        QImage logo(60, 60, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        {
+            QPainter p(&logo);
+            p.fillRect(10, 10, 40, 40, QColor(30, 110, 180));
+        }
+        EXPECT_TRUE(logo.save(shop.file("labels/logo.png")));
+        const LabelFileResult base = readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL");
+        EXPECT_TRUE(base.ok());
+        doc = base.document;
+        for (const LabelObject& o : base.document.objects())
+            if (o.kind != kKindAttributes) doc.removeObject(o.name);
+        const ToolbarStyle style;
+        ToolInput text;
+        text.text = QStringLiteral("Kitchen 1042");
+        place(doc, createFromTool(doc, "ID_Text", QPoint(60, 40), text, style), 60, 40);
+        ToolInput part;
+        part.fieldName = QStringLiteral("Part");
+        part.fieldNumber = 1;
+        place(doc, createFromTool(doc, "DList", QPoint(60, 300), part, style), 60, 300, 1500);
+        ToolInput program;
+        program.fieldName = QStringLiteral("Program");
+        program.fieldNumber = 3;
+        place(doc, createFromTool(doc, "DList", QPoint(60, 560), program, style), 60, 560, 1500);
+        place(doc, createFromTool(doc, "ID_Date", QPoint(1700, 40), {}, style), 1700, 40);
+        place(doc, createFromTool(doc, "ID_MacFld", QPoint(1700, 300), {}, style), 1700, 300);
+        place(doc, createFromTool(doc, "ID_HLine", {}, {}, style), 60, 820, 2400, 0);
+        place(doc, createFromTool(doc, "ID_Rectangle", {}, {}, style), 20, 20, 5720, 1400);
+        place(doc, createFromTool(doc, "ID_Circle", {}, {}, style), 2700, 60, 300, 300);
+        place(doc, createFromTool(doc, "ID_Oval", {}, {}, style), 2700, 420, 400, 250);
+        ToolInput picture;
+        picture.imagePath = QStringLiteral("logo.png");  // beside the label
+        place(doc, createFromTool(doc, "ID_Image", {}, picture, style), 3200, 60, 400, 400);
+        place(doc, createLabelObject(doc, "BAR", 0, 0, {}, "Tpe=11109;Itm=000;Lim=01;Cap=PROGRAMNAME", style),
+              60, 900, 2400, 400);
+        place(doc, createLabelObject(doc, "PDF", 0, 0, {}, "Tpe=90108;Itm=032;Lim=01;Cap=0;SeqNum=1", style),
+              2700, 760, 1100, 620);
+        place(doc, createFromTool(doc, "ID_Icon", {}, {}, style), 4000, 60, 1600, 1000);
+        place(doc, createFromTool(doc, "ID_Cups", {}, {}, style), 4000, 1080, 1600, 300);
+        doc.selectObject(QString());
+
+        input->label = doc;
+        input->labelSettings = readLabelSettings(doc);
+        input->table = std::make_shared<const PartTable>(kitchenTable());
+        input->cncFolder = shop.file("cnc/");
+        input->pictureFolder = shop.file("labels/");
+        input->now = QDateTime(QDate(2026, 12, 15), QTime(9, 30));
+    }
+};
+
+TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
+    EveryKind label;
+    const int row = 0;  // the first part: Door left, B600DL, with its hinge cups
+    label.input->printerDpi = 600;  // a printer that scans the 2D barcode's modules; barcodes lie on its dots
+    for (const double zoom : {60.0, 100.0, 150.0}) {
+        SCOPED_TRACE(zoom);
+        LabelView view;
+        view.resize(1003, 401);  // centred: the label could lie half a pixel off
+        view.setPictureFolder(label.shop.file("labels/"));
+        view.setDocument(&label.doc);
+        view.setPartData(label.input);
+        view.setRecordRow(row);
+        view.setZoom(zoom);
+        view.show();
+        QApplication::processEvents();
+        for (const LabelObject& o : label.doc.objects())
+            if (o.kind != kKindAttributes) EXPECT_EQ(view.objectNote(o.name), QString()) << o.name.toStdString();
+
+        // The PNG of that row alone, at the resolution the view shows.
+        PrintJobInput job = *label.input;
+        PartTable one = *job.table;
+        one.setAllMarked(false);
+        one.setMarked(row, true);
+        job.table = std::make_shared<const PartTable>(one);
+        const double dpi = screenDpi(view.screen()) * view.zoom() / 100;
+        // The label on whole pixels of the PNG, as it is on the screen.
+        const double twipsPerPixel = kTwipsPerInch / dpi;
+        const QPointF corner = labelOrigin(job.labelSettings.positions[0], job.labelSettings.page);
+        job.printerOffset = QPoint(qRound(std::ceil(corner.x() / twipsPerPixel) * twipsPerPixel - corner.x()),
+                                   qRound(std::ceil(corner.y() / twipsPerPixel) * twipsPerPixel - corner.y()));
+        // The designer knows the printer's offset too: its barcodes lie on the same dots.
+        auto withOffset = std::make_shared<PrintJobInput>(*label.input);
+        withOffset->printerOffset = job.printerOffset;
+        view.setPartData(withOffset);
+        QApplication::processEvents();
+        const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPointF at = view.viewportTransform().map(QPointF(0, 0));
+        ASSERT_EQ(at, at.toPoint()) << "the label's corner lies between pixels";
+        const QString folder = label.shop.file(QStringLiteral("png%1").arg(zoom));
+        PngPageWriter png(folder, dpi);
+        const PrintJobResult result = runPrintJob(job, png);
+        ASSERT_TRUE(result.outputError.isEmpty()) << result.outputError.toStdString();
+        EXPECT_EQ(result.errors, QStringList{kNoErrorsReported});
+        const QImage printed(folder + QLatin1Char('/') + PngPageWriter::pageFileName(0));
+        ASSERT_FALSE(printed.isNull());
+        const QPointF origin = (corner + QPointF(job.printerOffset)) / twipsPerPixel;
+        ASSERT_LT(std::abs(origin.x() - std::round(origin.x())), 1e-6);
+        ASSERT_LT(std::abs(origin.y() - std::round(origin.y())), 1e-6);
+
+        const QSize size(twipsToPixels(label.doc.pageWidth(), dpi), twipsToPixels(label.doc.pageHeight(), dpi));
+        constexpr int kRounding = 1;  // levels of 255
+        int differing = 0, inked = 0;
+        QString first;
+        // Inside the label's outline, which the view draws round the page.
+        for (int y = 1; y < size.height() - 1; ++y)
+            for (int x = 1; x < size.width() - 1; ++x) {
+                const QRgb a = shown.pixel(at.toPoint() + QPoint(x, y));
+                const QRgb b = printed.pixel(origin.toPoint() + QPoint(x, y));
+                if (b != qRgb(255, 255, 255)) ++inked;
+                // Each item is drawn into a pixmap of its own and laid on the page: an edge
+                // pixel's blend may round a level apart from the page drawn in one go.
+                const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                if (apart <= kRounding) continue;
+                if (first.isEmpty()) first = QStringLiteral("%1,%2: %3 vs %4").arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16);
+                ++differing;
+            }
+        EXPECT_GT(inked, size.width() * size.height() / 20);  // the objects really printed
+        EXPECT_EQ(differing, 0) << "first at " << first.toStdString();
+    }
+}
+
+TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
+    EveryKind label;
+    DesignerDrawing names;  // no part list
+    for (const LabelObject& o : label.doc.objects()) {
+        const ObjectDrawing drawn = names.draw(label.doc, o, label.shop.file("labels/"));
+        const QString code = o.name.left(3);
+        const bool fromData = code == "BAR" || code == "PDF" || code == "ICN" || code == "CUP";
+        EXPECT_EQ(drawn.page == nullptr, fromData || o.kind == kKindAttributes) << o.name.toStdString();
+        EXPECT_EQ(drawn.note, QString()) << o.name.toStdString();
+        if (o.name == "DAT1") {
+            ASSERT_TRUE(drawn.page);
+            EXPECT_EQ(drawn.page->texts, "Part");
+        }
+        if (o.name == "FLD1") EXPECT_EQ(drawn.page->texts, "MF");
+        if (o.name == "DTE1") EXPECT_EQ(drawn.page->texts, QDate::currentDate().toString("MM-dd-yyyy")) << "the date as printed";
+    }
+    // A row whose program has no file: its part drawing and 2D barcode say why.
+    PartTable table = *label.input->table;
+    table.setField(0, 3, "NOSUCH");
+    label.input->table = std::make_shared<const PartTable>(table);
+    DesignerDrawing rows(label.input);
+    rows.setRow(0);
+    const ObjectDrawing pdf = rows.draw(label.doc, *label.doc.object("PDF1"), label.shop.file("labels/"));
+    EXPECT_EQ(pdf.page, nullptr);
+    EXPECT_TRUE(pdf.note.contains("NOSUCH")) << pdf.note.toStdString();
+}
+
+TEST(DesignerRender, PicturesAreReadOnlyFromRegularFilesOfTheirSize) {
+    test::TempHome home;
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(home.file("red.png")));
+    ASSERT_EQ(mkfifo(qPrintable(home.file("pipe.png")), 0600), 0);
+    {
+        QFile f(home.file("huge.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kImageFileLimit + 1));
+    }
+    LabelDocument doc;
+    doc.setPageSize(1440, 1440);
+    const auto drawn = [&](const QString& path) {
+        DesignerDrawing drawing;
+        return drawing.draw(doc, LabelObject{"IMG1", kKindPicture, 0, 0, 100, 100, path, {}, {}, {}}, home.path());
+    };
+    const ObjectDrawing shown = drawn("red.png");
+    ASSERT_TRUE(shown.page);
+    QImage image(100, 100, QImage::Format_RGB32);  // a pixel a twip
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        renderPage(*shown.page, p);
+    }
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
+    // A FIFO would block the window, a huge file fill memory: both get the stand-in and say why.
+    for (const char* name : {"pipe.png", "huge.png"}) {
+        const ObjectDrawing refused = drawn(name);
+        EXPECT_EQ(refused.page, nullptr) << name;
+        EXPECT_TRUE(refused.note.contains(name)) << refused.note.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace varnook
