@@ -350,6 +350,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 entry.row = record.row;
                 entry.page = p - 1;
                 entry.place = m;
+                entry.copies = record.copies;  // the row's quantity: each of its labels is a row here
                 entry.fields = table.fields(record.row);
                 entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
                 journalled.push_back(std::move(entry));
