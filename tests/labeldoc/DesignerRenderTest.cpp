@@ -18,6 +18,7 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/ObjectTools.h"
+#include "labeldoc/ui/LayoutDesigner.h"
 #include "ui/LabelView.h"
 #include "printing/DesignerDrawing.h"
 #include "printing/PrintJob.h"
@@ -210,6 +211,48 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
     const ObjectDrawing pdf = rows.draw(label.doc, *label.doc.object("PDF1"), label.shop.file("labels/"));
     EXPECT_EQ(pdf.page, nullptr);
     EXPECT_TRUE(pdf.note.contains("NOSUCH")) << pdf.note.toStdString();
+}
+
+TEST(DesignerRender, BordersAndSampleCaptionsShowOnlyWhileDesigning) {
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    const ToolbarStyle style;
+    ToolInput text;
+    text.text = QStringLiteral("Framed");
+    place(doc, createFromTool(doc, "ID_Text", QPoint(300, 300), text, style), 300, 300);
+    place(doc, createLabelObject(doc, "BAR", 0, 0, {}, "Tpe=11109;Itm=000;Lim=01;Cap=PROGRAMNAME", style), 2000, 200, 2400, 900);
+    applyBorderStyle(doc, true);
+    doc.selectObject(QString());
+    LabelView view;
+    view.resize(700, 300);
+    view.setDocument(&doc);
+    view.setZoom(100);
+    view.show();
+    QApplication::processEvents();
+    const auto shot = [&] { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto red = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    const QImage designed = shot();
+    EXPECT_GT(red(designed), 2 * (twipsToPixels(doc.object("TXT1")->width, 96) + twipsToPixels(doc.object("TXT1")->height, 96)) - 8);
+    // The designer's print has no outlines.
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(doc, QSizeF(12240, 15840), drawing, {});
+    const QImage printed = renderPageImage(page, 0, 96);
+    EXPECT_GT(printed.width(), 0);
+    EXPECT_EQ(red(printed), 0);
+    // Text Caption: the sample barcode shows its caption text under shorter bars.
+    view.setSampleCaptions(true);
+    QApplication::processEvents();
+    const QImage captioned = shot();
+    const QRect bar = QRect(view.viewportPointOf(QPoint(2000, 200)), view.viewportPointOf(QPoint(4400, 1100)));
+    EXPECT_NE(designed.copy(bar), captioned.copy(bar));
+    view.setSampleCaptions(false);
+    QApplication::processEvents();
+    EXPECT_EQ(shot().copy(bar), designed.copy(bar));
 }
 
 TEST(DesignerRender, PicturesAreReadOnlyFromRegularFilesOfTheirSize) {
