@@ -148,8 +148,9 @@ void LabelView::setPartData(std::shared_ptr<const PrintJobInput> data) {
     const int row = drawing_.row();
     const bool had = drawing_.data() != nullptr;
     drawing_ = DesignerDrawing(std::move(data));
-    // A list that arrives shows its first row; one that stays keeps the row chosen.
-    drawing_.setRow(had ? row : 0);
+    // A list that arrives shows its first row; one that stays keeps the row chosen, or its last
+    // row when it became shorter.
+    drawing_.setRow(!had ? 0 : row < 0 ? -1 : std::min(row, drawing_.rowCount() - 1));
     refresh();
     Q_EMIT recordChanged();
 }

@@ -213,6 +213,30 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
     EXPECT_TRUE(pdf.note.contains("NOSUCH")) << pdf.note.toStdString();
 }
 
+TEST(DesignerRender, ANewListKeepsTheRowShownWhereItCan) {
+    EveryKind label;
+    LabelView view;
+    view.setDocument(&label.doc);
+    EXPECT_EQ(view.recordRow(), -1);  // no list: the field names
+    view.setPartData(label.input);
+    EXPECT_EQ(view.recordRow(), 0);   // a list that arrives shows its first row
+    const int rows = view.recordCount();
+    view.setRecordRow(rows - 1);
+    auto shorter = std::make_shared<PrintJobInput>(*label.input);
+    PartTable table = *shorter->table;
+    table.removeRow(rows - 1);
+    table.removeRow(rows - 2);
+    shorter->table = std::make_shared<const PartTable>(table);
+    view.setPartData(shorter);
+    EXPECT_EQ(view.recordRow(), rows - 3);  // its last row
+    view.setRecordRow(-1);
+    view.setPartData(label.input);
+    EXPECT_EQ(view.recordRow(), -1);  // the names stay chosen
+    view.setPartData(nullptr);
+    EXPECT_EQ(view.recordCount(), 0);
+    EXPECT_EQ(view.recordRow(), -1);
+}
+
 TEST(DesignerRender, BordersAndSampleCaptionsShowOnlyWhileDesigning) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
