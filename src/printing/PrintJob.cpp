@@ -380,7 +380,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
     if (verification) {
-        result.errors.append(verification->lines());
+        verification->finish(result.errors);
         result.barcodesVerified = verification->checked();
         result.barcodesUnread = verification->failed();
         result.unreadLabels = verification->unreadLabels();
