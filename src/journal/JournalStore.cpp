@@ -172,6 +172,10 @@ QString JournalStore::makeSchema() {
         db.rollback();
         return fail(QStringLiteral("cannot be used (%1)").arg(why));
     }
+    // Made by another station already: its tables are not touched again, since even a CREATE ... IF
+    // NOT EXISTS takes locks that deadlock with that station's inserts.
+    if (pg && q.exec(QStringLiteral("SELECT to_regclass('labels_key') IS NOT NULL")) && q.next() && q.value(0).toBool())
+        statements.clear();
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
             const QString why = sqlError(q.lastError());
