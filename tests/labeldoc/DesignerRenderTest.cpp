@@ -16,6 +16,7 @@
 #include "base/FileRead.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/ObjectTools.h"
 #include "labeldoc/ui/LayoutDesigner.h"
@@ -90,6 +91,8 @@ struct EveryKind {
         place(doc, createFromTool(doc, "DList", QPoint(60, 560), program, style), 60, 560, 1500);
         place(doc, createFromTool(doc, "ID_Date", QPoint(1700, 40), {}, style), 1700, 40);
         place(doc, createFromTool(doc, "ID_MacFld", QPoint(1700, 300), {}, style), 1700, 300);
+        place(doc, createFromTool(doc, "ID_Time", QPoint(1700, 560), {}, style), 1700, 560);
+        place(doc, createFromTool(doc, "ID_VLine", {}, {}, style), 3900, 60, 0, 1300);
         place(doc, createFromTool(doc, "ID_HLine", {}, {}, style), 60, 820, 2400, 0);
         place(doc, createFromTool(doc, "ID_Rectangle", {}, {}, style), 20, 20, 5720, 1400);
         place(doc, createFromTool(doc, "ID_Circle", {}, {}, style), 2700, 60, 300, 300);
@@ -103,6 +106,20 @@ struct EveryKind {
               2700, 760, 1100, 620);
         place(doc, createFromTool(doc, "ID_Icon", {}, {}, style), 4000, 60, 1600, 1000);
         place(doc, createFromTool(doc, "ID_Cups", {}, {}, style), 4000, 1080, 1600, 300);
+        // A group: a text and the cabinet's field on one line, each printed its own way.
+        ToolInput caption;
+        caption.text = QStringLiteral("Cab");
+        const CreateResult captionMade = createFromTool(doc, "ID_Text", QPoint(2700, 1100), caption, style);
+        place(doc, captionMade, 60, 1340 - 250);
+        ToolInput cabinet;
+        cabinet.fieldName = QStringLiteral("Cabinet");
+        cabinet.fieldNumber = 2;
+        const CreateResult cabinetMade = createFromTool(doc, "DList", QPoint(700, 1090), cabinet, style);
+        place(doc, cabinetMade, 700, 1090, 1500);
+        doc.selectObject(QString());
+        doc.selectObject(captionMade.name);
+        doc.selectObject(cabinetMade.name);
+        EXPECT_TRUE(groupObjects(doc, style).ok());
         doc.selectObject(QString());
 
         input->label = doc;
@@ -235,8 +252,14 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
         const ObjectDrawing drawn = names.draw(label.doc, o, label.shop.file("labels/"));
         const QString code = o.name.left(3);
         const bool fromData = code == "BAR" || code == "PDF" || code == "ICN" || code == "CUP";
-        EXPECT_EQ(drawn.page == nullptr, fromData || o.kind == kKindAttributes) << o.name.toStdString();
+        const bool offLabel = o.y < -99 && code != "GEO";  // a group's members print through their group
+        EXPECT_EQ(drawn.page == nullptr || drawn.page->ops.empty(), fromData || offLabel || o.kind == kKindAttributes)
+            << o.name.toStdString();
         EXPECT_EQ(drawn.note, QString()) << o.name.toStdString();
+        if (code == "GRP") {
+            ASSERT_TRUE(drawn.page);
+            EXPECT_EQ(drawn.page->texts, "CabCabinet");
+        }
         if (o.name == "DAT1") {
             ASSERT_TRUE(drawn.page);
             EXPECT_EQ(drawn.page->texts, "Part");
