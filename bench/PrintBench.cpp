@@ -209,9 +209,14 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.preferences.ecl = "40";  // with this error correction the programs take three symbols
     in.printerDpi = 600;  // the symbols' modules are checked against a printer that reads them
     QTemporaryDir out;
-    // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine
+    // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine;
+    // 3: streamed, every set encoded on the job's thread as it comes (none ahead)
     const bool streamed = state.range(0) >= 1;
-    state.SetLabel(state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
+    in.drawingsAhead = state.range(0) != 3;
+    state.SetLabel(state.range(0) == 3   ? "streamed, encoded as it comes"
+                   : state.range(0) == 2 ? "streamed, Qt's PDF engine"
+                   : streamed            ? "streamed"
+                                         : "drawn then written");
     for (auto _ : state) {
         if (state.range(0) == 2) {
             QtPdfSink writer(out.filePath("labels.pdf"));
@@ -237,7 +242,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {
