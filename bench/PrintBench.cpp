@@ -84,6 +84,26 @@ void BM_PrintJobStreamedToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+/// Text labels with one Code 128 each (its own program on every label), streamed to PDF at 203
+/// dpi: 0 as printed, 1 with every barcode read back.
+void BM_Code128LabelsStreamed(benchmark::State& state) {
+    PrintJobInput in = benchInput();
+    in.label.addObject({"BAR1", kKindPicture, 2500, 1100, 3100, 280, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    in.printerDpi = 203;
+    in.preferences.verifyBarcodes = state.range(0) == 1;
+    state.SetLabel(in.preferences.verifyBarcodes ? "every barcode read back" : "not read back");
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        PdfPageWriter writer(dir.filePath("labels.pdf"));
+        const PrintJobResult r = runPrintJob(in, writer);
+        if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
+        if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+        if (in.preferences.verifyBarcodes && r.barcodesVerified != kLabels) state.SkipWithError("not every barcode was read back");
+    }
+    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Code128LabelsStreamed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Arg(0)->Arg(1);
+
 /// The same through Qt's PDF engine, as PDFs were written before our own writer.
 void BM_PrintJobStreamedToQtPdf(benchmark::State& state) {
     const PrintJobInput in = benchInput();
@@ -178,7 +198,8 @@ QByteArray benchProgram(int seed) {
     return program.left(4096);
 }
 
-/// 1,000 labels, each with a 3-symbol PDF417 set of its own 4 KB program and two Code 128s.
+/// 1,000 labels, each with a 3-symbol PDF417 set of its own 4 KB program and a Code 128 (the
+/// second "BAR" object draws nothing: its "Tpe" names no linear barcode).
 void BM_Pdf417Labels(benchmark::State& state) {
     constexpr int kBarcodeLabels = 1000;
     QTemporaryDir cnc;
@@ -210,13 +231,16 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.printerDpi = 600;  // the symbols' modules are checked against a printer that reads them
     QTemporaryDir out;
     // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine;
-    // 3: streamed, every set encoded on the job's thread as it comes (none ahead)
+    // 3: streamed, every barcode read back; 4: the same for a 300 dpi printer; 5: streamed, every
+    // set encoded on the job's thread as it comes (none ahead)
     const bool streamed = state.range(0) >= 1;
-    in.drawingsAhead = state.range(0) != 3;
-    state.SetLabel(state.range(0) == 3   ? "streamed, encoded as it comes"
-                   : state.range(0) == 2 ? "streamed, Qt's PDF engine"
-                   : streamed            ? "streamed"
-                                         : "drawn then written");
+    in.preferences.verifyBarcodes = state.range(0) == 3 || state.range(0) == 4;
+    if (state.range(0) == 4) in.printerDpi = 300;
+    in.drawingsAhead = state.range(0) != 5;
+    state.SetLabel(state.range(0) == 5   ? "streamed, encoded as it comes"
+                   : state.range(0) == 4 ? "streamed, every barcode read back at 300 dpi"
+                   : state.range(0) == 3 ? "streamed, every barcode read back"
+                   : state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
     for (auto _ : state) {
         if (state.range(0) == 2) {
             QtPdfSink writer(out.filePath("labels.pdf"));
@@ -228,6 +252,8 @@ void BM_Pdf417Labels(benchmark::State& state) {
             PdfPageWriter writer(out.filePath("labels.pdf"));
             const PrintJobResult r = runPrintJob(in, writer);
             if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
+            if (in.preferences.verifyBarcodes && r.barcodesVerified != 4 * kBarcodeLabels)
+                state.SkipWithError("not every barcode was read back");
             continue;
         }
         PageDocument document;
@@ -242,7 +268,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

@@ -251,6 +251,13 @@ int runFeedCommand(const QStringList& arguments) {
         QCoreApplication::exit(1);
     };
     QObject::connect(&sawFeed, &SawFeed::errorLine, [](const QString& line) { say(line); });
+    // The port's state, when it changes: an operator sees the cable come and go.
+    bool portShownOpen = false;
+    QObject::connect(&sawFeed, &SawFeed::portChanged, [&](bool open) {
+        if (open == portShownOpen) return;
+        portShownOpen = open;
+        say(QStringLiteral("varnook feed: serial port %1 is %2").arg(app.settings().port().port).arg(open ? "open" : "closed"));
+    });
     QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM, SIGINT and SIGHUP: stop reading, print what was received, end; a second one aborts.

@@ -10,6 +10,7 @@
 #include "app/CommandOptions.h"
 #include "app/DecodeCommand.h"
 #include "app/FeedCommand.h"
+#include "app/JournalCommand.h"
 #include "app/PrintCommand.h"
 #include "base/Allocator.h"
 #include "base/Paths.h"
@@ -50,7 +51,8 @@ const CommandTable& windowTable() {
 }
 
 using TableOf = const CommandTable& (*)();
-constexpr TableOf kCommands[] = {&printCommandTable, &feedCommandTable, &decodeCommandTable};
+constexpr TableOf kCommands[] = {&printCommandTable, &feedCommandTable, &decodeCommandTable, &journalCommandTable,
+                                 &reprintCommandTable};
 
 const CommandTable* commandNamed(const char* word) {
     for (TableOf table : kCommands)
@@ -101,6 +103,20 @@ int main(int argc, char* argv[]) {
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeAt(1);
         return runDecodeCommand(arguments);
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "journal") {
+        QCoreApplication app(argc, argv);
+        QStringList arguments = QCoreApplication::arguments();
+        arguments.removeAt(1);
+        return runJournalCommand(arguments);
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "reprint") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Tallimo"));
+        QStringList arguments = QApplication::arguments();
+        arguments.removeAt(1);
+        return runReprintCommand(arguments);
     }
     if (argc > 1 && QByteArray(argv[1]) == "print") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -92,6 +92,8 @@ FeedSettings Settings::feed() const {
     f.dataFieldNumber = number("CommSpecs", "DataFieldNumber");
     const int quiet = number("CommSpecs", "SerialQuietMs");
     f.serialQuietMs = quiet > 0 ? std::min(quiet, 60000) : 1000;
+    if (file_.present(QStringLiteral("Journal"), QStringLiteral("ReprintPrefix")))
+        f.reprintPrefix = file_.read(QStringLiteral("Journal"), QStringLiteral("ReprintPrefix")).trimmed();
     return f;
 }
 

@@ -34,6 +34,9 @@ struct FeedSettings {
     /// SerialQuietMs: quiet on the serial line after which an unterminated record is taken alone
     /// (missing or not above 0: 1000; at most 60000). Set by hand; never written.
     int serialQuietMs = 1000;
+    /// [Journal] ReprintPrefix: a record "REPRINT,<key>" prints the key's last label again
+    /// ("REPRINT" when absent; an empty value: no record does).
+    QString reprintPrefix = QStringLiteral("REPRINT");
 };
 
 /// The serial port keys of [CommSpecs].

@@ -319,7 +319,7 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         "j.login, j.station, j.program, j.target, j.label_path, j.data_name, j.field_names, j.label_file, j.status "
         "FROM labels l JOIN jobs j ON j.id = l.job");
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY l.id DESC");
+    sql += query.oldestFirst && query.limit <= 0 ? QStringLiteral(" ORDER BY l.id") : QStringLiteral(" ORDER BY l.id DESC");
     if (query.limit > 0) {
         sql += QStringLiteral(" LIMIT ?");
         values << query.limit;

@@ -59,7 +59,8 @@ struct JournalQuery {
     QString key{};          ///< the index key, letter case ignored
     QString text{};         ///< a text in any field of the record (from the start of a word), case ignored
     QDateTime from{}, to{}; ///< printed at or after from, before to (either may be invalid)
-    int limit = 1000;       ///< newest first; 0 for every one
+    int limit = 1000;       ///< the newest ones; 0 for every one
+    bool oldestFirst = false;  ///< in the order printed (else newest first)
 };
 
 /// One page of labels of a job, to be written in one transaction.

@@ -42,8 +42,6 @@ JournalSettings readJournalSettings(const ProfileFile& file) {
         const int days = file.read(section, QStringLiteral("RetentionDays")).trimmed().toInt(&ok);
         if (ok && days >= 0) s.retentionDays = days;
     }
-    const QString prefix = file.read(section, QStringLiteral("ReprintPrefix")).trimmed();
-    if (!prefix.isEmpty()) s.reprintPrefix = prefix;
     return s;
 }
 
@@ -193,6 +191,7 @@ bool PrintJournal::flush(int timeoutMs) {
     std::unique_lock lock(mutex_);
     const quint64 target = nextTicket_ - 1;
     const quint64 attempts = attempts_;
+    if (writtenTicket_ >= target) return items_.empty();
     retryNow_ = true;
     wake_.notify_all();
     // Written, or the try failed; either way once what it tells has been told.
@@ -264,6 +263,8 @@ void PrintJournal::run() {
         const bool last = stopping_;
         retryNow_ = false;
         if (last && items_.empty()) break;
+        // Nothing to write: a journal is never made, or opened, for nothing.
+        if (items_.empty() && !pruneNow_) continue;
         bool failed = false;
         QString error;
         if (!store.isOpen()) {

@@ -20,7 +20,6 @@ class ProfileFile;
 struct JournalSettings {
     QString database;        ///< Database=: a libpq connection string; empty for journal.sqlite in the home
     int retentionDays = 365; ///< RetentionDays=: labels older than this are pruned (0 keeps them all)
-    QString reprintPrefix = QStringLiteral("REPRINT");  ///< ReprintPrefix=: a feed record "REPRINT,<key>"
 };
 JournalSettings readJournalSettings(const ProfileFile& file);
 /// Where the journal of a home is, by its settings.

@@ -1,8 +1,15 @@
 #include "printing/BarcodePrint.h"
 
+#include <chrono>
+#include <future>
+
+#include <QThread>
+#include <QThreadPool>
+
 #include "barcode/BarcodeReader.h"
 
 namespace varnook {
+
 
 std::shared_ptr<const QImage> DotImages::image(const BarcodeSymbol& symbol, const DotLayout& layout, double shave) {
     const qint64 key = symbol.modules.cacheKey();
@@ -20,8 +27,39 @@ std::shared_ptr<const QImage> DotImages::image(const BarcodeSymbol& symbol, cons
     return image;
 }
 
+namespace {
+
+/// Threads that read symbols back: a pool of their own, so that jobs busy on Qt's global pool do
+/// not hold the readings up.
+QThreadPool& readerPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
+/// Readings waiting at most: beyond, the job waits for the oldest.
+constexpr size_t kMostPending = 32;
+
+}  // namespace
+
+struct BarcodeVerification::Reading {
+    int label = 0;
+    QString object, shown;
+    QByteArray key;
+    std::shared_future<bool> read;
+};
+
+BarcodeVerification::BarcodeVerification(double dpi) : dpi_(dpi) {}
+
+BarcodeVerification::~BarcodeVerification() {
+    for (const auto& r : pending_) r->read.wait();  // the readers hold nothing of ours, but finish first
+}
+
 void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symbol, int designerNumber,
-                                const DotLayout& layout, double shave, const QString& shown, QStringList& errors) {
+                                const DotLayout& layout, double shave, const QString& shown) {
     if (designerNumber != 0 && !canReadBack(designerNumber)) {
         if (!uncheckedObjects_.contains(object)) {
             uncheckedObjects_.insert(object);
@@ -35,19 +73,61 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
     key += '\0' + QByteArray::number(designerNumber) + ',' + QByteArray::number(layout.moduleDots) + ',' +
            QByteArray::number(layout.rowDots) + ',' + QByteArray::number(layout.dots.height()) + ',' +
            QByteArray::number(shave) + ',' + QByteArray::number(symbol.rows) + ',' + QByteArray::number(symbol.modules.width());
-    auto found = known_.constFind(key);
-    if (found == known_.constEnd()) {
-        // A quiet zone of ten modules: what a linear symbol needs, more than a 2D one does.
-        const std::optional<QByteArray> read = readBack(printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10), designerNumber);
-        const bool ok = read && readsAsCarried(*read, symbol.data, designerNumber);
-        if (known_.size() >= 4096) known_.clear();
-        found = known_.insert(key, ok);
+    auto reading = std::make_unique<Reading>();
+    reading->label = label_;
+    reading->object = object;
+    reading->shown = shown;
+    if (const auto known = known_.constFind(key); known != known_.constEnd()) {
+        std::promise<bool> done;
+        done.set_value(*known);
+        reading->read = done.get_future().share();
+    } else {
+        // The same symbol still being read (the label before had it): its reading serves.
+        for (auto it = pending_.rbegin(); it != pending_.rend() && !reading->read.valid(); ++it)
+            if ((*it)->key == key) reading->read = (*it)->read;
+        if (!reading->read.valid()) {
+            // A quiet zone of ten modules: what a linear symbol needs, more than a 2D one does.
+            QImage raster = printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10);
+            auto task = std::make_shared<std::packaged_task<bool()>>(
+                [raster = std::move(raster), designerNumber, carried = symbol.data] {
+                    const std::optional<QByteArray> read = readBack(raster, designerNumber);
+                    return read && readsAsCarried(*read, carried, designerNumber);
+                });
+            reading->read = task->get_future().share();
+            readerPool().start([task] { (*task)(); });
+        }
     }
-    if (*found) return;
-    ++failed_;
-    if (unreadLabels_.empty() || unreadLabels_.back() != label_) unreadLabels_.push_back(label_);
-    errors.append(QStringLiteral("Barcode %1 on label %2 does not read back at %3 dpi: %4")
-                      .arg(object).arg(label_).arg(dpi_).arg(shown));
+    reading->key = std::move(key);
+    pending_.push_back(std::move(reading));
+    if (pending_.size() > kMostPending) settle(false);
+}
+
+void BarcodeVerification::settle(bool all) {
+    size_t done = 0;
+    for (; done < pending_.size(); ++done) {
+        Reading& r = *pending_[done];
+        // Waits for the oldest when there are too many, else takes only what is ready.
+        if (!all && pending_.size() - done <= kMostPending / 2 &&
+            r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            break;
+        const bool ok = r.read.get();
+        if (known_.size() >= 4096) known_.clear();
+        known_.insert(r.key, ok);
+        if (ok) continue;
+        ++failed_;
+        if (unreadLabels_.empty() || unreadLabels_.back() != r.label) unreadLabels_.push_back(r.label);
+        unread_.append(QStringLiteral("Barcode %1 on label %2 does not read back at %3 dpi: %4")
+                           .arg(r.object).arg(r.label).arg(dpi_).arg(r.shown));
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void BarcodeVerification::finish(QStringList& errors) {
+    settle(true);
+    errors.append(unread_);
+    errors.append(unchecked_);
+    unread_.clear();
+    unchecked_.clear();
 }
 
 }  // namespace varnook

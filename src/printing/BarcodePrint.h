@@ -31,35 +31,45 @@ private:
     size_t next_ = 0;
 };
 
-/// Every barcode of a job read back at the target resolution: each symbol as the printer prints
-/// it (printedRaster), decoded with the barcode reader and compared with what it carries.
+/// Every barcode of a job read back at the target resolution: each symbol as the printer prints it
+/// (printedRaster), decoded with the barcode reader and compared with what it carries. The job's
+/// thread draws the raster; the reading runs on other threads while the job goes on, and
+/// finish() waits for it.
 class BarcodeVerification {
 public:
-    explicit BarcodeVerification(double dpi) : dpi_(dpi) {}
+    explicit BarcodeVerification(double dpi);
+    ~BarcodeVerification();
+    BarcodeVerification(const BarcodeVerification&) = delete;
+    BarcodeVerification& operator=(const BarcodeVerification&) = delete;
     double dpi() const { return dpi_; }
     /// The job's label `label` (counted from 1) begins.
     void beginLabel(int label) { label_ = label; }
-    /// Checks one symbol of the object; a symbol that does not read back as it carries adds
-    /// "Barcode BAR1 on label 17 does not read back at 203 dpi: " + shown (what it carries, for
-    /// the user) to errors and marks the label. designerNumber: the linear symbology, 0 for PDF417. Symbologies the reader cannot
-    /// read are named once in lines().
+    /// Reads one symbol of the object back. designerNumber: the linear symbology, 0 for PDF417;
+    /// shown: what it carries, for the user. Symbologies the reader cannot read are named once.
     void check(const QString& object, const BarcodeSymbol& symbol, int designerNumber, const DotLayout& layout,
-               double shave, const QString& shown, QStringList& errors);
+               double shave, const QString& shown);
+    /// Waits for every reading and appends, in label order, "Barcode BAR1 on label 17 does not
+    /// read back at 203 dpi: " + shown for each symbol that did not read as it carries, and one
+    /// line for each object whose symbology could not be checked.
+    void finish(QStringList& errors);
     int checked() const { return checked_; }
     int failed() const { return failed_; }
-    /// The labels with a barcode that did not read back, in order, each once.
+    /// The labels with a barcode that did not read back, in order, each once (after finish()).
     const std::vector<int>& unreadLabels() const { return unreadLabels_; }
-    /// The objects whose symbology could not be checked, one line each.
-    QStringList lines() const { return unchecked_; }
 
 private:
+    struct Reading;
+    /// Takes the readings that are done from the front, or all of them.
+    void settle(bool all);
+
     double dpi_;
     int label_ = 0;
     int checked_ = 0, failed_ = 0;
     std::vector<int> unreadLabels_;
-    QStringList unchecked_;
+    QStringList unread_, unchecked_;
     QSet<QString> uncheckedObjects_;
     QHash<QByteArray, bool> known_;  ///< symbols already read: equal symbols read alike
+    std::vector<std::unique_ptr<Reading>> pending_;  ///< in the order drawn
 };
 
 }  // namespace varnook

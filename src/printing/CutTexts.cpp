@@ -76,7 +76,7 @@ std::vector<CutText> cutTexts(const LabelDocument& label, const FieldValues& val
         if (code == ObjectCode::Text) {
             if (QString tip = textTip(label, o, measure); !tip.isEmpty()) cuts.push_back({o.name, tip});
         } else if (code == ObjectCode::DataField || code == ObjectCode::Group) {
-            if (code == ObjectCode::DataField && !values) continue;
+            if (!values) continue;  // no list: nothing is known to be cut
             const CompiledObject compiled = compileObject(label, o, QString());
             QStringList tips;
             if (code == ObjectCode::DataField) tips.append(fieldTip(label, compiled, values));

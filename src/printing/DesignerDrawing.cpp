@@ -7,6 +7,7 @@
 
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
+#include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/LabelObjects.h"
 #include "surface/RenderPage.h"
@@ -100,16 +101,24 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
         if (!s.programs) s.programs.emplace(in.cncFolder, in.folderListMode, in.outputs.get());
     }
 
-    // With no row, a data field shows its name: a one-row table holding it.
+    // With no row, a data field shows its name: a one-row table holding it (a group's fields too).
     PartTable names;
     const PrintRecord noRecord;
-    if (sample && code == QLatin1String("DAT")) {
-        const int f = roundHalfEven(leadingNumber(label.attribString(object.name, QStringLiteral("FldNumb"))));
-        if (f >= 1 && f <= 10000) {
-            names.setFieldCount(f);
-            QStringList fields;
-            for (int k = 1; k < f; ++k) fields.append(QString());
-            fields.append(object.data);
+    if (sample) {
+        QStringList fields;
+        const auto addName = [&](const LabelObject& field) {
+            if (field.name.left(3).toUpper() != QLatin1String("DAT")) return;
+            const int f = roundHalfEven(leadingNumber(label.attribString(field.name, QStringLiteral("FldNumb"))));
+            if (f < 1 || f > 10000) return;
+            while (fields.size() < f) fields.append(QString());
+            fields[f - 1] = field.data;
+        };
+        addName(object);
+        if (code == QLatin1String("GRP"))
+            for (const QString& member : groupMembers(label, object.name))
+                if (const LabelObject* m = label.object(member)) addName(*m);
+        if (!fields.isEmpty()) {
+            names.setFieldCount(static_cast<int>(fields.size()));
             names.appendRow(fields);
         }
     }

@@ -12,7 +12,7 @@ struct JournalLabel {
     int row = 0;         ///< the job's table row (from 0)
     int page = 0;        ///< from 0, within the job
     int place = 0;       ///< the label's place on the sheet, from 0
-    int copies = 1;
+    int copies = 1;      ///< labels its record printed in the job (its quantity field), each recorded
     QString key;         ///< the record's index key (unique ID, else program name)
     QStringList fields;  ///< every field of the record, field 1 first
 };

@@ -180,7 +180,7 @@ void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectC
     if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.moduleCount);
     if (c.job.verification)
         c.job.verification->check(o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
-                                  QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'), c.errors);
+                                  QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'));
 }
 
 }  // namespace
@@ -311,7 +311,7 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
             const qsizetype end = content.indexOf('!');
             QString shown = QLatin1Char('"') + QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) + QLatin1Char('"');
             if (e.symbols.size() > 1) shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
-            c.job.verification->check(o.name, symbol, 0, layout, c.job.settings.pixelShave, shown, c.errors);
+            c.job.verification->check(o.name, symbol, 0, layout, c.job.settings.pixelShave, shown);
         }
     } else if (e.status == -1) {
         printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));

@@ -164,8 +164,12 @@ PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::a
     if (begun && (!ok || result.aborted)) sink.cancel();
     result.outputError = sink.error();
     result.pagesPut = sink.pages();
-    if (in.journal) in.journal->jobEnded(result.pagesPut, !result.outputError.isEmpty() ? result.outputError
-                                                          : result.aborted ? QStringLiteral("aborted") : QString());
+    if (in.journal) {
+        QString failed = result.outputError;
+        if (failed.isEmpty() && result.aborted) failed = QStringLiteral("aborted");
+        if (failed.isEmpty() && in.outputs && in.outputs->tripped()) failed = in.outputs->message();
+        in.journal->jobEnded(result.pagesPut, failed);
+    }
     return result;
 }
 
@@ -395,6 +399,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 entry.row = record.row;
                 entry.page = p - 1;
                 entry.place = m;
+                entry.copies = record.copies;
                 entry.fields = table.fields(record.row);
                 entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
                 journalled.push_back(std::move(entry));
@@ -421,7 +426,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
     if (verification) {
-        result.errors.append(verification->lines());
+        verification->finish(result.errors);
         result.barcodesVerified = verification->checked();
         result.barcodesUnread = verification->failed();
         result.unreadLabels = verification->unreadLabels();

@@ -58,6 +58,23 @@ void FeedEngine::processRecord(const SplitRecord& split) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.trimmed();
 
+    if (!method_.reprintPrefix.isEmpty() && text.size() > method_.reprintPrefix.size() &&
+        text.at(method_.reprintPrefix.size()) == QLatin1Char(',') &&
+        text.startsWith(method_.reprintPrefix, Qt::CaseInsensitive)) {
+        const QString key = text.mid(method_.reprintPrefix.size() + 1).trimmed().toUpper();
+        if (key.isEmpty()) {
+            errors_.append(QStringLiteral("Record %1 dropped: it names no key to print again").arg(recordForMessage(text)));
+            return;
+        }
+        FeedJob job;
+        job.kind = FeedJob::Kind::Key;
+        job.key = key;
+        job.lastIn = text;
+        job.reprint = true;
+        jobs_.push_back(std::move(job));
+        return;
+    }
+
     switch (method_.dataMethod) {
     case 1: {
         if (text.isEmpty() || (text.size() <= method_.minRecordLength && !split.labelJob)) {
@@ -125,7 +142,7 @@ FeedJob FeedEngine::takeJob() {
 }
 
 QString FeedEngine::jobText(const FeedJob& job) {
-    if (job.kind == FeedJob::Kind::Key) return QStringLiteral("key %1").arg(job.key);
+    if (job.kind == FeedJob::Kind::Key) return (job.reprint ? QStringLiteral("reprint of key %1") : QStringLiteral("key %1")).arg(job.key);
     return QStringLiteral("%1 record%2: %3")
         .arg(job.records.size())
         .arg(job.records.size() == 1 ? "" : "s", job.records.join(QStringLiteral(" | ")));

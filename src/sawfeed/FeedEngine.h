@@ -18,6 +18,7 @@ struct FeedJob {
     QStringList records;  ///< Page: complete label records, one label each, in arrival order
     QString key;          ///< Key: the index key, upper-cased
     QString lastIn;       ///< what the status strip shows: the record that completed the page, or the key
+    bool reprint = false; ///< Key: the last label of the key printed again, from the print journal
 };
 
 /// What the feed engine is set to.
@@ -28,6 +29,9 @@ struct FeedMethod {
     int minRecordLength = 3;  ///< a complete label record is accepted when longer than this
     int passOverLength = 0;   ///< any record this long or shorter is passed over (the file feed: 10)
     qint64 quietMs = RecordSplitter::kDefaultQuietMs;  ///< an unterminated tail is taken after this quiet
+    /// A record "PREFIX,KEY" (any letter case) asks for the last label of KEY again, whatever the
+    /// data method; empty: no record does.
+    QString reprintPrefix{};
 };
 
 /// The saw feed without windows or ports: records cut from the received bytes (RecordSplitter),

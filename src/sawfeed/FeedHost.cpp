@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "journal/PrintJournal.h"
+#include "journal/Reprint.h"
 #include "printing/PrintJobRunner.h"
 #include "sawfeed/SawFeed.h"
 
@@ -15,6 +16,8 @@ FeedHost::FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* 
     connect(&runner_, &PrintJobRunner::finished, this, &FeedHost::runnerFinished);
 }
 
+FeedHost::~FeedHost() = default;
+
 void FeedHost::dispatchSoon() {
     QTimer::singleShot(0, &feed_, [this] { feed_.dispatch(); });
 }
@@ -24,13 +27,20 @@ void FeedHost::run(const FeedJob& job) {
     job_ = job;
     PrintJobInput input = hooks_.input(job);
     input.sawFeedRunning = true;
+    std::vector<qint64> originals;
+    if (job.reprint) {
+        if (QString failure = reprintInput(input, originals); !failure.isEmpty()) {
+            failSoon(failure);
+            return;
+        }
+    }
     Output output = hooks_.output(input);
     output_ = output.name;
     if (!output.refusal.isEmpty()) {
         finishSoon(output.refusal);
         return;
     }
-    if (journal_) input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name);
+    if (journal_) input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name, {}, std::move(originals));
     if (!runner_.startWhole(std::move(input), std::move(output.makeSink))) finishSoon(QStringLiteral("Another print job is running."));
 }
 
@@ -43,6 +53,37 @@ void FeedHost::finishSoon(const QString& outputError) {
         if (hooks_.next) hooks_.next();
         else dispatchSoon();
     });
+}
+
+void FeedHost::failSoon(const QString& failure) {
+    PrintJobResult notRun;
+    notRun.failure = failure;
+    QTimer::singleShot(0, this, [this, notRun] {
+        jobFinished(notRun);
+        if (hooks_.next) hooks_.next();
+        else dispatchSoon();
+    });
+}
+
+QString FeedHost::reprintInput(PrintJobInput& input, std::vector<qint64>& originals) {
+    if (!journal_) return QStringLiteral("No print journal to print again from");
+    // The key's label may have printed a moment ago: its rows are written first.
+    journal_->flush(2000);
+    if (!reader_ || !reader_->isOpen()) {
+        reader_ = std::make_unique<JournalStore>();
+        if (QString error = reader_->open(journal_->place()); !error.isEmpty()) return error;
+    }
+    JournalEntry last;
+    if (QString error = lastLabelOfKey(*reader_, job_.key, last); !error.isEmpty()) {
+        reader_->close();  // opened again for the next: the journal may be back
+        return error;
+    }
+    const ReprintSet set = reprintJobs(*reader_, {last});
+    if (!set.error.isEmpty() || set.jobs.empty()) return set.error;
+    originals = set.jobs.front().originals;
+    input = varnook::reprintInput(set.jobs.front(), std::move(input));
+    input.sawFeedRunning = true;
+    return {};
 }
 
 void FeedHost::runnerFinished() {

@@ -12,6 +12,7 @@
 
 namespace varnook {
 
+class JournalStore;
 class PrintJobRunner;
 class PrintJournal;
 class SawFeed;
@@ -55,6 +56,7 @@ public:
     };
 
     FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent = nullptr);
+    ~FeedHost() override;
 
     /// Every feed job records its labels there (none: not recorded).
     void setJournal(PrintJournal* journal) { journal_ = journal; }
@@ -69,11 +71,15 @@ private:
     void runnerFinished();
     void jobFinished(const PrintJobResult& result);
     void finishSoon(const QString& outputError);
+    void failSoon(const QString& failure);
+    /// A reprint record's job: the key's last label as the journal keeps it, or why there is none.
+    QString reprintInput(PrintJobInput& input, std::vector<qint64>& originals);
 
     SawFeed& feed_;
     PrintJobRunner& runner_;
     Hooks hooks_;
     PrintJournal* journal_ = nullptr;
+    std::unique_ptr<JournalStore> reader_;  // the journal, read for reprints
     bool running_ = false;
     FeedJob job_;
     QString output_;

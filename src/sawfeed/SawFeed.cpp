@@ -54,6 +54,7 @@ void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, cons
     method.minRecordLength = 3;
     method.passOverLength = fileScanOn() ? 10 : 0;
     method.quietMs = fileScanOn() ? kFileTailWaitMs : feed.serialQuietMs;
+    method.reprintPrefix = feed.reprintPrefix;
     engine_.setMethod(method);
     if (!feed.fromSerialPort && wasSerial) closePort();
     if (!watched_ || oldPath != feed.fileScanPath) {

@@ -394,6 +394,7 @@ QString AppState::cncFolderPath(const QString& stored) const {
 
 PrintJobInput AppState::feedJobInput(const FeedJob& job) {
     if (job.kind == FeedJob::Kind::Key) {
+        // A reprint's label and rows come from the journal; this gives the run's settings.
         PrintJobInput input = printJobInput(job.key);
         input.keyCaseBlind = true;
         return input;

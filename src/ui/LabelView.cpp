@@ -148,8 +148,9 @@ void LabelView::setPartData(std::shared_ptr<const PrintJobInput> data) {
     const int row = drawing_.row();
     const bool had = drawing_.data() != nullptr;
     drawing_ = DesignerDrawing(std::move(data));
-    // A list that arrives shows its first row; one that stays keeps the row chosen.
-    drawing_.setRow(had ? row : 0);
+    // A list that arrives shows its first row; one that stays keeps the row chosen, or its last
+    // row when it became shorter.
+    drawing_.setRow(!had ? 0 : row < 0 ? -1 : std::min(row, drawing_.rowCount() - 1));
     refresh();
     Q_EMIT recordChanged();
 }
@@ -739,10 +740,23 @@ QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
     return {};
 }
 
+QString LabelView::noteAt(const QPoint& viewportPoint) const {
+    if (!document_) return {};
+    // What printing said of the topmost stand-in under the point.
+    const auto& objects = document_->objects();
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+        const ObjectItem* item = items_.value(it->name);
+        if (!item || item->note().isEmpty()) continue;
+        if (mapFromScene(QRectF(objectRect(*it))).boundingRect().contains(viewportPoint)) return item->note();
+    }
+    return {};
+}
+
 bool LabelView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const QString tip = cutTipAt(help->pos());
+        QString tip = cutTipAt(help->pos());
+        if (tip.isEmpty()) tip = noteAt(help->pos());
         if (tip.isEmpty()) {
             QToolTip::hideText();
             event->ignore();

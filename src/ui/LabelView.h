@@ -134,6 +134,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     bool viewportEvent(QEvent* event) override;
+    /// Why printing draws nothing for the topmost stand-in under a viewport point, or "".
+    QString noteAt(const QPoint& viewportPoint) const;
 
 private:
     enum class Drag { None, Move, Resize, Band, Column };

@@ -16,8 +16,10 @@
 #include "base/FileRead.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelEditing.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/ObjectTools.h"
+#include "labeldoc/ui/LayoutDesigner.h"
 #include "ui/LabelView.h"
 #include "printing/DesignerDrawing.h"
 #include "printing/PrintJob.h"
@@ -89,6 +91,8 @@ struct EveryKind {
         place(doc, createFromTool(doc, "DList", QPoint(60, 560), program, style), 60, 560, 1500);
         place(doc, createFromTool(doc, "ID_Date", QPoint(1700, 40), {}, style), 1700, 40);
         place(doc, createFromTool(doc, "ID_MacFld", QPoint(1700, 300), {}, style), 1700, 300);
+        place(doc, createFromTool(doc, "ID_Time", QPoint(1700, 560), {}, style), 1700, 560);
+        place(doc, createFromTool(doc, "ID_VLine", {}, {}, style), 3900, 60, 0, 1300);
         place(doc, createFromTool(doc, "ID_HLine", {}, {}, style), 60, 820, 2400, 0);
         place(doc, createFromTool(doc, "ID_Rectangle", {}, {}, style), 20, 20, 5720, 1400);
         place(doc, createFromTool(doc, "ID_Circle", {}, {}, style), 2700, 60, 300, 300);
@@ -102,6 +106,20 @@ struct EveryKind {
               2700, 760, 1100, 620);
         place(doc, createFromTool(doc, "ID_Icon", {}, {}, style), 4000, 60, 1600, 1000);
         place(doc, createFromTool(doc, "ID_Cups", {}, {}, style), 4000, 1080, 1600, 300);
+        // A group: a text and the cabinet's field on one line, each printed its own way.
+        ToolInput caption;
+        caption.text = QStringLiteral("Cab");
+        const CreateResult captionMade = createFromTool(doc, "ID_Text", QPoint(2700, 1100), caption, style);
+        place(doc, captionMade, 60, 1340 - 250);
+        ToolInput cabinet;
+        cabinet.fieldName = QStringLiteral("Cabinet");
+        cabinet.fieldNumber = 2;
+        const CreateResult cabinetMade = createFromTool(doc, "DList", QPoint(700, 1090), cabinet, style);
+        place(doc, cabinetMade, 700, 1090, 1500);
+        doc.selectObject(QString());
+        doc.selectObject(captionMade.name);
+        doc.selectObject(cabinetMade.name);
+        EXPECT_TRUE(groupObjects(doc, style).ok());
         doc.selectObject(QString());
 
         input->label = doc;
@@ -192,8 +210,14 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
         const ObjectDrawing drawn = names.draw(label.doc, o, label.shop.file("labels/"));
         const QString code = o.name.left(3);
         const bool fromData = code == "BAR" || code == "PDF" || code == "ICN" || code == "CUP";
-        EXPECT_EQ(drawn.page == nullptr, fromData || o.kind == kKindAttributes) << o.name.toStdString();
+        const bool offLabel = o.y < -99 && code != "GEO";  // a group's members print through their group
+        EXPECT_EQ(drawn.page == nullptr || drawn.page->ops.empty(), fromData || offLabel || o.kind == kKindAttributes)
+            << o.name.toStdString();
         EXPECT_EQ(drawn.note, QString()) << o.name.toStdString();
+        if (code == "GRP") {
+            ASSERT_TRUE(drawn.page);
+            EXPECT_EQ(drawn.page->texts, "CabCabinet");
+        }
         if (o.name == "DAT1") {
             ASSERT_TRUE(drawn.page);
             EXPECT_EQ(drawn.page->texts, "Part");
@@ -210,6 +234,72 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
     const ObjectDrawing pdf = rows.draw(label.doc, *label.doc.object("PDF1"), label.shop.file("labels/"));
     EXPECT_EQ(pdf.page, nullptr);
     EXPECT_TRUE(pdf.note.contains("NOSUCH")) << pdf.note.toStdString();
+}
+
+TEST(DesignerRender, ANewListKeepsTheRowShownWhereItCan) {
+    EveryKind label;
+    LabelView view;
+    view.setDocument(&label.doc);
+    EXPECT_EQ(view.recordRow(), -1);  // no list: the field names
+    view.setPartData(label.input);
+    EXPECT_EQ(view.recordRow(), 0);   // a list that arrives shows its first row
+    const int rows = view.recordCount();
+    view.setRecordRow(rows - 1);
+    auto shorter = std::make_shared<PrintJobInput>(*label.input);
+    PartTable table = *shorter->table;
+    table.removeRow(rows - 1);
+    table.removeRow(rows - 2);
+    shorter->table = std::make_shared<const PartTable>(table);
+    view.setPartData(shorter);
+    EXPECT_EQ(view.recordRow(), rows - 3);  // its last row
+    view.setRecordRow(-1);
+    view.setPartData(label.input);
+    EXPECT_EQ(view.recordRow(), -1);  // the names stay chosen
+    view.setPartData(nullptr);
+    EXPECT_EQ(view.recordCount(), 0);
+    EXPECT_EQ(view.recordRow(), -1);
+}
+
+TEST(DesignerRender, BordersAndSampleCaptionsShowOnlyWhileDesigning) {
+    LabelDocument doc;
+    doc.setPageSize(5760, 1440);
+    const ToolbarStyle style;
+    ToolInput text;
+    text.text = QStringLiteral("Framed");
+    place(doc, createFromTool(doc, "ID_Text", QPoint(300, 300), text, style), 300, 300);
+    place(doc, createLabelObject(doc, "BAR", 0, 0, {}, "Tpe=11109;Itm=000;Lim=01;Cap=PROGRAMNAME", style), 2000, 200, 2400, 900);
+    applyBorderStyle(doc, true);
+    doc.selectObject(QString());
+    LabelView view;
+    view.resize(700, 300);
+    view.setDocument(&doc);
+    view.setZoom(100);
+    view.show();
+    QApplication::processEvents();
+    const auto shot = [&] { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto red = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    const QImage designed = shot();
+    EXPECT_GT(red(designed), 2 * (twipsToPixels(doc.object("TXT1")->width, 96) + twipsToPixels(doc.object("TXT1")->height, 96)) - 8);
+    // The designer's print has no outlines.
+    DesignerDrawing drawing;
+    const PageDocument page = LayoutDesigner::labelPrintDocument(doc, QSizeF(12240, 15840), drawing, {});
+    const QImage printed = renderPageImage(page, 0, 96);
+    EXPECT_GT(printed.width(), 0);
+    EXPECT_EQ(red(printed), 0);
+    // Text Caption: the sample barcode shows its caption text under shorter bars.
+    view.setSampleCaptions(true);
+    QApplication::processEvents();
+    const QImage captioned = shot();
+    const QRect bar = QRect(view.viewportPointOf(QPoint(2000, 200)), view.viewportPointOf(QPoint(4400, 1100)));
+    EXPECT_NE(designed.copy(bar), captioned.copy(bar));
+    view.setSampleCaptions(false);
+    QApplication::processEvents();
+    EXPECT_EQ(shot().copy(bar), designed.copy(bar));
 }
 
 TEST(DesignerRender, PicturesAreReadOnlyFromRegularFilesOfTheirSize) {

@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QWidgetAction>
 
@@ -1213,6 +1214,15 @@ void expectViewShowsTheLabel(Designer& d, const char* what) {
     EXPECT_EQ(items, shown) << what;
 }
 
+/// Runs act on the modal dialog that the next call opens, once it shows.
+void inModalDialog(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
 TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
     using Edit = std::function<void(Designer&, UndoLabel&)>;
     struct Case {
@@ -1284,10 +1294,7 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
          }},
         {"Undo Page Layout", {},
          [](Designer& d, UndoLabel&) {
-             // The dialog is modal: typed into and closed once it shows.
-             QTimer::singleShot(0, [] {
-                 QWidget* dialog = QApplication::activeModalWidget();
-                 ASSERT_NE(dialog, nullptr);
+             inModalDialog([](QWidget* dialog) {
                  auto* width = dialog->findChild<QLineEdit*>("LabWidth");
                  width->selectAll();
                  QTest::keyClicks(width, "3");
@@ -1296,6 +1303,36 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
                  QTest::mouseClick(dialog->findChild<QPushButton*>("CmdOk"), Qt::LeftButton);
              });
              d.designer->triggerTool("ID_PageLayout");
+         }},
+        {"Undo Barcode Specification",
+         [](Designer& d, UndoLabel&) { d.designer->addBarcode(true, false, "Tpe=90000;Itm=000;Lim=3;Cap=0"); },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 for (const char* name : {"ItemDim", "BtnOK"}) {
+                     auto* b = dialog->findChild<QAbstractButton*>(name);
+                     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+                 }
+             });
+             d.designer->triggerTool("ID_ModifyBarcode");
+         }},
+        {"Undo Field Setup",
+         [](Designer& d, UndoLabel&) {
+             d.home.write("QUORLB.INI", "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n");
+         },
+         [](Designer& d, UndoLabel&) {
+             inModalDialog([](QWidget* dialog) {
+                 auto* sets = dialog->findChild<QComboBox*>("FS");
+                 Q_EMIT sets->activated(sets->findText("Doors"));
+                 QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+             });
+             d.designer->triggerTool("ID_Field");
+         }},
+        {"Undo Column Width", [](Designer& d, UndoLabel&) { d.designer->triggerTool("ID_Cups"); },
+         [](Designer& d, UndoLabel&) {
+             // The marker under the first column's right edge, dragged right.
+             const LabelObject* table = d.doc().object(d.doc().selection().first());
+             const QPoint marker = d.at(table->x + 500, table->y + table->height) + QPoint(0, 9);
+             d.drag(marker, marker + QPoint(30, 0));
          }},
         {"Undo Restore Deleted",  // Undo Delete after another edit brings the objects back as a step
          [](Designer& d, UndoLabel& l) {
@@ -1377,6 +1414,18 @@ TEST(DesignerWindow, TheEditMenuNamesTheStepAndUndoDeleteGoesThroughTheStack) {
     d.designer->triggerTool("ID_Undo");
     EXPECT_EQ(d.doc().objectCount(), 1);  // the holder only
     EXPECT_EQ(first->document().objects()[1].name, label.frame);  // the other label untouched
+
+    // The keys, on the label.
+    d.designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.designer.get()));
+    d.view()->setFocus();
+    QTest::keyClick(d.viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.doc().objectCount(), 1);
+    QTest::keyClick(d.viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d.doc().objectCount(), 2);
+    d.designer->triggerTool("ID_Undo");
 
     // Saving is the new unchanged state.
     d.savePath = d.home.file("labels/UNDO.LBL");

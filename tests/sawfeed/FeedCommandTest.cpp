@@ -29,7 +29,9 @@ public:
     explicit SerialPair(const QString& dir) : a_(dir + "ttyA"), b_(dir + "ttyB") { start(); }
     ~SerialPair() { stop(); }
     void start() {
-        socat_.start("socat", {"pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_});
+        // -v: socat tells every transfer on its standard error, so delivered() can wait for it.
+        socat_.setReadChannel(QProcess::StandardError);
+        socat_.start("socat", {"-v", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_});
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 10000 && !(QFileInfo::exists(a_) && QFileInfo::exists(b_))) QThread::msleep(20);
@@ -49,6 +51,23 @@ public:
             if (n <= 0) break;
             done += n;
         }
+        sent_ += done;
+    }
+    /// Waits until socat has passed every byte sent on to the feed's end of the line.
+    bool delivered(int ms = 10000) {
+        static const QRegularExpression transfer(QStringLiteral("length=(\\d+) from="));
+        QElapsedTimer t;
+        t.start();
+        while (passed_ < sent_ && t.elapsed() < ms) {
+            socat_.waitForReadyRead(50);
+            log_ += socat_.readAllStandardError();
+            // Only whole header lines count; the data dump between them is skipped.
+            const qsizetype end = log_.lastIndexOf('\n');
+            if (end < 0) continue;
+            for (const auto& m : transfer.globalMatch(QString::fromLatin1(log_.left(end)))) passed_ += m.captured(1).toLongLong();
+            log_.remove(0, end + 1);
+        }
+        return passed_ >= sent_;
     }
     const QString& deviceA() const { return a_; }
 
@@ -56,6 +75,8 @@ private:
     QString a_, b_;
     QProcess socat_;
     int fd_ = -1;
+    qint64 sent_ = 0, passed_ = 0;
+    QByteArray log_;
 };
 
 /// A program home with the example label and the feed keys.
@@ -88,16 +109,16 @@ public:
             p_.waitForFinished();
         }
     }
-    /// Waits until stderr holds text.
-    bool waitFor(const QString& text, int ms = 20000) {
+    /// Waits until stderr holds text (times times).
+    bool waitFor(const QString& text, int ms = 20000, int times = 1) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
             if (p_.waitForReadyRead(50)) err_ += QString::fromUtf8(p_.readAllStandardError());
-            if (err_.contains(text)) return true;
+            if (err_.count(text) >= times) return true;
             if (p_.state() == QProcess::NotRunning) {
                 err_ += QString::fromUtf8(p_.readAllStandardError());
-                return err_.contains(text);
+                return err_.count(text) >= times;
             }
         }
         return false;
@@ -145,8 +166,7 @@ TEST(FeedCommand, SerialBurstsPrintEveryRecordOnce) {
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
     h.home.write("out/job-000007.pdf", "an older job");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2")) << feed.err().toStdString();
-    QThread::msleep(400);  // the first tick opens the port
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
 
     // A burst holding a single record, then records in random bursts with CR, LF or CR LF ends,
     // split anywhere, with and without pauses.
@@ -164,7 +184,7 @@ TEST(FeedCommand, SerialBurstsPrintEveryRecordOnce) {
     }
     ASSERT_TRUE(feed.waitFor("job-000033.pdf")) << feed.err().toStdString();  // 26 full pages after job 7
     pair.send(record(n) + "\r\n" + record(n + 1));  // the unterminated tail is printed at the stop too
-    QThread::msleep(300);
+    ASSERT_TRUE(pair.delivered());
     EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
 
     QStringList files;
@@ -188,8 +208,7 @@ TEST(FeedCommand, KeyedRecordsPrintTheirRowCaseBlind) {
                                "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
     h.home.write("parts.csv", "Q0001,CAB,prg1,600,400,18,Oak,YN\nQ0002,CAB,PRG2,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1"));
-    QThread::msleep(400);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1 is open")) << feed.err().toStdString();
     pair.send("x,PRG1\r\nx,q@prg3#1\r\nx,NOSUCH\r\n");
     ASSERT_TRUE(feed.waitFor("LABEL DATA MISSING")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
@@ -205,11 +224,9 @@ TEST(FeedCommand, UnterminatedRecordsOnTheLineAreEachTakenAfterTheQuietTime) {
                                "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
     h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1"));
-    QThread::msleep(400);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1 is open")) << feed.err().toStdString();
     pair.send("PRG1,x");  // neither record has a line end
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
-    QThread::msleep(1000);
     pair.send("PRG3,y");
     ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
@@ -227,14 +244,14 @@ TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     {
         SerialPair pair(dir);  // the adapter is plugged in
         ASSERT_TRUE(pair.ok());
-        QThread::msleep(5500);
+        ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
         pair.send(record(1) + "\n");
         ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     }  // pulled out again
-    QThread::msleep(600);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is closed")) << feed.err().toStdString();
     SerialPair pair(dir);
     ASSERT_TRUE(pair.ok());
-    QThread::msleep(5500);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open", 20000, 2)) << feed.err().toStdString();
     pair.send(record(2) + "\n");
     ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
@@ -340,61 +357,68 @@ bool waitForParts(const QString& folder, int from, int to, int ms = 30000) {
     return false;
 }
 
-TEST(FeedCommand, StoppedOrKilledFeedPrintsEveryRecordOnceAfterARestart) {
-    const struct {
-        const char* name;
-        int perPage, records;
-        const char* killAfter;  ///< the job line after which the feed is signalled
-        int signal;
-        int twiceAtMost;  ///< a kill between a job's output and its record of it may repeat that job
-    } cases[] = {
-        {"SIGTERM with 19 jobs queued", 1, 20, "job-000001.pdf", SIGTERM, 0},
-        {"SIGKILL with 2 records of a sheet pending", 5, 12, "job-000002.pdf", SIGKILL, 0},
-        {"SIGKILL with 15 jobs queued", 1, 20, "job-000005.pdf", SIGKILL, 1},
-    };
-    for (const auto& c : cases) {
-        FeedHome h("");
-        const QString watched = h.home.file("saw.txt");
-        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-        h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
-        const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
-        {
-            Feed feed(args);
-            ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
-            h.home.write("saw.txt", records(1, c.records));
-            ASSERT_TRUE(feed.waitFor(c.killAfter)) << c.name << feed.err().toStdString();
-            feed.signal(c.signal);
-            feed.finish();
-        }
-        // The next run goes on where printing stood; a file written after the restart follows.
-        const int last = c.records + 3;
+struct StopCase {
+    const char* name;
+    int perPage, records;
+    const char* killAfter;  ///< the job line after which the feed is signalled
+    int signal;
+    int twiceAtMost;  ///< a kill between a job's output and its record of it may repeat that job
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case a test of its own: they wait for the watched file's quiet times, so ctest runs them side by side.
+class StoppedOrKilledFeed : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedOrKilledFeed, PrintsEveryRecordOnceAfterARestart) {
+    const StopCase& c = GetParam();
+    FeedHome h("");
+    const QString watched = h.home.file("saw.txt");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
+    const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+    {
         Feed feed(args);
         ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
-        h.home.write("saw-next.txt", records(c.records + 1, last));
-        QElapsedTimer wait;  // the claimed file is done with first
-        wait.start();
-        while (wait.elapsed() < 10000 && QFileInfo::exists(watched)) QThread::msleep(50);
-        while (wait.elapsed() < 10000 && QFileInfo::exists(watched + ".reading")) QThread::msleep(50);
-        ASSERT_TRUE(QFile::rename(h.home.file("saw-next.txt"), watched)) << c.name;
-        if (c.perPage == 1) {
-            EXPECT_TRUE(waitForParts(h.out, 1, last)) << c.name << feed.err().toStdString();
-        }
-        while (wait.elapsed() < 15000 && QFileInfo::exists(watched)) QThread::msleep(50);
-        EXPECT_EQ(feed.stop(), 0) << c.name << feed.err().toStdString();
-
-        const QMap<QString, int> times = timesPrinted(h.out);
-        int twice = 0;
-        for (int i = 1; i <= last; ++i) {
-            const int n = times.value(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
-            EXPECT_GE(n, 1) << c.name << ": record " << i << " lost";
-            twice += n > 1 ? 1 : 0;
-            EXPECT_LE(n, 2) << c.name << ": record " << i;
-        }
-        EXPECT_LE(twice, c.twiceAtMost) << c.name;
-        EXPECT_EQ(times.size(), last) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(watched + ".reading")) << c.name;
+        h.home.write("saw.txt", records(1, c.records));
+        ASSERT_TRUE(feed.waitFor(c.killAfter)) << c.name << feed.err().toStdString();
+        feed.signal(c.signal);
+        feed.finish();
     }
+    // The next run goes on where printing stood; a file written after the restart follows.
+    const int last = c.records + 3;
+    Feed feed(args);
+    ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
+    h.home.write("saw-next.txt", records(c.records + 1, last));
+    QElapsedTimer wait;  // the claimed file is done with first
+    wait.start();
+    while (wait.elapsed() < 10000 && QFileInfo::exists(watched)) QThread::msleep(50);
+    while (wait.elapsed() < 10000 && QFileInfo::exists(watched + ".reading")) QThread::msleep(50);
+    ASSERT_TRUE(QFile::rename(h.home.file("saw-next.txt"), watched)) << c.name;
+    if (c.perPage == 1) {
+        EXPECT_TRUE(waitForParts(h.out, 1, last)) << c.name << feed.err().toStdString();
+    }
+    while (wait.elapsed() < 15000 && QFileInfo::exists(watched)) QThread::msleep(50);
+    EXPECT_EQ(feed.stop(), 0) << c.name << feed.err().toStdString();
+
+    const QMap<QString, int> times = timesPrinted(h.out);
+    int twice = 0;
+    for (int i = 1; i <= last; ++i) {
+        const int n = times.value(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+        EXPECT_GE(n, 1) << c.name << ": record " << i << " lost";
+        twice += n > 1 ? 1 : 0;
+        EXPECT_LE(n, 2) << c.name << ": record " << i;
+    }
+    EXPECT_LE(twice, c.twiceAtMost) << c.name;
+    EXPECT_EQ(times.size(), last) << c.name;
+    EXPECT_FALSE(QFileInfo::exists(watched + ".reading")) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(FeedCommand, StoppedOrKilledFeed,
+                         testing::Values(StopCase{"SigtermWith19JobsQueued", 1, 20, "job-000001.pdf", SIGTERM, 0},
+                                         StopCase{"SigkillWith2RecordsOfASheetPending", 5, 12, "job-000002.pdf", SIGKILL, 0},
+                                         StopCase{"SigkillWith15JobsQueued", 1, 20, "job-000005.pdf", SIGKILL, 1}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
@@ -409,8 +433,7 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
                                    "\nPrinterPort=LPT1:\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
-    QThread::msleep(400);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
     pair.send("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
@@ -428,8 +451,7 @@ TEST(FeedCommand, StrayLabelPrinterJobStartLosesNoRecord) {
     ASSERT_TRUE(pair.ok());
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
-    QThread::msleep(400);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
     QByteArray stream = "^XA^FO50,50^FDP-17^FS\r\n";  // its "^XZ" never comes
     QStringList expected;
     for (int i = 1; i <= 50; ++i) {
@@ -450,8 +472,7 @@ TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
     h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
                                    "\nLPT1=" + h.home.file("missing").toUtf8() + "\nPrinterPort=LPT1:\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2"));
-    QThread::msleep(400);
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
     pair.send("^XA^FDOFFCUT^FS^XZ\r\n");
     ASSERT_TRUE(feed.waitFor("Offcut label not sent: ")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);

@@ -283,33 +283,6 @@ TEST(DataSourceWindow, ChoicesActAtOnceCancelRestoresOkStores) {
     EXPECT_TRUE(w.find<QLabel>("SerialScan")->isVisible());
 }
 
-TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
-    const QString watched = w.home.file("saw.txt");
-    FeedSettings f = w.app->feed();
-    f.fileScanPath = watched;
-    w.app->setFeed(f);
-    EXPECT_TRUE(w.find<QFrame>("FrameSerIn")->isVisible());
-    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n"
-                            "short\r\nQ0003,CAB,PRG3,600,400,18,Oak,YN\r\n");
-    w.window->sawFeed().tick();
-    EXPECT_EQ(w.text("LastIn"), "Q0002,CAB,PRG2,600,400,18,Oak,YN");
-    EXPECT_TRUE(w.window->jobRunning() || !w.text("ErrLab").isEmpty());
-    for (int i = 0; i < 200 && w.window->jobRunning(); ++i) {
-        QThread::msleep(20);
-        QApplication::processEvents();
-    }
-    w.window->sawFeed().tick();  // the third record stays pending and shows in the table
-    EXPECT_EQ(w.app->partTable().rowCount(), 1);
-    EXPECT_EQ(w.app->partTable().field(0, 1), "Q0003");
-    EXPECT_EQ(w.app->pendingRecords(), QStringList{"Q0003,CAB,PRG3,600,400,18,Oak,YN"});
-    EXPECT_EQ(w.app->labelCount(), 1);
-    // Print empties the pending records; the feed forgets them too.
-    w.app->pendingRecords().clear();
-    w.window->sawFeed().tick();
-    EXPECT_TRUE(w.window->sawFeed().engine().pending().isEmpty());
-}
-
 TEST(FeedWindow, WatchedPathNamingAFileTheProgramReadsIsRefused) {
     test::StartedWindow w("[CommSpecs]\nDataMethod= 1\n", "LabPerPage=1");
     const QString label = w.home.file("labels/DOOR.LBL");

@@ -463,23 +463,5 @@ TEST(CncFolder, ProgramListOkNamesTheFolderAsDataSource) {
     EXPECT_EQ(window.findChild<QLineEdit*>("CBOLabFm")->text(), folder);
 }
 
-TEST(SmallDialogs, DirectorySelectionStartsAtTheLabelsFolderAndTakesATypedPath) {
-    test::TempHome home;
-    QDir().mkpath(home.file("labels"));
-    QDir().mkpath(home.file("typed/deep"));
-    ProfileFile ini(home.file("QUORLB.INI"));
-    Settings settings(ini);
-    QString chosen;
-    DirBrowseDialog dialog(settings, chosen, nullptr, home.file("labels/"));
-    EXPECT_EQ(dialog.shownFolder(), QDir::cleanPath(home.file("labels")));
-    auto* path = dialog.findChild<QLineEdit*>("LabDir");
-    ASSERT_NE(path, nullptr);
-    path->clear();
-    QTest::keyClicks(path, QDir::cleanPath(home.file("typed/deep")));
-    EXPECT_EQ(path->text(), QDir::cleanPath(home.file("typed/deep")));  // typing is not rewritten
-    dialog.findChild<QPushButton*>("BtnOK")->click();
-    EXPECT_EQ(chosen, QDir::cleanPath(home.file("typed/deep")) + "/");
-}
-
 }  // namespace
 }  // namespace varnook

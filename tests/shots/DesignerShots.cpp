@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=xcb build/tests/designer_shots docs/images [/home/shop]
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -238,6 +239,46 @@ int main(int argc, char** argv) {
         sub->resize(840, 330);
         live.tool(QStringLiteral("ID_Zoom6"))->trigger();
         shoot(&live, QStringLiteral("designer-live-data.png"));
+
+        // The Program field narrowed with its right handle: printing would cut some programs now.
+        LabelDocument& doc = w->document();
+        QString program;
+        for (const LabelObject& o : doc.objects())
+            if (o.name.startsWith(QLatin1String("DAT")) &&
+                doc.attribString(o.name, QStringLiteral("Text")) == QLatin1String("Program"))
+                program = o.name;
+        if (const LabelObject* o = doc.object(program)) {
+            doc.selectObject(QString());
+            doc.selectObject(program);
+            w->documentChanged();
+            settle();
+            LabelView* view = w->view();
+            QWidget* port = view->viewport();
+            const QPoint from = view->viewportPointOf(QPoint(o->x + o->width, o->y + o->height / 2));
+            const QPoint to = view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
+            QTest::mousePress(port, Qt::LeftButton, {}, from);
+            for (int i = 1; i <= 5; ++i) {
+                const QPoint p = from + (to - from) * i / 5;
+                QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(port, &move);
+            }
+            QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+            doc.selectObject(QString());
+            w->documentChanged();
+            o = doc.object(program);
+            const QPoint over = view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
+            QHelpEvent help(QEvent::ToolTip, over, port->mapToGlobal(over));
+            QApplication::sendEvent(port, &help);
+            settle();
+            // The tip is a window of its own: drawn into the picture where it shows.
+            QPixmap shot = live.grab();
+            for (QWidget* tip : QApplication::topLevelWidgets())
+                if (tip->inherits("QTipLabel") && tip->isVisible()) {
+                    QPainter painter(&shot);
+                    painter.drawPixmap(live.mapFromGlobal(tip->pos()), tip->grab());
+                }
+            shot.save(outDir + QStringLiteral("/designer-cut-mark.png"));
+        }
     }
     return 0;
 }

@@ -46,6 +46,7 @@
 #include "labeldoc/ui/DesignerToolTexts.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
+#include "labeldoc/ui/RecordSelector.h"
 #include "partdata/ui/FieldSetupDialog.h"
 #include "printing/CutTexts.h"
 #include "printing/DesignerDrawing.h"
@@ -713,7 +714,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     if (layout()) layout()->activate();
     const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    const QSize frame(2 * border + 4, 2 * border + title + 4);
+    // The row bar above the label, while a part list is shown, takes its height too.
+    const int rowBar = window->view()->recordCount() > 0 ? window->findChild<RecordSelector*>()->sizeHint().height() : 0;
+    const QSize frame(2 * border + 4, 2 * border + title + 4 + rowBar);
     sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
                                 LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
                     .expandedTo(QSize(300, 150)));

@@ -109,6 +109,8 @@ TEST(CommandLine, AFailedWriteIsExitTwoAndKeepsTheOldFile) {
     // Nothing is left behind but the files that were there.
     EXPECT_EQ(QDir(h.file("png")).entryList(QDir::Files | QDir::Hidden), QStringList{"page-0001.png"});
     QStringList left = QDir(h.path()).entryList(QDir::Files | QDir::Hidden);
+    // The print journal is the home's own file, written or not as the job got on.
+    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("journal.sqlite")); });
     left.sort();
     EXPECT_EQ(left, QStringList({"QUORLB.INI", "label.lbl", "old.pdf", "parts.csv"}));
 }

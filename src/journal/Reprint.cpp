@@ -1,0 +1,88 @@
+#include "journal/Reprint.h"
+
+#include <map>
+
+#include "base/Paths.h"
+#include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelSettings.h"
+
+namespace varnook {
+
+ReprintSet reprintJobs(JournalStore& store, const std::vector<JournalEntry>& entries) {
+    ReprintSet set;
+    // One job per label content and field set, in the order of their first label.
+    std::map<std::pair<qint64, QStringList>, size_t> jobOf;
+    std::vector<std::vector<QStringList>> rows;
+    for (const JournalEntry& e : entries) {
+        const auto key = std::make_pair(e.labelFile, e.fieldNames);
+        auto it = jobOf.find(key);
+        if (it == jobOf.end()) {
+            QByteArray content;
+            if (QString error = store.labelContent(e.labelFile, content); !error.isEmpty()) {
+                set.error = error;
+                set.jobs.clear();
+                return set;
+            }
+            LabelFileResult label = parseLabelFile(content, QStringLiteral("%1 (as label %2 printed)").arg(e.labelPath).arg(e.id));
+            if (!label.ok()) {
+                set.error = label.error;
+                set.jobs.clear();
+                return set;
+            }
+            ReprintJob job;
+            job.label = std::move(label.document);
+            job.labelPath = e.labelPath;
+            job.dataName = e.dataName;
+            it = jobOf.emplace(key, set.jobs.size()).first;
+            set.jobs.push_back(std::move(job));
+            rows.emplace_back();
+        }
+        set.jobs[it->second].originals.push_back(e.id);
+        rows[it->second].push_back(e.fields);
+    }
+    for (size_t j = 0; j < set.jobs.size(); ++j) {
+        ReprintJob& job = set.jobs[j];
+        int fields = 0;
+        for (const QStringList& r : rows[j]) fields = std::max(fields, static_cast<int>(r.size()));
+        for (const auto& [key, index] : jobOf)
+            if (index == j) fields = std::max(fields, static_cast<int>(key.second.size()));
+        job.table = std::make_shared<PartTable>();
+        job.table->fill(rows[j], fields);
+        for (const auto& [key, index] : jobOf)
+            if (index == j) job.table->setFieldNames(key.second);
+        job.table->setAllMarked(true);
+    }
+    return set;
+}
+
+PrintJobInput reprintInput(const ReprintJob& job, PrintJobInput base) {
+    base.label = job.label;
+    base.labelSettings = readLabelSettings(job.label);
+    base.labelSettings.quantityField = 0;  // one label for each label lost
+    std::vector<int> keys;
+    for (int k = 1; k <= kKeyFieldCount; ++k)
+        if (base.labelSettings.keyFields[static_cast<size_t>(k)] > 0) keys.push_back(base.labelSettings.keyFields[static_cast<size_t>(k)]);
+    job.table->setKeyFields(keys);
+    base.table = job.table;
+    base.key.clear();
+    base.keyCaseBlind = false;
+    base.dataMethod = 0;  // every row, in order
+    base.labelName = fileNameOf(job.labelPath);
+    base.pictureFolder = folderOf(job.labelPath);
+    base.dataName = job.dataName;
+    base.journal.reset();
+    return base;
+}
+
+QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& entry) {
+    std::vector<JournalEntry> found;
+    JournalQuery query;
+    query.key = key;
+    query.limit = 1;
+    if (QString error = store.search(query, found); !error.isEmpty()) return error;
+    if (found.empty()) return QStringLiteral("No label of key %1 in the print journal").arg(key);
+    entry = found.front();
+    return {};
+}
+
+}  // namespace varnook

@@ -1,0 +1,152 @@
+// `varnook journal` and `varnook reprint` as a user runs them: the built program, real files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "TestSupport.h"
+#include "journal/JournalStore.h"
+
+namespace varnook {
+namespace {
+
+struct CommandRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+CommandRun varnook(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_BINARY), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+/// A home where the kitchen list printed once to a PDF.
+struct PrintedShop {
+    test::TempHome home;
+    PrintedShop() {
+        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
+        QFile parts(test::examplesDir() + "parts/kitchen.csv");
+        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
+        home.write("label.lbl", label.readAll());
+        home.write("parts.csv", parts.readAll());
+        const CommandRun r = varnook({"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
+                               home.file("parts.csv"), "--pdf", home.file("kitchen.pdf")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    QStringList args(const QString& command, const QStringList& more) const {
+        return QStringList{command, "--home", home.path()} + more;
+    }
+    std::vector<JournalEntry> entries() const {
+        JournalStore store;
+        std::vector<JournalEntry> all;
+        EXPECT_EQ(store.open(JournalPlace{home.file("journal.sqlite"), {}}), QString());
+        EXPECT_EQ(store.search(JournalQuery{.limit = 0, .oldestFirst = true}, all), QString());
+        return all;
+    }
+};
+
+TEST(JournalCommand, ListsEveryLabelPrintedAsCsv) {
+    PrintedShop shop;
+    const CommandRun all = varnook(shop.args("journal", {"--csv"}));
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    const QStringList lines = all.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 23);  // the header and 22 labels
+    EXPECT_EQ(lines[0], "id,printed,login,station,program,target,label,data,job,page,place,copies,key,verify,reprint_of,status,fields");
+    EXPECT_TRUE(lines[1].startsWith("1,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(",print,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",Door left | Base B600 | B600DL | 715 | 596 | 19 | White melamine | L1 W1")) << lines[1].toStdString();
+    // Narrowed: a text, a key, a time.
+    struct Case {
+        QStringList options;
+        int lines;  // without the header
+    };
+    const std::vector<Case> cases{
+        {{"--search", "door left"}, 1},
+        {{"--search", "door"}, 3},
+        {{"--search", "50%'"}, 0},
+        {{"--key", "b600dl"}, 1},
+        {{"--since", "2000-01-01"}, 22},
+        {{"--since", QDateTime::currentDateTime().addDays(1).toString("yyyy-MM-dd")}, 0},
+        {{"--since", QDateTime::currentDateTime().addSecs(-3600).toString("yyyy-MM-dd HH:mm")}, 22},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = varnook(shop.args("journal", QStringList{"--csv"} + c.options));
+        EXPECT_EQ(r.exitCode, 0) << c.options.join(' ').toStdString();
+        EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts).size() - 1, c.lines) << c.options.join(' ').toStdString() << r.out.toStdString();
+    }
+    const CommandRun plain = varnook(shop.args("journal", {"--search", "Door left"}));
+    EXPECT_EQ(plain.out.count('\n'), 1);
+    EXPECT_TRUE(plain.out.contains("key B600DL")) << plain.out.toStdString();
+    EXPECT_EQ(varnook(shop.args("journal", {"--since", "yesterday"})).exitCode, 2);
+    // An empty home lists nothing and makes no journal.
+    test::TempHome empty;
+    const CommandRun none = varnook({"journal", "--home", empty.path(), "--csv"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out.count('\n'), 1);
+    EXPECT_FALSE(QFile::exists(empty.file("journal.sqlite")));
+}
+
+TEST(ReprintCommand, PrintsTheLabelAsItWasAndJournalsTheReprint) {
+    PrintedShop shop;
+    // The label and the list change after the print: the reprint is the label as it printed.
+    shop.home.write("label.lbl", shop.home.read("label.lbl").replace("Program", "Changed"));
+    shop.home.write("parts.csv", "nothing\n");
+    const CommandRun r = varnook(shop.args("reprint", {"--key", "b600dl", "--pdf", shop.home.file("again.pdf")}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = test::pdfText(shop.home.file("again.pdf"));
+    EXPECT_TRUE(text.contains("Door left")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Program")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Changed")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Door right")) << text.toStdString();
+    std::vector<JournalEntry> all = shop.entries();
+    ASSERT_EQ(all.size(), 23u);
+    EXPECT_EQ(all.back().program, QStringLiteral("reprint"));
+    EXPECT_EQ(all.back().reprintOf, 1);
+    EXPECT_EQ(all.back().fields, all.front().fields);
+    EXPECT_EQ(all.back().labelFile, all.front().labelFile);
+
+    // The last label of a key is the reprint now; a reprint of it names the original it showed.
+    ASSERT_EQ(varnook(shop.args("reprint", {"--key", "B600DL", "--pdf", shop.home.file("third.pdf")})).exitCode, 0);
+    all = shop.entries();
+    EXPECT_EQ(all.back().reprintOf, 23);
+    // A whole job, and one label by its id.
+    ASSERT_EQ(varnook(shop.args("reprint", {"--job", "1", "--pdf", shop.home.file("job.pdf")})).exitCode, 0);
+    EXPECT_EQ(shop.entries().size(), 24u + 22u);
+    ASSERT_EQ(varnook(shop.args("reprint", {"--id", "15", "--pdf", shop.home.file("one.pdf")})).exitCode, 0);
+    EXPECT_TRUE(test::pdfText(shop.home.file("one.pdf")).contains("Wall W400"));
+}
+
+TEST(ReprintCommand, SaysWhatIsWrong) {
+    PrintedShop shop;
+    struct Case {
+        QStringList options;
+        int exitCode;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{}, 2, "choose one of --id, --job and --key"},
+        {{"--id", "1", "--key", "X"}, 2, "choose one of --id, --job and --key"},
+        {{"--id", "x"}, 2, "--id takes a number"},
+        {{"--id", "999", "--pdf", "x.pdf"}, 1, "holds no label of id 999"},
+        {{"--key", "NO'SUCH%", "--pdf", "x.pdf"}, 1, "holds no label of key NO'SUCH%"},
+        {{"--id", "1"}, 2, "went to the file"},  // a PDF's label has no printer to go back to
+        {{"--id", "1", "--printer", "NoSuchQueue"}, 2, "is not installed"},
+        {{"--id", "1", "--pdf", "a.pdf", "--printer", "Labels"}, 2, "choose one of --printer and --pdf"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = varnook(shop.args("reprint", c.options));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.options.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.options.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(shop.entries().size(), 22u);
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include "JobFixtures.h"
+#include "printing/PrintJobRunner.h"
+
+namespace varnook {
+namespace {
+
+using test::jobInput;
+using test::jobLabel;
+using test::RecordingSink;
+using test::texts;
+
+TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
+    PrintJobRunner runner;
+    RecordingSink* sink = nullptr;
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    QSignalSpy progress(&runner, &PrintJobRunner::progress);
+    ASSERT_TRUE(runner.startStreaming(jobInput(10, 4), [&sink] {
+        auto made = std::make_unique<RecordingSink>();
+        sink = made.get();
+        return made;
+    }));
+    EXPECT_FALSE(runner.startStreaming(jobInput(10, 4), {}));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().labels, 10);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_EQ(runner.document().pageCount(), 0);
+    EXPECT_EQ(progress.size(), 10);
+    // A preview job afterwards keeps its pages as before.
+    ASSERT_TRUE(runner.start(jobInput(10, 4)));
+    runner.wait();
+    EXPECT_EQ(runner.document().pageCount(), 3);
+}
+
+TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
+    PrintJobRunner runner;
+    std::vector<QThread*> threads;
+    std::vector<RecordingSink*> sinks;
+    const auto makeSink = [&](int failAt) {
+        return [&, failAt] {
+            threads.push_back(QThread::currentThread());
+            auto made = std::make_unique<RecordingSink>();
+            made->failAt = failAt;
+            sinks.push_back(made.get());
+            return made;
+        };
+    };
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(-1)));
+    EXPECT_FALSE(runner.startWhole(jobInput(10, 4), makeSink(-1)));  // one job at a time
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().pagesPut, 3);
+    EXPECT_EQ(runner.result().outputError, "");
+    EXPECT_FALSE(runner.result().aborted);
+    EXPECT_TRUE(sinks.back()->finished);
+    PageDocument recorded;
+    runPrintJob(jobInput(10, 4), recorded);
+    ASSERT_EQ(sinks.back()->pageTexts.size(), 3u);
+    EXPECT_EQ(sinks.back()->pageTexts[2], texts(recorded.page(2)));
+    // A second job, whose output fails at its second page, runs on the same thread.
+    ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(1)));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(runner.result().outputError, "Cannot write the sink.");
+    EXPECT_EQ(runner.result().pagesPut, 1);
+    EXPECT_TRUE(sinks.back()->cancelled);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], QThread::currentThread());
+}
+
+}  // namespace
+}  // namespace varnook

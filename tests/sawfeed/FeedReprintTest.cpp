@@ -1,0 +1,113 @@
+// A saw's reprint record: the feed engine turns it into a job of its own whatever the data method,
+// and the feed prints the key's last label again from the print journal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "TestSupport.h"
+#include "journal/JournalStore.h"
+#include "sawfeed/FeedEngine.h"
+
+namespace varnook {
+namespace {
+
+TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
+    struct Case {
+        int method;
+        QString prefix;
+        QByteArray bytes;
+        QStringList jobs;  // "key K" or "reprint of key K" or "N records"
+        int errors;
+    };
+    const std::vector<Case> cases{
+        {1, "REPRINT", "A1,x,y,z\r\nREPRINT,q0002\r\nA3,x,y,z\r\n", {"reprint of key Q0002"}, 0},
+        {1, "REPRINT", "reprint, Q7 \r\n", {"reprint of key Q7"}, 0},
+        {2, "REPRINT", "Q1,CAB\r\nREPRINT,Q1\r\n", {"key Q1", "reprint of key Q1"}, 0},
+        {3, "AGAIN", "REPRINT,Q1\r\nAGAIN,Q1\r\n", {"key REPRINT", "reprint of key Q1"}, 0},  // another prefix
+        {2, "", "REPRINT,Q1\r\n", {"key REPRINT"}, 0},  // no prefix: an ordinary record
+        {1, "REPRINT", "REPRINT,\r\n", {}, 1},
+        {1, "REPRINT", "REPRINTED,Q1,x\r\n", {}, 0},  // only the prefix and a comma count (joins the page)
+    };
+    for (const Case& c : cases) {
+        FeedEngine e;
+        FeedMethod m;
+        m.dataMethod = c.method;
+        m.dataFieldNumber = 1;
+        m.labelsPerPage = 2;
+        m.reprintPrefix = c.prefix;
+        e.setMethod(m);
+        e.receive(c.bytes, 0);
+        QStringList jobs;
+        while (e.hasJob()) {
+            const FeedJob job = e.takeJob();
+            if (job.kind == FeedJob::Kind::Key) jobs.append(FeedEngine::jobText(job));
+        }
+        EXPECT_EQ(jobs, c.jobs) << c.bytes.toStdString();
+        EXPECT_EQ(e.takeErrors().size(), c.errors) << c.bytes.toStdString();
+    }
+}
+
+/// Waits for a text on a process's standard error.
+bool waitFor(QProcess& p, QString& err, const QString& text, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
+        if (err.contains(text)) return true;
+        if (p.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
+TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
+    test::TempHome home;
+    QDir().mkpath(home.file("out"));
+    QDir().mkpath(home.file("in"));
+    QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
+    home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
+    const QString watched = home.file("in/saw.txt");
+    home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    QProcess feed;
+    feed.setReadChannel(QProcess::StandardError);
+    feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir", home.file("out")});
+    QString err;
+    ASSERT_TRUE(waitFor(feed, err, "varnook feed: file scan")) << err.toStdString();
+    // The key is the program (key field 1); the reprint follows at once, as the records are queued.
+    home.write("in/saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\nreprint,prg2\r\nREPRINT,NOSUCH\r\n");
+    ASSERT_TRUE(waitFor(feed, err, "job-000001.pdf: 2 labels")) << err.toStdString();
+    ASSERT_TRUE(waitFor(feed, err, "job-000002.pdf: 1 label")) << err.toStdString();
+    ASSERT_TRUE(waitFor(feed, err, "NOSUCH")) << err.toStdString();
+    ::kill(feed.processId(), SIGTERM);
+    ASSERT_TRUE(feed.waitForFinished(30000));
+    err += QString::fromUtf8(feed.readAllStandardError());
+    EXPECT_EQ(feed.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("No label of key NOSUCH in the print journal")) << err.toStdString();
+    const QString again = test::pdfText(home.file("out/job-000002.pdf"));
+    EXPECT_TRUE(again.contains("Q0002")) << again.toStdString();
+    EXPECT_FALSE(again.contains("Q0001")) << again.toStdString();
+
+    JournalStore store;
+    ASSERT_EQ(store.open(JournalPlace{home.file("journal.sqlite"), {}}), QString());
+    std::vector<JournalEntry> all;
+    ASSERT_EQ(store.search(JournalQuery{.limit = 0, .oldestFirst = true}, all), QString());
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].program, QStringLiteral("feed"));
+    EXPECT_EQ(all[0].target, home.file("out/job-000001.pdf"));
+    EXPECT_EQ(all[1].fields.value(0), QStringLiteral("Q0002"));
+    EXPECT_EQ(all[2].fields, all[1].fields);
+    EXPECT_EQ(all[2].reprintOf, all[1].id);
+    EXPECT_EQ(all[2].labelFile, all[1].labelFile);
+    EXPECT_EQ(all[2].key, QStringLiteral("PRG2"));
+    EXPECT_EQ(all[2].target, home.file("out/job-000002.pdf"));
+}
+
+}  // namespace
+}  // namespace varnook
