@@ -13,6 +13,7 @@
 
 #include "barcode/Pdf417.h"
 #include "labeldoc/LabelSettings.h"
+#include "printing/CompiledLabel.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "surface/PageDocument.h"
@@ -127,6 +128,17 @@ void BM_PrintJobDrawOnly(benchmark::State& state) {
     state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Compiling the text label's 11 objects, as a job does once and the designer does per object
+/// it redraws.
+void BM_CompileLabel(benchmark::State& state) {
+    const LabelDocument label = benchLabel();
+    for (auto _ : state) benchmark::DoNotOptimize(compileLabel(label, QString()));
+    // Seconds per object ("2u": 2 microseconds).
+    state.counters["s_per_object"] = benchmark::Counter(
+        double(label.objects().size()) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CompileLabel)->Unit(benchmark::kMicrosecond);
 
 void BM_PdfWriteOnly(benchmark::State& state) {
     const PrintJobInput in = benchInput();

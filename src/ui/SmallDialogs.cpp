@@ -43,23 +43,23 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     setObjectName(QStringLiteral("DirBrws"));
     setWindowTitle(QStringLiteral("Directory Selection"));
 
-    drive1_ = new QComboBox(this);
-    drive1_->setObjectName(QStringLiteral("Drive1"));
+    mountBox_ = new QComboBox(this);
+    mountBox_->setObjectName(QStringLiteral("Drive1"));
     QStringList drives{QDir::rootPath()};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
             drives.append(volume.rootPath());
-    drive1_->addItems(drives);
+    mountBox_->addItems(drives);
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QDir::rootPath());
-    dir1_ = new QTreeView(this);
-    dir1_->setObjectName(QStringLiteral("Dir1"));
-    dir1_->setModel(model_);
-    for (int c = 1; c < model_->columnCount(); ++c) dir1_->hideColumn(c);
-    dir1_->header()->hide();
-    dir1_->setMinimumSize(320, 260);
+    folderTree_ = new QTreeView(this);
+    folderTree_->setObjectName(QStringLiteral("Dir1"));
+    folderTree_->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) folderTree_->hideColumn(c);
+    folderTree_->header()->hide();
+    folderTree_->setMinimumSize(320, 260);
 
     // The path box: shows the folder, and a folder typed or pasted into it is gone to.
     labDir_ = new QLineEdit(this);
@@ -71,24 +71,24 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     ok->setDefault(true);
     auto* layout = new QGridLayout(this);
     layout->addWidget(labDir_, 0, 0, 1, 2);
-    layout->addWidget(dir1_, 1, 0, 3, 1);
+    layout->addWidget(folderTree_, 1, 0, 3, 1);
     layout->addWidget(ok, 1, 1);
     layout->addWidget(cancel, 2, 1);
-    layout->addWidget(drive1_, 4, 0);
+    layout->addWidget(mountBox_, 4, 0);
     connect(ok, &QPushButton::clicked, this, &DirBrowseDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &DirBrowseDialog::reject);
-    connect(dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (index.isValid() && !typing_) labDir_->setText(QDir::cleanPath(model_->filePath(index)));
             });
-    connect(drive1_, &QComboBox::activated, this, &DirBrowseDialog::drivePicked);
+    connect(mountBox_, &QComboBox::activated, this, &DirBrowseDialog::drivePicked);
     // The model reads folders in the background: the shown folder is kept in view as its
     // parents arrive.
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
         const QString shown = shownFolder();
         if (shown == loaded || shown.startsWith(QDir(loaded).absolutePath() + QLatin1Char('/')) ||
             loaded == QDir::rootPath())
-            dir1_->scrollTo(dir1_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            folderTree_->scrollTo(folderTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
     connect(labDir_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QFileInfo(text).isDir()) showFolder(text, false);
@@ -116,23 +116,23 @@ void DirBrowseDialog::showFolder(const QString& folder, bool showPath) {
     const QModelIndex index = model_->index(clean);
     if (!index.isValid()) return;
     typing_ = !showPath;  // while typing, the tree follows the box, not the other way round
-    dir1_->setCurrentIndex(index);
+    folderTree_->setCurrentIndex(index);
     typing_ = false;
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dir1_->expand(up);
-    dir1_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) folderTree_->expand(up);
+    folderTree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     if (showPath) labDir_->setText(clean);
     goodDrive_ = driveOf(clean);
-    const int d = drive1_->findText(goodDrive_);
-    if (d >= 0) drive1_->setCurrentIndex(d);
+    const int d = mountBox_->findText(goodDrive_);
+    if (d >= 0) mountBox_->setCurrentIndex(d);
 }
 
 void DirBrowseDialog::drivePicked(int index) {
-    const QString drive = drive1_->itemText(index);
+    const QString drive = mountBox_->itemText(index);
     if (!QDir(drive).isReadable()) {
         QMessageBox::warning(this, QStringLiteral("Alert"),
                              QStringLiteral("Drive ") + drive + QStringLiteral(" is unavailable."));
-        const int back = drive1_->findText(goodDrive_);
-        if (back >= 0) drive1_->setCurrentIndex(back);
+        const int back = mountBox_->findText(goodDrive_);
+        if (back >= 0) mountBox_->setCurrentIndex(back);
         return;
     }
     showFolder(drive);

@@ -46,8 +46,8 @@ private:
     QString goodDrive_;
     bool byButton_ = false;
     bool typing_ = false;
-    QComboBox* drive1_;
-    QTreeView* dir1_;
+    QComboBox* mountBox_;
+    QTreeView* folderTree_;
     QFileSystemModel* model_;
     QLineEdit* labDir_;
 };

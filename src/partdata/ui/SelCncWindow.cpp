@@ -111,12 +111,12 @@ void SelCncWindow::buildControls() {
     cncPath_->setEditable(false);
     cncPath_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cncPath_->setMinimumContentsLength(30);
-    cbAddCncPath_ = button("CBAddCNCPath", QStringLiteral("Add Path"));
-    cbDelCncPath_ = button("CBDelCNCPath", QStringLiteral("Del Path"));
+    addPathButton_ = button("CBAddCNCPath", QStringLiteral("Add Path"));
+    deletePathButton_ = button("CBDelCNCPath", QStringLiteral("Del Path"));
     auto* top = new QHBoxLayout;
     top->addWidget(cncPath_, 1);
-    top->addWidget(cbAddCncPath_);
-    top->addWidget(cbDelCncPath_);
+    top->addWidget(addPathButton_);
+    top->addWidget(deletePathButton_);
 
     model_ = new ProgramListModel(this);
     prgList_ = new QTableView;
@@ -155,12 +155,12 @@ void SelCncWindow::buildControls() {
     placed[5] = button("BtnSelAll", QStringLiteral("Sel All"));
     connect(placed[5], &QPushButton::clicked, this, &SelCncWindow::selectAllNorm);
     for (int i = 0; i < 8; ++i) sel->addWidget(placed[i], i / 2, i % 2);
-    cboCnt_ = new QComboBox;
-    cboCnt_->setObjectName(QStringLiteral("CboCnt"));
-    for (int n = 0; n <= 20; ++n) cboCnt_->addItem(QLatin1Char(' ') + QString::number(n));
-    cboCnt_->setCurrentIndex(-1);
-    connect(cboCnt_, &QComboBox::activated, this, &SelCncWindow::chooseCount);
-    sel->addWidget(cboCnt_, 4, 0, 1, 2);
+    countBox_ = new QComboBox;
+    countBox_->setObjectName(QStringLiteral("CboCnt"));
+    for (int n = 0; n <= 20; ++n) countBox_->addItem(QLatin1Char(' ') + QString::number(n));
+    countBox_->setCurrentIndex(-1);
+    connect(countBox_, &QComboBox::activated, this, &SelCncWindow::chooseCount);
+    sel->addWidget(countBox_, 4, 0, 1, 2);
 
     auto* clrAll = button("CmdClrAll", QStringLiteral("Clear Type"));
     auto* clrCnt = button("CMDClrCnt", QStringLiteral("Clear Count"));
@@ -212,12 +212,12 @@ void SelCncWindow::buildControls() {
     prntLst_ = button("PrntLst", QStringLiteral("Print List"));
     scanNote_ = new QLabel;
     scanNote_->setObjectName(QStringLiteral("ScanNote"));
-    cmdOk_ = button("CmdOK", QStringLiteral("Ok"));
+    okButton_ = button("CmdOK", QStringLiteral("Ok"));
     auto* cmdCan = button("CmdCan", QStringLiteral("Cancel"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(prntLst_);
     bottom->addWidget(scanNote_, 1);
-    bottom->addWidget(cmdOk_);
+    bottom->addWidget(okButton_);
     bottom->addWidget(cmdCan);
 
     auto* layout = new QVBoxLayout(this);
@@ -225,11 +225,11 @@ void SelCncWindow::buildControls() {
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
 
-    connect(cbAddCncPath_, &QPushButton::clicked, this, &SelCncWindow::addPath);
-    connect(cbDelCncPath_, &QPushButton::clicked, this, &SelCncWindow::deletePath);
+    connect(addPathButton_, &QPushButton::clicked, this, &SelCncWindow::addPath);
+    connect(deletePathButton_, &QPushButton::clicked, this, &SelCncWindow::deletePath);
     connect(cncPath_, &QComboBox::currentIndexChanged, this, &SelCncWindow::folderChosen);
     connect(prntLst_, &QPushButton::clicked, this, &SelCncWindow::printList);
-    connect(cmdOk_, &QPushButton::clicked, this, &SelCncWindow::ok);
+    connect(okButton_, &QPushButton::clicked, this, &SelCncWindow::ok);
     connect(cmdCan, &QPushButton::clicked, this, &SelCncWindow::cancel);
 }
 
@@ -348,7 +348,7 @@ void SelCncWindow::fitColumns() {
 }
 
 void SelCncWindow::setBusy(bool busy) {
-    for (QWidget* w : std::initializer_list<QWidget*>{prgList_, selFrame_, prntLst_, cmdOk_,
+    for (QWidget* w : std::initializer_list<QWidget*>{prgList_, selFrame_, prntLst_, okButton_,
                                                        findChild<QPushButton*>(QStringLiteral("CmdClrAll")),
                                                        findChild<QPushButton*>(QStringLiteral("CMDClrCnt"))})
         w->setEnabled(!busy);

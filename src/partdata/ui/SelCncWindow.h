@@ -96,16 +96,16 @@ private:
     ProgramListModel* model_;
     QTableView* prgList_;
     QComboBox* cncPath_;
-    QPushButton* cbAddCncPath_;
-    QPushButton* cbDelCncPath_;
+    QPushButton* addPathButton_;
+    QPushButton* deletePathButton_;
     QGroupBox* selFrame_;
-    QComboBox* cboCnt_;
+    QComboBox* countBox_;
     QRadioButton* mirName_;
     QRadioButton* mirCmt_;
     QLineEdit* mirChar_;
     QLineEdit* mirStdChar_;
     QPushButton* prntLst_;
-    QPushButton* cmdOk_;
+    QPushButton* okButton_;
     QLabel* scanNote_;
 
     QFutureWatcher<ProgramScanResult>* watcher_ = nullptr;

@@ -23,56 +23,56 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     setObjectName(QStringLiteral("LblFm"));
     setWindowTitle(QStringLiteral("Data Source"));
 
-    disk_ = new QCheckBox(QStringLiteral("Load Data from Disk Only"), this);
-    disk_->setObjectName(QStringLiteral("Disk"));
-    frameSaw_ = new QGroupBox(QStringLiteral("Printing From Saw"), this);
-    frameSaw_->setObjectName(QStringLiteral("FrameSaw"));
-    serPort_ = new QRadioButton(QStringLiteral("Serial Port"), frameSaw_);
-    serPort_->setObjectName(QStringLiteral("SerPort"));
-    btnSerial_ = new QPushButton(QStringLiteral("Settings"), frameSaw_);
-    btnSerial_->setObjectName(QStringLiteral("BtnSerial"));
-    fScan_ = new QRadioButton(QStringLiteral("File Scan"), frameSaw_);
-    fScan_->setObjectName(QStringLiteral("FScan"));
-    label1_ = new QLabel(QStringLiteral("Path\\Name"), frameSaw_);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    fsPath_ = new QLineEdit(frameSaw_);
-    fsPath_->setObjectName(QStringLiteral("FSPath"));
-    fsPath_->setMinimumWidth(260);
+    diskOnly_ = new QCheckBox(QStringLiteral("Load Data from Disk Only"), this);
+    diskOnly_->setObjectName(QStringLiteral("Disk"));
+    sawFrame_ = new QGroupBox(QStringLiteral("Printing From Saw"), this);
+    sawFrame_->setObjectName(QStringLiteral("FrameSaw"));
+    serialPort_ = new QRadioButton(QStringLiteral("Serial Port"), sawFrame_);
+    serialPort_->setObjectName(QStringLiteral("SerPort"));
+    serialSettingsButton_ = new QPushButton(QStringLiteral("Settings"), sawFrame_);
+    serialSettingsButton_->setObjectName(QStringLiteral("BtnSerial"));
+    fileScan_ = new QRadioButton(QStringLiteral("File Scan"), sawFrame_);
+    fileScan_->setObjectName(QStringLiteral("FScan"));
+    pathCaption_ = new QLabel(QStringLiteral("Path\\Name"), sawFrame_);
+    pathCaption_->setObjectName(QStringLiteral("Label1"));
+    watchedPath_ = new QLineEdit(sawFrame_);
+    watchedPath_->setObjectName(QStringLiteral("FSPath"));
+    watchedPath_->setMinimumWidth(260);
     auto* sources = new QButtonGroup(this);
-    sources->addButton(serPort_);
-    sources->addButton(fScan_);
+    sources->addButton(serialPort_);
+    sources->addButton(fileScan_);
 
-    frameDM_ = new QGroupBox(QStringLiteral("Data Methods"), frameSaw_);
-    frameDM_->setObjectName(QStringLiteral("FrameDM"));
-    auto* dmLayout = new QVBoxLayout(frameDM_);
+    methodFrame_ = new QGroupBox(QStringLiteral("Data Methods"), sawFrame_);
+    methodFrame_->setObjectName(QStringLiteral("FrameDM"));
+    auto* dmLayout = new QVBoxLayout(methodFrame_);
     const char* names[] = {"DMCmpRec", "DMUID", "DMPN"};
     const QString captions[] = {QStringLiteral("Complete Label Record"), QStringLiteral("Index by  Unique ID"),
                                 QStringLiteral("Index by CNC Program Name")};
     auto* methods = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        dm_[i] = new QRadioButton(captions[i], frameDM_);
-        dm_[i]->setObjectName(QLatin1String(names[i]));
-        methods->addButton(dm_[i], i + 1);
-        dmLayout->addWidget(dm_[i]);
+        dataMethods_[i] = new QRadioButton(captions[i], methodFrame_);
+        dataMethods_[i]->setObjectName(QLatin1String(names[i]));
+        methods->addButton(dataMethods_[i], i + 1);
+        dmLayout->addWidget(dataMethods_[i]);
     }
-    frameDFN_ = new QGroupBox(QStringLiteral("Data Field Number"), frameSaw_);
-    frameDFN_->setObjectName(QStringLiteral("FrameDFN"));
-    dfn_ = new QSpinBox(frameDFN_);
-    dfn_->setObjectName(QStringLiteral("DFN"));
-    dfn_->setRange(0, 9999);
-    dfn_->setToolTip(QStringLiteral("Data Field Number of Index Field"));
-    auto* dfnLayout = new QVBoxLayout(frameDFN_);
-    dfnLayout->addWidget(dfn_);
+    keyFieldFrame_ = new QGroupBox(QStringLiteral("Data Field Number"), sawFrame_);
+    keyFieldFrame_->setObjectName(QStringLiteral("FrameDFN"));
+    keyField_ = new QSpinBox(keyFieldFrame_);
+    keyField_->setObjectName(QStringLiteral("DFN"));
+    keyField_->setRange(0, 9999);
+    keyField_->setToolTip(QStringLiteral("Data Field Number of Index Field"));
+    auto* dfnLayout = new QVBoxLayout(keyFieldFrame_);
+    dfnLayout->addWidget(keyField_);
     dfnLayout->addStretch();
 
-    auto* sawLayout = new QGridLayout(frameSaw_);
-    sawLayout->addWidget(serPort_, 0, 0);
-    sawLayout->addWidget(btnSerial_, 0, 1);
-    sawLayout->addWidget(fScan_, 1, 0);
-    sawLayout->addWidget(label1_, 2, 0);
-    sawLayout->addWidget(fsPath_, 2, 1, 1, 2);
-    sawLayout->addWidget(frameDM_, 3, 0, 1, 2);
-    sawLayout->addWidget(frameDFN_, 3, 2);
+    auto* sawLayout = new QGridLayout(sawFrame_);
+    sawLayout->addWidget(serialPort_, 0, 0);
+    sawLayout->addWidget(serialSettingsButton_, 0, 1);
+    sawLayout->addWidget(fileScan_, 1, 0);
+    sawLayout->addWidget(pathCaption_, 2, 0);
+    sawLayout->addWidget(watchedPath_, 2, 1, 1, 2);
+    sawLayout->addWidget(methodFrame_, 3, 0, 1, 2);
+    sawLayout->addWidget(keyFieldFrame_, 3, 2);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
@@ -84,32 +84,32 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     buttons->addWidget(ok);
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(disk_);
-    layout->addWidget(frameSaw_);
+    layout->addWidget(diskOnly_);
+    layout->addWidget(sawFrame_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Opening: the stored switches, each running its click action.
     const FeedSettings stored = app_.settings().feed();
-    fsPath_->setText(stored.fileScanPath);
-    if (stored.dataMethod >= 1 && stored.dataMethod <= 3) dm_[stored.dataMethod - 1]->setChecked(true);
-    dfn_->setValue(std::clamp(stored.dataFieldNumber, 0, 9999));
+    watchedPath_->setText(stored.fileScanPath);
+    if (stored.dataMethod >= 1 && stored.dataMethod <= 3) dataMethods_[stored.dataMethod - 1]->setChecked(true);
+    keyField_->setValue(std::clamp(stored.dataFieldNumber, 0, 9999));
     if (stored.fromSerialPort) {
-        serPort_->setChecked(true);
+        serialPort_->setChecked(true);
         sourceChosen();
     } else if (stored.fromFileScan) {
-        fScan_->setChecked(true);
+        fileScan_->setChecked(true);
         sourceChosen();
     } else {
-        disk_->setChecked(true);
+        diskOnly_->setChecked(true);
         diskClicked();
     }
 
-    connect(disk_, &QCheckBox::clicked, this, &DataSourceDialog::diskClicked);
-    connect(serPort_, &QRadioButton::clicked, this, &DataSourceDialog::sourceChosen);
-    connect(fScan_, &QRadioButton::clicked, this, &DataSourceDialog::sourceChosen);
+    connect(diskOnly_, &QCheckBox::clicked, this, &DataSourceDialog::diskClicked);
+    connect(serialPort_, &QRadioButton::clicked, this, &DataSourceDialog::sourceChosen);
+    connect(fileScan_, &QRadioButton::clicked, this, &DataSourceDialog::sourceChosen);
     connect(methods, &QButtonGroup::idClicked, this, [this] { apply(); });
-    connect(btnSerial_, &QPushButton::clicked, this, [this] {
+    connect(serialSettingsButton_, &QPushButton::clicked, this, [this] {
         if (hooks_.serialSettings) hooks_.serialSettings();
     });
     connect(ok, &QPushButton::clicked, this, &DataSourceDialog::accept);
@@ -118,13 +118,13 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
 
 FeedSettings DataSourceDialog::values() const {
     FeedSettings f = app_.feed();
-    const bool saw = !disk_->isChecked();
-    f.fromSerialPort = saw && serPort_->isChecked();
-    f.fromFileScan = saw && fScan_->isChecked();
-    f.fileScanPath = fsPath_->text();
+    const bool saw = !diskOnly_->isChecked();
+    f.fromSerialPort = saw && serialPort_->isChecked();
+    f.fromFileScan = saw && fileScan_->isChecked();
+    f.fileScanPath = watchedPath_->text();
     for (int i = 0; i < 3; ++i)
-        if (dm_[i]->isChecked()) f.dataMethod = i + 1;
-    f.dataFieldNumber = dfn_->value();
+        if (dataMethods_[i]->isChecked()) f.dataMethod = i + 1;
+    f.dataFieldNumber = keyField_->value();
     return f;
 }
 
@@ -143,9 +143,9 @@ void DataSourceDialog::sourceChosen() {
 }
 
 void DataSourceDialog::diskClicked() {
-    const bool saw = !disk_->isChecked();
-    frameSaw_->setEnabled(saw);
-    for (QWidget* w : std::initializer_list<QWidget*>{serPort_, fScan_, btnSerial_, fsPath_, label1_, frameDM_, dm_[0], dm_[1], dm_[2], frameDFN_, dfn_})
+    const bool saw = !diskOnly_->isChecked();
+    sawFrame_->setEnabled(saw);
+    for (QWidget* w : std::initializer_list<QWidget*>{serialPort_, fileScan_, serialSettingsButton_, watchedPath_, pathCaption_, methodFrame_, dataMethods_[0], dataMethods_[1], dataMethods_[2], keyFieldFrame_, keyField_})
         w->setEnabled(saw);
     apply();
     if (hooks_.clearStatus) hooks_.clearStatus();
@@ -158,8 +158,8 @@ void DataSourceDialog::accept() {
         if (const QString clash = app_.watchedPathClash(f.fileScanPath); !clash.isEmpty()) {
             if (hooks_.alert) hooks_.alert(clash);
             else QMessageBox::warning(this, QStringLiteral("Alert!"), clash);
-            fsPath_->setFocus();
-            fsPath_->selectAll();
+            watchedPath_->setFocus();
+            watchedPath_->selectAll();
             return;
         }
     }

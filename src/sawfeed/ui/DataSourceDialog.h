@@ -45,17 +45,17 @@ private:
 
     FeedSwitches& app_;
     Hooks hooks_;
-    QCheckBox* disk_;
-    QGroupBox* frameSaw_;
-    QRadioButton* serPort_;
-    QPushButton* btnSerial_;
-    QRadioButton* fScan_;
-    QLineEdit* fsPath_;
-    QLabel* label1_;
-    QGroupBox* frameDM_;
-    QRadioButton* dm_[3];
-    QGroupBox* frameDFN_;
-    QSpinBox* dfn_;
+    QCheckBox* diskOnly_;
+    QGroupBox* sawFrame_;
+    QRadioButton* serialPort_;
+    QPushButton* serialSettingsButton_;
+    QRadioButton* fileScan_;
+    QLineEdit* watchedPath_;
+    QLabel* pathCaption_;
+    QGroupBox* methodFrame_;
+    QRadioButton* dataMethods_[3];
+    QGroupBox* keyFieldFrame_;
+    QSpinBox* keyField_;
 };
 
 }  // namespace varnook

@@ -122,8 +122,8 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
 
     auto* ascc = new QPushButton(QStringLiteral("@"), this);
     ascc->setObjectName(QStringLiteral("ASCC"));
-    cmdClr_ = new QPushButton(QStringLiteral("Clear"), this);
-    cmdClr_->setObjectName(QStringLiteral("CmdClr"));
+    clearButton_ = new QPushButton(QStringLiteral("Clear"), this);
+    clearButton_->setObjectName(QStringLiteral("CmdClr"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("CmdOK"));
     auto* applyButton = new QPushButton(QStringLiteral("Apply"), this);
@@ -142,7 +142,7 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(spStat_, 1);
     buttons->addWidget(ascc);
-    buttons->addWidget(cmdClr_);
+    buttons->addWidget(clearButton_);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(applyButton);
@@ -156,7 +156,7 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     installEventFilter(this);
 
     connect(ascc, &QPushButton::clicked, this, &SerialPortDialog::appendCodes);
-    connect(cmdClr_, &QPushButton::clicked, this, [this] {
+    connect(clearButton_, &QPushButton::clicked, this, [this] {
         clearTestText();
     });
     connect(testPrint, &QPushButton::clicked, this, &SerialPortDialog::testPrint);
@@ -354,7 +354,7 @@ void SerialPortDialog::showTestText() {
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     viewIn_->setPlainText(shown);
     viewIn_->verticalScrollBar()->setValue(viewIn_->verticalScrollBar()->maximum());
-    cmdClr_->setVisible(!testText_.isEmpty());
+    clearButton_->setVisible(!testText_.isEmpty());
 }
 
 bool SerialPortDialog::eventFilter(QObject* watched, QEvent* event) {

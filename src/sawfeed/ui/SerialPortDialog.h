@@ -80,7 +80,7 @@ private:
     QLabel* spStat_;
     QLabel* spWhy_;
     QPlainTextEdit* viewIn_;
-    QPushButton* cmdClr_;
+    QPushButton* clearButton_;
     QByteArray testBytes_;  ///< what the test window holds, as received
     QString testText_;
 };
