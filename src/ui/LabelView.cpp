@@ -141,31 +141,47 @@ void LabelView::setEditableDocument(LabelDocument* document) {
 void LabelView::setPictureFolder(const QString& folder) {
     if (folder == pictureFolder_) return;
     pictureFolder_ = folder;
-    refresh();
+    redrawObjects();
 }
 
 void LabelView::setPartData(std::shared_ptr<const PrintJobInput> data) {
+    if (data.get() == drawing_.data()) return;
     const int row = drawing_.row();
     const bool had = drawing_.data() != nullptr;
     drawing_ = DesignerDrawing(std::move(data));
     // A list that arrives shows its first row; one that stays keeps the row chosen, or its last
     // row when it became shorter.
     drawing_.setRow(!had ? 0 : row < 0 ? -1 : std::min(row, drawing_.rowCount() - 1));
-    refresh();
+    redrawObjects();
     Q_EMIT recordChanged();
 }
 
 void LabelView::setRecordRow(int row) {
     if (row == drawing_.row() || (row < 0 && drawing_.row() < 0)) return;
     drawing_.setRow(row);
-    refresh();
+    redrawObjects();
     Q_EMIT recordChanged();
 }
 
 void LabelView::setSampleCaptions(bool on) {
     if (on == captions_) return;
     captions_ = on;
-    refresh();
+    redrawObjects();
+}
+
+void LabelView::redrawObjects() {
+    // Every object drawn anew; the label, zoom and scroll stay where they are.
+    qDeleteAll(items_);
+    items_.clear();
+    if (!document_) return;
+    const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
+    labAttributes_ = lab ? lab->attributes : QString();
+    int z = 0;
+    for (const LabelObject& object : document_->objects()) {
+        if (object.kind == kKindAttributes) continue;
+        addItem(object, z++);
+    }
+    viewport()->update();
 }
 
 QString LabelView::objectNote(const QString& objectName) const {
@@ -200,15 +216,8 @@ void LabelView::refresh() {
     page_ = nullptr;
     if (!document_) return;
     setPageRect();
-    const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
-    labAttributes_ = lab ? lab->attributes : QString();
-    int z = 0;
-    for (const LabelObject& object : document_->objects()) {
-        if (object.kind == kKindAttributes) continue;
-        addItem(object, z++);
-    }
+    redrawObjects();
     applyZoom();
-    viewport()->update();
 }
 
 void LabelView::sync() {
@@ -219,7 +228,8 @@ void LabelView::sync() {
     // The "Lab" object's key fields say what every object shows of a row.
     if (const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
         (lab ? lab->attributes : QString()) != labAttributes_) {
-        refresh();
+        setPageRect();
+        redrawObjects();
         return;
     }
     setPageRect();

@@ -140,6 +140,8 @@ protected:
 private:
     enum class Drag { None, Move, Resize, Band, Column };
     void applyZoom();
+    /// Draws every object's item anew (another row, list or picture folder).
+    void redrawObjects();
     void addItem(const LabelObject& object, int z);
     int handleAt(const QPoint& viewportPoint) const;
     /// A few screen pixels in twips at the current zoom.

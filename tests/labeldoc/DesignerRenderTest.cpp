@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "TestSupport.h"
 #include "base/FileRead.h"
@@ -244,7 +245,16 @@ TEST(DesignerRender, ANewListKeepsTheRowShownWhereItCan) {
     view.setPartData(label.input);
     EXPECT_EQ(view.recordRow(), 0);   // a list that arrives shows its first row
     const int rows = view.recordCount();
+    // Zoomed in and scrolled to the label's right end, another row keeps the place.
+    view.resize(400, 200);
+    view.setZoom(400);
+    view.show();
+    QApplication::processEvents();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    const int scrolled = view.horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
     view.setRecordRow(rows - 1);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), scrolled);
     auto shorter = std::make_shared<PrintJobInput>(*label.input);
     PartTable table = *shorter->table;
     table.removeRow(rows - 1);
