@@ -99,6 +99,8 @@ public:
     }
     /// Why printing draws nothing here, for the tooltip.
     const QString& note() const { return drawing_.note; }
+    /// The barcode's modules are too small for the printer: the line that says so.
+    const QString& smallModules() const { return drawing_.smallModules; }
 
 private:
     LabelObject object_;
@@ -141,31 +143,47 @@ void LabelView::setEditableDocument(LabelDocument* document) {
 void LabelView::setPictureFolder(const QString& folder) {
     if (folder == pictureFolder_) return;
     pictureFolder_ = folder;
-    refresh();
+    redrawObjects();
 }
 
 void LabelView::setPartData(std::shared_ptr<const PrintJobInput> data) {
+    if (data.get() == drawing_.data()) return;
     const int row = drawing_.row();
     const bool had = drawing_.data() != nullptr;
     drawing_ = DesignerDrawing(std::move(data));
     // A list that arrives shows its first row; one that stays keeps the row chosen, or its last
     // row when it became shorter.
     drawing_.setRow(!had ? 0 : row < 0 ? -1 : std::min(row, drawing_.rowCount() - 1));
-    refresh();
+    redrawObjects();
     Q_EMIT recordChanged();
 }
 
 void LabelView::setRecordRow(int row) {
     if (row == drawing_.row() || (row < 0 && drawing_.row() < 0)) return;
     drawing_.setRow(row);
-    refresh();
+    redrawObjects();
     Q_EMIT recordChanged();
 }
 
 void LabelView::setSampleCaptions(bool on) {
     if (on == captions_) return;
     captions_ = on;
-    refresh();
+    redrawObjects();
+}
+
+void LabelView::redrawObjects() {
+    // Every object drawn anew; the label, zoom and scroll stay where they are.
+    qDeleteAll(items_);
+    items_.clear();
+    if (!document_) return;
+    const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
+    labAttributes_ = lab ? lab->attributes : QString();
+    int z = 0;
+    for (const LabelObject& object : document_->objects()) {
+        if (object.kind == kKindAttributes) continue;
+        addItem(object, z++);
+    }
+    viewport()->update();
 }
 
 QString LabelView::objectNote(const QString& objectName) const {
@@ -200,15 +218,8 @@ void LabelView::refresh() {
     page_ = nullptr;
     if (!document_) return;
     setPageRect();
-    const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
-    labAttributes_ = lab ? lab->attributes : QString();
-    int z = 0;
-    for (const LabelObject& object : document_->objects()) {
-        if (object.kind == kKindAttributes) continue;
-        addItem(object, z++);
-    }
+    redrawObjects();
     applyZoom();
-    viewport()->update();
 }
 
 void LabelView::sync() {
@@ -219,7 +230,8 @@ void LabelView::sync() {
     // The "Lab" object's key fields say what every object shows of a row.
     if (const LabelObject* lab = document_->object(QLatin1String(LabelDocument::kLabName));
         (lab ? lab->attributes : QString()) != labAttributes_) {
-        refresh();
+        setPageRect();
+        redrawObjects();
         return;
     }
     setPageRect();
@@ -660,7 +672,7 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
             painter->restore();
         }
     }
-    if (!cutMarks_.isEmpty()) drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
+    drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
     if (!editable_ || editable_->selection().isEmpty()) return;
     // Selection marks in screen pixels, whatever the zoom.
     painter->save();
@@ -704,13 +716,27 @@ void LabelView::setCutMarks(const QHash<QString, QString>& tips) {
     viewport()->update();
 }
 
+QHash<QString, QString> LabelView::marks() const {
+    // Cut texts, and barcodes too small for the printer, marked alike.
+    QHash<QString, QString> marks = cutMarks_;
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+        const QString& small = it.value()->smallModules();
+        if (small.isEmpty()) continue;
+        QString& tip = marks[it.key()];
+        tip = tip.isEmpty() ? small : tip + QLatin1Char('\n') + small;
+    }
+    return marks;
+}
+
 void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
+    const QHash<QString, QString> marked = marks();
+    if (marked.isEmpty()) return;
     // Over the objects' drawing, in screen pixels: a red outline and a red top-right corner.
     painter->save();
     painter->resetTransform();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QColor red(220, 30, 30);
-    for (auto it = cutMarks_.cbegin(); it != cutMarks_.cend(); ++it) {
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it) {
         const LabelObject* o = document_->object(it.key());
         if (!o) continue;
         const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
@@ -728,12 +754,14 @@ void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
 }
 
 QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
-    if (!document_ || cutMarks_.isEmpty()) return {};
+    if (!document_) return {};
+    const QHash<QString, QString> marked = marks();
+    if (marked.isEmpty()) return {};
     // The topmost marked object whose box (or its outline just outside) holds the point.
     const auto& objects = document_->objects();
     for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
-        const auto tip = cutMarks_.constFind(it->name);
-        if (tip == cutMarks_.cend()) continue;
+        const auto tip = marked.constFind(it->name);
+        if (tip == marked.cend()) continue;
         const QRect box = mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
         if (box.contains(viewportPoint)) return *tip;
     }

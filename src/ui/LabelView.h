@@ -97,6 +97,9 @@ public:
     const QHash<QString, QString>& cutMarks() const { return cutMarks_; }
     /// The tip of the marked object under a viewport point, "" for none.
     QString cutTipAt(const QPoint& viewportPoint) const;
+    /// Every mark with its tip: the cut marks, and barcodes whose modules print narrower than two
+    /// dots of the printer (their drawing says so), marked alike.
+    QHash<QString, QString> marks() const;
 
     /// What a mouse or key edit did to the objects.
     enum class Edit { Move, Resize, ColumnWidth, Nudge };
@@ -140,6 +143,8 @@ protected:
 private:
     enum class Drag { None, Move, Resize, Band, Column };
     void applyZoom();
+    /// Draws every object's item anew (another row, list or picture folder).
+    void redrawObjects();
     void addItem(const LabelObject& object, int z);
     int handleAt(const QPoint& viewportPoint) const;
     /// A few screen pixels in twips at the current zoom.

@@ -152,6 +152,9 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // The print journal is the home's own log: SQLite folds its write-ahead file into it when
+        // a later run opens it, whatever that run prints.
+        if (it.fileName().startsWith(QLatin1String("journal.sqlite"))) continue;
         QFile f(path);
         files[path] = it.fileInfo().isSymLink() ? it.fileInfo().symLinkTarget().toUtf8()
                                                 : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "base/TwipsFont.h"
+#include "journal/JournalStore.h"
 #include "labeldoc/LabelFile.h"
 
 namespace varnook {
@@ -56,6 +57,13 @@ TEST(PrintCommand, RowsPrintTheirQuantityOfLabels) {
     EXPECT_EQ(pdf.count("B600DL"), 3) << pdf.toStdString();
     EXPECT_EQ(pdf.count("B600SH"), 1);
     EXPECT_EQ(pdf.count("B600BK"), 1);
+    // The journal has each label, with the row's copies.
+    JournalStore journal;
+    ASSERT_EQ(journal.open(JournalPlace{home.file("journal.sqlite"), {}}), "");
+    std::vector<JournalEntry> doors;
+    ASSERT_EQ(journal.search(JournalQuery{.key = "B600DL"}, doors), "");
+    ASSERT_EQ(doors.size(), 3u);
+    for (const JournalEntry& e : doors) EXPECT_EQ(e.copies, 3);
 }
 
 TEST(PrintCommand, ExitCodesAndOutputs) {

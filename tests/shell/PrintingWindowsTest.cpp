@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,9 @@
 #include "partdata/ui/SelCncWindow.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/ui/PrintReportDialog.h"
+#include "journal/PrintJournal.h"
+#include "journal/ui/JournalHitsModel.h"
+#include "journal/ui/ReprintWindow.h"
 
 namespace varnook {
 namespace {
@@ -230,6 +234,45 @@ TEST(MainWindowPrinting, PdfFilePrinterAsksTheFileAndWritesIt) {
     });
     s.window->printLabels();
     EXPECT_EQ(suggested.back(), s.home.file("out/DOOR.pdf"));
+}
+
+TEST(MainWindowPrinting, ReprintLabelsFindsALabelPrintedHereAndPrintsItAgain) {
+    test::StartedWindow s({}, "Printer=PDF file");
+    s.answer = true;
+    QSignalSpy loaded(s.window.get(), &MainWindow::dataLoaded);
+    s.window->loadDataFile(test::examplesDir() + "parts/kitchen.csv");
+    ASSERT_TRUE(loaded.wait(10000));
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    QString answer = s.home.file("kitchen.pdf");
+    s.window->setPdfFileChooser([&](const QString&) { return answer; });
+    s.window->printLabels();
+    ASSERT_EQ(s.messages, QStringList({"2 pages written to " + answer}));
+    ASSERT_TRUE(s.window->journal().flush());
+
+    s.find<QAction>("MnuReprint")->trigger();
+    ReprintWindow* reprint = s.window->reprintWindow();
+    ASSERT_NE(reprint, nullptr);
+    EXPECT_TRUE(reprint->isVisible());
+    QStringList told;
+    reprint->showMessage = [&](const QString&, const QString& text, const QStringList&) { told.append(text); };
+    EXPECT_EQ(reprint->hits().rowCount(), 22);
+    EXPECT_EQ(reprint->findChild<QComboBox*>("PrinterList")->currentText(), "PDF file");  // the label's printer
+    reprint->findChild<QLineEdit*>("SearchText")->setText("Door left");
+    ASSERT_EQ(reprint->search(), 1);
+    answer = s.home.file("door left.pdf");
+    QSignalSpy printed(reprint, &ReprintWindow::printed);
+    ASSERT_TRUE(reprint->printSelected());
+    ASSERT_TRUE(printed.wait(60000));
+    EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+    const QString text = test::pdfText(answer);
+    EXPECT_TRUE(text.contains("B600DL")) << text.toStdString();
+    EXPECT_FALSE(text.contains("B600DR")) << text.toStdString();
+    ASSERT_TRUE(s.window->journal().flush());
+    reprint->findChild<QLineEdit*>("SearchText")->clear();
+    reprint->findChild<QLineEdit*>("SearchKey")->setText("B600DL");
+    EXPECT_EQ(reprint->search(), 2);
+    EXPECT_GT(reprint->hits().entry(0).reprintOf, 0);
+    EXPECT_EQ(reprint->hits().entry(0).program, "window");
 }
 
 TEST(MainWindowPrinting, PdfFileNeverReplacesWhatTheJobReads) {

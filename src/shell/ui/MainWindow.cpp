@@ -42,6 +42,7 @@
 #include "partdata/ui/SelCncWindow.h"
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "journal/PrintJournal.h"
+#include "journal/ui/ReprintWindow.h"
 #include "printing/PrintJobRunner.h"
 #include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
@@ -401,6 +402,8 @@ void MainWindow::buildMenus() {
     QAction* prt = action(file, "Prt", QStringLiteral("&Print Labels"));
     prt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(prt, &QAction::triggered, this, &MainWindow::printLabels);
+    connect(action(file, "MnuReprint", QStringLiteral("&Reprint Labels...")), &QAction::triggered, this,
+            &MainWindow::openReprintWindow);
     action(file, "PrnSet", QStringLiteral("P&rinter Setup"))->setVisible(false);
     file->addSeparator();
     QAction* exit = action(file, "Exit", QStringLiteral("E&xit"));
@@ -1055,6 +1058,36 @@ QString MainWindow::choosePdfFile() {
     }
     pdfFolder_ = folderOf(path);
     return path;
+}
+
+void MainWindow::openReprintWindow() {
+    // Opened afresh each time, with the printers and settings as they are now.
+    if (!reprint_ || (!reprint_->isVisible() && !reprint_->printing())) {
+        ReprintWindow::Setup setup;
+        setup.place = journal_->place();
+        setup.journal = journal_.get();
+        setup.printers = app_.printerNames();
+        setup.printer = app_.labelPrinter();
+        setup.jobBase = [this](const QString& printer) {
+            PrintJobInput input = app_.printJobInput();
+            input.printerOffset = app_.settings().printerOffset(printer);
+            return input;
+        };
+        setup.choosePdfFile = [this](const QString& suggested) {
+            return pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
+        };
+        setup.outputRefusal = [this](const QString& output, const PrintJobInput& input) {
+            return app_.outputRefusal(output, input);
+        };
+        setup.pdfFolder = !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir() ? pdfFolder_ : dataBrowseFolder();
+        setup.color = printInColor();
+        reprint_.reset();
+        reprint_ = std::make_unique<ReprintWindow>(std::move(setup), this);
+        reprint_->search();
+    }
+    reprint_->show();
+    reprint_->raise();
+    reprint_->activateWindow();
 }
 
 bool MainWindow::jobRunning() const {

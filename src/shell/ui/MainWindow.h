@@ -91,6 +91,10 @@ public:
     QString choosePdfFile();
     /// Opens the print preview, which runs the job (after Preview).
     void openPreview();
+    /// File ▸ Reprint Labels: the print journal's labels, found and printed again.
+    void openReprintWindow();
+    /// The Reprint Labels window once opened.
+    class ReprintWindow* reprintWindow() const { return reprint_.get(); }
     /// The saw feed that Timer1 drives.
     class SawFeed& sawFeed() { return *sawFeed_; }
     /// Setup ▸ Serial Port (frmCom), modal.
@@ -234,6 +238,7 @@ private:
     class PreviewWindow* preview_ = nullptr;
     class PrintJobRunner* printRunner_ = nullptr;
     std::unique_ptr<class PrintJournal> journal_;
+    std::unique_ptr<class ReprintWindow> reprint_;  // after journal_: it goes first, ending its job
     bool checkLabelPrinter();
     void reportJobError(const UserMessage& message);
     void tellJobRunning();

@@ -1,0 +1,482 @@
+#include "journal/ui/ReprintWindow.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "journal/PrintJournal.h"
+#include "journal/ui/JournalHitsModel.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/Reprint.h"
+#include "printing/printer/PrinterOutput.h"
+#include "surface/OutputFile.h"
+#include "surface/PageDocument.h"
+#include "surface/RenderPage.h"
+
+namespace varnook {
+
+namespace {
+
+/// The most labels a search lists; a wider search says so and shows the newest.
+constexpr int kMostShown = 5000;
+
+QString labelsText(int n) {
+    return n == 1 ? QObject::tr("1 label") : QObject::tr("%1 labels").arg(QLocale(QLocale::English).toString(n));
+}
+
+}  // namespace
+
+ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("Reprint"));
+    setWindowTitle(tr("Reprint Labels"));
+    setSizeGripEnabled(true);
+
+    text_ = new QLineEdit(this);
+    text_->setObjectName(QStringLiteral("SearchText"));
+    text_->setPlaceholderText(tr("part, program, cabinet, any text of the record"));
+    text_->setClearButtonEnabled(true);
+    key_ = new QLineEdit(this);
+    key_->setObjectName(QStringLiteral("SearchKey"));
+    key_->setPlaceholderText(tr("index key"));
+    key_->setClearButtonEnabled(true);
+    job_ = new QLineEdit(this);
+    job_->setObjectName(QStringLiteral("SearchJob"));
+    job_->setValidator(new QIntValidator(1, 2147483647, job_));
+    job_->setPlaceholderText(tr("any"));
+    job_->setMaximumWidth(90);
+    const QDate today = QDate::currentDate();
+    fromOn_ = new QCheckBox(tr("From"), this);
+    fromOn_->setObjectName(QStringLiteral("SearchFromOn"));
+    from_ = new QDateEdit(today.addDays(-7), this);
+    from_->setObjectName(QStringLiteral("SearchFrom"));
+    toOn_ = new QCheckBox(tr("To"), this);
+    toOn_->setObjectName(QStringLiteral("SearchToOn"));
+    to_ = new QDateEdit(today, this);
+    to_->setObjectName(QStringLiteral("SearchTo"));
+    for (QDateEdit* d : {from_, to_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setEnabled(false);
+    }
+    connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
+    connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
+    auto* find = new QPushButton(tr("&Search"), this);
+    find->setObjectName(QStringLiteral("CmdSearch"));
+    find->setDefault(true);
+    connect(find, &QPushButton::clicked, this, [this] { search(); });
+    for (QLineEdit* box : {text_, key_, job_}) connect(box, &QLineEdit::returnPressed, this, [this] { search(); });
+
+    auto* searchRow = new QGridLayout;
+    searchRow->addWidget(new QLabel(tr("&Find:"), this), 0, 0);
+    searchRow->addWidget(text_, 0, 1);
+    searchRow->addWidget(new QLabel(tr("&Key:"), this), 0, 2);
+    searchRow->addWidget(key_, 0, 3);
+    searchRow->addWidget(new QLabel(tr("&Job:"), this), 0, 4);
+    searchRow->addWidget(job_, 0, 5);
+    searchRow->addWidget(fromOn_, 0, 6);
+    searchRow->addWidget(from_, 0, 7);
+    searchRow->addWidget(toOn_, 0, 8);
+    searchRow->addWidget(to_, 0, 9);
+    searchRow->addWidget(find, 0, 10);
+    searchRow->setColumnStretch(1, 3);
+    searchRow->setColumnStretch(3, 1);
+    for (QLabel* caption : findChildren<QLabel*>()) {
+        if (caption->text() == tr("&Find:")) caption->setBuddy(text_);
+        if (caption->text() == tr("&Key:")) caption->setBuddy(key_);
+        if (caption->text() == tr("&Job:")) caption->setBuddy(job_);
+    }
+
+    model_ = new JournalHitsModel(this);
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("Hits"));
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setAlternatingRowColors(true);
+    table_->setWordWrap(false);
+    // Fixed row heights: the view never measures rows, so many hits scroll as fast as few.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {142, 290, 75, 130, 45, 85, 90, 150};
+    for (int c = 0; c < JournalHitsModel::kNote; ++c) table_->setColumnWidth(c, widths[c]);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const int n = static_cast<int>(table_->selectionModel()->selectedRows().size());
+        print_->setEnabled(n > 0 && !printing());
+        print_->setText(n > 1 ? tr("&Print %1").arg(labelsText(n)) : tr("&Print Label"));
+    });
+    connect(table_, &QTableView::doubleClicked, this, [this] { showCurrent(); });
+
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("LabelPreview"));
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setMinimumSize(320, 160);
+    preview_->setFrameShape(QFrame::StyledPanel);
+    preview_->setBackgroundRole(QPalette::Dark);
+    preview_->setAutoFillBackground(true);
+    preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    preview_->installEventFilter(this);  // drawn again at its new size
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName(QStringLiteral("LabelDetails"));
+    details_->setReadOnly(true);
+    details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto* side = new QSplitter(Qt::Vertical, this);
+    side->addWidget(preview_);
+    side->addWidget(details_);
+    side->setStretchFactor(0, 1);
+    side->setStretchFactor(1, 1);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(table_);
+    split->addWidget(side);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    printerList_ = new QComboBox(this);
+    printerList_->setObjectName(QStringLiteral("PrinterList"));
+    printerList_->addItems(setup_.printers);
+    if (const int at = printerList_->findText(setup_.printer); at >= 0) printerList_->setCurrentIndex(at);
+    connect(printerList_, &QComboBox::currentTextChanged, this, [this] {
+        previewBase_.reset();  // the printer's offset and resolution
+    });
+    print_ = new QPushButton(tr("&Print Label"), this);
+    print_->setObjectName(QStringLiteral("CmdReprint"));
+    print_->setEnabled(false);
+    print_->setAutoDefault(false);
+    connect(print_, &QPushButton::clicked, this, [this] { printSelected(); });
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("CmdClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReprintStatus"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    auto* printerCaption = new QLabel(tr("P&rinter:"), this);
+    printerCaption->setBuddy(printerList_);
+    bottom->addWidget(printerCaption);
+    bottom->addWidget(printerList_);
+    bottom->addWidget(print_);
+    bottom->addWidget(close);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(searchRow);
+    outer->addWidget(split, 1);
+    outer->addLayout(bottom);
+
+    runner_ = new PrintJobRunner(this);
+    connect(runner_, &PrintJobRunner::finished, this, &ReprintWindow::jobFinished);
+
+    showMessage = [this](const QString& title, const QString& text, const QStringList& details) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        if (!details.isEmpty()) box.setDetailedText(details.join(QLatin1Char('\n')));
+        box.exec();
+    };
+    resize(1300, 680);
+}
+
+ReprintWindow::~ReprintWindow() {
+    // A reprint still running records into the journal: it ends first.
+    pending_.clear();
+    runner_->abort();
+    runner_->wait();
+}
+
+QString ReprintWindow::status() const { return status_->text(); }
+
+void ReprintWindow::setStatus(const QString& text) { status_->setText(text); }
+
+bool ReprintWindow::printing() const { return runner_->running() || !pending_.empty(); }
+
+QString ReprintWindow::openStore() {
+    if (store_.isOpen()) return {};
+    return store_.open(setup_.place);
+}
+
+int ReprintWindow::search() {
+    if (const QString error = openStore(); !error.isEmpty()) {
+        setStatus(error);
+        return 0;
+    }
+    JournalQuery query;
+    query.text = text_->text().trimmed();
+    query.key = key_->text().trimmed();
+    query.job = job_->text().trimmed().toLongLong();
+    // Dates are the shop's days: from the first day's start to the last day's end, local time.
+    if (fromOn_->isChecked()) query.from = QDateTime(from_->date(), QTime(0, 0)).toUTC();
+    if (toOn_->isChecked()) query.to = QDateTime(to_->date().addDays(1), QTime(0, 0)).toUTC();
+    query.limit = kMostShown + 1;
+    std::vector<JournalEntry> found;
+    if (const QString error = store_.search(query, found); !error.isEmpty()) {
+        setStatus(error);
+        return 0;
+    }
+    const bool more = static_cast<int>(found.size()) > kMostShown;
+    if (more) found.resize(kMostShown);
+    const int n = static_cast<int>(found.size());
+    model_->setEntries(std::move(found));
+    print_->setEnabled(false);  // a reset selects nothing, and says nothing of it
+    print_->setText(tr("&Print Label"));
+    if (n == 0) {
+        setStatus(tr("No label found."));
+        previewPage_.reset();
+        previewImage_ = QImage();
+        preview_->clear();
+        details_->clear();
+        return 0;
+    }
+    setStatus(more ? tr("More than %1 found: the newest are shown. Narrow the search to see the others.").arg(labelsText(n))
+                   : tr("%1 found.").arg(labelsText(n)));
+    selectRows({0});
+    return n;
+}
+
+void ReprintWindow::selectRows(const QList<int>& rows) {
+    QItemSelectionModel* selection = table_->selectionModel();
+    selection->clearSelection();
+    QItemSelection chosen;
+    for (const int r : rows)
+        if (r >= 0 && r < model_->rowCount()) chosen.select(model_->index(r, 0), model_->index(r, JournalHitsModel::kColumns - 1));
+    selection->select(chosen, QItemSelectionModel::Select);
+    if (!rows.isEmpty() && rows.front() >= 0 && rows.front() < model_->rowCount())
+        selection->setCurrentIndex(model_->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+}
+
+QString ReprintWindow::labelContentOf(qint64 labelFile, QByteArray& content) {
+    if (const auto it = contents_.constFind(labelFile); it != contents_.constEnd()) {
+        content = *it;
+        return {};
+    }
+    if (const QString error = openStore(); !error.isEmpty()) return error;
+    if (const QString error = store_.labelContent(labelFile, content); !error.isEmpty()) return error;
+    contents_.insert(labelFile, content);
+    return {};
+}
+
+QString ReprintWindow::jobInputFor(const std::vector<const JournalEntry*>& entries, const PrintJobInput& base, PrintJobInput& input) {
+    ReprintLabels labels;
+    if (const QString error = labelContentOf(entries.front()->labelFile, labels.labelContent); !error.isEmpty()) return error;
+    labels.labelPath = entries.front()->labelPath;
+    labels.dataName = entries.front()->dataName;
+    labels.fieldNames = entries.front()->fieldNames;
+    for (const JournalEntry* e : entries) labels.records.push_back(e->fields);
+    input = base;
+    return makeReprintInput(input, labels);
+}
+
+void ReprintWindow::showCurrent() {
+    const QModelIndex current = table_->selectionModel()->currentIndex();
+    if (!current.isValid()) return;
+    const JournalEntry& e = model_->entry(current.row());
+    QStringList lines;
+    for (qsizetype k = 0; k < e.fields.size(); ++k) {
+        const QString name = e.fieldNames.value(k).trimmed();
+        lines.append(QStringLiteral("%1 %2: %3").arg(k + 1).arg(name.isEmpty() ? tr("Field") : name, e.fields[k]));
+    }
+    lines.append(QString());
+    lines.append(tr("Label: %1").arg(e.labelPath));
+    if (!e.dataName.isEmpty()) lines.append(tr("Data: %1").arg(e.dataName));
+    lines.append(tr("Job %1, sheet %2, place %3; printed %4 by %5 on %6 (%7), sent to %8")
+                     .arg(e.job)
+                     .arg(e.page)
+                     .arg(e.place)
+                     .arg(e.printed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.login, e.station, e.program, e.target));
+    if (e.reprintOf > 0) lines.append(tr("A reprint of label %1.").arg(e.reprintOf));
+    if (!e.jobStatus.isEmpty()) lines.append(tr("The job did not complete: %1").arg(e.jobStatus));
+    details_->setPlainText(lines.join(QLatin1Char('\n')));
+    showPreview();
+    if (!previewProblem_.isEmpty()) details_->appendPlainText(QStringLiteral("\n") + previewProblem_);
+}
+
+void ReprintWindow::showPreview() {
+    previewProblem_.clear();
+    previewPage_.reset();
+    previewImage_ = QImage();
+    const QModelIndex current = table_->selectionModel()->currentIndex();
+    if (!current.isValid()) return;
+    if (!previewBase_) {
+        previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase ? setup_.jobBase(printerList_->currentText()) : PrintJobInput());
+        previewBase_->table.reset();  // the journal's records take its place; the window keeps no copy of the list
+    }
+    PrintJobInput input;
+    if (const QString error = jobInputFor({&model_->entry(current.row())}, *previewBase_, input); !error.isEmpty()) {
+        previewProblem_ = error;
+        preview_->setText(tr("No preview"));
+        return;
+    }
+    printLabelsAlone(input);
+    input.drawingsAhead = false;
+    auto page = std::make_unique<PageDocument>();
+    const PrintJobResult result = runPrintJob(input, *page);
+    if (page->pageCount() == 0) {
+        previewProblem_ = result.failure.isEmpty() ? result.errors.join(QLatin1Char('\n')) : result.failure;
+        preview_->setText(tr("No preview"));
+        return;
+    }
+    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) previewProblem_ = result.errors.join(QLatin1Char('\n'));
+    previewPage_ = std::move(page);
+    drawPreview();
+}
+
+void ReprintWindow::drawPreview() {
+    if (!previewPage_) return;
+    // The label fitted into the preview, drawn by the print routines at the screen's pixels.
+    const QSizeF paper = previewPage_->paperSize();
+    const double ratio = devicePixelRatioF();
+    const double dpi = std::clamp(std::min((preview_->width() - 12) / (paper.width() / 1440.0),
+                                           (preview_->height() - 12) / (paper.height() / 1440.0)) * ratio,
+                                  24.0, 1200.0);
+    previewImage_ = renderPageImage(*previewPage_, 0, dpi);
+    QPixmap pixmap = QPixmap::fromImage(previewImage_);
+    pixmap.setDevicePixelRatio(ratio);
+    preview_->setPixmap(pixmap);
+}
+
+bool ReprintWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview_ && event->type() == QEvent::Resize) drawPreview();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ReprintWindow::printSelected() {
+    if (printing()) {
+        setStatus(tr("A reprint is running."));
+        return false;
+    }
+    std::vector<const JournalEntry*> chosen;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) chosen.push_back(&model_->entry(index.row()));
+    if (chosen.empty()) {
+        setStatus(tr("Select the labels to print again."));
+        return false;
+    }
+    // In the order they first printed; one job per label file content.
+    std::sort(chosen.begin(), chosen.end(), [](const JournalEntry* a, const JournalEntry* b) { return a->id < b->id; });
+    std::vector<std::vector<const JournalEntry*>> groups;
+    std::map<qint64, size_t> groupOf;
+    for (const JournalEntry* e : chosen) {
+        const auto [it, added] = groupOf.emplace(e->labelFile, groups.size());
+        if (added) groups.emplace_back();
+        groups[it->second].push_back(e);
+    }
+    PrintTarget target{printerList_->currentText(), {}};
+    if (target.printer.isEmpty()) {
+        setStatus(tr("Choose a printer."));
+        return false;
+    }
+    if (target.isPdfFile() && groups.size() > 1) {
+        showMessage(tr("Reprint Labels"),
+                    tr("The selected labels were printed with %1 different label layouts; a PDF file holds labels of one. "
+                       "Select labels of one layout, or print on a printer.").arg(groups.size()), {});
+        return false;
+    }
+    const PrintJobInput base = setup_.jobBase ? setup_.jobBase(target.printer) : PrintJobInput();
+    std::deque<Job> jobs;
+    QStringList problems;
+    for (const auto& group : groups) {
+        Job job;
+        job.target = target;
+        if (const QString error = jobInputFor(group, base, job.input); !error.isEmpty()) {
+            problems.append(error);
+            continue;
+        }
+        job.labels = static_cast<int>(group.size());
+        std::vector<qint64> originals;
+        for (const JournalEntry* e : group) originals.push_back(e->reprintOf > 0 ? e->reprintOf : e->id);
+        job.input.drawingsAhead = true;
+        if (target.isPdfFile()) {
+            const QString folder = setup_.pdfFolder.isEmpty() ? QDir::homePath() : setup_.pdfFolder;
+            const QString name = QFileInfo(group.front()->labelPath).completeBaseName();
+            const QString suggested = QDir(folder).filePath((name.isEmpty() ? QStringLiteral("labels") : name) + QStringLiteral(" reprint.pdf"));
+            target.pdfPath = setup_.choosePdfFile ? setup_.choosePdfFile(suggested) : QString();
+            if (target.pdfPath.isEmpty()) return false;
+            if (setup_.outputRefusal)
+                if (const QString refusal = setup_.outputRefusal(target.pdfPath, job.input); !refusal.isEmpty()) {
+                    showMessage(tr("Reprint Labels"), refusal, {});
+                    return false;
+                }
+            job.target = target;
+            job.input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
+        }
+        if (setup_.journal)
+            job.input.journal = setup_.journal->beginJob(job.input, QStringLiteral("window"), job.target.name(),
+                                                         group.front()->labelPath, std::move(originals));
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) {
+        showMessage(tr("Reprint Labels"), tr("Nothing could be printed."), problems);
+        return false;
+    }
+    pending_ = std::move(jobs);
+    failures_ = problems;
+    jobErrors_.clear();
+    labelsDone_ = 0;
+    running_ = target;
+    print_->setEnabled(false);
+    startNextJob();
+    return true;
+}
+
+void ReprintWindow::startNextJob() {
+    Job job = std::move(pending_.front());
+    pending_.pop_front();
+    setStatus(tr("Printing %1 on %2 ...").arg(labelsText(job.labels), job.target.name()));
+    const QString name = job.input.labelName;
+    runner_->startStreaming(std::move(job.input), [target = job.target, name, color = setup_.color] {
+        return makePrintSink(target, name, color);
+    });
+}
+
+void ReprintWindow::jobFinished() {
+    const PrintJobResult result = runner_->result();
+    if (!result.failure.isEmpty()) {
+        failures_.append(result.failure);
+    } else if (!result.outputError.isEmpty()) {
+        failures_.append(tr("Print Error: %1").arg(result.outputError));
+    } else if (result.produced && !result.aborted) {
+        labelsDone_ += result.labels;
+    }
+    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) jobErrors_.append(result.errors);
+    if (!pending_.empty()) {
+        startNextJob();
+        return;
+    }
+    const QString done = running_.isPdfFile() ? tr("%1 written to %2").arg(labelsText(labelsDone_), running_.pdfPath)
+                                              : tr("%1 sent to %2").arg(labelsText(labelsDone_), running_.printer);
+    setStatus(done + (failures_.isEmpty() ? QString() : tr("; %1 failed").arg(failures_.size())));
+    print_->setEnabled(!table_->selectionModel()->selectedRows().isEmpty());
+    if (!failures_.isEmpty() || !jobErrors_.isEmpty())
+        showMessage(tr("Reprint Labels"), failures_.isEmpty() ? done + tr(", with errors") : failures_.join(QLatin1Char('\n')),
+                    jobErrors_);
+    emit printed();
+}
+
+void ReprintWindow::closeEvent(QCloseEvent* event) {
+    if (printing()) {
+        // The labels being printed still go out; the window stays until they have.
+        setStatus(tr("Wait until the reprint is done."));
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace varnook

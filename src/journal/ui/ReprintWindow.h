@@ -1,0 +1,128 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QHash>
+
+#include "journal/JournalStore.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintTarget.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace varnook {
+
+class JournalHitsModel;
+class PageDocument;
+class PrintJobRunner;
+class PrintJournal;
+
+/// "Reprint Labels": finds labels in the print journal (by any text of their record, key, job,
+/// date range), shows the chosen one as it printed and prints the selected ones again, on any
+/// printer or to a PDF file, recorded as reprints of their originals.
+class ReprintWindow : public QDialog {
+    Q_OBJECT
+public:
+    /// What the window needs from its caller.
+    struct Setup {
+        JournalPlace place;               ///< the journal searched
+        PrintJournal* journal = nullptr;  ///< records the reprints (none: they are not recorded)
+        QStringList printers;             ///< "PDF file" first, then the queues
+        QString printer;                  ///< chosen at first
+        /// This run's settings for a job on a printer (preferences, machine fields, CNC folder,
+        /// the printer's offset); the label and records are the journal's.
+        std::function<PrintJobInput(const QString& printer)> jobBase;
+        /// The PDF file to write, "" for Cancel.
+        std::function<QString(const QString& suggested)> choosePdfFile;
+        /// Why a PDF file may not be written by this job ("" when it may).
+        std::function<QString(const QString& output, const PrintJobInput& input)> outputRefusal;
+        QString pdfFolder;                ///< where a PDF file is proposed
+        bool color = true;
+    };
+
+    explicit ReprintWindow(Setup setup, QWidget* parent = nullptr);
+    ~ReprintWindow() override;
+
+    /// Messages; tests replace it.
+    std::function<void(const QString& title, const QString& text, const QStringList& details)> showMessage;
+
+    // The commands.
+    /// Searches by what the boxes hold; returns the number of labels found.
+    int search();
+    /// Selects rows of the hits (from 0); the first becomes the current one.
+    void selectRows(const QList<int>& rows);
+    /// Prints the selected labels on the chosen printer; false when nothing was started.
+    bool printSelected();
+    bool printing() const;
+
+    const JournalHitsModel& hits() const { return *model_; }
+    /// The current label as the preview shows it (empty when none).
+    const QImage& previewImage() const { return previewImage_; }
+    /// The status line under the table.
+    QString status() const;
+
+signals:
+    /// A reprint (all its jobs) has ended.
+    void printed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Job {
+        PrintJobInput input;
+        PrintTarget target;
+        int labels = 0;
+    };
+    QString openStore();
+    QString labelContentOf(qint64 labelFile, QByteArray& content);
+    QString jobInputFor(const std::vector<const JournalEntry*>& entries, const PrintJobInput& base, PrintJobInput& input);
+    void showCurrent();
+    void showPreview();
+    void drawPreview();
+    void startNextJob();
+    void jobFinished();
+    void setStatus(const QString& text);
+
+    Setup setup_;
+    JournalStore store_;
+    JournalHitsModel* model_;
+    PrintJobRunner* runner_;
+    QHash<qint64, QByteArray> contents_;  // label contents by id, read once
+    std::deque<Job> pending_;
+    PrintTarget running_;
+    int labelsDone_ = 0;
+    QStringList jobErrors_;
+    QStringList failures_;
+    QImage previewImage_;
+    std::unique_ptr<PrintJobInput> previewBase_;
+    std::unique_ptr<PageDocument> previewPage_;
+    QString previewProblem_;
+
+    QLineEdit* text_;
+    QLineEdit* key_;
+    QLineEdit* job_;
+    QCheckBox* fromOn_;
+    QDateEdit* from_;
+    QCheckBox* toOn_;
+    QDateEdit* to_;
+    QTableView* table_;
+    QLabel* preview_;
+    QPlainTextEdit* details_;
+    QComboBox* printerList_;
+    QPushButton* print_;
+    QLabel* status_;
+};
+
+}  // namespace varnook

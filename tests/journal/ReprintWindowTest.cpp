@@ -1,0 +1,286 @@
+// The Reprint Labels window on a real journal written by real print jobs: search, the preview,
+// and labels printed again to PDF files and the private CUPS queue, read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "journal/PrintJournal.h"
+#include "journal/ui/JournalHitsModel.h"
+#include "journal/ui/ReprintWindow.h"
+#include "labeldoc/LabelFile.h"
+#include "printing/PrintTarget.h"
+
+namespace varnook {
+namespace {
+
+/// A home whose journal holds the kitchen list printed with `varnook print`.
+struct Shop {
+    test::TempHome home;
+    Shop() {
+        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
+        QFile parts(test::examplesDir() + "parts/kitchen.csv");
+        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
+        home.write("label.lbl", label.readAll());
+        home.write("parts.csv", parts.readAll());
+        print(home.file("label.lbl"), "first.pdf");
+    }
+    void print(const QString& label, const QString& pdf) const {
+        const test::VarnookRun run = test::runVarnook({"print", "--home", home.path(), "--label", label, "--data",
+                                                        home.file("parts.csv"), "--pdf", home.file(pdf)});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
+};
+
+/// The window as the main window opens it, its questions answered by the test.
+struct Window {
+    explicit Window(const Shop& shop) : shop(shop), journal(shop.place()) {
+        ReprintWindow::Setup setup;
+        setup.place = shop.place();
+        setup.journal = &journal;
+        setup.printers = {kPdfFilePrinter, QStringLiteral("Labels")};
+        setup.printer = kPdfFilePrinter;
+        setup.jobBase = [](const QString&) { return PrintJobInput(); };
+        setup.choosePdfFile = [this](const QString& suggested) {
+            suggestions.append(suggested);
+            return pdfAnswer;
+        };
+        setup.outputRefusal = [this](const QString& output, const PrintJobInput&) {
+            return output == this->shop.home.file("parts.csv") ? QStringLiteral("refused") : QString();
+        };
+        setup.pdfFolder = shop.home.path();
+        window = std::make_unique<ReprintWindow>(std::move(setup));
+        window->showMessage = [this](const QString&, const QString& text, const QStringList& details) {
+            messages.append(text);
+            messageDetails += details;
+        };
+        window->show();
+    }
+    template <typename T>
+    T* find(const char* name) {
+        T* w = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    int searchFor(const QString& text, const QString& key = {}, const QString& job = {}) {
+        find<QLineEdit>("SearchText")->setText(text);
+        find<QLineEdit>("SearchKey")->setText(key);
+        find<QLineEdit>("SearchJob")->setText(job);
+        QTest::mouseClick(find<QPushButton>("CmdSearch"), Qt::LeftButton);
+        return window->hits().rowCount();
+    }
+    /// Prints the selection and waits for the end.
+    bool print(const QString& printer) {
+        find<QComboBox>("PrinterList")->setCurrentText(printer);
+        QSignalSpy done(window.get(), &ReprintWindow::printed);
+        if (!find<QPushButton>("CmdReprint")->isEnabled()) return false;
+        QTest::mouseClick(find<QPushButton>("CmdReprint"), Qt::LeftButton);
+        if (done.count() == 0 && !window->printing()) return false;  // refused or cancelled
+        return done.count() > 0 || done.wait(60000);
+    }
+    std::vector<JournalEntry> journalled(const JournalQuery& query) {
+        EXPECT_TRUE(journal.flush());
+        JournalStore store;
+        std::vector<JournalEntry> found;
+        EXPECT_EQ(store.open(shop.place()), QString());
+        EXPECT_EQ(store.search(query, found), QString());
+        return found;
+    }
+
+    const Shop& shop;
+    PrintJournal journal;
+    std::unique_ptr<ReprintWindow> window;
+    QString pdfAnswer;
+    QStringList suggestions, messages, messageDetails;
+};
+
+TEST(ReprintWindow, FindsDoorLeftAndPrintsItAgainToAPdfFile) {
+    Shop shop;
+    Window w(shop);
+    EXPECT_EQ(w.window->search(), 22);  // the newest labels, before anything is typed
+    EXPECT_EQ(w.searchFor("door LEFT"), 1);
+    const JournalHitsModel& hits = w.window->hits();
+    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kRecord), Qt::DisplayRole).toString().startsWith("Door left, Base B600, B600DL"));
+    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kKey), Qt::DisplayRole).toString(), "B600DL");
+    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kLabel), Qt::DisplayRole).toString(), "label.lbl");
+    EXPECT_EQ(w.window->status(), "1 label found.");
+
+    // The preview is the label alone, drawn as it printed: 4 x 1 inch, with ink on it.
+    const QImage preview = w.window->previewImage();
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_NEAR(double(preview.width()) / preview.height(), 4.0, 0.05);
+    int dark = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) dark += qGray(preview.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 50);
+
+    // Print to a PDF file: asked for, proposed beside the shop's files, refused over an input.
+    w.pdfAnswer = shop.home.file("parts.csv");
+    EXPECT_FALSE(w.print(kPdfFilePrinter));
+    EXPECT_EQ(w.messages, QStringList({"refused"}));
+    EXPECT_EQ(w.suggestions.value(0), shop.home.file("label reprint.pdf"));
+    w.pdfAnswer = shop.home.file("door.pdf");
+    ASSERT_TRUE(w.print(kPdfFilePrinter));
+    EXPECT_EQ(w.window->status(), "1 label written to " + shop.home.file("door.pdf"));
+    const QString text = test::pdfText(shop.home.file("door.pdf"));
+    EXPECT_EQ(text.count("B600DL"), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("B600DR")) << text.toStdString();
+
+    // The journal has it as a reprint of the original, from the window, to the file.
+    const std::vector<JournalEntry> both = w.journalled(JournalQuery{.key = "b600dl"});
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].reprintOf, both[1].id);
+    EXPECT_EQ(both[0].program, "window");
+    EXPECT_EQ(both[0].target, shop.home.file("door.pdf"));
+    EXPECT_EQ(both[0].fields, both[1].fields);
+    // A reprint of the reprint still names the first label.
+    EXPECT_EQ(w.searchFor({}, "B600DL"), 2);
+    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kNote), Qt::DisplayRole).toString().contains(QString::number(both[1].id)));
+    w.window->selectRows({0});
+    w.pdfAnswer = shop.home.file("again.pdf");
+    ASSERT_TRUE(w.print(kPdfFilePrinter));
+    EXPECT_EQ(w.journalled(JournalQuery{.key = "B600DL"}).front().reprintOf, both[1].id);
+}
+
+TEST(ReprintWindow, SearchesByTextKeyJobAndDays) {
+    Shop shop;
+    shop.print(shop.home.file("label.lbl"), "second.pdf");
+    Window w(shop);
+    struct Case {
+        QString text, key, job;
+        int hits;
+    } cases[] = {
+        {"door", {}, {}, 6},                  // both jobs' three doors, by the start of a word
+        {"door", {}, "1", 3},
+        {{}, "B600SL", {}, 2},
+        {"Base B600", "B600SL", "2", 1},
+        {"it's 100% \"door\"; DROP TABLE labels", {}, {}, 0},  // texts, never SQL
+        {{}, "%", {}, 0},
+        {{}, {}, "99", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(w.searchFor(c.text, c.key, c.job), c.hits) << c.text.toStdString() << "|" << c.key.toStdString() << "|" << c.job.toStdString();
+    EXPECT_EQ(w.window->status(), "No label found.");
+    EXPECT_TRUE(w.window->previewImage().isNull());
+    EXPECT_FALSE(w.find<QPushButton>("CmdReprint")->isEnabled());
+
+    // Days: the day they printed holds them all, the day after on nothing, up to the day before nothing.
+    ASSERT_EQ(w.searchFor("door"), 6);
+    const QDate today = w.window->hits().entry(0).printed.toLocalTime().date();
+    w.find<QCheckBox>("SearchFromOn")->setChecked(true);
+    w.find<QDateEdit>("SearchFrom")->setDate(today);
+    EXPECT_EQ(w.searchFor("door"), 6);
+    w.find<QDateEdit>("SearchFrom")->setDate(today.addDays(1));
+    EXPECT_EQ(w.searchFor("door"), 0);
+    w.find<QCheckBox>("SearchFromOn")->setChecked(false);
+    w.find<QCheckBox>("SearchToOn")->setChecked(true);
+    w.find<QDateEdit>("SearchTo")->setDate(today.addDays(-1));
+    EXPECT_EQ(w.searchFor("door"), 0);
+    w.find<QDateEdit>("SearchTo")->setDate(today);
+    EXPECT_EQ(w.searchFor("door"), 6);
+}
+
+TEST(ReprintWindow, SeveralLabelsPrintInTheirOrderOnTheQueueAsTheyWere) {
+    Shop shop;
+    // The label is changed after the job: the reprint prints it as it was.
+    const LabelFileResult read = readLabelFile(shop.home.file("label.lbl"));
+    ASSERT_TRUE(read.ok());
+    LabelDocument changed = read.document;
+    changed.addObject({"TXT99", kKindText, 100, 700, 2000, 250, "CHANGED", {}, {}, "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=CHANGED"});
+    ASSERT_EQ(writeLabelFile(changed, shop.home.file("label.lbl")), "");
+    Window w(shop);
+    ASSERT_EQ(w.searchFor("Base B600"), 7);
+    w.window->selectRows({5, 0, 2});
+    EXPECT_EQ(w.find<QPushButton>("CmdReprint")->text(), "&Print 3 labels");
+    test::clearCupsOutput();
+    ASSERT_TRUE(w.print("Labels"));
+    EXPECT_EQ(w.window->status(), "3 labels sent to Labels");
+    ASSERT_TRUE(test::waitForCupsOutput());
+    const QString text = test::pdfText(test::cupsOutput());
+    EXPECT_FALSE(text.contains("CHANGED")) << text.toStdString();
+    // Newest first in the list; on the sheet in the order they first printed.
+    const JournalHitsModel& hits = w.window->hits();
+    QStringList keys;
+    for (int r : {5, 2, 0}) keys.append(hits.entry(r).key);
+    qsizetype at = -1;
+    for (const QString& key : keys) {
+        const qsizetype next = text.indexOf(key);
+        EXPECT_GT(next, at) << key.toStdString() << "\n" << text.toStdString();
+        at = next;
+    }
+    const std::vector<JournalEntry> reprints = w.journalled(JournalQuery{.job = hits.entry(0).job + 1});
+    ASSERT_EQ(reprints.size(), 3u);
+    for (const JournalEntry& e : reprints) {
+        EXPECT_EQ(e.target, "Labels");
+        EXPECT_GT(e.reprintOf, 0);
+    }
+
+    // Labels of two layouts go to a printer one job each, but are not mixed into one PDF file.
+    shop.print(shop.home.file("label.lbl"), "changed.pdf");
+    ASSERT_EQ(w.searchFor("Door left"), 2);
+    w.window->selectRows({0, 1});
+    w.pdfAnswer = shop.home.file("two.pdf");
+    EXPECT_FALSE(w.print(kPdfFilePrinter));
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].contains("2 different label layouts")) << w.messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(shop.home.file("two.pdf")));
+    test::clearCupsOutput();
+    ASSERT_TRUE(w.print("Labels"));
+    EXPECT_EQ(w.window->status(), "2 labels sent to Labels");
+}
+
+TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        JournalJobInfo job;
+        job.program = QStringLiteral("print");
+        job.labelContent = labelFileBytes(readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL").document);
+        job.labelPath = home.file("label.lbl");
+        job.fieldNames = {QStringLiteral("Part")};
+        qint64 id = 0;
+        for (int p = 0; p < 6; ++p) {  // 6,000 labels, a page of 1,000 at a time
+            JournalPage page;
+            page.jobId = &id;
+            page.job = &job;
+            for (int i = 0; i < 1000; ++i) {
+                JournalLabel label;
+                label.row = p * 1000 + i;
+                label.page = p;
+                label.place = i;
+                label.fields = {QStringLiteral("Panel %1").arg(p * 1000 + i)};
+                page.labels.push_back(label);
+            }
+            ASSERT_EQ(store.writePage(page), QString());
+        }
+    }
+    ReprintWindow::Setup setup;
+    setup.place = place;
+    setup.printers = {kPdfFilePrinter};
+    ReprintWindow window(setup);
+    EXPECT_EQ(window.search(), 5000);
+    EXPECT_EQ(window.status(), "More than 5,000 labels found: the newest are shown. Narrow the search to see the others.");
+    EXPECT_EQ(window.hits().entry(0).fields.value(0), "Panel 5999");
+    EXPECT_FALSE(window.previewImage().isNull());
+
+    // A journal that cannot be opened: the line names it, nothing is listed, nothing breaks.
+    ReprintWindow::Setup nowhere;
+    nowhere.place = JournalPlace{home.file("no/such/folder/journal.sqlite"), {}};
+    ReprintWindow broken(nowhere);
+    EXPECT_EQ(broken.search(), 0);
+    EXPECT_TRUE(broken.status().contains("journal.sqlite")) << broken.status().toStdString();
+    EXPECT_FALSE(broken.printSelected());
+}
+
+}  // namespace
+}  // namespace varnook
