@@ -243,11 +243,14 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.printerDpi = 600;  // the symbols' modules are checked against a printer that reads them
     QTemporaryDir out;
     // 0: drawn, then written; 1: streamed on two threads; 2: streamed through Qt's PDF engine;
-    // 3: streamed, every barcode read back; 4: the same for a 300 dpi printer
+    // 3: streamed, every barcode read back; 4: the same for a 300 dpi printer; 5: streamed, every
+    // set encoded on the job's thread as it comes (none ahead)
     const bool streamed = state.range(0) >= 1;
-    in.preferences.verifyBarcodes = state.range(0) >= 3;
+    in.preferences.verifyBarcodes = state.range(0) == 3 || state.range(0) == 4;
     if (state.range(0) == 4) in.printerDpi = 300;
-    state.SetLabel(state.range(0) == 4   ? "streamed, every barcode read back at 300 dpi"
+    in.drawingsAhead = state.range(0) != 5;
+    state.SetLabel(state.range(0) == 5   ? "streamed, encoded as it comes"
+                   : state.range(0) == 4 ? "streamed, every barcode read back at 300 dpi"
                    : state.range(0) == 3 ? "streamed, every barcode read back"
                    : state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
     for (auto _ : state) {
@@ -277,7 +280,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "barcode/Pdf417.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -110,11 +111,26 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
     // White to the end of every line: fill() leaves the padding past the last module's byte as
     // it was allocated, so equal symbols would not be equal images byte for byte.
     std::memset(image.bits(), 0xFF, static_cast<size_t>(image.sizeInBytes()));
+    // zint keeps a row's modules eight to a byte, the first in the lowest bit; the image wants the
+    // first in the highest bit and a dark module as 0: a byte at a time through a table.
+    static const std::array<uchar, 256> darkFirstHigh = [] {
+        std::array<uchar, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            int reversed = 0;
+            for (int i = 0; i < 8; ++i)
+                if (b & (1 << i)) reversed |= 0x80 >> i;
+            table[static_cast<size_t>(b)] = static_cast<uchar>(~reversed);
+        }
+        return table;
+    }();
+    const int fullBytes = symbol.width / 8;
+    const int tail = symbol.width % 8;
     for (int row = 0; row < symbol.rows; ++row) {
         uchar* line = image.scanLine(row * kRowHeight);
-        for (int column = 0; column < symbol.width; ++column)
-            if ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1)
-                line[column >> 3] &= static_cast<uchar>(~(0x80 >> (column & 7)));  // most significant bit first
+        const unsigned char* modules = symbol.encoded_data[row];
+        for (int b = 0; b < fullBytes; ++b) line[b] = darkFirstHigh[modules[b]];
+        if (tail > 0)  // the bits past the last module stay white
+            line[fullBytes] = static_cast<uchar>(darkFirstHigh[modules[fullBytes] & ((1 << tail) - 1)]);
         for (int k = 1; k < kRowHeight; ++k)
             std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
     }

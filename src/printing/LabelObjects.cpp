@@ -17,6 +17,7 @@
 #include "cnc/DrawingContext.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
+#include "printing/Pdf417Ahead.h"
 #include "printing/ProgramFiles.h"
 
 namespace varnook {
@@ -271,7 +272,8 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
         } else if (reuse && reuse->key == key) {
             *c.last2d = reuse->encoding;
         } else {
-            *c.last2d = encodePdf417(pdf417Payload(content), allowed, b.aspect, settings.preferences);
+            if (!c.pdf417Sets || !c.pdf417Sets->encoding(key, content, allowed, b.aspect, settings.preferences, *c.last2d))
+                *c.last2d = encodePdf417(pdf417Payload(content), allowed, b.aspect, settings.preferences);
             if (reuse) *reuse = {key, *c.last2d};
         }
     }

@@ -24,6 +24,7 @@ namespace varnook {
 class DrawingContext;
 struct LabelDrawings;
 class PartDrawingMemo;
+class Pdf417Sets;
 
 /// Data field values that printed cut to their boxes during a job, each value of a field counted
 /// once per label, for the error list at the job's end.
@@ -160,6 +161,8 @@ struct LabelObjectContext {
     Pdf417Encoding* last2d = nullptr;
     /// The label's program files, read once and shared by its objects.
     ProgramFileCache* programs = nullptr;
+    /// The label's 2D sets made on other threads (Pdf417Ahead); none: encoded on this one.
+    Pdf417Sets* pdf417Sets = nullptr;
     /// The job's part drawing context; its program variables and figure count start afresh for
     /// every label.
     DrawingContext* drawing = nullptr;

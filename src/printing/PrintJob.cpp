@@ -16,6 +16,7 @@
 #include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
 #include "printing/PartDrawingsAhead.h"
+#include "printing/Pdf417Ahead.h"
 #include "surface/PageDocument.h"
 
 namespace varnook {
@@ -289,6 +290,46 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
+    // The labels' 2D sets are worked out ahead on a thread of their own and encoded by a pool.
+    const LabelJobContext encodeJob{.table = &table,
+                                    .now = in.now,
+                                    .settings = settings,
+                                    .cncFolder = in.cncFolder,
+                                    .folderListMode = in.folderListMode,
+                                    .labelName = in.labelName,
+                                    .pictureFolder = in.pictureFolder,
+                                    .outputs = outputs,
+                                    .spindles = &in.spindles,
+                                    .paperWidth = paper.width()};
+    const auto labelSets = [&in, &encodeJob, &compiled, &origins, perPage](const PrintRecord& r, int label, Pdf417Sets& sets,
+                                                                          ProgramFileCache& programs) {
+        const LabelValues values = labelValuesOf(r, in.folderListMode);
+        const QPointF origin = origins[static_cast<size_t>(label % perPage)];
+        CallRecorder nowhere;
+        QStringList errors;  // the job's thread reports them
+        Pdf417Encoding last2d;
+        LabelObjectContext context{.job = encodeJob,
+                                   .surface = nowhere,
+                                   .record = r,
+                                   .values = values,
+                                   .errors = errors,
+                                   .last2d = &last2d,
+                                   .programs = &programs,
+                                   .pdf417Sets = &sets};
+        for (const CompiledObject& object : compiled.objects)
+            if (object.code == ObjectCode::Pdf417)
+                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
+    };
+    std::unique_ptr<Pdf417Ahead> setsAhead;
+    if (in.drawingsAhead && labels > 1 && hasPdf417(compiled)) {
+        try {
+            setsAhead = std::make_unique<Pdf417Ahead>(gather, labels, labelSets, [&in, outputs] {
+                return ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread encodes them all.
+        }
+    }
     // The journal's labels of the page being drawn.
     const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
@@ -329,9 +370,11 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             const QPointF origin = origins[static_cast<size_t>(m)];
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
-            // Read once per label: the files its drawings read ahead come along.
-            ProgramFileCache programs = drawnAhead ? std::move(*drawnAhead->programs)
-                                                   : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
+            std::optional<LabelPdf417Sets> encodedAhead = setsAhead ? setsAhead->take(j) : std::nullopt;
+            // Read once per label: the files its drawings or its 2D sets read ahead come along.
+            ProgramFileCache programs = drawnAhead     ? std::move(*drawnAhead->programs)
+                                        : encodedAhead ? std::move(*encodedAhead->programs)
+                                                       : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
             LabelObjectContext context{.job = job,
                                        .surface = surface,
                                        .record = record,
@@ -339,11 +382,13 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                        .errors = result.errors,
                                        .last2d = &last2d,
                                        .programs = &programs,
+                                       .pdf417Sets = encodedAhead ? &*encodedAhead : nullptr,
                                        .drawing = &drawing,
                                        .drawingsAhead = drawnAhead ? &*drawnAhead : nullptr};
             if (verification) verification->beginLabel(k + 1);
             cuts.nextLabel();
             if (drawnAhead) ++result.labelsDrawnAhead;
+            if (encodedAhead) ++result.labelsEncodedAhead;
             drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
             const qsizetype errorsBefore = result.errors.size();
             for (const CompiledObject& object : compiled.objects)
@@ -377,6 +422,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         if (p < pages && !aborted) surface.newPage();
     }
     ahead.reset();  // its thread is done with aheadMemo
+    setsAhead.reset();
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
     if (verification) {

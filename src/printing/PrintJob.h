@@ -49,8 +49,9 @@ struct PrintJobInput {
     /// The files the job's output goes to: a program file or picture that is one of them is not
     /// read, and the job stops with failure saying so (its output would replace the input).
     std::shared_ptr<const OutputGuard> outputs;
-    /// Part drawings of every second label are drawn on a second thread, and a program met again
-    /// at the same place is put down from its recording (off: every drawing drawn as it comes).
+    /// Part drawings of every second label are drawn on a second thread, a program met again at
+    /// the same place is put down from its recording, and 2D sets are encoded ahead of the job on
+    /// other threads (off: everything drawn and encoded as it comes).
     bool drawingsAhead = true;
     /// The target printer's offset (twips, [PrinterOffsets]): every label moves by it.
     QPoint printerOffset;
@@ -76,6 +77,7 @@ struct PrintJobResult {
     QString outputError;         ///< the pages could not be put out: names the file or printer
     int pagesPut = 0;            ///< pages a page sink has put out
     int labelsDrawnAhead = 0;    ///< labels whose part drawings were drawn on the second thread
+    int labelsEncodedAhead = 0;  ///< labels whose 2D sets were encoded ahead of the job
     int drawingsReused = 0;      ///< part drawings put down again from an equal one's recording
     /// Barcode verification (Preferences::verifyBarcodes): symbols read back, those that did not
     /// read as they carry, and the labels (counted from 1) that hold one, in order.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <QSignalSpy>
 #include <QThread>
 
@@ -37,21 +39,25 @@ TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
     EXPECT_EQ(runner.document().pageCount(), 3);
 }
 
-/// A RecordingSink that leaves a copy of what it was given when the runner deletes it.
-struct KeptSink : RecordingSink {
-    explicit KeptSink(std::vector<RecordingSink>& kept) : kept(kept) {}
-    ~KeptSink() override { kept.push_back(static_cast<const RecordingSink&>(*this)); }
-    std::vector<RecordingSink>& kept;
+/// What a sink was left with when the runner, which owns it, let it go after its job.
+struct SinkOutcome {
+    std::vector<QStringList> pageTexts;
+    bool finished = false, cancelled = false;
+};
+struct OutcomeSink : RecordingSink {
+    explicit OutcomeSink(SinkOutcome& outcome) : outcome_(outcome) {}
+    ~OutcomeSink() override { outcome_ = {pageTexts, finished, cancelled}; }
+    SinkOutcome& outcome_;
 };
 
 TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
     PrintJobRunner runner;
     std::vector<QThread*> threads;
-    std::vector<RecordingSink> sinks;  // each job's, once the runner is done with it
+    std::deque<SinkOutcome> sinks;  // one for every sink made, read once the job is done
     const auto makeSink = [&](int failAt) {
         return [&, failAt] {
             threads.push_back(QThread::currentThread());
-            auto made = std::make_unique<KeptSink>(sinks);
+            auto made = std::make_unique<OutcomeSink>(sinks.emplace_back());
             made->failAt = failAt;
             return made;
         };

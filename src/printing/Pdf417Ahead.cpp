@@ -1,0 +1,113 @@
+#include "printing/Pdf417Ahead.h"
+
+#include <algorithm>
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace varnook {
+
+bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, double, const Preferences&,
+                               Pdf417Encoding& e) {
+    const auto it = std::find_if(sets_.begin(), sets_.end(), [&](const auto& set) { return set.first == key; });
+    if (it == sets_.end()) return false;
+    e = it->second.takeResult();
+    sets_.erase(it);
+    return true;
+}
+
+/// The encoder as the thread's labels see it: every set goes to the pool, and the label is drawn
+/// with no symbols (only its contents matter here).
+class Pdf417Ahead::Requests : public Pdf417Sets {
+public:
+    Requests(QThreadPool& pool, QByteArray& lastKey) : pool_(pool), lastKey_(lastKey) {}
+    bool encoding(const QByteArray& key, const QByteArray& content, int allowed, double aspect,
+                  const Preferences& preferences, Pdf417Encoding& e) override {
+        // The job's thread reuses a set equal to the one before it without asking.
+        if (key != lastKey_)
+            out.sets_.emplace_back(key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
+                                       return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
+                                   }));
+        lastKey_ = key;
+        e = Pdf417Encoding{};
+        return true;
+    }
+    LabelPdf417Sets out;
+
+private:
+    QThreadPool& pool_;
+    QByteArray& lastKey_;
+};
+
+Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests, MakePrograms programs)
+    : requests_(std::move(requests)), programs_(std::move(programs)) {
+    // A set's first symbol is made on the encoder's thread, the others on zint's own pool.
+    encoders_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    thread_ = std::thread([this, gather, labels] { run(gather, labels); });
+}
+
+Pdf417Ahead::~Pdf417Ahead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    ready_.clear();
+    encoders_.waitForDone();  // sets not taken finish before the pool goes
+}
+
+void Pdf417Ahead::run(GatherInput gather, int labels) {
+    // A reader of its own: records come in the job's order, and the machine field coder counts
+    // through every one of them.
+    PrintRecordReader records(gather);
+    PrintRecord record;
+    QByteArray lastKey;
+    for (int j = 0; j < labels; ++j) {
+        if (!records.next(record)) break;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || j <= jobLabel_ + kWindow; });
+            if (stopping_) break;
+        }
+        Requests requests(encoders_, lastKey);
+        bool ok = true;
+        try {
+            requests.out.programs.emplace(programs_());
+            requests_(record, j, requests, *requests.out.programs);
+        } catch (...) {
+            ok = false;  // the job's thread encodes this label and whatever follows itself
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (ok) ready_.emplace(j, std::move(requests.out));
+            doneUpTo_ = ok ? j : labels;
+        }
+        changed_.notify_all();
+        if (!ok) return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        doneUpTo_ = labels;
+    }
+    changed_.notify_all();
+}
+
+std::optional<LabelPdf417Sets> Pdf417Ahead::take(int label) {
+    std::unique_lock lock(mutex_);
+    jobLabel_ = label;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ready_.count(label) > 0 || doneUpTo_ >= label; });
+    const auto it = ready_.find(label);
+    if (it == ready_.end()) return std::nullopt;
+    LabelPdf417Sets sets = std::move(it->second);
+    ready_.erase(it);
+    return sets;
+}
+
+bool hasPdf417(const CompiledLabel& label) {
+    return std::any_of(label.objects.begin(), label.objects.end(),
+                       [](const CompiledObject& o) { return o.code == ObjectCode::Pdf417; });
+}
+
+}  // namespace varnook
