@@ -1,5 +1,11 @@
 #include "TestSupport.h"
 
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -55,6 +61,27 @@ void SmallDisk::fill() const {
 }
 
 void SmallDisk::unfill() const { QFile::remove(path() + ".fill"); }
+
+QString pgServerDir() { return QStringLiteral(VARNOOK_PG_DIR); }
+
+QString freshPgDatabase() {
+    QFile file(pgServerDir() + "/connection");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString connection = QString::fromUtf8(file.readAll()).trimmed();
+    static std::atomic<int> count{0};
+    const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(count.fetch_add(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fresh-") + name);
+        db.setConnectOptions(connection);
+        if (!db.open()) return {};
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + name)) return {};
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fresh-") + name);
+    QString result = connection;
+    result.replace(QStringLiteral("dbname=journal"), QStringLiteral("dbname=") + name);
+    return result;
+}
 
 QString examplesDir() { return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/"); }
 

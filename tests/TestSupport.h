@@ -63,6 +63,12 @@ void expectGolden(const QString& actual, const QString& goldenPath);
 /// The text of a PDF file as pdftotext reads it.
 QString pdfText(const QString& pdfPath);
 
+/// A database of its own on the test run's PostgreSQL server (scripts/pg-test-server), empty, as a
+/// libpq connection string; empty when the server is not running.
+QString freshPgDatabase();
+/// The test run's PostgreSQL server: its folder for scripts/pg-test-server.
+QString pgServerDir();
+
 /// Where the test run's CUPS queue "Labels" writes its jobs.
 QString cupsOutput();
 /// Removes the queue's last output; call before printing.

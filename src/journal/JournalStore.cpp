@@ -120,7 +120,10 @@ QString JournalStore::connect() {
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
         }
         if (!db.open()) return fail(QStringLiteral("cannot be opened (%1)").arg(sqlError(db.lastError())));
-        if (!place.postgres()) {
+        if (place.postgres()) {
+            // "already exists, skipping" and the like are not for the user's terminal.
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+        } else {
             QSqlQuery q(db);
             // WAL: readers never stop the writer, and a killed program leaves every committed page.
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
@@ -169,6 +172,10 @@ QString JournalStore::makeSchema() {
         db.rollback();
         return fail(QStringLiteral("cannot be used (%1)").arg(why));
     }
+    // Made by another station already: its tables are not touched again, since even a CREATE ... IF
+    // NOT EXISTS takes locks that deadlock with that station's inserts.
+    if (pg && q.exec(QStringLiteral("SELECT to_regclass('labels_key') IS NOT NULL")) && q.next() && q.value(0).toBool())
+        statements.clear();
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
             const QString why = sqlError(q.lastError());

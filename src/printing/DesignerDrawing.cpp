@@ -52,6 +52,13 @@ DesignerDrawing::DesignerDrawing(std::shared_ptr<const PrintJobInput> data)
     state_->settings.suppressErrors = false;
 }
 
+double DesignerDrawing::printerDpi() const { return state_->settings.printerDpi; }
+
+QPointF DesignerDrawing::dotGridOrigin() const {
+    if (!data_ || data_->labelSettings.positions.empty()) return {};
+    return labelOrigin(data_->labelSettings.positions[0], data_->labelSettings.page) + QPointF(data_->printerOffset);
+}
+
 DesignerDrawing::~DesignerDrawing() = default;
 DesignerDrawing::DesignerDrawing(DesignerDrawing&&) noexcept = default;
 DesignerDrawing& DesignerDrawing::operator=(DesignerDrawing&&) noexcept = default;
@@ -136,6 +143,7 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
     drawing.beginLabel();
     QStringList errors;
     ProgramFileCache noPrograms(QString(), false);
+    SmallModules small(s.settings.printerDpi);
     const LabelJobContext job{.table = &table,
                               .now = s.now,
                               .settings = s.settings,
@@ -147,11 +155,9 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
                               .outputs = in.outputs.get(),
                               .spindles = &in.spindles,
                               .pdf417Reuse = &s.pdf417Reuse,
+                              .smallModules = &small,
                               // Barcodes on the dots they print on at the sheet's first place.
-                              .dotGridOrigin = in.labelSettings.positions.empty()
-                                                   ? QPointF()
-                                                   : labelOrigin(in.labelSettings.positions[0], in.labelSettings.page) +
-                                                         QPointF(in.printerOffset)};
+                              .dotGridOrigin = dotGridOrigin()};
     LabelObjectContext c{.job = job,
                          .surface = page,
                          .record = record,
@@ -162,6 +168,7 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
                          .drawing = &drawing};
     drawLabelObject(label, object, object.x, object.y, c);
     page.endDoc();
+    if (const QStringList lines = small.lines(); !lines.isEmpty()) out.smallModules = lines.front();
     const Page& drawn = page.page(0);
     // Printing names what it could not draw: the designer shows a stand-in with that line.
     if (!errors.isEmpty() || (drawn.ops.empty() && needsRecord(code))) {

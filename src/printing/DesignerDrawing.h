@@ -21,6 +21,9 @@ struct ObjectDrawing {
     /// Why printing has nothing to show (its error line); empty for an object that needs a
     /// record's data while the field names are shown.
     QString note;
+    /// A barcode whose modules print narrower than two dots of the printer: the print's line,
+    /// with the width that reads ("Barcode BAR1 has modules of 1.3 dots at 203 dpi, ...").
+    QString smallModules;
 };
 
 /// Draws a label's objects exactly as a print job draws them for one row of the part list, or,
@@ -47,6 +50,13 @@ public:
 
     /// The drawing of one object of label; relative picture paths lie in pictureFolder.
     ObjectDrawing draw(const LabelDocument& label, const LabelObject& object, const QString& pictureFolder);
+
+    /// The resolution barcodes are drawn for: the printer's (PrintJobInput::printerDpi), else PDFDPI,
+    /// else 203.
+    double printerDpi() const;
+    /// The page point the label's corner stands for on that printer's dots: the sheet's first
+    /// place, moved by the printer's offset.
+    QPointF dotGridOrigin() const;
 
 private:
     struct State;

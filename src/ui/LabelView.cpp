@@ -99,6 +99,8 @@ public:
     }
     /// Why printing draws nothing here, for the tooltip.
     const QString& note() const { return drawing_.note; }
+    /// The barcode's modules are too small for the printer: the line that says so.
+    const QString& smallModules() const { return drawing_.smallModules; }
 
 private:
     LabelObject object_;
@@ -670,7 +672,7 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
             painter->restore();
         }
     }
-    if (!cutMarks_.isEmpty()) drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
+    drawCutMarks(painter, mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2));
     if (!editable_ || editable_->selection().isEmpty()) return;
     // Selection marks in screen pixels, whatever the zoom.
     painter->save();
@@ -714,13 +716,27 @@ void LabelView::setCutMarks(const QHash<QString, QString>& tips) {
     viewport()->update();
 }
 
+QHash<QString, QString> LabelView::marks() const {
+    // Cut texts, and barcodes too small for the printer, marked alike.
+    QHash<QString, QString> marks = cutMarks_;
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+        const QString& small = it.value()->smallModules();
+        if (small.isEmpty()) continue;
+        QString& tip = marks[it.key()];
+        tip = tip.isEmpty() ? small : tip + QLatin1Char('\n') + small;
+    }
+    return marks;
+}
+
 void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
+    const QHash<QString, QString> marked = marks();
+    if (marked.isEmpty()) return;
     // Over the objects' drawing, in screen pixels: a red outline and a red top-right corner.
     painter->save();
     painter->resetTransform();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QColor red(220, 30, 30);
-    for (auto it = cutMarks_.cbegin(); it != cutMarks_.cend(); ++it) {
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it) {
         const LabelObject* o = document_->object(it.key());
         if (!o) continue;
         const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
@@ -738,12 +754,14 @@ void LabelView::drawCutMarks(QPainter* painter, const QRect& exposed) {
 }
 
 QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
-    if (!document_ || cutMarks_.isEmpty()) return {};
+    if (!document_) return {};
+    const QHash<QString, QString> marked = marks();
+    if (marked.isEmpty()) return {};
     // The topmost marked object whose box (or its outline just outside) holds the point.
     const auto& objects = document_->objects();
     for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
-        const auto tip = cutMarks_.constFind(it->name);
-        if (tip == cutMarks_.cend()) continue;
+        const auto tip = marked.constFind(it->name);
+        if (tip == marked.cend()) continue;
         const QRect box = mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
         if (box.contains(viewportPoint)) return *tip;
     }

@@ -97,6 +97,9 @@ public:
     const QHash<QString, QString>& cutMarks() const { return cutMarks_; }
     /// The tip of the marked object under a viewport point, "" for none.
     QString cutTipAt(const QPoint& viewportPoint) const;
+    /// Every mark with its tip: the cut marks, and barcodes whose modules print narrower than two
+    /// dots of the printer (their drawing says so), marked alike.
+    QHash<QString, QString> marks() const;
 
     /// What a mouse or key edit did to the objects.
     enum class Edit { Move, Resize, ColumnWidth, Nudge };

@@ -115,9 +115,8 @@ void writeLabels(const JournalPlace& place, const QStringList& firstFields, cons
     ASSERT_EQ(store.writePage(page), QString());
 }
 
-TEST(Journal, SearchTextsAreTextsNotSql) {
-    test::TempHome home;
-    const JournalPlace place{home.file("journal.sqlite"), {}};
+/// The search cases, against a journal of either kind.
+void expectSearches(const JournalPlace& place) {
     const QStringList parts{QStringLiteral("Door left"),        QStringLiteral("O'Brien door"),
                             QStringLiteral("Shelf 50% off"),    QStringLiteral("Panel \"A\" top"),
                             QStringLiteral("Back_panel"),       QStringLiteral("Drawer front"),
@@ -154,6 +153,17 @@ TEST(Journal, SearchTextsAreTextsNotSql) {
     EXPECT_EQ(find(place, JournalQuery{.key = QStringLiteral("k2")}).size(), 1u);
     EXPECT_EQ(find(place, JournalQuery{.key = QStringLiteral("K2' OR '1'='1")}).size(), 0u);
     EXPECT_EQ(find(place, JournalQuery{.limit = 0}).size(), parts.size());
+}
+
+TEST(Journal, SearchTextsAreTextsNotSql) {
+    test::TempHome home;
+    expectSearches(JournalPlace{home.file("journal.sqlite"), {}});
+}
+
+TEST(SharedJournal, SearchTextsAreTextsNotSql) {
+    const QString database = test::freshPgDatabase();
+    ASSERT_FALSE(database.isEmpty()) << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    expectSearches(JournalPlace{{}, database});
 }
 
 TEST(Journal, DateJobAndIdNarrowASearch) {

@@ -237,5 +237,50 @@ TEST(ReprintWindow, SeveralLabelsPrintInTheirOrderOnTheQueueAsTheyWere) {
     EXPECT_EQ(w.window->status(), "2 labels sent to Labels");
 }
 
+TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        JournalJobInfo job;
+        job.program = QStringLiteral("print");
+        job.labelContent = labelFileBytes(readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL").document);
+        job.labelPath = home.file("label.lbl");
+        job.fieldNames = {QStringLiteral("Part")};
+        qint64 id = 0;
+        for (int p = 0; p < 6; ++p) {  // 6,000 labels, a page of 1,000 at a time
+            JournalPage page;
+            page.jobId = &id;
+            page.job = &job;
+            for (int i = 0; i < 1000; ++i) {
+                JournalLabel label;
+                label.row = p * 1000 + i;
+                label.page = p;
+                label.place = i;
+                label.fields = {QStringLiteral("Panel %1").arg(p * 1000 + i)};
+                page.labels.push_back(label);
+            }
+            ASSERT_EQ(store.writePage(page), QString());
+        }
+    }
+    ReprintWindow::Setup setup;
+    setup.place = place;
+    setup.printers = {kPdfFilePrinter};
+    ReprintWindow window(setup);
+    EXPECT_EQ(window.search(), 5000);
+    EXPECT_EQ(window.status(), "More than 5,000 labels found: the newest are shown. Narrow the search to see the others.");
+    EXPECT_EQ(window.hits().entry(0).fields.value(0), "Panel 5999");
+    EXPECT_FALSE(window.previewImage().isNull());
+
+    // A journal that cannot be opened: the line names it, nothing is listed, nothing breaks.
+    ReprintWindow::Setup nowhere;
+    nowhere.place = JournalPlace{home.file("no/such/folder/journal.sqlite"), {}};
+    ReprintWindow broken(nowhere);
+    EXPECT_EQ(broken.search(), 0);
+    EXPECT_TRUE(broken.status().contains("journal.sqlite")) << broken.status().toStdString();
+    EXPECT_FALSE(broken.printSelected());
+}
+
 }  // namespace
 }  // namespace varnook

@@ -204,6 +204,48 @@ TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
     }
 }
 
+TEST(DesignerRender, BarcodesTooSmallForThePrinterAreMarkedWithTheWidthThatReads) {
+    // The 2D barcode is 1100 twips wide: under two dots a module at 203 dpi, enough at 600.
+    EveryKind label;
+    QString pdf, bar;
+    for (const LabelObject& o : label.doc.objects()) {
+        if (o.name.startsWith("PDF")) pdf = o.name;
+        if (o.name.startsWith("BAR")) bar = o.name;
+    }
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_FALSE(bar.isEmpty());
+    for (const double dpi : {203.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        auto input = std::make_shared<PrintJobInput>(*label.input);
+        input->printerDpi = dpi;
+        LabelView view;
+        view.resize(1003, 401);
+        view.setPictureFolder(label.shop.file("labels/"));
+        view.setDocument(&label.doc);
+        view.setPartData(input);
+        view.setRecordRow(0);
+        view.show();
+        QApplication::processEvents();
+        const QHash<QString, QString> marks = view.marks();
+        EXPECT_FALSE(marks.contains(bar));
+        QStringList small;
+        LayoutDesigner::labelPrintDocument(label.doc, QSizeF(12240, 15840), view.drawing(), label.shop.file("labels/"), &small);
+        if (dpi == 600) {
+            EXPECT_FALSE(marks.contains(pdf));
+            EXPECT_TRUE(small.isEmpty()) << small.join("|").toStdString();
+            continue;
+        }
+        ASSERT_TRUE(marks.contains(pdf));
+        const QString tip = marks.value(pdf);
+        EXPECT_TRUE(tip.startsWith(QString("Barcode %1 has modules of ").arg(pdf))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains("dots at 203 dpi, too small to scan reliably; make it at least ")) << tip.toStdString();
+        const LabelObject* o = label.doc.object(pdf);
+        EXPECT_EQ(view.cutTipAt(view.viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2))), tip);
+        // The designer's print says the same.
+        EXPECT_EQ(small, QStringList{tip});
+    }
+}
+
 TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
     EveryKind label;
     DesignerDrawing names;  // no part list

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <QSignalSpy>
 #include <QThread>
 
@@ -37,16 +39,26 @@ TEST(PrintJobRunner, StreamsToASinkWithoutKeepingPages) {
     EXPECT_EQ(runner.document().pageCount(), 3);
 }
 
+/// What a sink was left with when the runner, which owns it, let it go after its job.
+struct SinkOutcome {
+    std::vector<QStringList> pageTexts;
+    bool finished = false, cancelled = false;
+};
+struct OutcomeSink : RecordingSink {
+    explicit OutcomeSink(SinkOutcome& outcome) : outcome_(outcome) {}
+    ~OutcomeSink() override { outcome_ = {pageTexts, finished, cancelled}; }
+    SinkOutcome& outcome_;
+};
+
 TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
     PrintJobRunner runner;
     std::vector<QThread*> threads;
-    std::vector<RecordingSink*> sinks;
+    std::deque<SinkOutcome> sinks;  // one for every sink made, read once the job is done
     const auto makeSink = [&](int failAt) {
         return [&, failAt] {
             threads.push_back(QThread::currentThread());
-            auto made = std::make_unique<RecordingSink>();
+            auto made = std::make_unique<OutcomeSink>(sinks.emplace_back());
             made->failAt = failAt;
-            sinks.push_back(made.get());
             return made;
         };
     };
@@ -57,17 +69,17 @@ TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
     EXPECT_EQ(runner.result().pagesPut, 3);
     EXPECT_EQ(runner.result().outputError, "");
     EXPECT_FALSE(runner.result().aborted);
-    EXPECT_TRUE(sinks.back()->finished);
+    EXPECT_TRUE(sinks.back().finished);
     PageDocument recorded;
     runPrintJob(jobInput(10, 4), recorded);
-    ASSERT_EQ(sinks.back()->pageTexts.size(), 3u);
-    EXPECT_EQ(sinks.back()->pageTexts[2], texts(recorded.page(2)));
+    ASSERT_EQ(sinks.back().pageTexts.size(), 3u);
+    EXPECT_EQ(sinks.back().pageTexts[2], texts(recorded.page(2)));
     // A second job, whose output fails at its second page, runs on the same thread.
     ASSERT_TRUE(runner.startWhole(jobInput(10, 4), makeSink(1)));
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(runner.result().outputError, "Cannot write the sink.");
     EXPECT_EQ(runner.result().pagesPut, 1);
-    EXPECT_TRUE(sinks.back()->cancelled);
+    EXPECT_TRUE(sinks.back().cancelled);
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_EQ(threads[0], threads[1]);
     EXPECT_NE(threads[0], QThread::currentThread());

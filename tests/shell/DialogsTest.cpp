@@ -188,6 +188,26 @@ TEST(PreferencesDialog, OkWritesAndCancelDiscards) {
     EXPECT_TRUE(ini.contains("CupMode= 2"));
     EXPECT_TRUE(ini.contains("PDFDPI= 1.5"));
     EXPECT_TRUE(ini.contains("MaxZoom= 300"));
+    EXPECT_TRUE(ini.contains("VerifyBarcodes= 0"));
+}
+
+TEST(PreferencesDialog, ReadEveryBarcodeBackIsShownAndSaved) {
+    test::TempHome home;
+    home.write("QUORLB.INI", "[PDFPrinting]\nVerifyBarcodes= 1\n");
+    AppState app(home.path());
+    app.startUp();
+    EXPECT_TRUE(app.preferences().verifyBarcodes);
+    PreferencesDialog prefs(app);
+    prefs.show();
+    auto* verify = prefs.findChild<QCheckBox*>("VerifyBarcodes");
+    ASSERT_NE(verify, nullptr);
+    EXPECT_TRUE(verify->isChecked());
+    EXPECT_EQ(verify->text(), "Read every barcode back");
+    verify->setChecked(false);
+    prefs.accept();
+    EXPECT_FALSE(app.preferences().verifyBarcodes);
+    EXPECT_FALSE(app.printJobInput().preferences.verifyBarcodes);
+    EXPECT_TRUE(home.read("QUORLB.INI").contains("VerifyBarcodes= 0"));
 }
 
 TEST(PrinterSelectDialog, OkSavesTheLabelCancelDoesNot) {

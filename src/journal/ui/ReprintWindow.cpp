@@ -313,9 +313,9 @@ void ReprintWindow::showPreview() {
     previewPage_.reset();
     previewImage_ = QImage();
     const QModelIndex current = table_->selectionModel()->currentIndex();
-    if (!current.isValid() || !setup_.jobBase) return;
+    if (!current.isValid()) return;
     if (!previewBase_) {
-        previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase(printerList_->currentText()));
+        previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase ? setup_.jobBase(printerList_->currentText()) : PrintJobInput());
         previewBase_->table.reset();  // the journal's records take its place; the window keeps no copy of the list
     }
     PrintJobInput input;

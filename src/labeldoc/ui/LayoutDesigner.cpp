@@ -217,10 +217,14 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
                 return refused;
         DesignerDrawing sample;
         const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0;
+        QStringList small;
         const PageDocument page = labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
-                                                     w ? w->view()->pictureFolder() : app_.labelFolder());
+                                                     w ? w->view()->pictureFolder() : app_.labelFolder(), &small);
         const QString name = labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
-        return printDocument(page, target, 0, -1, name);
+        const QString failed = printDocument(page, target, 0, -1, name);
+        // Printed, but said as the job's error list says it: these will not scan reliably.
+        if (failed.isEmpty() && !small.isEmpty()) showMessage(QStringLiteral("Barcodes"), small.join(QLatin1Char('\n')), 1);
+        return failed;
     };
 
     // Where the main window's label is, the designer starts.
@@ -1306,12 +1310,14 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
 }
 
 PageDocument LayoutDesigner::labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
-                                               DesignerDrawing& drawing, const QString& pictureFolder) {
+                                               DesignerDrawing& drawing, const QString& pictureFolder,
+                                               QStringList* smallModules) {
     PageDocument page(paperTwips.isEmpty() ? QSizeF(12240, 15840) : paperTwips);
     page.startDoc();
     for (const LabelObject& o : doc.objects()) {
         const ObjectDrawing drawn = drawing.draw(doc, o, pictureFolder);
         if (drawn.page) replayPage(*drawn.page, page, QPointF(kPrintMargin, kPrintMargin));
+        if (smallModules && !drawn.smallModules.isEmpty()) smallModules->append(drawn.smallModules);
     }
     page.endDoc();
     return page;

@@ -119,9 +119,10 @@ public:
     /// A label as the designer prints it: one page of paperTwips, the label 500 twips in from the
     /// corner, every object as drawing draws it (the row its window shows), without the
     /// designer's stand-ins and borders. It goes to a printer as every print does (printDocument).
-    /// Reads the document only.
+    /// Reads the document only. smallModules gets a line for each barcode whose modules print
+    /// narrower than two dots of the label printer.
     static PageDocument labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips, DesignerDrawing& drawing,
-                                           const QString& pictureFolder);
+                                           const QString& pictureFolder, QStringList* smallModules = nullptr);
 
     /// Asked by a label window that is closing: the close prompt. False keeps it open.
     bool mayCloseLabel(LabelWindow* window);
