@@ -48,7 +48,9 @@ QRectF DotLayout::twips() const {
     return QRectF(dots.x() * k, dots.y() * k, dots.width() * k, dots.height() * k);
 }
 
-QRectF DotLayout::drawnTwips() const { return twips().translated(kDotNudgeTwips, kDotNudgeTwips); }
+QRectF DotLayout::drawnTwips() const {
+    return twips().adjusted(kDotNudgeTwips, kDotNudgeTwips, -kDotNudgeTwips, -kDotNudgeTwips);
+}
 
 DotLayout dotLayout(const QRectF& box, int modulesAcross, int rowsDown, double dpi) {
     DotLayout layout;
@@ -105,7 +107,7 @@ QPainterPath linearBarsPath(const BarcodeSymbol& symbol, const DotLayout& layout
     const QPoint corner = layout.dots.topLeft();
     for (const DotBar& b : linearDotBars(symbol, layout, shave))
         path.addRect(QRectF((corner.x() + b.from) * k + kDotNudgeTwips, (corner.y() + b.top) * k + kDotNudgeTwips,
-                            (b.to - b.from) * k, (b.bottom - b.top) * k));
+                            (b.to - b.from) * k - 2 * kDotNudgeTwips, (b.bottom - b.top) * k - 2 * kDotNudgeTwips));
     return path;
 }
 

@@ -21,14 +21,15 @@ struct DotLayout {
     QRect dots;          ///< where the symbol lies, in dots of the page
     /// The place in twips of the page.
     QRectF twips() const;
-    /// The place to draw at: twips() moved right and down by kDotNudgeTwips.
+    /// The place to draw at: twips() with every edge moved in by kDotNudgeTwips.
     QRectF drawnTwips() const;
 };
 
-/// What a drawn symbol is moved right and down by, a few thousandths of a dot: page numbers
-/// carry two decimals of a twip, and a rasteriser that floors edges (poppler's) would take an
-/// edge that came out a hair before its dot for the dot before. Renderers that sample dot
-/// centres (Qt's) are not moved by it.
+/// What every edge of a drawn symbol or bar is moved in by, a few thousandths of a dot: page
+/// numbers carry two decimals of a twip, and a rasteriser that takes every dot an edge touches
+/// (poppler at one bit, as label printer drivers rasterise) would take the dot beyond an edge that
+/// came out a hair past it, one dot more for every bar. Renderers that sample dot centres (Qt's)
+/// are not moved by it.
 inline constexpr double kDotNudgeTwips = 0.02;
 
 /// The layout of a symbol of modulesAcross modules and rowsDown rows in a box of the page (twips):
@@ -56,7 +57,7 @@ struct DotBar {
 std::vector<DotBar> linearDotBars(const BarcodeSymbol& symbol, const DotLayout& layout, double shave);
 
 /// The linear symbol's bars as rectangles in twips of the page, on the layout's dots (a shaved
-/// right edge between them), nudged as drawnTwips().
+/// right edge between them), each edge moved in by kDotNudgeTwips.
 QPainterPath linearBarsPath(const BarcodeSymbol& symbol, const DotLayout& layout, double shave);
 
 /// A 2D symbol's image for the layout, one bit deep: one pixel per module and row when there is

@@ -161,6 +161,31 @@ TEST(BarcodeDots, BarsAndSpacesAreWholeDotsAndShavedBarsNarrower) {
     }
 }
 
+TEST(BarcodeDots, APdfRasterisedAtThePrintersResolutionKeepsTheDots) {
+    // What a label printer's driver does with our PDF: poppler at its resolution, one bit deep.
+    for (const double dpi : {203.0, 300.0}) {
+        SymbolsJob job;
+        job.input.printerDpi = dpi;
+        const QString pdf = job.home.file(QString("labels-%1.pdf").arg(dpi));
+        PdfPageWriter writer(pdf);
+        ASSERT_EQ(runPrintJob(job.input, writer).errors, QStringList({kNoErrorsReported}));
+        const QString raster = job.home.file(QString("raster-%1").arg(dpi));
+        test::runProgram("pdftoppm", {"-r", QString::number(dpi), "-mono", "-singlefile", pdf, raster});
+        const QImage page = QImage(raster + ".pbm").convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(page.isNull());
+        const std::string where = std::to_string(int(dpi)) + " dpi, poppler";
+        const int barDots = int(3917 / 1440.0 * dpi) / encodeLinearBarcode(9, "%11B600DL-17").moduleCount;
+        const QRect bar = boxPixels(QRectF(203, 101, 3917, 713), dpi, 4);
+        expectWholeModules(runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width()), barDots, 0,
+                           where + " Code 128");
+        const QRect pdf417 = boxPixels(QRectF(4411, 97, 3607, 1913), dpi, 4);
+        const Runs row = runsAlong(page, QPoint(pdf417.left(), pdf417.center().y()), QPoint(1, 0), pdf417.width());
+        ASSERT_FALSE(row.dark.empty()) << where;
+        expectWholeModules(row, row.dark.front() / 8, 0, where + " PDF417");
+        EXPECT_EQ(readPdf417File(raster + ".pbm"), "*%00KITCHEN 12 WEST WALL^*") << where;
+    }
+}
+
 TEST(BarcodeDots, AFractionOfADotShowsWhereTheOutputIsFiner) {
     // Made for 300 dpi with half a dot shaved, drawn at 600 dpi: every bar one pixel short of
     // whole dots, every space one pixel more.
