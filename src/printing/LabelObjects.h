@@ -112,16 +112,17 @@ struct Pdf417Reuse {
 };
 
 /// What every label of a job shares: the settings, the job's data and caches, and where it
-/// reports. Made once per job (and per thread that draws its labels).
+/// reports. Made once per job (and per thread that draws its labels). Every member has a default,
+/// so a context built by name names only what it sets.
 struct LabelJobContext {
     const PartTable* table = nullptr;  ///< the job's copy of the part table; none: no data fields
-    QDateTime now;
-    JobSettings settings;
-    QString cncFolder;
+    QDateTime now{};
+    JobSettings settings{};
+    QString cncFolder{};
     bool folderListMode = false;
-    QString labelName;
+    QString labelName{};
     /// Where relative picture paths lie: the label's folder.
-    QString pictureFolder;
+    QString pictureFolder{};
     /// The job's pictures, decoded once however many labels show them.
     PictureCache* pictures = nullptr;
     /// The files the job writes: none of them is read.
@@ -142,7 +143,7 @@ struct LabelJobContext {
     SmallModules* smallModules = nullptr;
     /// The page point that the drawing's (0, 0) stands for: barcodes lie on the page's dots. The
     /// print job draws on the page itself; the designer draws a label at its own corner.
-    QPointF dotGridOrigin;
+    QPointF dotGridOrigin{};
     /// The job's 2D symbol images on the dot grid; none: one made for every symbol drawn.
     DotImages* dotImages = nullptr;
     /// Where every barcode drawn is read back; none: not verified.
