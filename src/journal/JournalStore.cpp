@@ -209,8 +209,9 @@ QString JournalStore::writePage(JournalPage& page) {
         q.addBindValue(digest);
         if (!q.exec() || !q.next()) return failed(q);
         const qint64 labelFile = q.value(0).toLongLong();
+        // "printing" until the job's end says how it went: a job cut short by a kill keeps it.
         q.prepare(QStringLiteral("INSERT INTO jobs (started, login, station, program, target, label_path, label_file, data_name, "
-                                 "field_names) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+                                 "field_names, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'printing') RETURNING id"));
         q.addBindValue(msOf(job.started));
         q.addBindValue(job.login);
         q.addBindValue(job.station);

@@ -49,7 +49,7 @@ struct JournalEntry {
     QString verify;         ///< the barcode check's result; empty when none was made
     qint64 reprintOf = 0;
     qint64 labelFile = 0;   ///< the stored label content's id
-    QString jobStatus;      ///< empty while running or when the output completed, else why it failed
+    QString jobStatus;      ///< empty when the output completed; "printing" while it runs (or when it was cut short), else why it failed
 };
 
 /// What to look for. Every given condition must hold; texts are bound, never part of the SQL.

@@ -17,6 +17,8 @@ namespace {
 
 /// Labels of a job that wait for its end before they are written, at most.
 constexpr size_t kHandedLabels = 5000;
+/// The longest the end of a job waits for its labels to be written.
+constexpr int kEndWaitMs = 2000;
 /// Labels pruned in one transaction, so the writer is never held long.
 constexpr int kPruneBatch = 5000;
 
@@ -115,7 +117,9 @@ public:
         item.end = true;
         item.pagesOut = pagesOut;
         item.status = error;
-        journal_.post(std::move(item));
+        // What went out is in the journal before the job is reported done, so a kill after the
+        // report finds it there; a journal out of order is not waited for.
+        journal_.waitWritten(journal_.post(std::move(item)), kEndWaitMs);
     }
 
 private:
@@ -185,6 +189,13 @@ quint64 PrintJournal::post(Item item) {
     }
     wake_.notify_all();
     return ticket;
+}
+
+void PrintJournal::waitWritten(quint64 ticket, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    if (!fault_.isEmpty()) return;
+    written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                      [&] { return writtenTicket_ >= ticket || !fault_.isEmpty() || stopping_; });
 }
 
 bool PrintJournal::flush(int timeoutMs) {

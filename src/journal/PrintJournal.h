@@ -79,6 +79,8 @@ private:
     };
     /// Queues an item; returns its ticket.
     quint64 post(Item item);
+    /// Waits until the ticket is written, the journal fails or timeoutMs pass.
+    void waitWritten(quint64 ticket, int timeoutMs);
     void run();
     bool writeItem(JournalStore& store, Item& item, QString& error);
     void tell(const QString& line);
