@@ -68,6 +68,7 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
         return;
     }
     ++checked_;
+    ++readOn_[label_];
     // Equal symbols at equal layouts print the same dots: read once.
     QByteArray key = symbol.data;
     key += '\0' + QByteArray::number(designerNumber) + ',' + QByteArray::number(layout.moduleDots) + ',' +
@@ -102,12 +103,13 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
     if (pending_.size() > kMostPending) settle(false);
 }
 
-void BarcodeVerification::settle(bool all) {
+void BarcodeVerification::settle(bool all, int throughLabel) {
     size_t done = 0;
     for (; done < pending_.size(); ++done) {
         Reading& r = *pending_[done];
-        // Waits for the oldest when there are too many, else takes only what is ready.
-        if (!all && pending_.size() - done <= kMostPending / 2 &&
+        // Waits for the oldest when there are too many or its label is asked for, else takes
+        // only what is ready.
+        if (!all && r.label > throughLabel && pending_.size() - done <= kMostPending / 2 &&
             r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             break;
         const bool ok = r.read.get();
@@ -116,10 +118,20 @@ void BarcodeVerification::settle(bool all) {
         if (ok) continue;
         ++failed_;
         if (unreadLabels_.empty() || unreadLabels_.back() != r.label) unreadLabels_.push_back(r.label);
+        if (!unreadOn_[r.label].contains(r.object)) unreadOn_[r.label].append(r.object);
         unread_.append(QStringLiteral("Barcode %1 on label %2 does not read back at %3 dpi: %4")
                            .arg(r.object).arg(r.label).arg(dpi_).arg(r.shown));
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+QString BarcodeVerification::labelResult(int label) {
+    settle(false, label);
+    const int read = readOn_.take(label);
+    const QStringList unread = unreadOn_.take(label);
+    if (read == 0) return {};
+    if (unread.isEmpty()) return QStringLiteral("read at %1 dpi").arg(dpi_);
+    return QStringLiteral("%1 not read at %2 dpi").arg(unread.join(QStringLiteral(", "))).arg(dpi_);
 }
 
 void BarcodeVerification::finish(QStringList& errors) {
