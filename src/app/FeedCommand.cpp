@@ -77,13 +77,9 @@ const CommandTable& feedCommandTable() {
 
 int runFeedCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    addCommandOptions(parser, feedCommandTable());
+    if (const std::optional<int> done = parseCommand(parser, feedCommandTable(), arguments)) return *done;
     const QString home = QStringLiteral("home"), label = QStringLiteral("label"), data = QStringLiteral("data"),
                   printer = QStringLiteral("printer"), pdfDir = QStringLiteral("pdf-dir");
-    if (!parser.parse(arguments)) return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(feedCommandTable());
-    if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (parser.isSet(printer) && parser.isSet(pdfDir)) return usage(QStringLiteral("choose --printer or --pdf-dir, not both"));
 
     const QString homeDir = programHome(parser.value(home));

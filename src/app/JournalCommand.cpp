@@ -102,11 +102,7 @@ const CommandTable& journalCommandTable() {
 int runJournalCommand(const QStringList& arguments) {
     const CommandTable& table = journalCommandTable();
     QCommandLineParser parser;
-    addCommandOptions(parser, table);
-    if (!parser.parse(arguments)) return commandUsageError(table, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
-    if (!parser.positionalArguments().isEmpty())
-        return commandUsageError(table, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    if (const std::optional<int> done = parseCommand(parser, table, arguments)) return *done;
     JournalQuery query;
     query.limit = 0;
     query.oldestFirst = true;
@@ -164,11 +160,7 @@ int runReprintCommand(const QStringList& arguments) {
     const CommandTable& table = reprintCommandTable();
     const auto usage = [&table](const QString& why) { return commandUsageError(table, why); };
     QCommandLineParser parser;
-    addCommandOptions(parser, table);
-    if (!parser.parse(arguments)) return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
-    if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    if (const std::optional<int> done = parseCommand(parser, table, arguments)) return *done;
     const bool byId = parser.isSet(QStringLiteral("id")), byJob = parser.isSet(QStringLiteral("job")),
                byKey = parser.isSet(QStringLiteral("key"));
     if (int(byId) + int(byJob) + int(byKey) != 1) return usage(QStringLiteral("choose one of --id, --job and --key"));
