@@ -224,7 +224,8 @@ QString JournalStore::writePage(JournalPage& page) {
         if (!q.exec() || !q.next()) return failed(q);
         jobId = q.value(0).toLongLong();
     }
-    q.prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const qint64 printed = msOf(page.printed);
     const std::vector<qint64>& originals = page.job->originals;
     for (const JournalLabel& label : page.labels) {
@@ -237,6 +238,7 @@ QString JournalStore::writePage(JournalPage& page) {
         q.bindValue(6, journalFieldText(label.fields));
         const size_t row = static_cast<size_t>(label.row);
         q.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
+        q.bindValue(8, label.verify);
         if (!q.exec()) return failed(q);
     }
     if (!db.commit()) {

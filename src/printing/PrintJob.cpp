@@ -339,6 +339,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     // The journal's labels of the page being drawn.
     const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
+    std::vector<int> journalledLabels;  // their labels' numbers in the job, from 1
     FieldCuts cuts;  // reported once per field and value at the end
     SmallModules smallModules(settings.printerDpi);
     DotImages dotImages;
@@ -409,6 +410,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 entry.fields = table.fields(record.row);
                 entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
                 journalled.push_back(std::move(entry));
+                journalledLabels.push_back(k + 1);
             }
             ++k;
             if (k == labels || stopping()) break;
@@ -423,7 +425,13 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             surface.printText(pageHeaderText(in.labelName, in.dataName, in.now, p, pages));
         }
         if (surface.errorCode() != kSurfaceOk || stopping()) aborted = true;
-        if (in.journal && !journalled.empty()) in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
+        if (in.journal && !journalled.empty()) {
+            // Each label's barcodes as they read back: the page waits for its last readings.
+            if (verification)
+                for (size_t i = 0; i < journalled.size(); ++i) journalled[i].verify = verification->labelResult(journalledLabels[i]);
+            journalledLabels.clear();
+            in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
+        }
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }
