@@ -17,6 +17,9 @@ struct CommandOption {
     const char* defaultValue = nullptr;
 };
 
+/// `--home DIR`, which every command and the window take.
+inline constexpr CommandOption kHomeOption{"home", "DIR", "The program home: the folder of QUORLB.INI."};
+
 /// A command's options and its synopsis, the one place its usage and its parser come from.
 /// A synopsis line break continues the synopsis under the first line.
 struct CommandTable {

@@ -65,7 +65,7 @@ const CommandTable& feedCommandTable() {
     static const CommandTable table{"feed",
                                     "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
                                     {
-                                        {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                        kHomeOption,
                                         {"label", "FILE", "The label layout; else the settings' last label."},
                                         {"data", "FILE", "The part list of methods 2 and 3."},
                                         {"printer", "NAME", "Print on this printer; else the label's printer."},

@@ -90,7 +90,7 @@ const CommandTable& journalCommandTable() {
         "journal",
         "[--home DIR] [--since DATE] [--search TEXT] [--key KEY] [--csv]",
         {
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"since", "DATE", "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
             {"search", "TEXT", "Only labels whose record holds this text (from the start of a word, any case)."},
             {"key", "KEY", "Only labels of this index key."},
@@ -146,7 +146,7 @@ const CommandTable& reprintCommandTable() {
         "reprint",
         "[--home DIR] (--id N | --job N | --key KEY) [--printer NAME | --pdf OUT.pdf]",
         {
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"id", "N", "The label of this journal id (the first column of varnook journal)."},
             {"job", "N", "Every label of this job."},
             {"key", "KEY", "The last label printed of this index key."},

@@ -94,7 +94,7 @@ const CommandTable& printCommandTable() {
             {"label", "FILE.LBL", "The label layout."},
             {"data", "FILE", "The part list, or the CNC program folder of an Orvalis or Marlovex label."},
             {"list", "FILE", "The programs of the folder to print, with type and count."},
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"key", "KEY", "Print only the row of this index key."},
             {"cnc-folder", "DIR", "The CNC program folder."},
             {"folder-list", nullptr, "Programs lie directly in the CNC folder."},

@@ -45,7 +45,7 @@ int runWindow(QApplication& app, const QString& home) {
 
 const CommandTable& windowTable() {
     static const CommandTable table{"", "[--home DIR]",
-                                    {{"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                    {kHomeOption,
                                      {"version", nullptr, "Prints the program name and version."}}};
     return table;
 }
