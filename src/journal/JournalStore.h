@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include "printing/JobJournal.h"
+
+class QSqlQuery;
 
 namespace varnook {
 
@@ -88,8 +91,13 @@ public:
 
     /// Writes one page's labels (and the job's row and label content the first time).
     QString writePage(JournalPage& page);
+    /// Writes pages in one transaction: all of them or none.
+    QString writePages(const std::vector<JournalPage*>& pages);
     /// Sets the job's end: the pages that went out and why it failed (empty: complete).
     QString endJob(qint64 jobId, int pagesOut, const QString& status);
+    /// Adds up to batch labels written since the last call to the word index of the text search
+    /// (SQLite); indexed tells how many. A search finds labels not indexed yet all the same.
+    QString indexText(int batch, int* indexed);
     /// Removes labels printed before cutoff, at most batch of them; removed tells how many.
     QString prune(const QDateTime& cutoff, int batch, int* removed);
 
@@ -106,6 +114,7 @@ private:
 
     JournalPlace place_;
     QString connectionName_;
+    std::unique_ptr<QSqlQuery> insertLabel_;  // prepared once per connection
 };
 
 /// The journal's own text of a record's fields (unit separators between them) and back.
