@@ -63,7 +63,7 @@ QString journalTextQuery(const QString& text) {
     QStringList words;
     QString word;
     const auto endWord = [&] {
-        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QLatin1Char('"'));
         word.clear();
     };
     for (QChar c : text) {
@@ -71,6 +71,9 @@ QString journalTextQuery(const QString& text) {
         else endWord();
     }
     endWord();
+    // The last word may be cut short (typed so far); a prefix of a word every label has ("Cabinet"*)
+    // reads the whole index, so the words before it are whole.
+    if (!words.isEmpty()) words.last() += QLatin1Char('*');
     return words.join(QLatin1Char(' '));
 }
 
@@ -328,6 +331,11 @@ QString JournalStore::indexText(int batch, int* indexed) {
     return {};
 }
 
+void JournalStore::catchUpText() {
+    for (int n = 1; n > 0;)
+        if (!indexText(20000, &n).isEmpty()) return;
+}
+
 QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
@@ -388,8 +396,9 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         const QString words = journalTextQuery(query.text);
         if (!pg && !words.isEmpty()) {
             // The word index finds the candidates; LIKE keeps those holding the text itself.
-            where << QStringLiteral("(l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ?) OR "
-                                    "l.id > (SELECT value FROM journal_state WHERE name = 'text_indexed'))");
+            // One set of ids, so that each half is read through its index (an OR read every row).
+            where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
+                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed'))");
             values << words;
         }
         where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));

@@ -60,7 +60,7 @@ struct JournalQuery {
     qint64 id = 0;
     qint64 job = 0;
     QString key{};          ///< the index key, letter case ignored
-    QString text{};         ///< a text in any field of the record (from the start of a word), case ignored
+    QString text{};         ///< a text in any field of the record, case ignored: whole words, the last one from its start
     QDateTime from{}, to{}; ///< printed at or after from, before to (either may be invalid)
     int limit = 1000;       ///< the newest ones; 0 for every one
     bool oldestFirst = false;  ///< in the order printed (else newest first)
@@ -98,6 +98,9 @@ public:
     /// Adds up to batch labels written since the last call to the word index of the text search
     /// (SQLite); indexed tells how many. A search finds labels not indexed yet all the same.
     QString indexText(int batch, int* indexed);
+    /// Indexes every label not in the word index yet (a journal written by commands only, which
+    /// end before it is idle). Quietly does nothing when another program holds the journal.
+    void catchUpText();
     /// Removes labels printed before cutoff, at most batch of them; removed tells how many.
     QString prune(const QDateTime& cutoff, int batch, int* removed);
 
@@ -121,8 +124,8 @@ private:
 QString journalFieldText(const QStringList& fields);
 QStringList journalFields(const QString& text);
 
-/// The full-text query for a search text: each word as a quoted prefix, so nothing the user
-/// typed is read as query syntax; empty when the text has no word.
+/// The full-text query for a search text: each word quoted, so nothing the user typed is read as
+/// query syntax, the last one as a prefix; empty when the text has no word.
 QString journalTextQuery(const QString& text);
 
 }  // namespace varnook

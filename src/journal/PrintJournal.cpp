@@ -18,6 +18,8 @@ namespace {
 /// Labels of a job that wait for its end before they are written, at most: a short job that
 /// fails leaves nothing, a long one is written while it goes on.
 constexpr size_t kHandedLabels = 500;
+/// Quiet time after the last write before the word index catches up.
+constexpr int kIdleMs = 500;
 /// Labels added to the word index in one transaction.
 constexpr int kIndexBatch = 2000;
 /// Labels written in one transaction at most, when pages queued up.
@@ -392,7 +394,10 @@ void PrintJournal::run() {
             }
         }
         pruneNow_ = false;
-        // The text search's word index catches up while nothing waits to be written.
+        // The text search's word index catches up once the journal is idle for a moment, so
+        // that it never competes with a job that is printing.
+        if (!stopping_ && items_.empty())
+            wake_.wait_for(lock, std::chrono::milliseconds(kIdleMs), [&] { return !items_.empty() || stopping_; });
         int indexed = kIndexBatch;
         while (indexed == kIndexBatch && items_.empty() && !stopping_) {
             lock.unlock();
