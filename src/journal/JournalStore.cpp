@@ -231,8 +231,8 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     };
     if (!insertLabel_) {
         insertLabel_ = std::make_unique<QSqlQuery>(db);
-        insertLabel_->prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertLabel_->prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     QSqlQuery& insert = *insertLabel_;
     // Job rows made in this transaction: their ids are the jobs' only once it is committed.
@@ -281,6 +281,7 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
             insert.bindValue(6, journalFieldText(label.fields));
             const size_t row = static_cast<size_t>(label.row);
             insert.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
+            insert.bindValue(8, label.verify);
             if (!insert.exec()) return failed(insert);
         }
         insert.finish();  // kept prepared, but done: the commit needs no statement running

@@ -40,8 +40,10 @@ QThreadPool& readerPool() {
     return *pool;
 }
 
-/// Readings waiting at most: beyond, the job waits for the oldest.
+/// Readings waiting at most, and the most their rasters may hold: beyond, the job waits for the
+/// oldest (a symbol at 2400 dpi is megabytes).
 constexpr size_t kMostPending = 32;
+constexpr qint64 kMostPendingBytes = 64LL << 20;
 
 }  // namespace
 
@@ -50,6 +52,7 @@ struct BarcodeVerification::Reading {
     QString object, shown;
     QByteArray key;
     std::shared_future<bool> read;
+    qint64 bytes = 0;  ///< of the raster it reads, while it waits
 };
 
 BarcodeVerification::BarcodeVerification(double dpi) : dpi_(dpi) {}
@@ -68,6 +71,7 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
         return;
     }
     ++checked_;
+    ++readOn_[label_];
     // Equal symbols at equal layouts print the same dots: read once.
     QByteArray key = symbol.data;
     key += '\0' + QByteArray::number(designerNumber) + ',' + QByteArray::number(layout.moduleDots) + ',' +
@@ -88,6 +92,8 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
         if (!reading->read.valid()) {
             // A quiet zone of ten modules: what a linear symbol needs, more than a 2D one does.
             QImage raster = printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10);
+            reading->bytes = raster.sizeInBytes();
+            pendingBytes_ += reading->bytes;
             auto task = std::make_shared<std::packaged_task<bool()>>(
                 [raster = std::move(raster), designerNumber, carried = symbol.data] {
                     const std::optional<QByteArray> read = readBack(raster, designerNumber);
@@ -99,27 +105,39 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
     }
     reading->key = std::move(key);
     pending_.push_back(std::move(reading));
-    if (pending_.size() > kMostPending) settle(false);
+    if (pending_.size() > kMostPending || pendingBytes_ > kMostPendingBytes) settle(false);
 }
 
-void BarcodeVerification::settle(bool all) {
+void BarcodeVerification::settle(bool all, int throughLabel) {
     size_t done = 0;
     for (; done < pending_.size(); ++done) {
         Reading& r = *pending_[done];
-        // Waits for the oldest when there are too many, else takes only what is ready.
-        if (!all && pending_.size() - done <= kMostPending / 2 &&
-            r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        // Waits for the oldest when there are too many or its label is asked for, else takes
+        // only what is ready.
+        if (!all && r.label > throughLabel && pending_.size() - done <= kMostPending / 2 &&
+            pendingBytes_ <= kMostPendingBytes / 2 && r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             break;
         const bool ok = r.read.get();
+        pendingBytes_ -= r.bytes;
         if (known_.size() >= 4096) known_.clear();
         known_.insert(r.key, ok);
         if (ok) continue;
         ++failed_;
         if (unreadLabels_.empty() || unreadLabels_.back() != r.label) unreadLabels_.push_back(r.label);
+        if (!unreadOn_[r.label].contains(r.object)) unreadOn_[r.label].append(r.object);
         unread_.append(QStringLiteral("Barcode %1 on label %2 does not read back at %3 dpi: %4")
                            .arg(r.object).arg(r.label).arg(dpi_).arg(r.shown));
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+QString BarcodeVerification::labelResult(int label) {
+    settle(false, label);
+    const int read = readOn_.take(label);
+    const QStringList unread = unreadOn_.take(label);
+    if (read == 0) return {};
+    if (unread.isEmpty()) return QStringLiteral("read at %1 dpi").arg(dpi_);
+    return QStringLiteral("%1 not read at %2 dpi").arg(unread.join(QStringLiteral(", "))).arg(dpi_);
 }
 
 void BarcodeVerification::finish(QStringList& errors) {

@@ -52,6 +52,10 @@ public:
     /// read back at 203 dpi: " + shown for each symbol that did not read as it carries, and one
     /// line for each object whose symbology could not be checked.
     void finish(QStringList& errors);
+    /// What the reading says of one label (counted from 1), for the print journal: "" when none
+    /// of its barcodes was read, "read at 203 dpi", or "BAR1, PDF1 not read at 203 dpi". Waits for
+    /// the readings of that label and those before it; later labels are asked later.
+    QString labelResult(int label);
     int checked() const { return checked_; }
     int failed() const { return failed_; }
     /// The labels with a barcode that did not read back, in order, each once (after finish()).
@@ -59,8 +63,8 @@ public:
 
 private:
     struct Reading;
-    /// Takes the readings that are done from the front, or all of them.
-    void settle(bool all);
+    /// Takes the readings that are done from the front, or all of them, or all up to a label.
+    void settle(bool all, int throughLabel = 0);
 
     double dpi_;
     int label_ = 0;
@@ -70,6 +74,10 @@ private:
     QSet<QString> uncheckedObjects_;
     QHash<QByteArray, bool> known_;  ///< symbols already read: equal symbols read alike
     std::vector<std::unique_ptr<Reading>> pending_;  ///< in the order drawn
+    qint64 pendingBytes_ = 0;                         ///< their rasters
+    /// Per label not yet asked for by labelResult: symbols read, and the objects that did not read.
+    QHash<int, int> readOn_;
+    QHash<int, QStringList> unreadOn_;
 };
 
 }  // namespace varnook

@@ -15,6 +15,9 @@ struct JournalLabel {
     int copies = 1;      ///< labels its record printed in the job (its quantity field), each recorded
     QString key;         ///< the record's index key (unique ID, else program name)
     QStringList fields;  ///< every field of the record, field 1 first
+    /// Its barcodes read back (verification on): "read at 203 dpi", "BAR1 not read at 203 dpi";
+    /// empty when none was read.
+    QString verify;
 };
 
 /// What a job tells the print journal. The job calls pageDrawn on its own thread; whoever hands

@@ -1,5 +1,7 @@
 #include "printing/PartDrawingsAhead.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "labeldoc/LabelDocument.h"
@@ -177,9 +179,20 @@ void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
 
 // ---- PartDrawingsAhead
 
-PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, DrawLabel draw)
-    : draw_(std::move(draw)) {
-    thread_ = std::thread([this, gather, labels] { run(gather, labels); });
+PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet, int threads,
+                                     DrawLabel draw)
+    : draw_(std::move(draw)),
+      places_(std::max(1, placesPerSheet)),
+      drawnUpTo_(static_cast<size_t>(std::max(1, places_ > 1 ? std::min(threads, places_ - 1) : threads)), -1) {
+    try {
+        for (int t = 0; t < static_cast<int>(drawnUpTo_.size()); ++t)
+            threads_.emplace_back([this, gather, labels, t] { run(gather, labels, t); });
+    } catch (...) {
+        // Fewer threads than asked: the job's thread draws the labels of those that are missing.
+        if (threads_.empty()) throw;
+        std::lock_guard lock(mutex_);
+        for (size_t t = threads_.size(); t < drawnUpTo_.size(); ++t) drawnUpTo_[t] = labels;
+    }
 }
 
 PartDrawingsAhead::~PartDrawingsAhead() {
@@ -188,33 +201,45 @@ PartDrawingsAhead::~PartDrawingsAhead() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (std::thread& t : threads_) t.join();
 }
 
-void PartDrawingsAhead::run(GatherInput gather, int labels) {
+int PartDrawingsAhead::threadsFor(int cores) { return std::clamp(cores - 2, 1, 4); }
+
+int PartDrawingsAhead::threadOf(int label) const {
+    const int n = static_cast<int>(drawnUpTo_.size()) + 1;
+    const int place = places_ > 1 ? label % places_ : label;
+    return place % n - 1;
+}
+
+void PartDrawingsAhead::run(GatherInput gather, int labels, int thread) {
     // A reader of its own: records come in the job's order, and the machine field coder counts
     // through every one of them.
     PrintRecordReader records(gather);
     PrintRecord record;
+    const auto t = static_cast<size_t>(thread);
     for (int j = 0; j < labels; ++j) {
         if (!records.next(record)) break;
-        if (j % 2 == 0) continue;  // the job's thread draws these
+        if (threadOf(j) != thread) continue;  // the job's thread or another draws these
         {
             std::unique_lock lock(mutex_);
+            // Past the memory bound a thread still draws a label that the job needs before every
+            // waiting one, so the threads never wait for each other's labels to be taken.
             changed_.wait(lock, [&] {
-                return stopping_ || (j <= jobLabel_ + kWindow && (ready_.empty() || waitingBytes_ <= kWaitingBytes));
+                return stopping_ || (j <= jobLabel_ + kWindow &&
+                                     (ready_.empty() || waitingBytes_ <= kWaitingBytes || ready_.begin()->first > j));
             });
             if (stopping_) break;
-            drawnUpTo_ = j - 1;
+            drawnUpTo_[t] = j - 1;
         }
         LabelDrawings drawn;
         bool ok = true;
         size_t bytes = 0;
         try {
-            draw_(record, j, drawn);
+            draw_(record, j, thread, drawn);
             for (const AheadDrawing& d : drawn.drawings) bytes += recordedBytes(d);
         } catch (...) {
-            ok = false;  // the job's thread draws it, and whatever follows, itself
+            ok = false;  // the job's thread draws it, and whatever of this thread's follows, itself
         }
         {
             std::lock_guard lock(mutex_);
@@ -223,14 +248,14 @@ void PartDrawingsAhead::run(GatherInput gather, int labels) {
                 waitingBytes_ += bytes;
                 ready_.emplace(j, std::move(drawn));
             }
-            drawnUpTo_ = ok ? j : labels;
+            drawnUpTo_[t] = ok ? j : labels;
         }
         changed_.notify_all();
         if (!ok) return;
     }
     {
         std::lock_guard lock(mutex_);
-        drawnUpTo_ = labels;
+        drawnUpTo_[t] = labels;
     }
     changed_.notify_all();
 }
@@ -239,8 +264,10 @@ std::optional<LabelDrawings> PartDrawingsAhead::take(int label) {
     std::unique_lock lock(mutex_);
     jobLabel_ = label;
     changed_.notify_all();
-    if (label % 2 == 0) return std::nullopt;
-    changed_.wait(lock, [&] { return ready_.count(label) > 0 || drawnUpTo_ >= label; });
+    const int thread = threadOf(label);
+    if (thread < 0) return std::nullopt;
+    const auto t = static_cast<size_t>(thread);
+    changed_.wait(lock, [&] { return ready_.count(label) > 0 || drawnUpTo_[t] >= label; });
     const auto it = ready_.find(label);
     if (it == ready_.end()) return std::nullopt;
     LabelDrawings drawn = std::move(it->second);

@@ -170,41 +170,54 @@ private:
     std::vector<SurfaceCall> calls_;
 };
 
-/// Draws the part drawings of every second label (1, 3, 5, ...) on a thread of its own while the
-/// job's thread draws the others and everything else: reading CNC programs is most of the time
-/// of a label with drawings. It keeps at most a few labels ahead of the job.
+/// Draws the part drawings of the labels ahead on threads of their own while the job's thread
+/// draws the rest and everything else: reading CNC programs is most of the time of a label with
+/// drawings. The sheet's places are dealt out: with n threads, place p (label j % placesPerSheet)
+/// is the job's when p % (n + 1) is 0, else thread p % (n + 1) - 1 draws it, so each thread meets
+/// the same places again and its recordings of equal parts are put down again there; one place a
+/// sheet deals the labels out the same way. At most placesPerSheet - 1 threads. They keep at most
+/// a few labels ahead of the job.
 class PartDrawingsAhead {
 public:
-    /// Draws one label's drawings (record, label index from 0) into out; runs on the thread.
-    using DrawLabel = std::function<void(const PrintRecord& record, int label, LabelDrawings& out)>;
+    /// Draws one label's drawings (record, label index from 0) into out on thread `thread`
+    /// (from 0), which has its own context; runs on that thread.
+    using DrawLabel = std::function<void(const PrintRecord& record, int label, int thread, LabelDrawings& out)>;
 
-    PartDrawingsAhead(const GatherInput& gather, int labels, DrawLabel draw);
+    PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet, int threads, DrawLabel draw);
     ~PartDrawingsAhead();
     PartDrawingsAhead(const PartDrawingsAhead&) = delete;
     PartDrawingsAhead& operator=(const PartDrawingsAhead&) = delete;
 
-    /// Label j's drawings when this thread draws them (waiting for them), or nothing when the
+    /// Label j's drawings when a thread draws them (waiting for them), or nothing when the
     /// job's thread draws them itself. Labels are taken in order.
     std::optional<LabelDrawings> take(int label);
+    /// The threads drawing ahead.
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+    /// Threads for a machine: one a core beside the job's and the writer's, one at least, four at most.
+    static int threadsFor(int cores);
 
     /// Labels a label with part drawings can be ahead of the job.
     static constexpr int kWindow = 8;
-    /// Memory the drawings waiting for the job's thread may hold before the thread waits too
+    /// Memory the drawings waiting for the job's thread may hold before the threads wait too
     /// (one label may always wait, however large).
     static constexpr size_t kWaitingBytes = size_t{128} << 20;
 
 private:
-    void run(GatherInput gather, int labels);
+    void run(GatherInput gather, int labels, int thread);
+    /// The thread that draws a label, or -1 for the job's.
+    int threadOf(int label) const;
 
     DrawLabel draw_;
+    int places_ = 1;  ///< labels a sheet
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, LabelDrawings> ready_;
-    int jobLabel_ = 0;      ///< the label the job's thread is at
-    int drawnUpTo_ = -1;    ///< labels up to here are drawn, or will never be
-    size_t waitingBytes_ = 0;  ///< what the drawings in ready_ hold
+    int jobLabel_ = 0;          ///< the label the job's thread is at
+    std::vector<int> drawnUpTo_;  ///< per thread: its labels up to here are drawn, or will never be
+    size_t waitingBytes_ = 0;   ///< what the drawings in ready_ hold
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 /// Whether a label has part drawings ("ICN", "IC6" objects).

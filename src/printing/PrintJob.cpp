@@ -1,5 +1,7 @@
 #include "printing/PrintJob.h"
 
+#include <QThread>
+
 #include "barcode/BarcodeDots.h"
 
 #include <cmath>
@@ -247,9 +249,11 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     };
     DrawingContext drawing(surface);  // part drawings
     setHoleSymbols(drawing);
-    // Every second label's part drawings are drawn on a second thread: each its own context,
+    // The part drawings of labels ahead are drawn on threads of their own: each its own context,
     // program files and recording, exactly as this thread would draw them.
-    PartDrawingMemo memo, aheadMemo;  // each thread's recorded drawings
+    const int aheadThreads = in.aheadThreads > 0 ? in.aheadThreads : PartDrawingsAhead::threadsFor(QThread::idealThreadCount());
+    PartDrawingMemo memo;  // each thread's recorded drawings
+    std::vector<PartDrawingMemo> aheadMemos(static_cast<size_t>(aheadThreads));
     const LabelJobContext aheadJob{.table = &table,
                                    .now = in.now,
                                    .settings = settings,
@@ -259,10 +263,12 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    .pictureFolder = in.pictureFolder,
                                    .outputs = outputs,
                                    .spindles = &in.spindles,
-                                   .paperWidth = paper.width(),
-                                   .drawingMemo = &aheadMemo};
+                                   .paperWidth = paper.width()};
+    std::vector<LabelJobContext> aheadJobs(aheadMemos.size(), aheadJob);
+    for (size_t t = 0; t < aheadJobs.size(); ++t) aheadJobs[t].drawingMemo = &aheadMemos[t];
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &aheadJob, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &aheadJobs, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label,
+                                                                                                int thread, LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder recorder;
@@ -271,7 +277,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         out.programs.emplace(in.cncFolder, in.folderListMode, in.outputs.get());
         out.recorder = &recorder;
         QStringList errors;
-        LabelObjectContext context{.job = aheadJob,
+        LabelObjectContext context{.job = aheadJobs[static_cast<size_t>(thread)],
                                    .surface = recorder,
                                    .record = r,
                                    .values = values,
@@ -285,7 +291,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     };
     if (in.drawingsAhead && labels > 1 && compiled.hasPartDrawings) {
         try {
-            ahead = std::make_unique<PartDrawingsAhead>(gather, labels, drawLabelAhead);
+            ahead = std::make_unique<PartDrawingsAhead>(gather, labels, perPage, aheadThreads, drawLabelAhead);
         } catch (const std::system_error&) {
             // No thread to be had: this thread draws them all.
         }
@@ -333,6 +339,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     // The journal's labels of the page being drawn.
     const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
+    std::vector<int> journalledLabels;  // their labels' numbers in the job, from 1
     FieldCuts cuts;  // reported once per field and value at the end
     SmallModules smallModules(settings.printerDpi);
     DotImages dotImages;
@@ -403,6 +410,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 entry.fields = table.fields(record.row);
                 entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
                 journalled.push_back(std::move(entry));
+                journalledLabels.push_back(k + 1);
             }
             ++k;
             if (k == labels || stopping()) break;
@@ -417,11 +425,17 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             surface.printText(pageHeaderText(in.labelName, in.dataName, in.now, p, pages));
         }
         if (surface.errorCode() != kSurfaceOk || stopping()) aborted = true;
-        if (in.journal && !journalled.empty()) in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
+        if (in.journal && !journalled.empty()) {
+            // Each label's barcodes as they read back: the page waits for its last readings.
+            if (verification)
+                for (size_t i = 0; i < journalled.size(); ++i) journalled[i].verify = verification->labelResult(journalledLabels[i]);
+            journalledLabels.clear();
+            in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
+        }
         if (progress.pageFinished) progress.pageFinished(p - 1);
         if (p < pages && !aborted) surface.newPage();
     }
-    ahead.reset();  // its thread is done with aheadMemo
+    ahead.reset();  // its threads are done with aheadMemos
     setsAhead.reset();
     if (!cuts.isEmpty()) result.errors.append(cuts.lines(in.label));
     result.errors.append(smallModules.lines());
@@ -431,7 +445,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         result.barcodesUnread = verification->failed();
         result.unreadLabels = verification->unreadLabels();
     }
-    result.drawingsReused = memo.hits() + aheadMemo.hits();
+    result.drawingsReused = memo.hits();
+    for (const PartDrawingMemo& m : aheadMemos) result.drawingsReused += m.hits();
     if (aborted) {
         surface.abortDoc();
         result.aborted = true;

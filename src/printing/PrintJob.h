@@ -53,6 +53,9 @@ struct PrintJobInput {
     /// the same place is put down from its recording, and 2D sets are encoded ahead of the job on
     /// other threads (off: everything drawn and encoded as it comes).
     bool drawingsAhead = true;
+    /// Threads that draw part drawings ahead; 0: by the machine's cores
+    /// (`PartDrawingsAhead::threadsFor`).
+    int aheadThreads = 0;
     /// The target printer's offset (twips, [PrinterOffsets]): every label moves by it.
     QPoint printerOffset;
     /// The target resolution (dpi, `targetResolution`): barcodes are laid on its dots, checked for

@@ -135,9 +135,10 @@ void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     finalDocument_.reset();
     future_ = QtConcurrent::run(&thread_, std::move(work));
     auto* watcher = new QFutureWatcher<PrintJobResult>(this);
-    connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher] {
+    // wait() may have finished this job already and a next one be running: that one is not ours.
+    connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher, job = job_] {
         watcher->deleteLater();
-        finishJob();
+        if (job == job_) finishJob();
     });
     watcher->setFuture(future_);
 }

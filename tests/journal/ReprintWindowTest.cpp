@@ -142,13 +142,14 @@ TEST(ReprintWindow, FindsDoorLeftAndPrintsItAgainToAPdfFile) {
     EXPECT_EQ(both[0].program, "window");
     EXPECT_EQ(both[0].target, shop.home.file("door.pdf"));
     EXPECT_EQ(both[0].fields, both[1].fields);
-    // A reprint of the reprint still names the first label.
+    // A reprint of the reprint names the label it printed again, as the command line's does.
     EXPECT_EQ(w.searchFor({}, "B600DL"), 2);
     EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kNote), Qt::DisplayRole).toString().contains(QString::number(both[1].id)));
     w.window->selectRows({0});
+    ASSERT_EQ(w.window->hits().entry(0).id, both[0].id);
     w.pdfAnswer = shop.home.file("again.pdf");
     ASSERT_TRUE(w.print(kPdfFilePrinter));
-    EXPECT_EQ(w.journalled(JournalQuery{.key = "B600DL"}).front().reprintOf, both[1].id);
+    EXPECT_EQ(w.journalled(JournalQuery{.key = "B600DL"}).front().reprintOf, both[0].id);
 }
 
 TEST(ReprintWindow, SearchesByTextKeyJobAndDays) {

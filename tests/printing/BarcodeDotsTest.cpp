@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "barcode/BarcodeDots.h"
 #include "barcode/Pdf417.h"
+#include "journal/JournalStore.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/PrintJob.h"
@@ -347,6 +348,40 @@ TEST(BarcodeVerify, PrintVerifyNamesWhatDoesNotReadAndExitsOne) {
         if (c.says) EXPECT_TRUE(run.err.contains(c.says)) << where << run.err.toStdString();
         else EXPECT_FALSE(run.err.contains("read back")) << where << run.err.toStdString();
     }
+}
+
+TEST(BarcodeVerify, TheJournalKeepsEachLabelsReadBack) {
+    // Shaved a dot, a short program's Code 128 of 6 dots a module reads; a long one's of one dot
+    // a module does not (its wider bars lose their dot, its narrowest cannot).
+    SymbolsJob job;
+    test::TempHome& home = job.home;
+    LabelDocument label = job.input.label;
+    label.removeObject("PDF1");
+    label.setObjectW("BAR1", 3000);
+    ASSERT_EQ(writeLabelFile(label, home.file("bar.lbl")), "");
+    const QString longName = "CABINETSIDEPANEL-LEFT-600X720-OAK";
+    home.write("parts.csv", ("P1,LIST\n" + longName + ",LIST\n").toUtf8());
+    home.write("QUORLB.INI", "[PDFPrinting]\nPDFPixShave=1\n");
+    const test::VarnookRun run = test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"), "--data",
+                                                   home.file("parts.csv"), "--pdf", home.file("out.pdf"), "--verify"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Barcode BAR1 on label 2 does not read back at 300 dpi")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("on label 1 ")) << run.err.toStdString();
+    JournalStore store;
+    ASSERT_EQ(store.open(JournalPlace{home.file("journal.sqlite"), {}}), QString());
+    std::vector<JournalEntry> entries;
+    ASSERT_EQ(store.search(JournalQuery{.limit = 0, .oldestFirst = true}, entries), QString());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].verify, "read at 300 dpi");
+    EXPECT_EQ(entries[1].verify, "BAR1 not read at 300 dpi");
+
+    // Without --verify nothing is read, and the journal says nothing of it.
+    ASSERT_EQ(test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"), "--data",
+                                home.file("parts.csv"), "--pdf", home.file("out.pdf")}).exitCode, 0);
+    entries.clear();
+    ASSERT_EQ(store.search(JournalQuery{.limit = 0, .oldestFirst = true}, entries), QString());
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].verify, QString());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "ExactOps.h"
 #include "TestSupport.h"
@@ -21,8 +23,9 @@ struct Run {
     int drawnAhead = 0;
 };
 
-Run run(PrintJobInput in, bool ahead) {
+Run run(PrintJobInput in, bool ahead, int threads = 0) {
     in.drawingsAhead = ahead;
+    in.aheadThreads = threads;
     PageDocument doc;
     const PrintJobResult r = runPrintJob(in, doc);
     return {test::exactOps(doc), r.errors, r.labelsDrawnAhead};
@@ -30,13 +33,17 @@ Run run(PrintJobInput in, bool ahead) {
 
 void expectSameAhead(const PrintJobInput& in) {
     const Run alone = run(in, false);
-    const Run ahead = run(in, true);
     ASSERT_GT(alone.ops.size(), 10);
     EXPECT_EQ(alone.drawnAhead, 0);
-    EXPECT_GT(ahead.drawnAhead, 0);
-    EXPECT_EQ(ahead.errors, alone.errors);
-    ASSERT_EQ(ahead.ops.size(), alone.ops.size());
-    for (qsizetype i = 0; i < alone.ops.size(); ++i) ASSERT_EQ(ahead.ops[i], alone.ops[i]) << "operation " << i;
+    // One thread ahead (labels 1, 3, 5, ...) and three (all but every fourth label).
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const Run ahead = run(in, true, threads);
+        EXPECT_GT(ahead.drawnAhead, 0);
+        EXPECT_EQ(ahead.errors, alone.errors);
+        ASSERT_EQ(ahead.ops.size(), alone.ops.size());
+        for (qsizetype i = 0; i < alone.ops.size(); ++i) ASSERT_EQ(ahead.ops[i], alone.ops[i]) << "operation " << i;
+    }
 }
 
 /// The example shop's drawing labels over its kitchen list, as `varnook print` sets them up.
@@ -129,8 +136,11 @@ TEST(PartDrawingsAhead, ABatchOfEqualPartsIsDrawnOncePerPlace) {
     in.cncFolder = home.path();
     in.folderListMode = true;
     expectSameAhead(in);
-    PageDocument pages;
-    EXPECT_GT(runPrintJob(in, pages).drawingsReused, 20);
+    for (const int threads : {1, 2}) {
+        in.aheadThreads = threads;
+        PageDocument pages;
+        EXPECT_GT(runPrintJob(in, pages).drawingsReused, 20) << threads;
+    }
 
 
     // A file that changed since is another key: its drawing is never put down from the old one.
@@ -188,6 +198,7 @@ TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
         EXPECT_EQ(r.ops.size(), 5 * (1 + (2 + 4 + 1) + (2 + 4)));
     }
     PageDocument pages;
+    in.aheadThreads = 1;  // a thread that meets the program again
     EXPECT_GT(runPrintJob(in, pages).drawingsReused, 0);  // a kept first drawing fits a label
 
     // A kept drawing is put down again only where the label has the figures left for it, and
@@ -241,7 +252,7 @@ TEST(PartDrawingsAhead, KeptAndWaitingDrawingsAreBoundedInMemory) {
     gather.table = table.get();
     std::atomic<int> taken{-1};  // the last label the job's thread took
     std::atomic<int> mostWaiting{0};
-    PartDrawingsAhead ahead(gather, 20, [&](const PrintRecord&, int label, LabelDrawings& out) {
+    PartDrawingsAhead ahead(gather, 20, 1, 1, [&](const PrintRecord&, int label, int, LabelDrawings& out) {
         // Odd labels after the last one taken up to this one (taken lags by one take at most).
         const int waiting = (label + 1) / 2 - (taken.load() + 1) / 2;
         int most = mostWaiting.load();
@@ -254,6 +265,23 @@ TEST(PartDrawingsAhead, KeptAndWaitingDrawingsAreBoundedInMemory) {
         taken = j;
     }
     EXPECT_LE(mostWaiting.load(), 3);
+
+    // Three threads over the memory bound: the one that draws the label the job needs next
+    // always may, so none waits for another's labels to be taken; each draws only its own.
+    std::mutex drawnLock;
+    std::map<int, int> drawnBy;
+    PartDrawingsAhead three(gather, 20, 1, 3, [&](const PrintRecord&, int label, int thread, LabelDrawings& out) {
+        {
+            std::lock_guard lock(drawnLock);
+            drawnBy[label] = thread;
+        }
+        out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
+    });
+    EXPECT_EQ(three.threads(), 3);
+    for (int j = 0; j < 20; ++j) EXPECT_EQ(three.take(j).has_value(), j % 4 != 0) << j;
+    std::lock_guard lock(drawnLock);
+    EXPECT_EQ(drawnBy.size(), 15u);
+    for (const auto& [label, thread] : drawnBy) EXPECT_EQ(thread, label % 4 - 1) << label;
 }
 
 TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -83,6 +85,35 @@ TEST(PrintJobRunner, WholeJobsOneAfterAnotherRunOnOneThreadOfItsOwn) {
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_EQ(threads[0], threads[1]);
     EXPECT_NE(threads[0], QThread::currentThread());
+}
+
+TEST(PrintJobRunner, AJobWaitedForDoesNotEndTheNextOne) {
+    PrintJobRunner runner;
+    ASSERT_TRUE(runner.start(jobInput(10, 4)));
+    runner.wait();
+    // The next job's output waits until the test lets it go on.
+    struct HeldSink : RecordingSink {
+        QSemaphore* go = nullptr;
+        bool begin(QSizeF paper) override {
+            go->tryAcquire(1, 30000);
+            return RecordingSink::begin(paper);
+        }
+    };
+    QSemaphore go;
+    QSignalSpy finished(&runner, &PrintJobRunner::finished);
+    ASSERT_TRUE(runner.startStreaming(jobInput(7, 4), [&go] {
+        auto made = std::make_unique<HeldSink>();
+        made->go = &go;
+        return made;
+    }));
+    QCoreApplication::processEvents();  // the waited-for job's own end comes in now
+    EXPECT_TRUE(runner.running());
+    EXPECT_EQ(finished.size(), 0);
+    go.release();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(runner.result().labels, 7);
+    EXPECT_EQ(runner.result().pagesPut, 2);
 }
 
 }  // namespace

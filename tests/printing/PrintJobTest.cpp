@@ -199,40 +199,17 @@ TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
     EXPECT_EQ(c.errors, QStringList({"Row 1 (Part 1): quantity 5000 is more than 999; 999 labels printed"}));
 }
 
-TEST(Reprint, RecordedLabelsPrintOnceEachFromTheLabelAsItWas) {
-    PrintJobInput base = jobInput(1, 4);
-    base.preferences.header = true;
-    LabelDocument label = jobLabel(4);
-    label.setObjectAttrib("Lab", "QtyFld= 3");  // each record is one recorded label already
-    ReprintLabels labels;
-    labels.labelContent = labelFileBytes(label);
-    labels.labelPath = "/shop/labels/SHELF.LBL";
-    labels.dataName = "PARTS.CSV";
-    labels.fieldNames = {"Part", "Program", "Qty"};
-    labels.records = {{"Part 7", "PRG7", "3"}, {"Part 9", "PRG9", "2", "extra"}};
-    PrintJobInput in = base;
-    ASSERT_EQ(makeReprintInput(in, labels), "");
-    EXPECT_EQ(in.labelName, "SHELF.LBL");
-    EXPECT_EQ(in.pictureFolder, "/shop/labels/");
-    EXPECT_EQ(in.table->fieldCount(), 4);
-    PageDocument doc;
-    const PrintJobResult r = runPrintJob(in, doc);
-    EXPECT_EQ(r.labels, 2);
-    EXPECT_EQ(texts(doc.page(0)).filter(QRegularExpression("^Part \\d$")), QStringList({"Part 7", "Part 9"}));
-
-    // Alone: a page the label's size, the label at its corner, no header.
+TEST(Reprint, ALabelAlonePrintsOnAPageOfItsOwnSize) {
+    PrintJobInput in = jobInput(2, 4);
+    in.preferences.header = true;
+    in.printerOffset = QPoint(300, 200);
     printLabelsAlone(in);
     PageDocument alone;
     EXPECT_EQ(runPrintJob(in, alone).pages, 2);
-    EXPECT_EQ(alone.paperSize(), QSizeF(label.pageWidth(), label.pageHeight()));
-    EXPECT_EQ(std::get<TextOp>(alone.page(0).ops[0]).position(), QPointF(100, 100));
+    EXPECT_EQ(alone.paperSize(), QSizeF(in.label.pageWidth(), in.label.pageHeight()));
+    EXPECT_EQ(std::get<TextOp>(alone.page(0).ops[0]).position(), QPointF(100, 100));  // the label at the corner
+    EXPECT_TRUE(texts(alone.page(1)).contains("Part 2"));
     EXPECT_FALSE(texts(alone.page(0)).join("|").contains("Page 1")) << texts(alone.page(0)).join("|").toStdString();
-
-    // Content that is no label is named and changes nothing.
-    labels.labelContent = "{ not json";
-    PrintJobInput kept = base;
-    EXPECT_TRUE(makeReprintInput(kept, labels).contains("SHELF.LBL"));
-    EXPECT_EQ(kept.labelName, base.labelName);
 }
 
 TEST(PrintJob, AbortStopsBetweenLabels) {

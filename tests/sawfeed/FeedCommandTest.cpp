@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
 
 namespace varnook {
 namespace {
@@ -29,9 +31,9 @@ public:
     explicit SerialPair(const QString& dir) : a_(dir + "ttyA"), b_(dir + "ttyB") { start(); }
     ~SerialPair() { stop(); }
     void start() {
-        // -v: socat tells every transfer on its standard error, so delivered() can wait for it.
-        socat_.setReadChannel(QProcess::StandardError);
-        socat_.start("socat", {"-v", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_});
+        // -d -d -d: socat logs each transfer once it has written it, so delivered() can wait for it.
+        socat_.start("socat", {"-d", "-d", "-d", "-lf", logDir_.filePath("socat.log"), "pty,raw,echo=0,link=" + a_,
+                               "pty,raw,echo=0,link=" + b_});
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 10000 && !(QFileInfo::exists(a_) && QFileInfo::exists(b_))) QThread::msleep(20);
@@ -53,21 +55,21 @@ public:
         }
         sent_ += done;
     }
-    /// Waits until socat has passed every byte sent on to the feed's end of the line.
+    /// Waits until socat has written every byte sent to the feed's end of the line, where the
+    /// feed reads them even when it is stopping.
     bool delivered(int ms = 10000) {
-        static const QRegularExpression transfer(QStringLiteral("length=(\\d+) from="));
+        static const QRegularExpression transfer(QStringLiteral(" transferred (\\d+) bytes from "));
         QElapsedTimer t;
         t.start();
-        while (passed_ < sent_ && t.elapsed() < ms) {
-            socat_.waitForReadyRead(50);
-            log_ += socat_.readAllStandardError();
-            // Only whole header lines count; the data dump between them is skipped.
-            const qsizetype end = log_.lastIndexOf('\n');
-            if (end < 0) continue;
-            for (const auto& m : transfer.globalMatch(QString::fromLatin1(log_.left(end)))) passed_ += m.captured(1).toLongLong();
-            log_.remove(0, end + 1);
+        for (;;) {
+            QFile log(logDir_.filePath("socat.log"));
+            qint64 passed = 0;
+            if (log.open(QIODevice::ReadOnly))
+                for (const auto& m : transfer.globalMatch(QString::fromLatin1(log.readAll()))) passed += m.captured(1).toLongLong();
+            if (passed >= sent_) return true;
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(10);
         }
-        return passed_ >= sent_;
     }
     const QString& deviceA() const { return a_; }
 
@@ -75,8 +77,8 @@ private:
     QString a_, b_;
     QProcess socat_;
     int fd_ = -1;
-    qint64 sent_ = 0, passed_ = 0;
-    QByteArray log_;
+    QTemporaryDir logDir_;
+    qint64 sent_ = 0;
 };
 
 /// A program home with the example label and the feed keys.
@@ -291,6 +293,32 @@ TEST(FeedCommand, RecordsPrintTheirQuantityOfLabels) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0001", "Q0001", "Q0002", "Q0003"}));
     EXPECT_TRUE(feed.err().contains("Row 1 (Q0003): quantity \"x\" is not a number of labels; 1 label printed"))
         << feed.err().toStdString();
+}
+
+TEST(FeedCommand, VerifyReadsEveryBarcodeBack) {
+    // The cabinet label with a Code 128 of the program, shaved until it does not read.
+    FeedHome h("", 1);
+    LabelFileResult label = readLabelFile(h.label());
+    ASSERT_TRUE(label.ok());
+    label.document.addObject({"BAR1", kKindPicture, 2900, 100, 3000, 400, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    ASSERT_EQ(writeLabelFile(label.document, h.home.file("bar.lbl")), "");
+    const QString watched = h.home.file("in/saw.txt");
+    QDir().mkpath(h.home.file("in"));
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                                   "\n[PDFPrinting]\nPDFPixShave=3\n");
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify);
+        QStringList args{"--home", h.home.path(), "--label", h.home.file("bar.lbl"), "--pdf-dir", h.out};
+        if (verify) args.append("--verify");
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+        h.home.write("in/saw.txt", record(1) + "\r\n");
+        ASSERT_TRUE(feed.waitFor(": 1 label")) << feed.err().toStdString();  // a page of one label
+        EXPECT_EQ(feed.stop(), 0);
+        // A PDF file's resolution: 300 dpi.
+        EXPECT_EQ(feed.err().contains("Barcode BAR1 on label 1 does not read back at 300 dpi: \"%11PRG0001\""), verify)
+            << feed.err().toStdString();
+    }
 }
 
 TEST(FeedCommand, TheLastLabelInARelativeFolderIsTakenFromTheHome) {

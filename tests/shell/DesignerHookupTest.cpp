@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <QPrintDialog>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
@@ -252,6 +256,30 @@ TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
     EXPECT_EQ(other->view()->recordCount(), 0);
     EXPECT_EQ(other->view()->recordRow(), -1);
     EXPECT_FALSE(other->findChild<QWidget*>("RecordSelector")->isVisible());
+}
+
+TEST(DesignerHookup, PrintGoesToTheQueueAsOurPdf) {
+    // The designer's own print: a Qt print dialog chooses the queue, our PDF writer prints.
+    WithDesigner w;
+    w.openPath = w.home.file("labels/DOOR.LBL");
+    w.designer->triggerTool("ID_Open");
+    ASSERT_EQ(w.designer->openWindowCount(), 1);
+    test::clearCupsOutput();
+    QString dialog;
+    QTimer::singleShot(0, [&] {
+        auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(print, nullptr);
+        dialog = print->metaObject()->className();
+        print->printer()->setPrinterName("Labels");
+        print->accept();
+    });
+    w.designer->triggerTool("ID_Print");
+    EXPECT_EQ(dialog, "QPrintDialog");
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    ASSERT_TRUE(test::waitForCupsOutput());
+    const QString info = QString::fromUtf8(test::runProgram("pdfinfo", {test::cupsOutput()}));
+    EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Tallimo"))) << info.toStdString();
+    EXPECT_FALSE(test::pdfText(test::cupsOutput()).trimmed().isEmpty());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "journal/ui/ReprintWindow.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +24,7 @@
 #include "journal/PrintJournal.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "printing/PrintJobRunner.h"
+#include "journal/Reprint.h"
 #include "printing/Reprint.h"
 #include "printing/printer/PrinterOutput.h"
 #include "surface/OutputFile.h"
@@ -262,28 +262,6 @@ void ReprintWindow::selectRows(const QList<int>& rows) {
         selection->setCurrentIndex(model_->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
 
-QString ReprintWindow::labelContentOf(qint64 labelFile, QByteArray& content) {
-    if (const auto it = contents_.constFind(labelFile); it != contents_.constEnd()) {
-        content = *it;
-        return {};
-    }
-    if (const QString error = openStore(); !error.isEmpty()) return error;
-    if (const QString error = store_.labelContent(labelFile, content); !error.isEmpty()) return error;
-    contents_.insert(labelFile, content);
-    return {};
-}
-
-QString ReprintWindow::jobInputFor(const std::vector<const JournalEntry*>& entries, const PrintJobInput& base, PrintJobInput& input) {
-    ReprintLabels labels;
-    if (const QString error = labelContentOf(entries.front()->labelFile, labels.labelContent); !error.isEmpty()) return error;
-    labels.labelPath = entries.front()->labelPath;
-    labels.dataName = entries.front()->dataName;
-    labels.fieldNames = entries.front()->fieldNames;
-    for (const JournalEntry* e : entries) labels.records.push_back(e->fields);
-    input = base;
-    return makeReprintInput(input, labels);
-}
-
 void ReprintWindow::showCurrent() {
     const QModelIndex current = table_->selectionModel()->currentIndex();
     if (!current.isValid()) return;
@@ -318,12 +296,15 @@ void ReprintWindow::showPreview() {
         previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase ? setup_.jobBase(printerList_->currentText()) : PrintJobInput());
         previewBase_->table.reset();  // the journal's records take its place; the window keeps no copy of the list
     }
-    PrintJobInput input;
-    if (const QString error = jobInputFor({&model_->entry(current.row())}, *previewBase_, input); !error.isEmpty()) {
-        previewProblem_ = error;
+    ReprintSet set;
+    set.error = openStore();
+    if (set.error.isEmpty()) set = reprintJobs(store_, {model_->entry(current.row())});
+    if (!set.error.isEmpty() || set.jobs.empty()) {
+        previewProblem_ = set.error;
         preview_->setText(tr("No preview"));
         return;
     }
+    PrintJobInput input = reprintInput(set.jobs.front(), *previewBase_);
     printLabelsAlone(input);
     input.drawingsAhead = false;
     auto page = std::make_unique<PageDocument>();
@@ -368,43 +349,39 @@ bool ReprintWindow::printSelected() {
         setStatus(tr("Select the labels to print again."));
         return false;
     }
-    // In the order they first printed; one job per label file content.
+    // In the order they first printed; one job per label content and field set.
     std::sort(chosen.begin(), chosen.end(), [](const JournalEntry* a, const JournalEntry* b) { return a->id < b->id; });
-    std::vector<std::vector<const JournalEntry*>> groups;
-    std::map<qint64, size_t> groupOf;
-    for (const JournalEntry* e : chosen) {
-        const auto [it, added] = groupOf.emplace(e->labelFile, groups.size());
-        if (added) groups.emplace_back();
-        groups[it->second].push_back(e);
-    }
+    std::vector<JournalEntry> entries;
+    for (const JournalEntry* e : chosen) entries.push_back(*e);
     PrintTarget target{printerList_->currentText(), {}};
     if (target.printer.isEmpty()) {
         setStatus(tr("Choose a printer."));
         return false;
     }
-    if (target.isPdfFile() && groups.size() > 1) {
+    if (const QString error = openStore(); !error.isEmpty()) {
+        showMessage(tr("Reprint Labels"), error, {});
+        return false;
+    }
+    const ReprintSet set = reprintJobs(store_, entries);
+    if (!set.error.isEmpty() || set.jobs.empty()) {
+        showMessage(tr("Reprint Labels"), set.error.isEmpty() ? tr("Nothing could be printed.") : set.error, {});
+        return false;
+    }
+    if (target.isPdfFile() && set.jobs.size() > 1) {
         showMessage(tr("Reprint Labels"),
                     tr("The selected labels were printed with %1 different label layouts; a PDF file holds labels of one. "
-                       "Select labels of one layout, or print on a printer.").arg(groups.size()), {});
+                       "Select labels of one layout, or print on a printer.").arg(set.jobs.size()), {});
         return false;
     }
     const PrintJobInput base = setup_.jobBase ? setup_.jobBase(target.printer) : PrintJobInput();
     std::deque<Job> jobs;
-    QStringList problems;
-    for (const auto& group : groups) {
+    for (const ReprintJob& reprint : set.jobs) {
         Job job;
-        job.target = target;
-        if (const QString error = jobInputFor(group, base, job.input); !error.isEmpty()) {
-            problems.append(error);
-            continue;
-        }
-        job.labels = static_cast<int>(group.size());
-        std::vector<qint64> originals;
-        for (const JournalEntry* e : group) originals.push_back(e->reprintOf > 0 ? e->reprintOf : e->id);
-        job.input.drawingsAhead = true;
+        job.input = reprintInput(reprint, base);
+        job.labels = static_cast<int>(reprint.originals.size());
         if (target.isPdfFile()) {
             const QString folder = setup_.pdfFolder.isEmpty() ? QDir::homePath() : setup_.pdfFolder;
-            const QString name = QFileInfo(group.front()->labelPath).completeBaseName();
+            const QString name = QFileInfo(reprint.labelPath).completeBaseName();
             const QString suggested = QDir(folder).filePath((name.isEmpty() ? QStringLiteral("labels") : name) + QStringLiteral(" reprint.pdf"));
             target.pdfPath = setup_.choosePdfFile ? setup_.choosePdfFile(suggested) : QString();
             if (target.pdfPath.isEmpty()) return false;
@@ -413,20 +390,16 @@ bool ReprintWindow::printSelected() {
                     showMessage(tr("Reprint Labels"), refusal, {});
                     return false;
                 }
-            job.target = target;
             job.input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
         }
+        job.target = target;
         if (setup_.journal)
             job.input.journal = setup_.journal->beginJob(job.input, QStringLiteral("window"), job.target.name(),
-                                                         group.front()->labelPath, std::move(originals));
+                                                         reprint.labelPath, reprint.originals);
         jobs.push_back(std::move(job));
     }
-    if (jobs.empty()) {
-        showMessage(tr("Reprint Labels"), tr("Nothing could be printed."), problems);
-        return false;
-    }
     pending_ = std::move(jobs);
-    failures_ = problems;
+    failures_.clear();
     jobErrors_.clear();
     labelsDone_ = 0;
     running_ = target;

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <QDialog>
-#include <QHash>
 
 #include "journal/JournalStore.h"
 #include "printing/PrintJob.h"
@@ -86,8 +85,6 @@ private:
         int labels = 0;
     };
     QString openStore();
-    QString labelContentOf(qint64 labelFile, QByteArray& content);
-    QString jobInputFor(const std::vector<const JournalEntry*>& entries, const PrintJobInput& base, PrintJobInput& input);
     void showCurrent();
     void showPreview();
     void drawPreview();
@@ -99,7 +96,6 @@ private:
     JournalStore store_;
     JournalHitsModel* model_;
     PrintJobRunner* runner_;
-    QHash<qint64, QByteArray> contents_;  // label contents by id, read once
     std::deque<Job> pending_;
     PrintTarget running_;
     int labelsDone_ = 0;
