@@ -41,12 +41,29 @@ qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 
 }  // namespace
 
+namespace {
+
+// A password in the connection string: "password=..." (also in a URI's query) or a URI's "user:secret@".
+const QRegularExpression& passwordKeyword() {
+    static const QRegularExpression re(QStringLiteral(R"((password\s*=\s*)('[^']*'|[^\s&]+))"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& passwordInUri() {
+    static const QRegularExpression re(QStringLiteral(R"(^(\s*postgres(?:ql)?://[^:@/?]*:)([^@/?]*)@)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+bool JournalPlace::holdsPassword() const {
+    return postgres() && (connection.contains(passwordKeyword()) || connection.contains(passwordInUri()));
+}
+
 QString JournalPlace::name() const {
     if (!postgres()) return sqlitePath;
     QString shown = connection;
-    static const QRegularExpression password(QStringLiteral(R"((password\s*=\s*)('[^']*'|\S+))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    shown.replace(password, QStringLiteral("\\1***"));
+    shown.replace(passwordKeyword(), QStringLiteral("\\1***"));
+    shown.replace(passwordInUri(), QStringLiteral("\\1***@"));
     return QStringLiteral("PostgreSQL \"%1\"").arg(shown);
 }
 
@@ -109,6 +126,10 @@ QString JournalStore::connect() {
         return fail(QStringLiteral("Qt's %1 driver is not installed (Debian: %2)")
                         .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
     if (!place.postgres() && QFileInfo(place.sqlitePath).isDir()) return fail(QStringLiteral("is a folder, not a journal file"));
+    // A password kept in the settings file is readable by everyone who can read that file.
+    if (place.holdsPassword())
+        return fail(QStringLiteral("Database= in the settings file holds a password, which is not used: put it in "
+                                   "~/.pgpass or PGPASSWORD and take it out of Database="));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
         if (place.postgres()) {
