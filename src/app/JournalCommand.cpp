@@ -11,6 +11,7 @@
 #include "journal/PrintJournal.h"
 #include "journal/Reprint.h"
 #include "printing/PrintTarget.h"
+#include "printing/TargetResolution.h"
 #include "printing/printer/PrinterOutput.h"
 #include "shell/AppState.h"
 #include "surface/OutputFile.h"
@@ -241,6 +242,7 @@ int runReprintCommand(const QStringList& arguments) {
     for (const ReprintJob& job : set.jobs) {
         PrintJobInput input = reprintInput(job, app.printJobInput());
         input.printerOffset = app.settings().printerOffset(target.printer);
+        input.printerDpi = targetResolution(target, input.preferences.pdfDpi);  // barcodes for the dots they print on
         if (target.isPdfFile()) {
             if (QString refusal = outputConflict(target.pdfPath, {app.settings().file().path(), place.sqlitePath}, {input.cncFolder});
                 !refusal.isEmpty()) {

@@ -202,7 +202,11 @@ bool PrintJournal::flush(int timeoutMs) {
     std::unique_lock lock(mutex_);
     const quint64 target = nextTicket_ - 1;
     const quint64 attempts = attempts_;
-    if (writtenTicket_ >= target) return items_.empty();
+    if (writtenTicket_ >= target) {
+        // Nothing to try; but all may just have been written and "written again" not yet told.
+        written_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !telling_; });
+        return items_.empty();
+    }
     retryNow_ = true;
     wake_.notify_all();
     // Written, or the try failed; either way once what it tells has been told.

@@ -53,8 +53,8 @@ public:
     /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
     /// (...); N labels kept ...") and once when it works again.
     void setFaultHandler(std::function<void(const QString& line)> handler);
-    /// Tries again now and waits up to timeoutMs until every kept row is written; true when none
-    /// is left.
+    /// Tries again now and waits up to timeoutMs until every kept row is written, and what the
+    /// journal tells of it has been told; true when none is left.
     bool flush(int timeoutMs = 10000);
     /// Labels waiting to be written.
     int keptLabels() const;

@@ -40,8 +40,10 @@ QThreadPool& readerPool() {
     return *pool;
 }
 
-/// Readings waiting at most: beyond, the job waits for the oldest.
+/// Readings waiting at most, and the most their rasters may hold: beyond, the job waits for the
+/// oldest (a symbol at 2400 dpi is megabytes).
 constexpr size_t kMostPending = 32;
+constexpr qint64 kMostPendingBytes = 64LL << 20;
 
 }  // namespace
 
@@ -50,6 +52,7 @@ struct BarcodeVerification::Reading {
     QString object, shown;
     QByteArray key;
     std::shared_future<bool> read;
+    qint64 bytes = 0;  ///< of the raster it reads, while it waits
 };
 
 BarcodeVerification::BarcodeVerification(double dpi) : dpi_(dpi) {}
@@ -89,6 +92,8 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
         if (!reading->read.valid()) {
             // A quiet zone of ten modules: what a linear symbol needs, more than a 2D one does.
             QImage raster = printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10);
+            reading->bytes = raster.sizeInBytes();
+            pendingBytes_ += reading->bytes;
             auto task = std::make_shared<std::packaged_task<bool()>>(
                 [raster = std::move(raster), designerNumber, carried = symbol.data] {
                     const std::optional<QByteArray> read = readBack(raster, designerNumber);
@@ -100,7 +105,7 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
     }
     reading->key = std::move(key);
     pending_.push_back(std::move(reading));
-    if (pending_.size() > kMostPending) settle(false);
+    if (pending_.size() > kMostPending || pendingBytes_ > kMostPendingBytes) settle(false);
 }
 
 void BarcodeVerification::settle(bool all, int throughLabel) {
@@ -110,9 +115,10 @@ void BarcodeVerification::settle(bool all, int throughLabel) {
         // Waits for the oldest when there are too many or its label is asked for, else takes
         // only what is ready.
         if (!all && r.label > throughLabel && pending_.size() - done <= kMostPending / 2 &&
-            r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            pendingBytes_ <= kMostPendingBytes / 2 && r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             break;
         const bool ok = r.read.get();
+        pendingBytes_ -= r.bytes;
         if (known_.size() >= 4096) known_.clear();
         known_.insert(r.key, ok);
         if (ok) continue;

@@ -74,6 +74,7 @@ private:
     QSet<QString> uncheckedObjects_;
     QHash<QByteArray, bool> known_;  ///< symbols already read: equal symbols read alike
     std::vector<std::unique_ptr<Reading>> pending_;  ///< in the order drawn
+    qint64 pendingBytes_ = 0;                         ///< their rasters
     /// Per label not yet asked for by labelResult: symbols read, and the objects that did not read.
     QHash<int, int> readOn_;
     QHash<int, QStringList> unreadOn_;

@@ -170,8 +170,9 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
     page.endDoc();
     if (const QStringList lines = small.lines(); !lines.isEmpty()) out.smallModules = lines.front();
     const Page& drawn = page.page(0);
-    // Printing names what it could not draw: the designer shows a stand-in with that line.
-    if (!errors.isEmpty() || (drawn.ops.empty() && needsRecord(code))) {
+    // Printing names what it could not draw: the designer shows a stand-in with that line. What
+    // prints nothing for this row without a word (a program without cups) shows nothing, as printed.
+    if (!errors.isEmpty()) {
         out.note = errors.join(QLatin1Char('\n'));
         return out;
     }

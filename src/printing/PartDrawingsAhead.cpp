@@ -183,7 +183,7 @@ PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, int 
                                      DrawLabel draw)
     : draw_(std::move(draw)),
       places_(std::max(1, placesPerSheet)),
-      drawnUpTo_(static_cast<size_t>(std::clamp(threads, 1, places_ > 1 ? places_ - 1 : threads)), -1) {
+      drawnUpTo_(static_cast<size_t>(std::max(1, places_ > 1 ? std::min(threads, places_ - 1) : threads)), -1) {
     try {
         for (int t = 0; t < static_cast<int>(drawnUpTo_.size()); ++t)
             threads_.emplace_back([this, gather, labels, t] { run(gather, labels, t); });

@@ -108,9 +108,8 @@ TEST(CommandLine, AFailedWriteIsExitTwoAndKeepsTheOldFile) {
     EXPECT_EQ(h.read("png/page-0001.png"), "old");
     // Nothing is left behind but the files that were there.
     EXPECT_EQ(QDir(h.file("png")).entryList(QDir::Files | QDir::Hidden), QStringList{"page-0001.png"});
+    // Not even the print journal: a failed output printed nothing.
     QStringList left = QDir(h.path()).entryList(QDir::Files | QDir::Hidden);
-    // The print journal is the home's own file, written or not as the job got on.
-    left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("journal.sqlite")); });
     left.sort();
     EXPECT_EQ(left, QStringList({"QUORLB.INI", "label.lbl", "old.pdf", "parts.csv"}));
 }
@@ -152,9 +151,6 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        // The print journal is the home's own log: SQLite folds its write-ahead file into it when
-        // a later run opens it, whatever that run prints.
-        if (it.fileName().startsWith(QLatin1String("journal.sqlite"))) continue;
         QFile f(path);
         files[path] = it.fileInfo().isSymLink() ? it.fileInfo().symLinkTarget().toUtf8()
                                                 : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));

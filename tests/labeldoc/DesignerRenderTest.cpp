@@ -38,14 +38,15 @@ void copyTree(const QString& from, const QString& to) {
     }
 }
 
+/// The kitchen list, each part with a ninth field naming its picture for "Picture from data".
 PartTable kitchenTable() {
     QFile file(test::examplesDir() + "parts/kitchen.csv");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<QStringList> rows;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.trimmed().isEmpty()) rows.push_back(QString::fromUtf8(line.trimmed()).split(QLatin1Char(',')));
+        if (!line.trimmed().isEmpty()) rows.push_back(QString::fromUtf8(line.trimmed()).split(QLatin1Char(',')) << "part.png");
     PartTable table;
-    table.fill(rows, 8);
+    table.fill(rows, 9);
     return table;
 }
 
@@ -73,11 +74,16 @@ struct EveryKind {
             p.fillRect(10, 10, 40, 40, QColor(30, 110, 180));
         }
         EXPECT_TRUE(logo.save(shop.file("labels/logo.png")));
+        QImage partPicture(40, 80, QImage::Format_RGB32);
+        partPicture.fill(QColor(200, 60, 40));
+        QDir().mkpath(shop.file("pictures"));
+        EXPECT_TRUE(partPicture.save(shop.file("pictures/part.png")));
         const LabelFileResult base = readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL");
         EXPECT_TRUE(base.ok());
         doc = base.document;
         for (const LabelObject& o : base.document.objects())
             if (o.kind != kKindAttributes) doc.removeObject(o.name);
+        doc.setObjectAttrib("Lab", "Fld9=Picture;KFd20= 9;");  // the ninth field names a picture
         const ToolbarStyle style;
         ToolInput text;
         text.text = QStringLiteral("Kitchen 1042");
@@ -101,6 +107,9 @@ struct EveryKind {
         ToolInput picture;
         picture.imagePath = QStringLiteral("logo.png");  // beside the label
         place(doc, createFromTool(doc, "ID_Image", {}, picture, style), 3200, 60, 400, 400);
+        ToolInput fromData;
+        fromData.folder = shop.file("pictures/");
+        place(doc, createFromTool(doc, "ID_Bitmap", {}, fromData, style), 3450, 480, 200, 260);
         place(doc, createLabelObject(doc, "BAR", 0, 0, {}, "Tpe=11109;Itm=000;Lim=01;Cap=PROGRAMNAME", style),
               60, 900, 2400, 400);
         place(doc, createLabelObject(doc, "PDF", 0, 0, {}, "Tpe=90108;Itm=032;Lim=01;Cap=0;SeqNum=1", style),
@@ -134,10 +143,11 @@ struct EveryKind {
 
 TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
     EveryKind label;
-    const int row = 0;  // the first part: Door left, B600DL, with its hinge cups
     label.input->printerDpi = 600;  // a printer that scans the 2D barcode's modules; barcodes lie on its dots
+    // The first part (Door left, B600DL, with its hinge cups) and the third (Side left, B600SL).
+    for (const int row : {0, 2}) {
     for (const double zoom : {60.0, 100.0, 150.0}) {
-        SCOPED_TRACE(zoom);
+        SCOPED_TRACE(QString("row %1, zoom %2").arg(row + 1).arg(zoom).toStdString());
         LabelView view;
         view.resize(1003, 401);  // centred: the label could lie half a pixel off
         view.setPictureFolder(label.shop.file("labels/"));
@@ -201,6 +211,20 @@ TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
             }
         EXPECT_GT(inked, size.width() * size.height() / 20);  // the objects really printed
         EXPECT_EQ(differing, 0) << "first at " << first.toStdString();
+        // Each object printed something in its box: a kind that drew nothing in both would match.
+        for (const LabelObject& o : label.doc.objects()) {
+            // A group's members print through it; the shop has no machine table, so no zone letters.
+            if (o.kind == kKindAttributes || o.y < -99 || o.name.startsWith("FLD")) continue;
+            // The third part's program has no hinge cups: its table prints nothing, and shows nothing.
+            if (o.name.startsWith("CUP") && row == 2) continue;
+            const QRect box = QRectF(origin + QPointF(o.x, o.y) / twipsPerPixel,
+                                     QSizeF(o.width, o.height) / twipsPerPixel).toAlignedRect().adjusted(-1, -1, 1, 1);
+            int ink = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) ink += printed.pixel(x, y) != qRgb(255, 255, 255);
+            EXPECT_GT(ink, 0) << o.name.toStdString() << " printed nothing";
+        }
+    }
     }
 }
 
@@ -252,7 +276,7 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
     for (const LabelObject& o : label.doc.objects()) {
         const ObjectDrawing drawn = names.draw(label.doc, o, label.shop.file("labels/"));
         const QString code = o.name.left(3);
-        const bool fromData = code == "BAR" || code == "PDF" || code == "ICN" || code == "CUP";
+        const bool fromData = code == "BAR" || code == "PDF" || code == "ICN" || code == "CUP" || code == "GPH";
         const bool offLabel = o.y < -99 && code != "GEO";  // a group's members print through their group
         EXPECT_EQ(drawn.page == nullptr || drawn.page->ops.empty(), fromData || offLabel || o.kind == kKindAttributes)
             << o.name.toStdString();

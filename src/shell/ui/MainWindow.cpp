@@ -46,6 +46,7 @@
 #include "printing/PrintJobRunner.h"
 #include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
+#include "printing/TargetResolution.h"
 #include "surface/OutputFile.h"
 #include "printing/ui/TableFitQuestion.h"
 #include "printing/ui/PreviewWindow.h"
@@ -1071,6 +1072,7 @@ void MainWindow::openReprintWindow() {
         setup.jobBase = [this](const QString& printer) {
             PrintJobInput input = app_.printJobInput();
             input.printerOffset = app_.settings().printerOffset(printer);
+            input.printerDpi = targetResolution(PrintTarget{printer, {}}, input.preferences.pdfDpi);
             return input;
         };
         setup.choosePdfFile = [this](const QString& suggested) {
