@@ -108,6 +108,10 @@ void JournalStore::close() {
 }
 
 QString JournalStore::fail(const QString& what) const {
+    // SQLite gives its -wal and -shm files the journal's permissions: mending the journal alone is not enough.
+    if (!place_.postgres() && what.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
+        return QStringLiteral("Print journal %1: %2; it and its -wal and -shm files beside it must be writable")
+            .arg(place_.name(), what);
     return QStringLiteral("Print journal %1: %2").arg(place_.name(), what);
 }
 
