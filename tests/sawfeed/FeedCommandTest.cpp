@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "labeldoc/LabelFile.h"
 
 namespace varnook {
 namespace {
@@ -292,6 +293,32 @@ TEST(FeedCommand, RecordsPrintTheirQuantityOfLabels) {
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0001", "Q0001", "Q0002", "Q0003"}));
     EXPECT_TRUE(feed.err().contains("Row 1 (Q0003): quantity \"x\" is not a number of labels; 1 label printed"))
         << feed.err().toStdString();
+}
+
+TEST(FeedCommand, VerifyReadsEveryBarcodeBack) {
+    // The cabinet label with a Code 128 of the program, shaved until it does not read.
+    FeedHome h("", 1);
+    LabelFileResult label = readLabelFile(h.label());
+    ASSERT_TRUE(label.ok());
+    label.document.addObject({"BAR1", kKindPicture, 2900, 100, 3000, 400, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    ASSERT_EQ(writeLabelFile(label.document, h.home.file("bar.lbl")), "");
+    const QString watched = h.home.file("in/saw.txt");
+    QDir().mkpath(h.home.file("in"));
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                                   "\n[PDFPrinting]\nPDFPixShave=3\n");
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify);
+        QStringList args{"--home", h.home.path(), "--label", h.home.file("bar.lbl"), "--pdf-dir", h.out};
+        if (verify) args.append("--verify");
+        Feed feed(args);
+        ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
+        h.home.write("in/saw.txt", record(1) + "\r\n");
+        ASSERT_TRUE(feed.waitFor(": 1 label")) << feed.err().toStdString();  // a page of one label
+        EXPECT_EQ(feed.stop(), 0);
+        // A PDF file's resolution: 300 dpi.
+        EXPECT_EQ(feed.err().contains("Barcode BAR1 on label 1 does not read back at 300 dpi: \"%11PRG0001\""), verify)
+            << feed.err().toStdString();
+    }
 }
 
 TEST(FeedCommand, TheLastLabelInARelativeFolderIsTakenFromTheHome) {
