@@ -74,11 +74,14 @@ QStringList journalFields(const QString& text) {
     return text.split(kFieldSeparator);
 }
 
-QString journalTextQuery(const QString& text) {
+namespace {
+
+/// The words of a search text: its runs of letters and digits.
+QStringList textWords(const QString& text) {
     QStringList words;
     QString word;
     const auto endWord = [&] {
-        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+        if (!word.isEmpty()) words.append(word);
         word.clear();
     };
     for (QChar c : text) {
@@ -86,6 +89,14 @@ QString journalTextQuery(const QString& text) {
         else endWord();
     }
     endWord();
+    return words;
+}
+
+}  // namespace
+
+QString journalTextQuery(const QString& text) {
+    QStringList words = textWords(text);
+    for (QString& word : words) word = QLatin1Char('"') + word + QStringLiteral("\"*");
     return words.join(QLatin1Char(' '));
 }
 
@@ -338,6 +349,13 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
             where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ?)");
             values << words;
         }
+        // PostgreSQL has no word index here: each word must start a word, as the SQLite one finds them.
+        // A word holds letters and digits only, so it is no pattern syntax.
+        if (pg)
+            for (const QString& word : textWords(query.text)) {
+                where << QStringLiteral("l.fields ~* ?");
+                values << QStringLiteral("(^|[^[:alnum:]])") + word;
+            }
         where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
         values << likeAnywhere(query.text);
     }

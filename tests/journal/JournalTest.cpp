@@ -137,6 +137,8 @@ void expectSearches(const JournalPlace& place) {
         {"\"A\"", {"Panel \"A\" top"}},
         {"\"", {"Panel \"A\" top"}},
         {"dra", {"Drawer front"}},
+        {"oor", {}},  // a word is found from its start only
+        {"eft", {}},
         {"cote", {}},  // the text itself must be there: accents count
         {"Côté", {"Côté gauche"}},
         {"' OR '1'='1", {}},
