@@ -146,10 +146,20 @@ void expectSearches(const JournalPlace& place) {
         {"door*", {}},
         {"NEAR(door left)", {}},
     };
-    for (const Case& c : cases) {
-        QStringList found;
-        for (const JournalEntry& e : find(place, JournalQuery{.text = c.text})) found.append(e.fields.value(0));
-        EXPECT_EQ(found, c.found) << c.text.toStdString();
+    // Found alike before and after the word index took the labels in.
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            JournalStore store;
+            ASSERT_EQ(store.open(place), QString());
+            int n = 0;
+            ASSERT_EQ(store.indexText(1000, &n), QString());
+            EXPECT_EQ(n, place.postgres() ? 0 : static_cast<int>(parts.size()));
+        }
+        for (const Case& c : cases) {
+            QStringList found;
+            for (const JournalEntry& e : find(place, JournalQuery{.text = c.text})) found.append(e.fields.value(0));
+            EXPECT_EQ(found, c.found) << c.text.toStdString() << (indexed ? " (indexed)" : "");
+        }
     }
     // Keys are bound too, and match whatever their letter case.
     EXPECT_EQ(find(place, JournalQuery{.key = QStringLiteral("k2")}).size(), 1u);
@@ -368,6 +378,9 @@ TEST(Journal, OldLabelsArePruned) {
             page.labels.push_back(label);
             ASSERT_EQ(store.writePage(page), QString());
         }
+        int indexed = 0;
+        ASSERT_EQ(store.indexText(100, &indexed), QString());  // their words go with them
+        ASSERT_EQ(indexed, 3);
     }
     {
         PrintJournal journal(place, 365);
