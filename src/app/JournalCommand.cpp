@@ -92,7 +92,7 @@ const CommandTable& journalCommandTable() {
         {
             {"home", "DIR", "The program home: the folder of QUORLB.INI."},
             {"since", "DATE", "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
-            {"search", "TEXT", "Only labels whose record holds this text (from the start of a word, any case)."},
+            {"search", "TEXT", "Only labels whose record holds this text (whole words, the last one also cut short; any case)."},
             {"key", "KEY", "Only labels of this index key."},
             {"csv", nullptr, "A header line, then one CSV line per label printed."},
         }};

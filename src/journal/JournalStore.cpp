@@ -434,9 +434,26 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         if (!pg && !words.isEmpty()) {
             // The word index finds the candidates; LIKE keeps those holding the text itself.
             // One set of ids, so that each half is read through its index (an OR read every row).
+            // The rows the index has not taken in yet are held to the same word rule by patterns.
+            QString unindexed;
+            QVariantList patterns;
+            const QStringList textWordList = textWords(query.text);
+            for (qsizetype k = 0; k < textWordList.size(); ++k) {
+                const QString w = textWordList[k].toLower();
+                const bool whole = k + 1 < textWordList.size();
+                const QStringList forms = whole ? QStringList{w, w + "[^a-z0-9]*", "*[^a-z0-9]" + w, "*[^a-z0-9]" + w + "[^a-z0-9]*"}
+                                                : QStringList{w + "*", "*[^a-z0-9]" + w + "*"};
+                QStringList any;
+                for (const QString& form : forms) {
+                    any << QStringLiteral("lower(fields) GLOB ?");
+                    patterns << form;
+                }
+                unindexed += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            }
             where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
-                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed'))");
-            values << words;
+                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed')%1)")
+                         .arg(unindexed);
+            values << words << patterns;
         }
         // PostgreSQL has no word index here: the words are matched as the SQLite one matches them,
         // whole but the last, which starts a word. A word holds letters and digits only: no pattern syntax.

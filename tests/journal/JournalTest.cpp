@@ -139,6 +139,8 @@ void expectSearches(const JournalPlace& place) {
         {"dra", {"Drawer front"}},
         {"oor", {}},  // a word is found from its start only
         {"eft", {}},
+        {"door le", {"Door left"}},  // whole words but the last
+        {"doo left", {}},
         {"cote", {}},  // the text itself must be there: accents count
         {"Côté", {"Côté gauche"}},
         {"' OR '1'='1", {}},
