@@ -92,7 +92,7 @@ const CommandTable& journalCommandTable() {
         {
             {"home", "DIR", "The program home: the folder of QUORLB.INI."},
             {"since", "DATE", "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
-            {"search", "TEXT", "Only labels whose record holds this text (from the start of a word, any case)."},
+            {"search", "TEXT", "Only labels whose record holds this text (whole words, the last one also cut short; any case)."},
             {"key", "KEY", "Only labels of this index key."},
             {"csv", nullptr, "A header line, then one CSV line per label printed."},
         }};
@@ -132,6 +132,7 @@ int runJournalCommand(const QStringList& arguments) {
         say(QStringLiteral("varnook journal: ") + error);
         return 2;
     }
+    if (!query.text.isEmpty()) store.catchUpText();
     if (csv) out(kCsvColumns.join(QLatin1Char(',')));
     const QString error = store.search(query, [csv](const JournalEntry& e) {
         out(csv ? entryCsv(e) : entryLine(e));
@@ -148,12 +149,13 @@ int runJournalCommand(const QStringList& arguments) {
 const CommandTable& reprintCommandTable() {
     static const CommandTable table{
         "reprint",
-        "[--home DIR] (--id N | --job N | --key KEY) [--printer NAME | --pdf OUT.pdf]",
+        "[--home DIR] (--id N | --job N | --key KEY) [--cnc-folder DIR] [--printer NAME | --pdf OUT.pdf]",
         {
             {"home", "DIR", "The program home: the folder of QUORLB.INI."},
             {"id", "N", "The label of this journal id (the first column of varnook journal)."},
             {"job", "N", "Every label of this job."},
             {"key", "KEY", "The last label printed of this index key."},
+            {"cnc-folder", "DIR", "The CNC program folder the part drawings are read from (default: the home's)."},
             {"printer", "NAME", "Print on this printer (default: the printer the label went to)."},
             {"pdf", "OUT.pdf", "Write a PDF."},
         }};
@@ -193,6 +195,8 @@ int runReprintCommand(const QStringList& arguments) {
     app.setPrinterListProvider(&installedPrinterNames);
     QObject::connect(&app, &AppState::message, [](const UserMessage& m) { say(m.text.simplified()); });
     app.loadSettings();
+    // Part drawings are read from the programs as they are now: the journal keeps no CNC program.
+    if (parser.isSet(QStringLiteral("cnc-folder"))) app.chooseCncFolder(parser.value(QStringLiteral("cnc-folder")));
     const JournalPlace place = homePlace(home);
     if (!place.postgres() && !QFileInfo::exists(place.sqlitePath)) {
         say(QStringLiteral("varnook reprint: %1 does not exist: nothing was printed in this home yet").arg(place.sqlitePath));

@@ -16,6 +16,8 @@ namespace varnook {
 namespace {
 
 constexpr QChar kFieldSeparator(0x1F);
+/// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are written.
+constexpr int kSchemaVersion = 2;
 
 std::atomic<int> connectionCount{0};
 
@@ -41,12 +43,29 @@ qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 
 }  // namespace
 
+namespace {
+
+// A password in the connection string: "password=..." (also in a URI's query) or a URI's "user:secret@".
+const QRegularExpression& passwordKeyword() {
+    static const QRegularExpression re(QStringLiteral(R"((password\s*=\s*)('[^']*'|[^\s&]+))"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& passwordInUri() {
+    static const QRegularExpression re(QStringLiteral(R"(^(\s*postgres(?:ql)?://[^:@/?]*:)([^@/?]*)@)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+bool JournalPlace::holdsPassword() const {
+    return postgres() && (connection.contains(passwordKeyword()) || connection.contains(passwordInUri()));
+}
+
 QString JournalPlace::name() const {
     if (!postgres()) return sqlitePath;
     QString shown = connection;
-    static const QRegularExpression password(QStringLiteral(R"((password\s*=\s*)('[^']*'|\S+))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    shown.replace(password, QStringLiteral("\\1***"));
+    shown.replace(passwordKeyword(), QStringLiteral("\\1***"));
+    shown.replace(passwordInUri(), QStringLiteral("\\1***@"));
     return QStringLiteral("PostgreSQL \"%1\"").arg(shown);
 }
 
@@ -57,11 +76,14 @@ QStringList journalFields(const QString& text) {
     return text.split(kFieldSeparator);
 }
 
-QString journalTextQuery(const QString& text) {
+namespace {
+
+/// The words of a search text: its runs of letters and digits.
+QStringList textWords(const QString& text) {
     QStringList words;
     QString word;
     const auto endWord = [&] {
-        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+        if (!word.isEmpty()) words.append(word);
         word.clear();
     };
     for (QChar c : text) {
@@ -69,6 +91,17 @@ QString journalTextQuery(const QString& text) {
         else endWord();
     }
     endWord();
+    return words;
+}
+
+}  // namespace
+
+QString journalTextQuery(const QString& text) {
+    QStringList words = textWords(text);
+    for (QString& word : words) word = QLatin1Char('"') + word + QLatin1Char('"');
+    // The last word may be cut short (typed so far); a prefix of a word every label has ("Cabinet"*)
+    // reads the whole index, so the words before it are whole.
+    if (!words.isEmpty()) words.last() += QLatin1Char('*');
     return words.join(QLatin1Char(' '));
 }
 
@@ -82,6 +115,7 @@ bool JournalStore::isOpen() const {
 }
 
 void JournalStore::close() {
+    insertLabel_.reset();
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -91,6 +125,10 @@ void JournalStore::close() {
 }
 
 QString JournalStore::fail(const QString& what) const {
+    // SQLite gives its -wal and -shm files the journal's permissions: mending the journal alone is not enough.
+    if (!place_.postgres() && what.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
+        return QStringLiteral("Print journal %1: %2; it and its -wal and -shm files beside it must be writable")
+            .arg(place_.name(), what);
     return QStringLiteral("Print journal %1: %2").arg(place_.name(), what);
 }
 
@@ -109,6 +147,10 @@ QString JournalStore::connect() {
         return fail(QStringLiteral("Qt's %1 driver is not installed (Debian: %2)")
                         .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
     if (!place.postgres() && QFileInfo(place.sqlitePath).isDir()) return fail(QStringLiteral("is a folder, not a journal file"));
+    // A password kept in the settings file is readable by everyone who can read that file.
+    if (place.holdsPassword())
+        return fail(QStringLiteral("Database= in the settings file holds a password, which is not used: put it in "
+                                   "~/.pgpass or PGPASSWORD and take it out of Database="));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
         if (place.postgres()) {
@@ -156,15 +198,23 @@ QString JournalStore::makeSchema() {
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
     } else {
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
-                   // Words of the fields, for search; kept by triggers, the text itself stays in labels.
+                   // Words of the fields, for search. Rows are indexed after they are written, in
+                   // the background (indexText): indexing as they are written took four fifths of
+                   // a row's time. text_indexed is the last row indexed; a search reads the rows
+                   // after it directly.
                    << QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS labels_text USING fts5(fields, content='labels', "
-                                     "content_rowid='id', tokenize='unicode61 remove_diacritics 2')")
-                   << QStringLiteral("CREATE TRIGGER IF NOT EXISTS labels_text_add AFTER INSERT ON labels BEGIN "
-                                     "INSERT INTO labels_text(rowid, fields) VALUES (new.id, new.fields); END")
-                   << QStringLiteral("CREATE TRIGGER IF NOT EXISTS labels_text_remove AFTER DELETE ON labels BEGIN "
+                                     "content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail=none)")
+                   << QStringLiteral("CREATE TABLE IF NOT EXISTS journal_state (name TEXT PRIMARY KEY, value INTEGER)")
+                   << QStringLiteral("INSERT OR IGNORE INTO journal_state VALUES ('text_indexed', 0)")
+                   << QStringLiteral("DROP TRIGGER IF EXISTS labels_text_remove")
+                   << QStringLiteral("CREATE TRIGGER labels_text_remove AFTER DELETE ON labels "
+                                     "WHEN old.id <= (SELECT value FROM journal_state WHERE name = 'text_indexed') BEGIN "
                                      "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END");
     }
     QSqlQuery q(db);
+    // A journal made by this version is used as it is: opening it to read writes nothing.
+    if (!pg && q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == kSchemaVersion) return {};
+    q.finish();
     if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     // Two stations starting at once must not both create the tables.
     if (pg && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346101)"))) {
@@ -176,6 +226,13 @@ QString JournalStore::makeSchema() {
     // NOT EXISTS takes locks that deadlock with that station's inserts.
     if (pg && q.exec(QStringLiteral("SELECT to_regclass('labels_key') IS NOT NULL")) && q.next() && q.value(0).toBool())
         statements.clear();
+    if (!pg && q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'labels_text_add'")) && q.next()) {
+        q.finish();
+        // A journal that indexed its rows as they were written: every row is indexed.
+        statements << QStringLiteral("DROP TRIGGER labels_text_add")
+                   << QStringLiteral("UPDATE journal_state SET value = (SELECT COALESCE(MAX(id), 0) FROM labels) WHERE name = 'text_indexed'");
+    }
+    q.finish();
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
             const QString why = sqlError(q.lastError());
@@ -183,71 +240,137 @@ QString JournalStore::makeSchema() {
             return fail(QStringLiteral("cannot be used (%1)").arg(why));
         }
     }
+    if (!pg && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+        const QString why = sqlError(q.lastError());
+        db.rollback();
+        return fail(QStringLiteral("cannot be used (%1)").arg(why));
+    }
     if (!db.commit()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     return {};
 }
 
 QString JournalStore::writePage(JournalPage& page) {
+    std::vector<JournalPage*> one{&page};
+    return writePages(one);
+}
+
+QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     QSqlQuery q(db);
-    const auto failed = [&](const QSqlQuery& query) {
+    const auto failed = [&](QSqlQuery& query) {
         const QString why = sqlError(query.lastError());
+        query.finish();
         db.rollback();
         return fail(QStringLiteral("cannot be written (%1)").arg(why));
     };
-    qint64 jobId = *page.jobId;
-    if (jobId == 0) {
-        const JournalJobInfo& job = *page.job;
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(job.labelContent, QCryptographicHash::Sha256).toHex());
-        q.prepare(QStringLiteral("INSERT INTO label_files (digest, content) VALUES (?, ?) ON CONFLICT (digest) DO NOTHING"));
-        q.addBindValue(digest);
-        q.addBindValue(job.labelContent);
-        if (!q.exec()) return failed(q);
-        q.prepare(QStringLiteral("SELECT id FROM label_files WHERE digest = ?"));
-        q.addBindValue(digest);
-        if (!q.exec() || !q.next()) return failed(q);
-        const qint64 labelFile = q.value(0).toLongLong();
-        // "printing" until the job's end says how it went: a job cut short by a kill keeps it.
-        q.prepare(QStringLiteral("INSERT INTO jobs (started, login, station, program, target, label_path, label_file, data_name, "
-                                 "field_names, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'printing') RETURNING id"));
-        q.addBindValue(msOf(job.started));
-        q.addBindValue(job.login);
-        q.addBindValue(job.station);
-        q.addBindValue(job.program);
-        q.addBindValue(job.target);
-        q.addBindValue(job.labelPath);
-        q.addBindValue(labelFile);
-        q.addBindValue(job.dataName);
-        q.addBindValue(journalFieldText(job.fieldNames));
-        if (!q.exec() || !q.next()) return failed(q);
-        jobId = q.value(0).toLongLong();
+    if (!insertLabel_) {
+        insertLabel_ = std::make_unique<QSqlQuery>(db);
+        insertLabel_->prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
-    q.prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const qint64 printed = msOf(page.printed);
-    const std::vector<qint64>& originals = page.job->originals;
-    for (const JournalLabel& label : page.labels) {
-        q.bindValue(0, jobId);
-        q.bindValue(1, printed);
-        q.bindValue(2, label.page + 1);
-        q.bindValue(3, label.place + 1);
-        q.bindValue(4, label.copies);
-        q.bindValue(5, label.key);
-        q.bindValue(6, journalFieldText(label.fields));
-        const size_t row = static_cast<size_t>(label.row);
-        q.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
-        q.bindValue(8, label.verify);
-        if (!q.exec()) return failed(q);
+    QSqlQuery& insert = *insertLabel_;
+    // Job rows made in this transaction: their ids are the jobs' only once it is committed.
+    std::vector<std::pair<qint64*, qint64>> made;
+    for (JournalPage* page : pages) {
+        qint64 jobId = *page->jobId;
+        for (const auto& [of, id] : made)
+            if (of == page->jobId) jobId = id;
+        if (jobId == 0) {
+            const JournalJobInfo& job = *page->job;
+            const QString digest = QString::fromLatin1(QCryptographicHash::hash(job.labelContent, QCryptographicHash::Sha256).toHex());
+            q.prepare(QStringLiteral("INSERT INTO label_files (digest, content) VALUES (?, ?) ON CONFLICT (digest) DO NOTHING"));
+            q.addBindValue(digest);
+            q.addBindValue(job.labelContent);
+            if (!q.exec()) return failed(q);
+            q.prepare(QStringLiteral("SELECT id FROM label_files WHERE digest = ?"));
+            q.addBindValue(digest);
+            if (!q.exec() || !q.next()) return failed(q);
+            const qint64 labelFile = q.value(0).toLongLong();
+            // "printing" until the job's end says how it went: a job cut short by a kill keeps it.
+            q.prepare(QStringLiteral("INSERT INTO jobs (started, login, station, program, target, label_path, label_file, data_name, "
+                                     "field_names, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'printing') RETURNING id"));
+            q.addBindValue(msOf(job.started));
+            q.addBindValue(job.login);
+            q.addBindValue(job.station);
+            q.addBindValue(job.program);
+            q.addBindValue(job.target);
+            q.addBindValue(job.labelPath);
+            q.addBindValue(labelFile);
+            q.addBindValue(job.dataName);
+            q.addBindValue(journalFieldText(job.fieldNames));
+            if (!q.exec() || !q.next()) return failed(q);
+            jobId = q.value(0).toLongLong();
+            q.finish();  // RETURNING runs until it is reset
+            made.emplace_back(page->jobId, jobId);
+        }
+        const qint64 printed = msOf(page->printed);
+        const std::vector<qint64>& originals = page->job->originals;
+        for (const JournalLabel& label : page->labels) {
+            insert.bindValue(0, jobId);
+            insert.bindValue(1, printed);
+            insert.bindValue(2, label.page + 1);
+            insert.bindValue(3, label.place + 1);
+            insert.bindValue(4, label.copies);
+            insert.bindValue(5, label.key);
+            insert.bindValue(6, journalFieldText(label.fields));
+            const size_t row = static_cast<size_t>(label.row);
+            insert.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
+            insert.bindValue(8, label.verify);
+            if (!insert.exec()) return failed(insert);
+        }
+        insert.finish();  // kept prepared, but done: the commit needs no statement running
     }
     if (!db.commit()) {
         const QString why = sqlError(db.lastError());
         db.rollback();
         return fail(QStringLiteral("cannot be written (%1)").arg(why));
     }
-    *page.jobId = jobId;
+    for (const auto& [of, id] : made) *of = id;
     return {};
+}
+
+QString JournalStore::indexText(int batch, int* indexed) {
+    if (indexed) *indexed = 0;
+    if (place_.postgres()) return {};
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    QSqlQuery q(db);
+    const auto failed = [&] {
+        const QString why = sqlError(q.lastError());
+        q.finish();
+        db.rollback();
+        return fail(QStringLiteral("cannot be indexed (%1)").arg(why));
+    };
+    if (!q.exec(QStringLiteral("SELECT value FROM journal_state WHERE name = 'text_indexed'")) || !q.next()) return failed();
+    const qint64 from = q.value(0).toLongLong();
+    q.finish();
+    q.prepare(QStringLiteral("SELECT MAX(id), COUNT(*) FROM (SELECT id FROM labels WHERE id > ? ORDER BY id LIMIT ?)"));
+    q.addBindValue(from);
+    q.addBindValue(batch);
+    if (!q.exec() || !q.next()) return failed();
+    const qint64 to = q.value(0).toLongLong();
+    const int n = q.value(1).toInt();
+    q.finish();
+    if (n > 0) {
+        q.prepare(QStringLiteral("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels WHERE id > ? AND id <= ?"));
+        q.addBindValue(from);
+        q.addBindValue(to);
+        if (!q.exec()) return failed();
+        q.prepare(QStringLiteral("UPDATE journal_state SET value = ? WHERE name = 'text_indexed'"));
+        q.addBindValue(to);
+        if (!q.exec()) return failed();
+    }
+    if (!db.commit()) return fail(QStringLiteral("cannot be indexed (%1)").arg(sqlError(db.lastError())));
+    if (indexed) *indexed = n;
+    return {};
+}
+
+void JournalStore::catchUpText() {
+    for (int n = 1; n > 0;)
+        if (!indexText(20000, &n).isEmpty()) return;
 }
 
 QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) {
@@ -310,8 +433,37 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         const QString words = journalTextQuery(query.text);
         if (!pg && !words.isEmpty()) {
             // The word index finds the candidates; LIKE keeps those holding the text itself.
-            where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ?)");
-            values << words;
+            // One set of ids, so that each half is read through its index (an OR read every row).
+            // The rows the index has not taken in yet are held to the same word rule by patterns.
+            QString unindexed;
+            QVariantList patterns;
+            const QStringList textWordList = textWords(query.text);
+            for (qsizetype k = 0; k < textWordList.size(); ++k) {
+                const QString w = textWordList[k].toLower();
+                const bool whole = k + 1 < textWordList.size();
+                const QStringList forms = whole ? QStringList{w, w + "[^a-z0-9]*", "*[^a-z0-9]" + w, "*[^a-z0-9]" + w + "[^a-z0-9]*"}
+                                                : QStringList{w + "*", "*[^a-z0-9]" + w + "*"};
+                QStringList any;
+                for (const QString& form : forms) {
+                    any << QStringLiteral("lower(fields) GLOB ?");
+                    patterns << form;
+                }
+                unindexed += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            }
+            where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
+                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed')%1)")
+                         .arg(unindexed);
+            values << words << patterns;
+        }
+        // PostgreSQL has no word index here: the words are matched as the SQLite one matches them,
+        // whole but the last, which starts a word. A word holds letters and digits only: no pattern syntax.
+        if (pg) {
+            const QStringList words = textWords(query.text);
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                where << QStringLiteral("l.fields ~* ?");
+                values << QStringLiteral("(^|[^[:alnum:]])") + words[k] +
+                              (k + 1 < words.size() ? QStringLiteral("([^[:alnum:]]|$)") : QString());
+            }
         }
         where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
         values << likeAnywhere(query.text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include "printing/JobJournal.h"
+
+class QSqlQuery;
 
 namespace varnook {
 
@@ -20,6 +23,8 @@ struct JournalPlace {
     bool postgres() const { return !connection.isEmpty(); }
     /// For messages: the file, or the connection without any password in it.
     QString name() const;
+    /// The connection string holds a password (refused: it belongs in ~/.pgpass or PGPASSWORD).
+    bool holdsPassword() const;
 };
 
 /// What a job row holds: who printed, where it went, and the label it printed.
@@ -57,7 +62,7 @@ struct JournalQuery {
     qint64 id = 0;
     qint64 job = 0;
     QString key{};          ///< the index key, letter case ignored
-    QString text{};         ///< a text in any field of the record (from the start of a word), case ignored
+    QString text{};         ///< a text in any field of the record, case ignored: whole words, the last one from its start
     QDateTime from{}, to{}; ///< printed at or after from, before to (either may be invalid)
     int limit = 1000;       ///< the newest ones; 0 for every one
     bool oldestFirst = false;  ///< in the order printed (else newest first)
@@ -88,8 +93,16 @@ public:
 
     /// Writes one page's labels (and the job's row and label content the first time).
     QString writePage(JournalPage& page);
+    /// Writes pages in one transaction: all of them or none.
+    QString writePages(const std::vector<JournalPage*>& pages);
     /// Sets the job's end: the pages that went out and why it failed (empty: complete).
     QString endJob(qint64 jobId, int pagesOut, const QString& status);
+    /// Adds up to batch labels written since the last call to the word index of the text search
+    /// (SQLite); indexed tells how many. A search finds labels not indexed yet all the same.
+    QString indexText(int batch, int* indexed);
+    /// Indexes every label not in the word index yet (a journal written by commands only, which
+    /// end before it is idle). Quietly does nothing when another program holds the journal.
+    void catchUpText();
     /// Removes labels printed before cutoff, at most batch of them; removed tells how many.
     QString prune(const QDateTime& cutoff, int batch, int* removed);
 
@@ -106,14 +119,15 @@ private:
 
     JournalPlace place_;
     QString connectionName_;
+    std::unique_ptr<QSqlQuery> insertLabel_;  // prepared once per connection
 };
 
 /// The journal's own text of a record's fields (unit separators between them) and back.
 QString journalFieldText(const QStringList& fields);
 QStringList journalFields(const QString& text);
 
-/// The full-text query for a search text: each word as a quoted prefix, so nothing the user
-/// typed is read as query syntax; empty when the text has no word.
+/// The full-text query for a search text: each word quoted, so nothing the user typed is read as
+/// query syntax, the last one as a prefix; empty when the text has no word.
 QString journalTextQuery(const QString& text);
 
 }  // namespace varnook

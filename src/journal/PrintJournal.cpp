@@ -15,8 +15,15 @@ namespace varnook {
 
 namespace {
 
-/// Labels of a job that wait for its end before they are written, at most.
-constexpr size_t kHandedLabels = 5000;
+/// Labels of a job that wait for its end before they are written, at most: a short job that
+/// fails leaves nothing, a long one is written while it goes on.
+constexpr size_t kHandedLabels = 500;
+/// Quiet time after the last write before the word index catches up.
+constexpr int kIdleMs = 500;
+/// Labels added to the word index in one transaction.
+constexpr int kIndexBatch = 2000;
+/// Labels written in one transaction at most, when pages queued up.
+constexpr int kBatchLabels = 2000;
 /// The longest the end of a job waits for its labels to be written.
 constexpr int kEndWaitMs = 2000;
 /// Labels pruned in one transaction, so the writer is never held long.
@@ -155,6 +162,38 @@ std::shared_ptr<JobJournal> PrintJournal::beginJob(JournalJobInfo info) {
 
 std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, const QString& program, const QString& target,
                                                    const QString& labelPath, std::vector<qint64> originals) {
+    return beginJob(jobInfo(input, program, target, labelPath, std::move(originals)));
+}
+
+void DrawnPages::pageDrawn(int page, std::vector<JournalLabel> labels) {
+    for (JournalLabel& l : labels) l.fields.clear();  // the table has them
+    std::lock_guard lock(mutex_);
+    pages_[page] = std::move(labels);
+}
+
+std::vector<JournalLabel> DrawnPages::page(int page) const {
+    std::lock_guard lock(mutex_);
+    const auto it = pages_.find(page);
+    return it == pages_.end() ? std::vector<JournalLabel>() : it->second;
+}
+
+void PrintJournal::recordPrinted(JournalJobInfo info, const DrawnPages& drawn, const PartTable& table, int firstPage,
+                                 int lastPage, const QString& error) {
+    const std::shared_ptr<JobJournal> job = beginJob(std::move(info));
+    int pages = 0;
+    for (int p = firstPage; p <= lastPage; ++p) {
+        std::vector<JournalLabel> labels = drawn.page(p);
+        if (labels.empty()) continue;
+        for (JournalLabel& l : labels) l.fields = table.fields(l.row);
+        job->pageDrawn(p, std::move(labels));
+        job->pageOut(p);
+        ++pages;
+    }
+    job->jobEnded(pages, error);
+}
+
+JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& program, const QString& target,
+                                     const QString& labelPath, std::vector<qint64> originals) {
     JournalJobInfo info;
     info.program = program;
     info.target = target;
@@ -164,7 +203,7 @@ std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, c
     if (input.table)
         for (int k = 1; k <= input.table->fieldCount(); ++k) info.fieldNames.append(input.table->fieldName(k));
     info.originals = std::move(originals);
-    return beginJob(std::move(info));
+    return info;
 }
 
 void PrintJournal::setFaultHandler(std::function<void(const QString&)> handler) {
@@ -249,19 +288,24 @@ void PrintJournal::tell(const QString& line) {
     else std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-bool PrintJournal::writeItem(JournalStore& store, Item& item, QString& error) {
-    if (item.end) {
+bool PrintJournal::writeItems(JournalStore& store, std::vector<Item>& items, QString& error) {
+    if (items.size() == 1 && items.front().end) {
+        const Item& item = items.front();
         if (item.job->id == 0) return true;  // nothing of it went out
         error = store.endJob(item.job->id, item.pagesOut, item.status);
         return error.isEmpty();
     }
-    JournalPage page;
-    page.jobId = &item.job->id;
-    page.job = &item.job->info;
-    page.labels = std::move(item.labels);
-    page.printed = item.printed;
-    error = store.writePage(page);
-    item.labels = std::move(page.labels);
+    std::vector<JournalPage> pages(items.size());
+    std::vector<JournalPage*> pointers;
+    for (size_t i = 0; i < items.size(); ++i) {
+        pages[i].jobId = &items[i].job->id;
+        pages[i].job = &items[i].job->info;
+        pages[i].labels = std::move(items[i].labels);
+        pages[i].printed = items[i].printed;
+        pointers.push_back(&pages[i]);
+    }
+    error = store.writePages(pointers);
+    for (size_t i = 0; i < items.size(); ++i) items[i].labels = std::move(pages[i].labels);
     return error.isEmpty();
 }
 
@@ -289,19 +333,25 @@ void PrintJournal::run() {
             failed = !error.isEmpty();
         }
         while (!failed && !items_.empty()) {
-            Item item = std::move(items_.front());
-            items_.pop_front();
-            const int n = static_cast<int>(item.labels.size());
+            // Pages that queued up while the writer was busy go in one transaction (a page is
+            // never half written either way), so a writer behind catches up.
+            std::vector<Item> batch;
+            int n = 0;
+            do {
+                n += static_cast<int>(items_.front().labels.size());
+                batch.push_back(std::move(items_.front()));
+                items_.pop_front();
+            } while (!batch.back().end && !items_.empty() && !items_.front().end && n < kBatchLabels);
             lock.unlock();
-            const bool ok = writeItem(store, item, error);
+            const bool ok = writeItems(store, batch, error);
             lock.lock();
             if (!ok) {
-                items_.push_front(std::move(item));
+                for (auto it = batch.rbegin(); it != batch.rend(); ++it) items_.push_front(std::move(*it));
                 failed = true;
                 break;
             }
             keptLabels_ -= n;
-            writtenTicket_ = item.ticket;
+            writtenTicket_ = batch.back().ticket;
             written_.notify_all();
         }
         if (failed) {
@@ -348,6 +398,17 @@ void PrintJournal::run() {
             }
         }
         pruneNow_ = false;
+        // The text search's word index catches up once the journal is idle for a moment, so
+        // that it never competes with a job that is printing.
+        if (!stopping_ && items_.empty())
+            wake_.wait_for(lock, std::chrono::milliseconds(kIdleMs), [&] { return !items_.empty() || stopping_; });
+        int indexed = kIndexBatch;
+        while (indexed == kIndexBatch && items_.empty() && !stopping_) {
+            lock.unlock();
+            const QString indexError = store.indexText(kIndexBatch, &indexed);
+            lock.lock();
+            if (!indexError.isEmpty()) break;
+        }
         if (last) break;
     }
     const int left = keptLabels_;

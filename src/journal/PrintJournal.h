@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,16 @@ public:
     std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program, const QString& target,
                                          const QString& labelPath = {}, std::vector<qint64> originals = {});
 
+    /// What beginJob(input, ...) records of the job: the label's content, the data source, the
+    /// table's field names, where it went.
+    static JournalJobInfo jobInfo(const PrintJobInput& input, const QString& program, const QString& target,
+                                  const QString& labelPath = {}, std::vector<qint64> originals = {});
+
+    /// Records pages of a job that was drawn before (a preview's, kept by DrawnPages) as they go
+    /// out now to info's target: each page's labels, with the fields of the rows of table.
+    void recordPrinted(JournalJobInfo info, const class DrawnPages& drawn, const PartTable& table, int firstPage,
+                       int lastPage, const QString& error);
+
     /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
     /// (...); N labels kept ...") and once when it works again.
     void setFaultHandler(std::function<void(const QString& line)> handler);
@@ -82,7 +93,7 @@ private:
     /// Waits until the ticket is written, the journal fails or timeoutMs pass.
     void waitWritten(quint64 ticket, int timeoutMs);
     void run();
-    bool writeItem(JournalStore& store, Item& item, QString& error);
+    bool writeItems(JournalStore& store, std::vector<Item>& items, QString& error);
     void tell(const QString& line);
 
     JournalPlace place_;
@@ -102,6 +113,21 @@ private:
     QString fault_;
     std::function<void(const QString&)> faultHandler_;
     std::thread thread_;
+};
+
+/// A job drawn to be looked at first (the print preview): it keeps which rows each page shows, so
+/// that the pages printed from it later are recorded (PrintJournal::recordPrinted).
+class DrawnPages : public JobJournal {
+public:
+    void pageDrawn(int page, std::vector<JournalLabel> labels) override;
+    void pageOut(int) override {}
+    void jobEnded(int, const QString&) override {}
+    /// The labels of a page, without their fields.
+    std::vector<JournalLabel> page(int page) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<int, std::vector<JournalLabel>> pages_;
 };
 
 /// The journal of a program home, as its settings file places it.

@@ -226,20 +226,27 @@ CreateResult createLabelObject(LabelDocument& doc, const QString& code, int x, i
 QPoint nextFreePlace(const LabelDocument& doc, QSize size) {
     const QRect label(0, 0, doc.pageWidth(), doc.pageHeight());
     const int w = std::max(1, size.width()), h = std::max(1, size.height());
-    std::vector<QRect> taken;
+    struct Taken {
+        QRect box;
+        const LabelObject* hollow;  ///< a frame, circle or oval: only its outline takes room
+    };
+    std::vector<Taken> taken;
     QRect lowest;
     for (const LabelObject& o : doc.objects()) {
         if (o.kind == kKindAttributes) continue;
         // Lines have no width or height, yet take their place.
         const QRect box(o.x, o.y, std::max(1, o.width), std::max(1, o.height));
         if (!box.intersects(label)) continue;  // parked off the label
-        taken.push_back(box);
+        const bool hollow = o.kind == kKindRectangle || o.kind == kKindCircle || o.kind == kKindOval;
+        taken.push_back({box, hollow ? &o : nullptr});
         if (lowest.isNull() || box.y() + box.height() > lowest.y() + lowest.height()) lowest = box;
     }
     const auto fits = [&](int x, int y) {
         const QRect box(x, y, w, h);
         if (!label.contains(box)) return false;
-        return std::none_of(taken.begin(), taken.end(), [&box](const QRect& t) { return t.intersects(box); });
+        return std::none_of(taken.begin(), taken.end(), [&box](const Taken& t) {
+            return t.hollow ? objectMeets(*t.hollow, box) : t.box.intersects(box);
+        });
     };
     if (lowest.isNull()) return {0, 0};
     const int below = lowest.y() + lowest.height();

@@ -124,8 +124,9 @@ CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::opti
                             const TextMeasure& measure = measureTextTwips);
 
 /// The label's next free place for a box of a size: below the lowest object on the label (at that
-/// object's left), else the first place, row by row, where the box overlaps no object; always
-/// inside the label. The top left corner when the box fits nowhere.
+/// object's left), else the first place, row by row, where the box overlaps no object (the inside
+/// of a frame, circle or oval is free, as they print hollow); always inside the label. The top
+/// left corner when the box fits nowhere.
 QPoint nextFreePlace(const LabelDocument& doc, QSize size);
 
 /// Adds the object of a tool (as createFromTool does, sized as it would be at the top left

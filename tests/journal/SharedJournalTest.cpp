@@ -104,8 +104,15 @@ bool serverScript(const QString& command, const QString& dir) {
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
+/// A server of the test's own, stopped however the test ends.
+struct OwnServer {
     QTemporaryDir dir;
+    ~OwnServer() { serverScript("stop", dir.path()); }
+};
+
+TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
+    OwnServer server;
+    const QTemporaryDir& dir = server.dir;
     ASSERT_TRUE(serverScript("start", dir.path()));
     QFile file(dir.path() + "/connection");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -158,7 +165,6 @@ TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
         ASSERT_EQ(store.search(JournalQuery{.limit = 0}, all), QString());
         EXPECT_EQ(all.size(), 7u);
     }
-    serverScript("stop", dir.path());
 }
 
 }  // namespace

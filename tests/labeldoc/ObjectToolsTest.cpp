@@ -8,6 +8,7 @@
 #include "barcode/Pdf417.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
+#include "labeldoc/LabelEditing.h"
 #include "labeldoc/ObjectTools.h"
 
 namespace varnook {
@@ -214,28 +215,42 @@ TEST(ObjectTools, NewTwoDBarcodesKeepTheirQuietZoneInsideTheLabel) {
 }
 
 TEST(ObjectTools, NextFreePlace) {
+    struct Box {
+        QRect r;
+        int kind = kKindPicture;
+    };
     struct Case {
         const char* what;
-        std::vector<QRect> objects;
+        std::vector<Box> objects;
         QSize size;
         QPoint expected;
     };
     const Case cases[] = {
         {"an empty label", {}, {1000, 240}, {0, 0}},
-        {"below the lowest, at its left", {{100, 50, 800, 240}, {2000, 0, 500, 500}}, {1000, 240}, {2000, 500}},
-        {"a line counts", {{0, 0, 1000, 0}}, {1000, 240}, {0, 0 + 1}},
-        {"no room below: the first gap", {{0, 0, 1000, 240}, {0, 1200, 5760, 240}}, {1000, 240}, {1000, 0}},
-        {"off the label is no object", {{-1000, -1000, 0, 0}, {0, 3000, 500, 500}}, {1000, 240}, {0, 0}},
-        {"a full label: the corner", {{0, 0, 5760, 1440}}, {1000, 240}, {0, 0}},
-        {"wider than the room at the lowest's left", {{5000, 0, 500, 240}}, {2000, 240}, {3760, 240}},
+        {"below the lowest, at its left", {{{100, 50, 800, 240}}, {{2000, 0, 500, 500}}}, {1000, 240}, {2000, 500}},
+        {"a line counts", {{{0, 0, 1000, 0}}}, {1000, 240}, {0, 0 + 1}},
+        {"no room below: the first gap", {{{0, 0, 1000, 240}}, {{0, 1200, 5760, 240}}}, {1000, 240}, {1000, 0}},
+        {"off the label is no object", {{{-1000, -1000, 0, 0}}, {{0, 3000, 500, 500}}}, {1000, 240}, {0, 0}},
+        {"a full label: the corner", {{{0, 0, 5760, 1440}}}, {1000, 240}, {0, 0}},
+        {"wider than the room at the lowest's left", {{{5000, 0, 500, 240}}}, {2000, 240}, {3760, 240}},
+        // A frame round the label prints hollow: its inside is free, its outline is not.
+        {"inside a frame, beside a text", {{{0, 0, 5760, 1440}, kKindRectangle}, {{100, 100, 1000, 240}}}, {1000, 240}, {1100, 20}},
+        {"a full frame and a full box", {{{0, 0, 5760, 1440}, kKindRectangle}, {{20, 20, 5720, 1400}}}, {1000, 240}, {0, 0}},
+        {"inside an oval", {{{0, 0, 5760, 1440}, kKindOval}, {{0, 0, 5760, 200}}}, {1000, 240}, {920, 200}},
     };
     for (const Case& c : cases) {
         LabelDocument doc = newLabel();
         int n = 0;
-        for (const QRect& r : c.objects)
-            doc.addObject({QString("GEORECTANGLE%1").arg(++n), kKindRectangle, r.x(), r.y(), r.width(), r.height(),
-                           {}, {}, {}, {}});
-        EXPECT_EQ(nextFreePlace(doc, c.size), c.expected) << c.what;
+        for (const Box& b : c.objects)
+            doc.addObject({QString("OBJ%1").arg(++n), b.kind, b.r.x(), b.r.y(), b.r.width(), b.r.height(), {}, {}, {}, {}});
+        const QPoint at = nextFreePlace(doc, c.size);
+        EXPECT_EQ(at, c.expected) << c.what;
+        if (at == QPoint(0, 0)) continue;  // nowhere free: the corner
+        for (const LabelObject& o : doc.objects()) {
+            if (o.kind == kKindRectangle || o.kind == kKindOval) {
+                EXPECT_FALSE(objectMeets(o, QRect(at, c.size))) << c.what << ": on the outline of " << o.name.toStdString();
+            }
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,23 @@ TEST(MainWindowPrinting, PrintSendsTheLabelsToTheLabelPrinter) {
     EXPECT_TRUE(text.contains("T600FL"));
     EXPECT_EQ(s.messages, QStringList({"2 pages sent to Labels"}));
     EXPECT_EQ(s.text("LabelCount"), "22");
+}
+
+TEST(MainWindowPrinting, ABrokenJournalIsOneStatusBarLineAndPrintingGoesOn) {
+    Ready s;
+    s.home.write("journal.sqlite", QByteArray(4096, 'x'));
+    QSignalSpy noted(s.window.get(), &MainWindow::journalNote);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    test::clearCupsOutput();
+    s.window->printLabels();
+    ASSERT_TRUE(test::waitForCupsOutput());
+    EXPECT_EQ(s.messages, QStringList({"2 pages sent to Labels"}));
+    ASSERT_TRUE(noted.count() > 0 || noted.wait(10000));
+    const QString line = s.window->statusBar()->currentMessage();
+    EXPECT_TRUE(line.contains(s.home.file("journal.sqlite"))) << line.toStdString();
+    EXPECT_TRUE(line.contains("printing goes on")) << line.toStdString();
+    EXPECT_EQ(noted.count(), 1);
+    EXPECT_EQ(s.home.read("journal.sqlite"), QByteArray(4096, 'x'));  // the user's file stays as it was
 }
 
 TEST(MainWindowPrinting, FeedErrorsGoToTheFeedLine) {

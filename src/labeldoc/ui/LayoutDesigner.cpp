@@ -258,6 +258,12 @@ LayoutDesigner::~LayoutDesigner() {
     // The label windows close while the base class winds down; the area's activation signals
     // must not reach this half-destroyed window.
     disconnect(mdi_, nullptr, this, nullptr);
+    // Closed windows wait for their deferred delete: reach them through the children too.
+    for (LabelWindow* w : findChildren<LabelWindow*>()) {
+        disconnect(w, nullptr, this, nullptr);
+        disconnect(w->view(), nullptr, this, nullptr);
+        disconnect(&w->history().stack(), nullptr, this, nullptr);
+    }
 }
 
 QString LayoutDesigner::toolbarStateFile() const {

@@ -23,6 +23,7 @@
 
 #include "base/Settings.h"
 #include "base/TwipsFont.h"
+#include "journal/PrintJournal.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/ui/PrintReportDialog.h"
@@ -307,6 +308,12 @@ void PreviewWindow::startJob(PrintJobInput input, const QString& printerName) {
     printCurrent_->setEnabled(false);
     copyPage_->setEnabled(false);
     setWindowTitle(QStringLiteral("Print Preview "));
+    if (journal_) {
+        drawn_ = std::make_shared<DrawnPages>();
+        table_ = input.table;
+        journalInfo_ = std::make_unique<JournalJobInfo>(PrintJournal::jobInfo(input, QStringLiteral("window"), {}, labelPath_));
+        input.journal = drawn_;
+    }
     runner_->start(std::move(input));
 }
 
@@ -381,6 +388,12 @@ void PreviewWindow::printPages(int page) {
     const QString name = QStringLiteral("Tallimo labels");
     const QString error = all ? printDocument(doc, target, 0, -1, name, color_)
                               : printDocument(doc, target, page - 1, page - 1, name, color_);
+    if (journal_ && drawn_ && journalInfo_ && table_) {
+        JournalJobInfo info = *journalInfo_;
+        info.target = target.name();
+        info.started = QDateTime::currentDateTimeUtc();
+        journal_->recordPrinted(std::move(info), *drawn_, *table_, all ? 0 : page - 1, all ? doc.pageCount() - 1 : page - 1, error);
+    }
     if (!error.isEmpty()) {
         message(UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
         return;

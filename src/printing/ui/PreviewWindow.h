@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QDialog>
 
@@ -17,7 +18,10 @@ class QScrollBar;
 
 namespace varnook {
 
+class DrawnPages;
+struct JournalJobInfo;
 class PrintJobRunner;
+class PrintJournal;
 class Settings;
 class PageView;
 
@@ -31,6 +35,11 @@ public:
 
     /// Starts the job; the window shows each page as it is finished.
     void startJob(PrintJobInput input, const QString& printerName);
+    /// The pages printed from the window are recorded there (set before startJob).
+    void setJournal(PrintJournal* journal, const QString& labelPath) {
+        journal_ = journal;
+        labelPath_ = labelPath;
+    }
     /// The printer check of the print buttons: returns an error text for the user, or empty.
     void setPrinterCheck(std::function<bool()> check) { printerCheck_ = std::move(check); }
     /// Replaces the message boxes (tests).
@@ -76,6 +85,11 @@ private:
 
     Settings& settings_;
     PrintJobRunner* runner_;
+    PrintJournal* journal_ = nullptr;
+    QString labelPath_;
+    std::shared_ptr<DrawnPages> drawn_;      // the rows of each page drawn, for the journal
+    std::shared_ptr<const PartTable> table_;  // the job's rows
+    std::unique_ptr<JournalJobInfo> journalInfo_;  // what the journal records of the job
     QString printer_;
     std::function<bool()> printerCheck_;
     std::function<void(const UserMessage&)> messageHandler_;

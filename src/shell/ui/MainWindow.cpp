@@ -1148,6 +1148,7 @@ void MainWindow::openPreview() {
     PrintJobResult last;
     connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
+    preview.setJournal(journal_.get(), app_.labelPath());
     PrintJobInput input = app_.printJobInput();
     input.groupTextInArial = std::exchange(previewShift_, false);  // for this job only
     preview.startJob(std::move(input), app_.labelPrinter());
