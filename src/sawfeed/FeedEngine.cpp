@@ -1,5 +1,7 @@
 #include "sawfeed/FeedEngine.h"
 
+#include <utility>
+
 #include "sawfeed/LabelPrinterJob.h"
 
 namespace varnook {
@@ -165,10 +167,6 @@ QStringList FeedEngine::waitingRecords() const {
     return out;
 }
 
-QStringList FeedEngine::takeErrors() {
-    QStringList out;
-    out.swap(errors_);
-    return out;
-}
+QStringList FeedEngine::takeErrors() { return std::exchange(errors_, {}); }
 
 }  // namespace varnook
