@@ -194,7 +194,7 @@ int runFeedCommand(const QStringList& arguments) {
     hooks.ended = [&](const FeedHost::Ended& e) {
         const PrintJobResult& r = e.result;
         const QString concerns = e.job.kind == FeedJob::Kind::Key
-                                     ? QStringLiteral("key %1").arg(e.job.key)
+                                     ? FeedEngine::jobText(e.job)
                                      : QStringLiteral("%1 record%2, last %3")
                                            .arg(e.job.records.size())
                                            .arg(e.job.records.size() == 1 ? "" : "s", e.job.lastIn);
