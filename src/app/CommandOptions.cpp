@@ -65,4 +65,14 @@ int printCommandUsage(const CommandTable& table) {
     return 0;
 }
 
+std::optional<int> parseCommand(QCommandLineParser& parser, const CommandTable& table, const QStringList& arguments,
+                                bool takesWords) {
+    addCommandOptions(parser, table);
+    if (!parser.parse(arguments)) return commandUsageError(table, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
+    if (!takesWords && !parser.positionalArguments().isEmpty())
+        return commandUsageError(table, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    return std::nullopt;
+}
+
 }  // namespace varnook

@@ -34,9 +34,7 @@ const CommandTable& decodeCommandTable() {
 
 int runDecodeCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    addCommandOptions(parser, decodeCommandTable());
-    if (!parser.parse(arguments)) return commandUsageError(decodeCommandTable(), parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(decodeCommandTable());
+    if (const std::optional<int> done = parseCommand(parser, decodeCommandTable(), arguments, true)) return *done;
     if (parser.positionalArguments().isEmpty()) return commandUsageError(decodeCommandTable(), QStringLiteral("no image given"));
     QImageReader::setAllocationLimit(2048);  // megabytes: a letter sheet at 600 dpi is larger than Qt's default
     std::map<std::string, std::vector<Segment>> sets;  // Macro PDF417 sets by file id

@@ -65,7 +65,7 @@ const CommandTable& feedCommandTable() {
     static const CommandTable table{"feed",
                                     "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
                                     {
-                                        {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                        kHomeOption,
                                         {"label", "FILE", "The label layout; else the settings' last label."},
                                         {"data", "FILE", "The part list of methods 2 and 3."},
                                         {"printer", "NAME", "Print on this printer; else the label's printer."},
@@ -77,13 +77,9 @@ const CommandTable& feedCommandTable() {
 
 int runFeedCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    addCommandOptions(parser, feedCommandTable());
+    if (const std::optional<int> done = parseCommand(parser, feedCommandTable(), arguments)) return *done;
     const QString home = QStringLiteral("home"), label = QStringLiteral("label"), data = QStringLiteral("data"),
                   printer = QStringLiteral("printer"), pdfDir = QStringLiteral("pdf-dir");
-    if (!parser.parse(arguments)) return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(feedCommandTable());
-    if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (parser.isSet(printer) && parser.isSet(pdfDir)) return usage(QStringLiteral("choose --printer or --pdf-dir, not both"));
 
     const QString homeDir = programHome(parser.value(home));

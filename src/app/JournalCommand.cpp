@@ -90,9 +90,9 @@ const CommandTable& journalCommandTable() {
         "journal",
         "[--home DIR] [--since DATE] [--search TEXT] [--key KEY] [--csv]",
         {
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"since", "DATE", "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
-            {"search", "TEXT", "Only labels whose record holds this text (from the start of a word, any case)."},
+            {"search", "TEXT", "Only labels whose record holds this text (whole words, the last one also cut short; any case)."},
             {"key", "KEY", "Only labels of this index key."},
             {"csv", nullptr, "A header line, then one CSV line per label printed."},
         }};
@@ -102,11 +102,7 @@ const CommandTable& journalCommandTable() {
 int runJournalCommand(const QStringList& arguments) {
     const CommandTable& table = journalCommandTable();
     QCommandLineParser parser;
-    addCommandOptions(parser, table);
-    if (!parser.parse(arguments)) return commandUsageError(table, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
-    if (!parser.positionalArguments().isEmpty())
-        return commandUsageError(table, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    if (const std::optional<int> done = parseCommand(parser, table, arguments)) return *done;
     JournalQuery query;
     query.limit = 0;
     query.oldestFirst = true;
@@ -149,12 +145,13 @@ int runJournalCommand(const QStringList& arguments) {
 const CommandTable& reprintCommandTable() {
     static const CommandTable table{
         "reprint",
-        "[--home DIR] (--id N | --job N | --key KEY) [--printer NAME | --pdf OUT.pdf]",
+        "[--home DIR] (--id N | --job N | --key KEY) [--cnc-folder DIR] [--printer NAME | --pdf OUT.pdf]",
         {
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"id", "N", "The label of this journal id (the first column of varnook journal)."},
             {"job", "N", "Every label of this job."},
             {"key", "KEY", "The last label printed of this index key."},
+            {"cnc-folder", "DIR", "The CNC program folder the part drawings are read from (default: the home's)."},
             {"printer", "NAME", "Print on this printer (default: the printer the label went to)."},
             {"pdf", "OUT.pdf", "Write a PDF."},
         }};
@@ -165,11 +162,7 @@ int runReprintCommand(const QStringList& arguments) {
     const CommandTable& table = reprintCommandTable();
     const auto usage = [&table](const QString& why) { return commandUsageError(table, why); };
     QCommandLineParser parser;
-    addCommandOptions(parser, table);
-    if (!parser.parse(arguments)) return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
-    if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+    if (const std::optional<int> done = parseCommand(parser, table, arguments)) return *done;
     const bool byId = parser.isSet(QStringLiteral("id")), byJob = parser.isSet(QStringLiteral("job")),
                byKey = parser.isSet(QStringLiteral("key"));
     if (int(byId) + int(byJob) + int(byKey) != 1) return usage(QStringLiteral("choose one of --id, --job and --key"));
@@ -194,6 +187,8 @@ int runReprintCommand(const QStringList& arguments) {
     app.setPrinterListProvider(&installedPrinterNames);
     QObject::connect(&app, &AppState::message, [](const UserMessage& m) { say(m.text.simplified()); });
     app.loadSettings();
+    // Part drawings are read from the programs as they are now: the journal keeps no CNC program.
+    if (parser.isSet(QStringLiteral("cnc-folder"))) app.chooseCncFolder(parser.value(QStringLiteral("cnc-folder")));
     const JournalPlace place = homePlace(home);
     if (!place.postgres() && !QFileInfo::exists(place.sqlitePath)) {
         say(QStringLiteral("varnook reprint: %1 does not exist: nothing was printed in this home yet").arg(place.sqlitePath));

@@ -94,7 +94,7 @@ const CommandTable& printCommandTable() {
             {"label", "FILE.LBL", "The label layout."},
             {"data", "FILE", "The part list, or the CNC program folder of an Orvalis or Marlovex label."},
             {"list", "FILE", "The programs of the folder to print, with type and count."},
-            {"home", "DIR", "The program home: the folder of QUORLB.INI."},
+            kHomeOption,
             {"key", "KEY", "Print only the row of this index key."},
             {"cnc-folder", "DIR", "The CNC program folder."},
             {"folder-list", nullptr, "Programs lie directly in the CNC folder."},
@@ -110,15 +110,11 @@ const CommandTable& printCommandTable() {
 
 int runPrintCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    addCommandOptions(parser, printCommandTable());
+    if (const std::optional<int> done = parseCommand(parser, printCommandTable(), arguments)) return *done;
     const QString label = QStringLiteral("label"), data = QStringLiteral("data"), list = QStringLiteral("list"),
                   home = QStringLiteral("home"), key = QStringLiteral("key"), cnc = QStringLiteral("cnc-folder"),
                   folderList = QStringLiteral("folder-list"), pdf = QStringLiteral("pdf"), png = QStringLiteral("png"),
                   dpi = QStringLiteral("dpi"), printer = QStringLiteral("printer"), ops = QStringLiteral("ops");
-    if (!parser.parse(arguments)) return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(printCommandTable());
-    if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     if (!parser.isSet(label)) return usage(QStringLiteral("--label is required"));
     const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(png)) + int(parser.isSet(printer));
     if (outputs > 1 || (outputs == 0 && !parser.isSet(ops)))

@@ -45,30 +45,57 @@ int runWindow(QApplication& app, const QString& home) {
 
 const CommandTable& windowTable() {
     static const CommandTable table{"", "[--home DIR]",
-                                    {{"home", "DIR", "The program home: the folder of QUORLB.INI."},
+                                    {kHomeOption,
                                      {"version", nullptr, "Prints the program name and version."}}};
     return table;
 }
 
-using TableOf = const CommandTable& (*)();
-constexpr TableOf kCommands[] = {&printCommandTable, &feedCommandTable, &decodeCommandTable, &journalCommandTable,
-                                 &reprintCommandTable};
+/// A command that runs without the window; `draws`: it draws labels, so it needs a QApplication
+/// (offscreen unless a platform is named).
+struct Command {
+    const CommandTable& (*table)();
+    int (*run)(const QStringList& arguments);
+    bool draws;
+};
+constexpr Command kCommands[] = {{&printCommandTable, &runPrintCommand, true},
+                                 {&feedCommandTable, &runFeedCommand, true},
+                                 {&decodeCommandTable, &runDecodeCommand, false},
+                                 {&journalCommandTable, &runJournalCommand, false},
+                                 {&reprintCommandTable, &runReprintCommand, true}};
 
-const CommandTable* commandNamed(const char* word) {
-    for (TableOf table : kCommands)
-        if (QByteArray(word) == table().command) return &table();
+const Command* commandNamed(const char* word) {
+    for (const Command& command : kCommands)
+        if (QByteArray(word) == command.table().command) return &command;
     return nullptr;
+}
+
+/// The command's words after its name.
+QStringList commandArguments() {
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeAt(1);
+    return arguments;
+}
+
+int runCommand(const Command& command, int& argc, char** argv) {
+    if (!command.draws) {
+        QCoreApplication app(argc, argv);
+        return command.run(commandArguments());
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallimo"));
+    return command.run(commandArguments());
 }
 
 /// The window's usage with every command's synopsis under it.
 QString programUsage() {
     const QString indent = QStringLiteral("       ");
     QString text = commandSynopsis(windowTable(), QStringLiteral("usage: "));
-    for (TableOf table : kCommands) text += commandSynopsis(table(), indent);
+    for (const Command& command : kCommands) text += commandSynopsis(command.table(), indent);
     text += indent + QStringLiteral("varnook --version | --help\n");
     text += commandUsage(windowTable()).section(QLatin1Char('\n'), 1);
     QStringList names;
-    for (TableOf table : kCommands) names.append(QLatin1String(table().command));
+    for (const Command& command : kCommands) names.append(QLatin1String(command.table().command));
     text += QStringLiteral("\nCommands: %1; \"varnook COMMAND --help\" lists a command's options.\n").arg(names.join(QStringLiteral(", ")));
     return text;
 }
@@ -92,49 +119,13 @@ int main(int argc, char* argv[]) {
         }
         if (arg == "--help" || arg == "-h") {
             // A command's help needs no window system either, whatever QT_QPA_PLATFORM says.
-            if (const CommandTable* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return printCommandUsage(*command);
+            if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return printCommandUsage(command->table());
             std::fputs(qPrintable(programUsage()), stdout);
             return 0;
         }
     }
     // Commands that run without a window.
-    if (argc > 1 && QByteArray(argv[1]) == "decode") {
-        QCoreApplication app(argc, argv);
-        QStringList arguments = QCoreApplication::arguments();
-        arguments.removeAt(1);
-        return runDecodeCommand(arguments);
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "journal") {
-        QCoreApplication app(argc, argv);
-        QStringList arguments = QCoreApplication::arguments();
-        arguments.removeAt(1);
-        return runJournalCommand(arguments);
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "reprint") {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tallimo"));
-        QStringList arguments = QApplication::arguments();
-        arguments.removeAt(1);
-        return runReprintCommand(arguments);
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "print") {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tallimo"));
-        QStringList arguments = QApplication::arguments();
-        arguments.removeAt(1);
-        return runPrintCommand(arguments);
-    }
-
-    if (argc > 1 && QByteArray(argv[1]) == "feed") {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tallimo"));
-        QStringList arguments = QApplication::arguments();
-        arguments.removeAt(1);
-        return runFeedCommand(arguments);
-    }
+    if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return runCommand(*command, argc, argv);
 
     // The window takes no words: an unknown command is not opened as a window.
     if (argc > 1 && argv[1][0] != '-') return usage(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(argv[1])));

@@ -36,6 +36,27 @@ QString outOfMemory(const QString& path) {
 
 constexpr qint64 kChunk = 1 << 16;
 
+/// Runs `readAll` (the bytes read, or -1 with result.error set) and keeps its bytes only when they
+/// stay within the limit; memory running out is an error like any other.
+template <typename ReadAll>
+void readWithin(FileBytes& result, const QString& path, qint64 limit, ReadAll readAll) {
+    try {
+        const qint64 total = readAll();
+        if (total < 0) {
+            result.bytes = QByteArray();
+            return;
+        }
+        result.bytes.truncate(static_cast<qsizetype>(total));
+        if (total > limit) {
+            result.error = tooLarge(path, total, limit);
+            result.bytes = QByteArray();
+        }
+    } catch (const std::bad_alloc&) {
+        result.bytes = QByteArray();
+        result.error = outOfMemory(path);
+    }
+}
+
 }  // namespace
 
 QString checkRegularFile(const QString& path, qint64 limit) {
@@ -73,7 +94,7 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
         result.error = tooLarge(path, st.st_size, limit);
         return result;
     }
-    try {
+    readWithin(result, path, limit, [&]() -> qint64 {
         // Room for the measured size and one byte more, which tells a file that has grown since;
         // it is read on, but never past the limit.
         qint64 room = std::min<qint64>(st.st_size, limit) + 1;
@@ -89,21 +110,13 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
             if (got < 0) {
                 if (errno == EINTR) continue;
                 result.error = tr("Cannot read %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-                result.bytes = QByteArray();
-                return result;
+                return -1;
             }
             if (got == 0) break;
             total += got;
         }
-        result.bytes.truncate(static_cast<qsizetype>(total));
-        if (total > limit) {
-            result.error = tooLarge(path, total, limit);
-            result.bytes = QByteArray();
-        }
-    } catch (const std::bad_alloc&) {
-        result.bytes = QByteArray();
-        result.error = outOfMemory(path);
-    }
+        return total;
+    });
     return result;
 }
 
@@ -118,7 +131,7 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
         result.error = tr("Cannot open %1: %2.").arg(path, file.errorString());
         return result;
     }
-    try {
+    readWithin(result, path, limit, [&]() -> qint64 {
         result.bytes.reserve(static_cast<qsizetype>(file.size()) + 1);
         qint64 total = 0;
         for (;;) {
@@ -128,21 +141,13 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
             const qint64 got = file.read(result.bytes.data() + total, want);
             if (got < 0) {
                 result.error = tr("Cannot read %1: %2.").arg(path, file.errorString());
-                result.bytes = QByteArray();
-                return result;
+                return -1;
             }
             if (got == 0) break;
             total += got;
         }
-        result.bytes.truncate(static_cast<qsizetype>(total));
-        if (total > limit) {
-            result.error = tooLarge(path, total, limit);
-            result.bytes = QByteArray();
-        }
-    } catch (const std::bad_alloc&) {
-        result.bytes = QByteArray();
-        result.error = outOfMemory(path);
-    }
+        return total;
+    });
     return result;
 }
 

@@ -43,12 +43,29 @@ qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 
 }  // namespace
 
+namespace {
+
+// A password in the connection string: "password=..." (also in a URI's query) or a URI's "user:secret@".
+const QRegularExpression& passwordKeyword() {
+    static const QRegularExpression re(QStringLiteral(R"((password\s*=\s*)('[^']*'|[^\s&]+))"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& passwordInUri() {
+    static const QRegularExpression re(QStringLiteral(R"(^(\s*postgres(?:ql)?://[^:@/?]*:)([^@/?]*)@)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+bool JournalPlace::holdsPassword() const {
+    return postgres() && (connection.contains(passwordKeyword()) || connection.contains(passwordInUri()));
+}
+
 QString JournalPlace::name() const {
     if (!postgres()) return sqlitePath;
     QString shown = connection;
-    static const QRegularExpression password(QStringLiteral(R"((password\s*=\s*)('[^']*'|\S+))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    shown.replace(password, QStringLiteral("\\1***"));
+    shown.replace(passwordKeyword(), QStringLiteral("\\1***"));
+    shown.replace(passwordInUri(), QStringLiteral("\\1***@"));
     return QStringLiteral("PostgreSQL \"%1\"").arg(shown);
 }
 
@@ -59,11 +76,14 @@ QStringList journalFields(const QString& text) {
     return text.split(kFieldSeparator);
 }
 
-QString journalTextQuery(const QString& text) {
+namespace {
+
+/// The words of a search text: its runs of letters and digits.
+QStringList textWords(const QString& text) {
     QStringList words;
     QString word;
     const auto endWord = [&] {
-        if (!word.isEmpty()) words.append(QLatin1Char('"') + word + QLatin1Char('"'));
+        if (!word.isEmpty()) words.append(word);
         word.clear();
     };
     for (QChar c : text) {
@@ -71,6 +91,14 @@ QString journalTextQuery(const QString& text) {
         else endWord();
     }
     endWord();
+    return words;
+}
+
+}  // namespace
+
+QString journalTextQuery(const QString& text) {
+    QStringList words = textWords(text);
+    for (QString& word : words) word = QLatin1Char('"') + word + QLatin1Char('"');
     // The last word may be cut short (typed so far); a prefix of a word every label has ("Cabinet"*)
     // reads the whole index, so the words before it are whole.
     if (!words.isEmpty()) words.last() += QLatin1Char('*');
@@ -97,6 +125,10 @@ void JournalStore::close() {
 }
 
 QString JournalStore::fail(const QString& what) const {
+    // SQLite gives its -wal and -shm files the journal's permissions: mending the journal alone is not enough.
+    if (!place_.postgres() && what.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
+        return QStringLiteral("Print journal %1: %2; it and its -wal and -shm files beside it must be writable")
+            .arg(place_.name(), what);
     return QStringLiteral("Print journal %1: %2").arg(place_.name(), what);
 }
 
@@ -115,6 +147,10 @@ QString JournalStore::connect() {
         return fail(QStringLiteral("Qt's %1 driver is not installed (Debian: %2)")
                         .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
     if (!place.postgres() && QFileInfo(place.sqlitePath).isDir()) return fail(QStringLiteral("is a folder, not a journal file"));
+    // A password kept in the settings file is readable by everyone who can read that file.
+    if (place.holdsPassword())
+        return fail(QStringLiteral("Database= in the settings file holds a password, which is not used: put it in "
+                                   "~/.pgpass or PGPASSWORD and take it out of Database="));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
         if (place.postgres()) {
@@ -401,9 +437,36 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         if (!pg && !words.isEmpty()) {
             // The word index finds the candidates; LIKE keeps those holding the text itself.
             // One set of ids, so that each half is read through its index (an OR read every row).
+            // The rows the index has not taken in yet are held to the same word rule by patterns.
+            QString unindexed;
+            QVariantList patterns;
+            const QStringList textWordList = textWords(query.text);
+            for (qsizetype k = 0; k < textWordList.size(); ++k) {
+                const QString w = textWordList[k].toLower();
+                const bool whole = k + 1 < textWordList.size();
+                const QStringList forms = whole ? QStringList{w, w + "[^a-z0-9]*", "*[^a-z0-9]" + w, "*[^a-z0-9]" + w + "[^a-z0-9]*"}
+                                                : QStringList{w + "*", "*[^a-z0-9]" + w + "*"};
+                QStringList any;
+                for (const QString& form : forms) {
+                    any << QStringLiteral("lower(fields) GLOB ?");
+                    patterns << form;
+                }
+                unindexed += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            }
             where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
-                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed'))");
-            values << words;
+                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed')%1)")
+                         .arg(unindexed);
+            values << words << patterns;
+        }
+        // PostgreSQL has no word index here: the words are matched as the SQLite one matches them,
+        // whole but the last, which starts a word. A word holds letters and digits only: no pattern syntax.
+        if (pg) {
+            const QStringList words = textWords(query.text);
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                where << QStringLiteral("l.fields ~* ?");
+                values << QStringLiteral("(^|[^[:alnum:]])") + words[k] +
+                              (k + 1 < words.size() ? QStringLiteral("([^[:alnum:]]|$)") : QString());
+            }
         }
         where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
         values << likeAnywhere(query.text);

@@ -24,6 +24,8 @@ struct JournalPlace {
     bool postgres() const { return !connection.isEmpty(); }
     /// For messages: the file, or the connection without any password in it.
     QString name() const;
+    /// The connection string holds a password (refused: it belongs in ~/.pgpass or PGPASSWORD).
+    bool holdsPassword() const;
 };
 
 /// What a job row holds: who printed, where it went, and the label it printed.

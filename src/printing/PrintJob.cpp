@@ -296,25 +296,16 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             // No thread to be had: this thread draws them all.
         }
     }
-    // The labels' 2D sets are worked out ahead on a thread of their own and encoded by a pool.
-    const LabelJobContext encodeJob{.table = &table,
-                                    .now = in.now,
-                                    .settings = settings,
-                                    .cncFolder = in.cncFolder,
-                                    .folderListMode = in.folderListMode,
-                                    .labelName = in.labelName,
-                                    .pictureFolder = in.pictureFolder,
-                                    .outputs = outputs,
-                                    .spindles = &in.spindles,
-                                    .paperWidth = paper.width()};
-    const auto labelSets = [&in, &encodeJob, &compiled, &origins, perPage](const PrintRecord& r, int label, Pdf417Sets& sets,
+    // The labels' 2D sets are worked out ahead on a thread of their own and encoded by a pool,
+    // with the same job context as the drawings ahead.
+    const auto labelSets = [&in, &aheadJob, &compiled, &origins, perPage](const PrintRecord& r, int label, Pdf417Sets& sets,
                                                                           ProgramFileCache& programs) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder nowhere;
         QStringList errors;  // the job's thread reports them
         Pdf417Encoding last2d;
-        LabelObjectContext context{.job = encodeJob,
+        LabelObjectContext context{.job = aheadJob,
                                    .surface = nowhere,
                                    .record = r,
                                    .values = values,
@@ -345,24 +336,16 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     std::optional<BarcodeVerification> verification;
     if (in.preferences.verifyBarcodes) verification.emplace(settings.printerDpi);
     const bool reported = !settings.suppressErrors;
-    const LabelJobContext job{.table = &table,
-                              .now = in.now,
-                              .settings = settings,
-                              .cncFolder = in.cncFolder,
-                              .folderListMode = in.folderListMode,
-                              .labelName = in.labelName,
-                              .pictureFolder = in.pictureFolder,
-                              .pictures = &pictures,
-                              .outputs = outputs,
-                              .spindles = &in.spindles,
-                              .paperWidth = paper.width(),
-                              .groupTextInArial = in.groupTextInArial,
-                              .pdf417Reuse = &pdf417Reuse,
-                              .drawingMemo = in.drawingsAhead ? &memo : nullptr,
-                              .fieldCuts = reported ? &cuts : nullptr,
-                              .smallModules = reported ? &smallModules : nullptr,
-                              .dotImages = &dotImages,
-                              .verification = verification ? &*verification : nullptr};
+    // This thread's context: the one of the threads ahead, and what only this thread keeps.
+    LabelJobContext job = aheadJob;
+    job.pictures = &pictures;
+    job.groupTextInArial = in.groupTextInArial;
+    job.pdf417Reuse = &pdf417Reuse;
+    job.drawingMemo = in.drawingsAhead ? &memo : nullptr;
+    job.fieldCuts = reported ? &cuts : nullptr;
+    job.smallModules = reported ? &smallModules : nullptr;
+    job.dotImages = &dotImages;
+    job.verification = verification ? &*verification : nullptr;
     int j = 0;  // record
     int k = 0;  // labels drawn
     bool aborted = false;

@@ -1,5 +1,7 @@
 #include "sawfeed/FeedEngine.h"
 
+#include <utility>
+
 #include "sawfeed/LabelPrinterJob.h"
 
 namespace varnook {
@@ -32,8 +34,30 @@ void FeedEngine::takeSplit() {
     for (const SplitRecord& record : splitter_.takeRecords()) processRecord(record);
 }
 
+bool FeedEngine::takeReprint(const QString& record) {
+    const QString text = record.trimmed();
+    const QString& prefix = method_.reprintPrefix;
+    if (prefix.isEmpty() || text.size() <= prefix.size() || text.at(prefix.size()) != QLatin1Char(',') ||
+        !text.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QString key = text.mid(prefix.size() + 1).trimmed().toUpper();
+    if (key.isEmpty()) {
+        errors_.append(QStringLiteral("Record %1 dropped: it names no key to print again").arg(recordForMessage(text)));
+        return true;
+    }
+    FeedJob job;
+    job.kind = FeedJob::Kind::Key;
+    job.key = key;
+    job.lastIn = text;
+    job.reprint = true;
+    jobs_.push_back(std::move(job));
+    return true;
+}
+
 void FeedEngine::processRecord(const SplitRecord& split) {
     QString text = split.text;
+    // A reprint names only a key, so it is often shorter than the records the length rules drop.
+    if (!split.labelJob && takeReprint(text)) return;
     if (text.size() <= method_.passOverLength) {
         errors_.append(QStringLiteral("Record %1 passed over: %2 characters or fewer")
                            .arg(recordForMessage(text))
@@ -58,22 +82,7 @@ void FeedEngine::processRecord(const SplitRecord& split) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.trimmed();
 
-    if (!method_.reprintPrefix.isEmpty() && text.size() > method_.reprintPrefix.size() &&
-        text.at(method_.reprintPrefix.size()) == QLatin1Char(',') &&
-        text.startsWith(method_.reprintPrefix, Qt::CaseInsensitive)) {
-        const QString key = text.mid(method_.reprintPrefix.size() + 1).trimmed().toUpper();
-        if (key.isEmpty()) {
-            errors_.append(QStringLiteral("Record %1 dropped: it names no key to print again").arg(recordForMessage(text)));
-            return;
-        }
-        FeedJob job;
-        job.kind = FeedJob::Kind::Key;
-        job.key = key;
-        job.lastIn = text;
-        job.reprint = true;
-        jobs_.push_back(std::move(job));
-        return;
-    }
+    if (split.labelJob && takeReprint(text)) return;
 
     switch (method_.dataMethod) {
     case 1: {
@@ -158,10 +167,6 @@ QStringList FeedEngine::waitingRecords() const {
     return out;
 }
 
-QStringList FeedEngine::takeErrors() {
-    QStringList out;
-    out.swap(errors_);
-    return out;
-}
+QStringList FeedEngine::takeErrors() { return std::exchange(errors_, {}); }
 
 }  // namespace varnook

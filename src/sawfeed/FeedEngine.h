@@ -88,6 +88,8 @@ public:
 
 private:
     void takeSplit();
+    /// A record that asks for a reprint becomes its job (or its error line); false for any other.
+    bool takeReprint(const QString& record);
 
     FeedMethod method_;
     OffcutSender offcut_;

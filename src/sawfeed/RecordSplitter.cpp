@@ -1,5 +1,7 @@
 #include "sawfeed/RecordSplitter.h"
 
+#include <utility>
+
 #include "base/TextCodec.h"
 
 namespace varnook {
@@ -158,16 +160,8 @@ void RecordSplitter::flush() {
     last2_[0] = last2_[1] = 0;
 }
 
-std::vector<SplitRecord> RecordSplitter::takeRecords() {
-    std::vector<SplitRecord> out;
-    out.swap(records_);
-    return out;
-}
+std::vector<SplitRecord> RecordSplitter::takeRecords() { return std::exchange(records_, {}); }
 
-QStringList RecordSplitter::takeErrors() {
-    QStringList out;
-    out.swap(errors_);
-    return out;
-}
+QStringList RecordSplitter::takeErrors() { return std::exchange(errors_, {}); }
 
 }  // namespace varnook

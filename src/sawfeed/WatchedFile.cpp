@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QFile>
 #include <QDir>
@@ -84,11 +85,7 @@ void WatchedFile::failClaimed(const QString& why) {
     fail(QStringLiteral("Watched file %1 is left alone: %2; nothing is claimed while it is there").arg(claimedPath(), why));
 }
 
-QStringList WatchedFile::takeErrors() {
-    QStringList out;
-    out.swap(errors_);
-    return out;
-}
+QStringList WatchedFile::takeErrors() { return std::exchange(errors_, {}); }
 
 void WatchedFile::hand(QByteArray* out, const QByteArray& bytes, bool fromClaimed) {
     if (bytes.isEmpty()) return;

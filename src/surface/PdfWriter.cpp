@@ -822,6 +822,15 @@ struct PdfWriter::Impl {
         content += " Do Q\n";
     }
 
+    /// Whether 1-bit pixels have runs of eight or more worth deflating: a 2D symbol drawn a pixel
+    /// a module has hardly any (deflate saves 7 % of its bytes and was most of the writer's time
+    /// for labels of PDF417 sets), a picture or a symbol drawn in dots has many.
+    static bool hasRuns(const std::string& bits) {
+        size_t runs = 0;
+        for (const char c : bits) runs += c == '\0' || c == '\xff';
+        return runs * 8 >= bits.size();
+    }
+
     int writePicture(const QImage& picture) {
         const int number = static_cast<int>(pictures.size()) + 1;
         const int object = reserveObject();
@@ -858,6 +867,9 @@ struct PdfWriter::Impl {
             data.reserve(rowBytes * static_cast<size_t>(mono.height()));
             for (int y = 0; y < mono.height(); ++y)
                 data.append(reinterpret_cast<const char*>(mono.constScanLine(y)), rowBytes);
+            writeStream(object, dictionary, data, hasRuns(data));
+            addXObject("Im", number, object);
+            return number;
         } else {
             const QImage rgb = (grey ? picture.convertToFormat(QImage::Format_Grayscale8) : picture)
                                    .convertToFormat(QImage::Format_RGB888);

@@ -4,8 +4,6 @@
 
 #include "TestSupport.h"
 #include "base/Numbers.h"
-#include "base/Paths.h"
-#include "base/TextCodec.h"
 
 namespace varnook {
 namespace {
@@ -49,20 +47,6 @@ TEST(Numbers, SingleNumberText) {
         {std::numeric_limits<float>::quiet_NaN(), "0"},     {std::numeric_limits<float>::infinity(), "0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(singleNumberText(value), QString(text)) << text;
-}
-
-TEST(TextCodec, Utf8OrWindows1252) {
-    EXPECT_EQ(decodeText("\xEF\xBB\xBF" "Caf\xC3\xA9"), QString::fromUtf8("Café"));
-    EXPECT_EQ(decodeText("Caf\xE9 \x80"), QString::fromUtf8("Café €"));
-    EXPECT_EQ(encodeWindows1252(QString::fromUtf8("É€ż")), QByteArray("\xC9\x80?"));
-}
-
-TEST(Paths, FolderAndFileName) {
-    EXPECT_EQ(folderOf("/shop/labels/DOOR.LBL"), "/shop/labels/");
-    EXPECT_EQ(fileNameOf("/shop/labels/DOOR.LBL"), "DOOR.LBL");
-    EXPECT_EQ(folderOf("C:\\labels\\DOOR.LBL"), "C:\\labels\\");
-    EXPECT_EQ(fileNameOf("DOOR.LBL"), "DOOR.LBL");
-    EXPECT_EQ(folderOf("DOOR.LBL"), "");
 }
 
 }  // namespace

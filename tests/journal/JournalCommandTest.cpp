@@ -123,6 +123,28 @@ TEST(ReprintCommand, PrintsTheLabelAsItWasAndJournalsTheReprint) {
     EXPECT_TRUE(test::pdfText(shop.home.file("one.pdf")).contains("Wall W400"));
 }
 
+TEST(ReprintCommand, DrawsThePartFromTheProgramsOfTheCncFolderItIsGiven) {
+    test::TempHome home;
+    QFile label(test::examplesDir() + "labels/DOOR DRAWING.LBL");
+    QFile parts(test::examplesDir() + "parts/kitchen.csv");
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
+    home.write("door.lbl", label.readAll());
+    home.write("parts.csv", parts.readAll());
+    const QString cnc = test::examplesDir() + "cnc";
+    const CommandRun printed = varnook({"print", "--home", home.path(), "--label", home.file("door.lbl"), "--data",
+                                        home.file("parts.csv"), "--cnc-folder", cnc, "--pdf", home.file("doors.pdf")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    ASSERT_FALSE(printed.err.contains("B600DL")) << printed.err.toStdString();
+    // Without the folder the drawing's program is not found, and the line names it; the label prints.
+    const CommandRun without = varnook({"reprint", "--home", home.path(), "--key", "B600DL", "--pdf", home.file("a.pdf")});
+    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
+    EXPECT_TRUE(without.err.contains("Not Found for: B600DL")) << without.err.toStdString();
+    const CommandRun with = varnook({"reprint", "--home", home.path(), "--key", "B600DL", "--cnc-folder", cnc, "--pdf", home.file("b.pdf")});
+    EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+    EXPECT_FALSE(with.err.contains("Not Found")) << with.err.toStdString();
+    EXPECT_TRUE(with.err.contains("1 label of door.lbl")) << with.err.toStdString();
+}
+
 TEST(ReprintCommand, SaysWhatIsWrong) {
     PrintedShop shop;
     struct Case {

@@ -137,6 +137,10 @@ void expectSearches(const JournalPlace& place) {
         {"\"A\"", {"Panel \"A\" top"}},
         {"\"", {"Panel \"A\" top"}},
         {"dra", {"Drawer front"}},
+        {"oor", {}},  // a word is found from its start only
+        {"eft", {}},
+        {"door le", {"Door left"}},  // whole words but the last
+        {"doo left", {}},
         {"cote", {}},  // the text itself must be there: accents count
         {"Côté", {"Côté gauche"}},
         {"' OR '1'='1", {}},
@@ -324,6 +328,36 @@ TEST(Journal, PrintingGoesOnWhenTheJournalIsBroken) {
     EXPECT_TRUE(lines[1].contains(QLatin1String("22 labels could not be recorded"))) << lines[1].toStdString();
     // The user's file is left as it was.
     EXPECT_EQ(shop.home.read("journal.sqlite"), QByteArray(4096, 'x'));
+}
+
+TEST(SharedJournal, APasswordInTheSettingsIsRefusedAndNeverShown) {
+    const QString database = test::freshPgDatabase();
+    ASSERT_FALSE(database.isEmpty()) << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    QString host = database.section(QStringLiteral("host="), 1).section(QLatin1Char(' '), 0, 0);
+    // The server takes any password from this user: without the refusal every one of these would be used.
+    const QStringList connections{
+        database + " password=Secret1",
+        database + " password = 'Sec ret1'",
+        "postgresql://varnook:Secret1@/journal?host=" + host,
+        "postgresql:///journal?host=" + host + "&password=Secret1",
+    };
+    for (const QString& connection : connections) {
+        SCOPED_TRACE(connection.toStdString());
+        const JournalPlace place{{}, connection};
+        EXPECT_TRUE(place.holdsPassword());
+        EXPECT_FALSE(place.name().contains(QLatin1String("Secret1"))) << place.name().toStdString();
+        Shop shop;
+        shop.home.write("QUORLB.INI", "[Journal]\nDatabase=" + connection.toUtf8() + "\n");
+        const test::VarnookRun run = test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(shop.home.file("out.pdf")));
+        EXPECT_FALSE(run.err.contains(QLatin1String("ret1"))) << run.err.toStdString();
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
+        ASSERT_GE(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String("~/.pgpass"))) << lines[0].toStdString();
+    }
+    EXPECT_FALSE((JournalPlace{{}, database}).holdsPassword());
+    EXPECT_FALSE((JournalPlace{{}, "postgresql://varnook@/journal?host=" + host}).holdsPassword());
 }
 
 TEST(Journal, OldLabelsArePruned) {

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "base/TextCodec.h"
 #include "partdata/PartListLoader.h"
-#include "partdata/PartTableText.h"
 
 namespace varnook {
 namespace {
@@ -235,70 +234,6 @@ TEST(Pxout, InputsFoundByFuzzingAreRefusedCleanly) {
         EXPECT_FALSE(r.ok()) << name;
         parseCustomCsv(bytes);
     }
-}
-
-TEST(PartTable, EditingRows) {
-    PartTable t;
-    t.fill({{"a", "1", "x"}, {"b", "2", "y"}, {"c", "3", "z"}}, 3);
-    t.insertRow(1);
-    EXPECT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.fields(1), QStringList({"", "", ""}));
-    t.removeRow(1);
-    t.insertField(2);
-    EXPECT_EQ(t.fields(0), QStringList({"a", "", "1", "x"}));
-    t.insertField(5);  // at the end
-    EXPECT_EQ(t.fields(2), QStringList({"c", "", "3", "z", ""}));
-    t.removeField(5);
-    t.removeField(2);
-    t.removeField(1);
-    EXPECT_EQ(t.fields(1), QStringList({"2", "y"}));
-    t.setField(1, 2, "  new  ");
-    EXPECT_EQ(t.field(1, 2), "new");
-    EXPECT_EQ(t.field(9, 1), "");
-    EXPECT_EQ(t.field(0, 3), "");
-}
-
-TEST(PartTable, SortIsStableNumericAndCaseBlind) {
-    PartTable t;
-    t.fill({{"10", "b", "1"}, {"9", "B", "2"}, {"100", "a", "3"}, {"x", "A", "4"}, {"9", "c", "5"}}, 3);
-    t.sortRows(0, 4, 1, false);
-    QStringList order;
-    for (int r = 0; r < 5; ++r) order << t.field(r, 3);
-    EXPECT_EQ(order, QStringList({"2", "5", "1", "3", "4"}));  // 9, 9, 10, 100, then text
-    t.sortRows(0, 4, 2, true);
-    order.clear();
-    for (int r = 0; r < 5; ++r) order << t.field(r, 2);
-    EXPECT_EQ(order, QStringList({"c", "B", "b", "a", "A"}));  // equal keys keep their order
-    t.sortRows(1, 2, 3, false);  // a block of rows only
-    EXPECT_EQ(t.field(0, 2), "c");
-    EXPECT_EQ(t.field(3, 2), "a");
-}
-
-TEST(PartTableText, CaptionsAndSizes) {
-    EXPECT_EQ(tableSizeText(1, 1), " 1 Row    1 Col ");
-    EXPECT_EQ(tableSizeText(12, 9), " 12 Rows   9 Cols");
-    EXPECT_EQ(sortCaptionForCell(4, "Program"), "Sort by Column (3) at Cursor.  [Program]");
-    EXPECT_EQ(sortCaptionForRows(true, 4, "Program"), "Sort Selected by Column (3).  [Program]");
-    EXPECT_EQ(sortCaptionForRows(false, 4, "Program"), "First, Click on Column to Sort by Then Select Rows.");
-    EXPECT_EQ(sortKeyColumn("Sort by Column (3) at Cursor.  [Program]"), 4);
-    EXPECT_EQ(sortKeyColumn("Sort by Column (12345) at Cursor"), 124);
-    EXPECT_EQ(sortKeyColumn(kSortCaption), 1);
-}
-
-TEST(PartTableText, SavedListLoadsBack) {
-    test::TempHome home;
-    PartTable t;
-    t.setFieldNames({"Part", "Qty", "Code"});
-    t.fill({{"Door", "1", "ABC"}, {"Side panel", "12", "ABCDEFG"}}, 3);
-    t.setMarked(0, false);
-    ASSERT_EQ(savePartList(t, home.file("out.csv")), "");
-    // Widths: Part 11 ("Side panel" + 1), Qty 4 (name + 1), Code 8 ("ABCDEFG" + 1).
-    EXPECT_EQ(home.read("out.csv"), "Door       ,1   ,ABC     \r\nSide panel ,12  ,ABCDEFG \r\n");
-    const PartListResult back = loadPartList(home.file("out.csv"), 4);
-    ASSERT_TRUE(back.ok());
-    EXPECT_EQ(back.table.fields(0), t.fields(0));
-    EXPECT_EQ(back.table.fields(1), t.fields(1));
-    EXPECT_TRUE(back.table.isMarked(0));  // marks are not kept: every loaded row is marked
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
         QByteArray bytes;
         QStringList jobs;  // "key K" or "reprint of key K" or "N records"
         int errors;
+        int passOver = 0;  // the watched file's shortest record
+        QString says{};    // in the error line
     };
     const std::vector<Case> cases{
         {1, "REPRINT", "A1,x,y,z\r\nREPRINT,q0002\r\nA3,x,y,z\r\n", {"reprint of key Q0002"}, 0},
@@ -32,7 +34,11 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
         {2, "REPRINT", "Q1,CAB\r\nREPRINT,Q1\r\n", {"key Q1", "reprint of key Q1"}, 0},
         {3, "AGAIN", "REPRINT,Q1\r\nAGAIN,Q1\r\n", {"key REPRINT", "reprint of key Q1"}, 0},  // another prefix
         {2, "", "REPRINT,Q1\r\n", {"key REPRINT"}, 0},  // no prefix: an ordinary record
-        {1, "REPRINT", "REPRINT,\r\n", {}, 1},
+        {1, "REPRINT", "REPRINT,\r\n", {}, 1, 0, "it names no key to print again"},
+        // A short reprint record in a watched file is still a reprint, and an empty one says so.
+        {1, "REPRINT", "REPRINT,Q7\r\n", {"reprint of key Q7"}, 0, 10},
+        {2, "R", "R,Q7\r\n", {"reprint of key Q7"}, 0, 10},
+        {1, "REPRINT", "REPRINT,\r\n", {}, 1, 10, "it names no key to print again"},
         {1, "REPRINT", "REPRINTED,Q1,x\r\n", {}, 0},  // only the prefix and a comma count (joins the page)
     };
     for (const Case& c : cases) {
@@ -42,6 +48,7 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
         m.dataFieldNumber = 1;
         m.labelsPerPage = 2;
         m.reprintPrefix = c.prefix;
+        m.passOverLength = c.passOver;
         e.setMethod(m);
         e.receive(c.bytes, 0);
         QStringList jobs;
@@ -50,7 +57,11 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
             if (job.kind == FeedJob::Kind::Key) jobs.append(FeedEngine::jobText(job));
         }
         EXPECT_EQ(jobs, c.jobs) << c.bytes.toStdString();
-        EXPECT_EQ(e.takeErrors().size(), c.errors) << c.bytes.toStdString();
+        const QStringList errors = e.takeErrors();
+        EXPECT_EQ(errors.size(), c.errors) << c.bytes.toStdString();
+        if (!c.says.isEmpty()) {
+            EXPECT_TRUE(errors.join('\n').contains(c.says)) << errors.join('\n').toStdString();
+        }
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
-#include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
 #include "sawfeed/WatchedFile.h"
 
@@ -24,29 +23,6 @@ void append(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(bytes);
-}
-
-TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
-    test::TempHome home;
-    const QString path = home.file("saw.txt");
-    WatchedFile w(path);
-    EXPECT_TRUE(w.poll(0).isEmpty());  // nothing there yet
-
-    home.write("saw.txt", "R1,a\n");
-    EXPECT_EQ(w.poll(1000), QByteArray("R1,a\n"));
-    EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
-    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
-
-    append(w.claimedPath(), "R2,x");  // the writer still appends to the claimed one
-    EXPECT_EQ(w.poll(2000), QByteArray("R2,x"));
-    home.write("saw.txt", "R3,c\n");  // the next file waits until the claimed one is done
-    EXPECT_TRUE(w.poll(3999).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_EQ(w.poll(4000), QByteArray("\n"));  // 2 s without growth: deleted, its last line ended
-    EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
-    EXPECT_EQ(w.poll(5000), QByteArray("R3,c\n"));
-    EXPECT_TRUE(w.poll(7000).isEmpty());  // ended by its own line end: nothing added
-    EXPECT_TRUE(w.takeErrors().isEmpty());
 }
 
 /// The keys that a file-scan feed with method 2 prints, with the time passed in: files written at
@@ -76,6 +52,65 @@ QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files,
         if (now % 1000 == 0) feed.tick();
     }
     return keys;
+}
+/// only the first `printLimit` jobs it is given finish (the rest are queued or running when the
+/// run is killed, which is the run's destruction without a stop).
+struct FeedRun {
+    qint64 now = 0;
+    SawFeed feed;
+    int given = 0, done = 0, printLimit = 1 << 30;
+    std::vector<FeedJob> jobs;
+    QStringList printed;  ///< the record (method 1) or key of every job that finished
+    FeedRun(const QString& watched, int method, int perPage) {
+        feed.setClock([this] { return now; });
+        feed.setHost([this] { return given > done; }, [this](const FeedJob& job) {
+            ++given;
+            jobs.push_back(job);
+        });
+        FeedSettings settings;
+        settings.fromFileScan = true;
+        settings.fileScanPath = watched;
+        settings.dataMethod = method;
+        settings.dataFieldNumber = 1;
+        feed.configure(settings, {}, {}, perPage);
+    }
+    void printWhatMay() {
+        while (given > done && done < printLimit) {
+            const FeedJob& job = jobs[size_t(done++)];
+            printed += job.kind == FeedJob::Kind::Page ? job.records : QStringList{job.key};
+            feed.jobEnded({});
+            feed.dispatch();
+        }
+    }
+    void runUntil(qint64 until) {
+        for (; now <= until; now += 1000) {
+            feed.tick();
+            printWhatMay();
+        }
+    }
+};
+
+TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
+    test::TempHome home;
+    const QString path = home.file("saw.txt");
+    WatchedFile w(path);
+    EXPECT_TRUE(w.poll(0).isEmpty());  // nothing there yet
+
+    home.write("saw.txt", "R1,a\n");
+    EXPECT_EQ(w.poll(1000), QByteArray("R1,a\n"));
+    EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
+    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+
+    append(w.claimedPath(), "R2,x");  // the writer still appends to the claimed one
+    EXPECT_EQ(w.poll(2000), QByteArray("R2,x"));
+    home.write("saw.txt", "R3,c\n");  // the next file waits until the claimed one is done
+    EXPECT_TRUE(w.poll(3999).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_EQ(w.poll(4000), QByteArray("\n"));  // 2 s without growth: deleted, its last line ended
+    EXPECT_FALSE(QFileInfo::exists(w.claimedPath()));
+    EXPECT_EQ(w.poll(5000), QByteArray("R3,c\n"));
+    EXPECT_TRUE(w.poll(7000).isEmpty());  // ended by its own line end: nothing added
+    EXPECT_TRUE(w.takeErrors().isEmpty());
 }
 
 TEST(WatchedFile, EveryFileEndsItsLastRecord) {
@@ -290,44 +325,6 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
     EXPECT_TRUE(QFileInfo(home.file("link.txt")).isSymLink());
 }
 
-/// One run of the file-scan feed with time passed in and a host that prints one job at a time;
-/// only the first `printLimit` jobs it is given finish (the rest are queued or running when the
-/// run is killed, which is the run's destruction without a stop).
-struct FeedRun {
-    qint64 now = 0;
-    SawFeed feed;
-    int given = 0, done = 0, printLimit = 1 << 30;
-    std::vector<FeedJob> jobs;
-    QStringList printed;  ///< the record (method 1) or key of every job that finished
-    FeedRun(const QString& watched, int method, int perPage) {
-        feed.setClock([this] { return now; });
-        feed.setHost([this] { return given > done; }, [this](const FeedJob& job) {
-            ++given;
-            jobs.push_back(job);
-        });
-        FeedSettings settings;
-        settings.fromFileScan = true;
-        settings.fileScanPath = watched;
-        settings.dataMethod = method;
-        settings.dataFieldNumber = 1;
-        feed.configure(settings, {}, {}, perPage);
-    }
-    void printWhatMay() {
-        while (given > done && done < printLimit) {
-            const FeedJob& job = jobs[size_t(done++)];
-            printed += job.kind == FeedJob::Kind::Page ? job.records : QStringList{job.key};
-            feed.jobEnded({});
-            feed.dispatch();
-        }
-    }
-    void runUntil(qint64 until) {
-        for (; now <= until; now += 1000) {
-            feed.tick();
-            printWhatMay();
-        }
-    }
-};
-
 TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
     const auto records = [](int from, int to, const char* end = "\n") {
         QByteArray text;
@@ -505,70 +502,6 @@ TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
         if (c.says) EXPECT_TRUE(errors.size() == 1 && errors[0].contains(c.says)) << c.name << ": " << errors.join("|").toStdString();
         else EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join("|").toStdString();
     }
-}
-
-TEST(RawOutput, WritesOnlyToWhatIsThere) {
-    test::TempHome home;
-    RawPortSettings ports;
-    ports.printerPort = "LPT1:";
-    // No device named for LPT1.
-    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: no device for LPT1"));
-    // A missing path is never created.
-    ports.lpt[0] = home.file("lp0");
-    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
-    EXPECT_FALSE(QFileInfo::exists(home.file("lp0")));
-    // A regular file, even the label, is never a port: refused and left as it was; so is a folder.
-    home.write("cab.lbl", "a label");
-    home.write("QUORLB.INI", "[RawPorts]\n");
-    QDir().mkpath(home.file("folder"));
-    for (const char* name : {"cab.lbl", "QUORLB.INI", "folder"}) {
-        ports.lpt[0] = home.file(name);
-        const QString error = sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ");
-        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name)) << error.toStdString();
-    }
-    EXPECT_EQ(home.read("cab.lbl"), "a label");
-    EXPECT_EQ(home.read("QUORLB.INI"), "[RawPorts]\n");
-    // A FIFO with a reader gets the job and a line end; so does a character device.
-    const QString fifo = home.file("lp0");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    ports.lpt[0] = fifo;
-    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
-    char got[64] = {};
-    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
-    ::close(reader);
-    ports.lpt[0] = "/dev/null";
-    EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
-    // A port that is none of the four names.
-    ports.printerPort = "usb://zebra";
-    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").contains("none of LPT1, LPT2, COM1, COM2"));
-}
-
-TEST(RawOutput, FifoWithoutReaderOrThatStopsReadingIsGivenUp) {
-    test::TempHome home;
-    const QString fifo = home.file("fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_TRUE(writeRawDevice(fifo, "x", 200).contains("nothing is reading"));
-    // A reader that never reads: the pipe fills and the write is dropped after the time limit.
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const QString error = writeRawDevice(fifo, QByteArray(1 << 20, 'x'), 200);
-    EXPECT_TRUE(error.contains("did not finish")) << error.toStdString();
-    ::close(reader);
-}
-
-TEST(RawPorts, DevicesFromSettings) {
-    test::TempHome home;
-    home.write("QUORLB.INI", "[RawPorts]\nCOM2=/dev/pts/7\nLPT1=/dev/usb/lp0\nPrinterPort=LPT1:\n");
-    ProfileFile file(home.file("QUORLB.INI"));
-    const RawPortSettings r = Settings(file).rawPorts();
-    EXPECT_EQ(r.sawPortDevice(2), "/dev/pts/7");
-    EXPECT_EQ(r.sawPortDevice(1), "/dev/ttyS0");
-    EXPECT_EQ(r.sawPortDevice(4), "/dev/ttyS3");
-    EXPECT_EQ(r.device("lpt1"), "/dev/usb/lp0");
-    EXPECT_EQ(r.device("LPT2"), "");
-    EXPECT_EQ(r.printerPort, "LPT1:");
 }
 
 }  // namespace

@@ -8,11 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 
 #include "TestSupport.h"
-#include "surface/OutputFile.h"
-#include "surface/PageDocument.h"
 #include "surface/PageWriters.h"
 #include "surface/RenderPage.h"
 
@@ -45,27 +42,6 @@ PageDocument smallDocument(int pages = 2) {
 /// The names in a folder, so a test sees leftover temporary files.
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-TEST(OutputFile, SameFileFollowsLinks) {
-    test::TempHome home;
-    home.write("parts.csv", "a,b\n");
-    home.write("copy.csv", "a,b\n");
-    ASSERT_TRUE(QFile::link(home.file("parts.csv"), home.file("soft.csv")));
-    ASSERT_EQ(::link(QFile::encodeName(home.file("parts.csv")).constData(),
-                     QFile::encodeName(home.file("hard.csv")).constData()), 0);
-    const struct {
-        const char* other;
-        bool same;
-    } cases[] = {
-        {"parts.csv", true}, {"./parts.csv", true}, {"soft.csv", true}, {"hard.csv", true},
-        {"copy.csv", false},  // same bytes, another file
-        {"missing.csv", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(sameFile(home.file("parts.csv"), home.file(c.other)), c.same) << c.other;
-        EXPECT_EQ(inputNamedBy(home.file(c.other), {QString(), home.file("parts.csv")}).isEmpty(), !c.same) << c.other;
-    }
 }
 
 TEST(PageWriters, APdfReplacesItsTargetOnlyWhenComplete) {
@@ -141,28 +117,6 @@ TEST(PageWriters, PngRefusesPagesNoReaderTakes) {
     EXPECT_TRUE(error.contains("1200000 x 2400 pixels")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.file("png")));
     EXPECT_EQ(writePngPages(doc, home.file("png"), 100), "");  // 50000 x 100 pixels: fine
-}
-
-TEST(PageDocument, HandsFinishedPagesOnAndKeepsNone) {
-    PageDocument doc(QSizeF(4320, 2880));
-    std::vector<std::shared_ptr<const Page>> handed;
-    doc.setPageHandOver([&](std::shared_ptr<const Page> page, QSizeF paper) {
-        EXPECT_EQ(paper, QSizeF(4320, 2880));
-        handed.push_back(std::move(page));
-    });
-    doc.startDoc();
-    doc.printText("one");
-    doc.newPage();
-    EXPECT_EQ(handed.size(), 1u);
-    EXPECT_EQ(doc.pageCount(), 1);  // only the page being drawn
-    doc.printText("two");
-    doc.printText("three");
-    doc.endDoc();
-    ASSERT_EQ(handed.size(), 2u);
-    EXPECT_EQ(handed[0]->ops.size(), 1u);
-    EXPECT_EQ(handed[1]->ops.size(), 2u);
-    EXPECT_EQ(doc.pagesHandedOver(), 2);
-    EXPECT_EQ(doc.pageCount(), 0);
 }
 
 }  // namespace

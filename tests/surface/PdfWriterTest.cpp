@@ -539,6 +539,54 @@ TEST(PdfWriter, NumbersNoReaderTakesAreNeverWritten) {
     EXPECT_FALSE(text.contains(QRegularExpression("\\binf\\b"))) << text.toStdString();
 }
 
+TEST(PdfWriter, OneBitPicturesAreDeflatedOnlyWhenTheyHaveRuns) {
+    // A symbol's modules a pixel each hardly compress and go as they are; a picture with runs of
+    // white and black is deflated. Both draw as Qt draws them.
+    const struct {
+        const char* name;
+        int width;
+        bool deflated;
+        int (*pixel)(int x, int y);
+    } cases[] = {
+        {"modules", 96, false, [](int x, int y) { return static_cast<int>((x * 7919u + y * 104729u) % 13 < 6); }},
+        {"runs", 104, true, [](int x, int y) { return static_cast<int>(x < 40 || (x / 16 + y / 8) % 2 == 0); }},
+    };
+    for (const auto& c : cases) {
+        PageDocument doc(QSizeF(5760, 4320));
+        doc.startDoc();
+        constexpr int kHeight = 40, kTwips = 36;  // a pixel is 5 at 200 dpi
+        auto picture = std::make_shared<QImage>(c.width, kHeight, QImage::Format_Mono);
+        picture->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < c.width; ++x) picture->setPixel(x, y, c.pixel(x, y));
+        doc.x1 = 144; doc.y1 = 144; doc.x2 = 144 + c.width * kTwips; doc.y2 = 144 + kHeight * kTwips;
+        doc.drawPicture(picture);
+        doc.endDoc();
+        test::TempHome home;
+        const QString pdf = home.file("mono.pdf");
+        ASSERT_EQ(writePdf(doc, pdf), "") << c.name;
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qsizetype image = bytes.indexOf("/Subtype /Image /Width " + QByteArray::number(c.width));
+        ASSERT_GE(image, 0) << c.name;
+        const QByteArray dictionary = bytes.mid(image, bytes.indexOf(">>", image) - image);
+        EXPECT_EQ(dictionary.contains("/FlateDecode"), c.deflated) << c.name << " " << dictionary.toStdString();
+        const qsizetype lengthAt = bytes.indexOf("/Length ", image) + 8;
+        const int length = bytes.mid(lengthAt, bytes.indexOf(' ', lengthAt) - lengthAt).toInt();
+        if (c.deflated) EXPECT_LT(length, c.width / 8 * kHeight / 2) << c.name;
+        // Every pixel's middle as poppler draws the page.
+        const QImage raster = rasterise(pdf, 200);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const QRgb dot = raster.pixel(20 + x * 5 + 2, 20 + y * 5 + 2);
+                wrong += (qGray(dot) > 128) != (c.pixel(x, y) == 1);
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
 TEST(PdfWriter, AFailingDeviceIsAnErrorNamingTheFileAndCancelKeepsTheOldFile) {
     test::TempHome home;
     PageDocument doc(QSizeF(5760, 4320));
