@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/CommandOutput.h"
 #include "base/Paths.h"
 #include "journal/PrintJournal.h"
 #include "partdata/PartListLoader.h"
@@ -33,11 +34,6 @@
 namespace varnook {
 
 namespace {
-
-void say(const QString& line) {
-    std::fprintf(stderr, "%s\n", qPrintable(line));
-    std::fflush(stderr);
-}
 
 int usage(const QString& why) { return commandUsageError(feedCommandTable(), why); }
 
