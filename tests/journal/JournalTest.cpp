@@ -120,7 +120,7 @@ void expectSearches(const JournalPlace& place) {
     const QStringList parts{QStringLiteral("Door left"),        QStringLiteral("O'Brien door"),
                             QStringLiteral("Shelf 50% off"),    QStringLiteral("Panel \"A\" top"),
                             QStringLiteral("Back_panel"),       QStringLiteral("Drawer front"),
-                            QStringLiteral("Côté gauche")};
+                            QStringLiteral("Côté gauche"),      QStringLiteral("C:\\cut\\list")};
     writeLabels(place, parts);
     struct Case {
         QString text;
@@ -134,6 +134,9 @@ void expectSearches(const JournalPlace& place) {
         {"50%", {"Shelf 50% off"}},
         {"%", {"Shelf 50% off"}},
         {"_", {"Back_panel"}},
+        {"\\", {"C:\\cut\\list"}},  // the escape character is a character too
+        {"t\\l", {}},
+        {"cut\\list", {"C:\\cut\\list"}},
         {"\"A\"", {"Panel \"A\" top"}},
         {"\"", {"Panel \"A\" top"}},
         {"dra", {"Drawer front"}},
