@@ -10,14 +10,13 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "app/CommandOutput.h"
 #include "barcode/Pdf417.h"
 #include "base/FileRead.h"
 
 namespace varnook {
 
 namespace {
-
-void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 struct Segment {
     int index = 0;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/CommandOutput.h"
 #include "base/Paths.h"
 #include "journal/PrintJournal.h"
 #include "partdata/PartListLoader.h"
@@ -33,11 +34,6 @@
 namespace varnook {
 
 namespace {
-
-void say(const QString& line) {
-    std::fprintf(stderr, "%s\n", qPrintable(line));
-    std::fflush(stderr);
-}
 
 int usage(const QString& why) { return commandUsageError(feedCommandTable(), why); }
 
@@ -198,7 +194,7 @@ int runFeedCommand(const QStringList& arguments) {
     hooks.ended = [&](const FeedHost::Ended& e) {
         const PrintJobResult& r = e.result;
         const QString concerns = e.job.kind == FeedJob::Kind::Key
-                                     ? QStringLiteral("key %1").arg(e.job.key)
+                                     ? FeedEngine::jobText(e.job)
                                      : QStringLiteral("%1 record%2, last %3")
                                            .arg(e.job.records.size())
                                            .arg(e.job.records.size() == 1 ? "" : "s", e.job.lastIn);

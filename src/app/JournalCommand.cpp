@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/CommandOutput.h"
 #include "base/Paths.h"
 #include "base/ProfileFile.h"
 #include "journal/PrintJournal.h"
@@ -21,7 +22,6 @@ namespace varnook {
 
 namespace {
 
-void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 void out(const QString& line) { std::fputs(qPrintable(line + QLatin1Char('\n')), stdout); }
 
 /// A CSV cell, quoted when it holds a comma, a quote or a line end.
@@ -250,13 +250,7 @@ int runReprintCommand(const QStringList& arguments) {
         input.journal = journal->beginJob(input, QStringLiteral("reprint"), target.name(), job.labelPath, job.originals);
         const std::unique_ptr<PageSink> sink = makePrintSink(target, fileNameOf(job.labelPath));
         const PrintJobResult result = runPrintJob(input, *sink);
-        if (!result.failure.isEmpty()) say(result.failure);
-        for (const QString& line : result.errors)
-            if (line != kNoErrorsReported) say(line);
-        if (!result.outputError.isEmpty()) {
-            say(result.outputError);
-            return 2;
-        }
+        if (!sayJobReport(result)) return 2;
         if (!result.produced || result.pagesPut == 0) return 2;
         printed += result.labels;
         say(QStringLiteral("varnook reprint: %1 label%2 of %3 on %4")

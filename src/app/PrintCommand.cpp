@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "app/CommandOptions.h"
+#include "app/CommandOutput.h"
 #include "base/FileRead.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -30,8 +31,6 @@
 namespace varnook {
 
 namespace {
-
-void say(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
 
 int usage(const QString& why) { return commandUsageError(printCommandTable(), why); }
 
@@ -225,13 +224,7 @@ int runPrintCommand(const QStringList& arguments) {
 
     // Pages are put out as the job finishes them.
     const PrintJobResult result = runPrintJob(input, *sink);
-    if (!result.failure.isEmpty()) say(result.failure);
-    for (const QString& line : result.errors)
-        if (line != kNoErrorsReported) say(line);
-    if (!result.outputError.isEmpty()) {
-        say(result.outputError);
-        return 2;
-    }
+    if (!sayJobReport(result)) return 2;
     if (input.outputs->tripped()) return 2;
     if (!result.produced || result.pagesPut == 0) return 1;
     if (parser.isSet(QStringLiteral("verify"))) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -120,7 +121,7 @@ void expectSearches(const JournalPlace& place) {
     const QStringList parts{QStringLiteral("Door left"),        QStringLiteral("O'Brien door"),
                             QStringLiteral("Shelf 50% off"),    QStringLiteral("Panel \"A\" top"),
                             QStringLiteral("Back_panel"),       QStringLiteral("Drawer front"),
-                            QStringLiteral("Côté gauche")};
+                            QStringLiteral("Côté gauche"),      QStringLiteral("C:\\cut\\list")};
     writeLabels(place, parts);
     struct Case {
         QString text;
@@ -134,6 +135,9 @@ void expectSearches(const JournalPlace& place) {
         {"50%", {"Shelf 50% off"}},
         {"%", {"Shelf 50% off"}},
         {"_", {"Back_panel"}},
+        {"\\", {"C:\\cut\\list"}},  // the escape character is a character too
+        {"t\\l", {}},
+        {"cut\\list", {"C:\\cut\\list"}},
         {"\"A\"", {"Panel \"A\" top"}},
         {"\"", {"Panel \"A\" top"}},
         {"dra", {"Drawer front"}},
@@ -314,6 +318,42 @@ TEST(Journal, AFullDiskKeepsTheLabelsUntilThereIsRoom) {
     disk.unfill();
     EXPECT_TRUE(journal.flush(10000));
     EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 1000u);
+}
+
+TEST(Journal, AReadOnlyDiskKeepsTheLabelsUntilItIsWritableAgain) {
+    test::SmallDisk disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+    const QString path = disk.path() + "journal.sqlite";
+    {
+        JournalStore made;
+        ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
+    }
+    const auto remount = [&disk](const char* how) {
+        QProcess mount;
+        mount.start("mount", {"-o", QStringLiteral("remount,%1").arg(how), disk.path()});
+        return mount.waitForFinished(20000) && mount.exitCode() == 0;
+    };
+    ASSERT_TRUE(remount("ro"));
+    QStringList told;
+    std::mutex toldLock;
+    {
+        PrintJournal journal(JournalPlace{path, {}});
+        journal.setFaultHandler([&](const QString& line) {
+            std::lock_guard lock(toldLock);
+            told.append(line);
+        });
+        journalJob(journal, 2, 5);
+        EXPECT_FALSE(journal.flush(2000));
+        EXPECT_EQ(journal.keptLabels(), 10);
+        {
+            std::lock_guard lock(toldLock);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+        }
+        ASSERT_TRUE(remount("rw"));
+        EXPECT_TRUE(journal.flush(10000));
+    }
+    EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 10u);
 }
 
 TEST(Journal, PrintingGoesOnWhenTheJournalIsBroken) {

@@ -94,7 +94,7 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
     // The key is the program (key field 1); the reprint follows at once, as the records are queued.
     home.write("in/saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\nreprint,prg2\r\nREPRINT,NOSUCH\r\n");
     ASSERT_TRUE(waitFor(feed, err, "job-000001.pdf: 2 labels")) << err.toStdString();
-    ASSERT_TRUE(waitFor(feed, err, "job-000002.pdf: 1 label")) << err.toStdString();
+    ASSERT_TRUE(waitFor(feed, err, "job-000002.pdf: 1 label, 1 page (reprint of key PRG2)")) << err.toStdString();
     ASSERT_TRUE(waitFor(feed, err, "NOSUCH")) << err.toStdString();
     ::kill(feed.processId(), SIGTERM);
     ASSERT_TRUE(feed.waitForFinished(30000));
