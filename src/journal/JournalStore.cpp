@@ -314,14 +314,17 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
         }
         const qint64 printed = msOf(page->printed);
         const std::vector<qint64>& originals = page->job->originals;
+        const PartTable* table = page->job->table.get();
+        const int keyField = page->job->keyField;
         for (const JournalLabel& label : page->labels) {
+            const bool fromTable = label.fields.isEmpty() && table && label.row >= 0 && label.row < table->rowCount();
             insert.bindValue(0, jobId);
             insert.bindValue(1, printed);
             insert.bindValue(2, label.page + 1);
             insert.bindValue(3, label.place + 1);
             insert.bindValue(4, label.copies);
-            insert.bindValue(5, label.key);
-            insert.bindValue(6, journalFieldText(label.fields));
+            insert.bindValue(5, fromTable ? (keyField > 0 ? table->field(label.row, keyField).trimmed() : QString()) : label.key);
+            insert.bindValue(6, journalFieldText(fromTable ? table->fields(label.row) : label.fields));
             const size_t row = static_cast<size_t>(label.row);
             insert.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
             insert.bindValue(8, label.verify);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "partdata/PartTable.h"
 #include "printing/JobJournal.h"
 
 class QSqlQuery;
@@ -40,6 +41,10 @@ struct JournalJobInfo {
     QDateTime started = QDateTime::currentDateTimeUtc();
     /// For a reprint: the journal id of the label each row of the job's table prints again.
     std::vector<qint64> originals;
+    /// The job's rows: a label given without its fields takes them, and its key (field keyField),
+    /// from its row here when it is written, off the job's thread.
+    std::shared_ptr<const PartTable> table;
+    int keyField = 0;
 };
 
 /// One label printed, as the journal lists it.

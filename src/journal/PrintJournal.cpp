@@ -203,6 +203,8 @@ JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& 
     if (input.table)
         for (int k = 1; k <= input.table->fieldCount(); ++k) info.fieldNames.append(input.table->fieldName(k));
     info.originals = std::move(originals);
+    info.table = input.table;
+    info.keyField = journalKeyField(input.dataMethod, input.labelSettings.keyFields[19], input.labelSettings.keyFields[1]);
     return info;
 }
 

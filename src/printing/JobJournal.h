@@ -13,8 +13,11 @@ struct JournalLabel {
     int page = 0;        ///< from 0, within the job
     int place = 0;       ///< the label's place on the sheet, from 0
     int copies = 1;      ///< labels its record printed in the job (its quantity field), each recorded
-    QString key;         ///< the record's index key (unique ID, else program name)
-    QStringList fields;  ///< every field of the record, field 1 first
+    /// The record's index key (unique ID, else program name) and every field of it, field 1
+    /// first. A job leaves them empty: the journal reads them from the job's table row when it
+    /// writes, so the job's thread does not copy them.
+    QString key;
+    QStringList fields;
     /// Its barcodes read back (verification on): "read at 203 dpi", "BAR1 not read at 203 dpi";
     /// empty when none was read.
     QString verify;

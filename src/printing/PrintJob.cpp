@@ -328,7 +328,6 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         }
     }
     // The journal's labels of the page being drawn.
-    const int keyField = journalKeyField(in.dataMethod, in.labelSettings.keyFields[19], in.labelSettings.keyFields[1]);
     std::vector<JournalLabel> journalled;
     std::vector<int> journalledLabels;  // their labels' numbers in the job, from 1
     FieldCuts cuts;  // reported once per field and value at the end
@@ -389,9 +388,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                 entry.row = record.row;
                 entry.page = p - 1;
                 entry.place = m;
-                entry.copies = record.copies;
-                entry.fields = table.fields(record.row);
-                entry.key = keyField > 0 ? table.field(record.row, keyField).trimmed() : QString();
+                entry.copies = record.copies;  // fields and key: the journal reads the row, off this thread
                 journalled.push_back(std::move(entry));
                 journalledLabels.push_back(k + 1);
             }

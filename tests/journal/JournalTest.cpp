@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -317,6 +318,42 @@ TEST(Journal, AFullDiskKeepsTheLabelsUntilThereIsRoom) {
     disk.unfill();
     EXPECT_TRUE(journal.flush(10000));
     EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 1000u);
+}
+
+TEST(Journal, AReadOnlyDiskKeepsTheLabelsUntilItIsWritableAgain) {
+    test::SmallDisk disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+    const QString path = disk.path() + "journal.sqlite";
+    {
+        JournalStore made;
+        ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
+    }
+    const auto remount = [&disk](const char* how) {
+        QProcess mount;
+        mount.start("mount", {"-o", QStringLiteral("remount,%1").arg(how), disk.path()});
+        return mount.waitForFinished(20000) && mount.exitCode() == 0;
+    };
+    ASSERT_TRUE(remount("ro"));
+    QStringList told;
+    std::mutex toldLock;
+    {
+        PrintJournal journal(JournalPlace{path, {}});
+        journal.setFaultHandler([&](const QString& line) {
+            std::lock_guard lock(toldLock);
+            told.append(line);
+        });
+        journalJob(journal, 2, 5);
+        EXPECT_FALSE(journal.flush(2000));
+        EXPECT_EQ(journal.keptLabels(), 10);
+        {
+            std::lock_guard lock(toldLock);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+        }
+        ASSERT_TRUE(remount("rw"));
+        EXPECT_TRUE(journal.flush(10000));
+    }
+    EXPECT_EQ(find(JournalPlace{path, {}}, JournalQuery{.limit = 0}).size(), 10u);
 }
 
 TEST(Journal, PrintingGoesOnWhenTheJournalIsBroken) {
