@@ -18,16 +18,11 @@
 
 #include "base/Settings.h"
 #include "base/TwipsFont.h"
+#include "ui/NamedWidget.h"
 
 namespace varnook {
 
 namespace {
-
-QPushButton* namedButton(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 /// The drive (mount point) a folder lies on.
 QString driveOf(const QString& folder) {
@@ -66,8 +61,8 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     labDir_->setObjectName(QStringLiteral("LabDir"));
     labDir_->setMinimumWidth(320);
 
-    auto* ok = namedButton("BtnOK", QStringLiteral("OK"), this);
-    auto* cancel = namedButton("BtnCan", QStringLiteral("Cancel"), this);
+    auto* ok = namedWidget<QPushButton>("BtnOK", QStringLiteral("OK"), this);
+    auto* cancel = namedWidget<QPushButton>("BtnCan", QStringLiteral("Cancel"), this);
     ok->setDefault(true);
     auto* layout = new QGridLayout(this);
     layout->addWidget(labDir_, 0, 0, 1, 2);
@@ -188,8 +183,8 @@ DataTypeDialog::DataTypeDialog(QWidget* parent) : QDialog(parent) {
     dataSet_->addItems({QStringLiteral("Custom CSV"), QStringLiteral("Orvalis"),
                         QStringLiteral("Marlovex"), QStringLiteral("PXOut")});
     dataSet_->setCurrentIndex(0);
-    auto* ok = namedButton("OKButton", QStringLiteral("OK"), this);
-    auto* cancel = namedButton("CancelButton", QStringLiteral("Cancel"), this);
+    auto* ok = namedWidget<QPushButton>("OKButton", QStringLiteral("OK"), this);
+    auto* cancel = namedWidget<QPushButton>("CancelButton", QStringLiteral("Cancel"), this);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

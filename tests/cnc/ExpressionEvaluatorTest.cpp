@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
+#include <string>
 
 #include "TestSupport.h"
 #include "cnc/ExpressionEvaluator.h"
@@ -8,12 +10,28 @@
 namespace varnook {
 namespace {
 
+/// An expression, its value and its status.
+struct Case {
+    QString text;
+    double value;
+    EvaluationStatus status;
+};
+
+/// Evaluates every case: its status and value, and the text, which a failure marks with a leading
+/// '%' and anything else leaves as it was.
+void expectEvaluations(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+        const std::string shown = c.text.left(40).toStdString();
+        QString text = c.text;
+        const Evaluation e = evaluateExpression(text);
+        EXPECT_EQ(e.status, c.status) << shown;
+        EXPECT_DOUBLE_EQ(e.value, c.value) << shown;
+        if (c.status == EvaluationStatus::Failed) EXPECT_TRUE(text.startsWith('%')) << shown;
+        else EXPECT_EQ(text, c.text) << shown;
+    }
+}
+
 TEST(ExpressionEvaluator, Cases) {
-    struct Case {
-        const char* text;
-        double value;
-        EvaluationStatus status;
-    };
     const auto ok = EvaluationStatus::Ok;
     const auto failed = EvaluationStatus::Failed;
     const auto fault = EvaluationStatus::Fault;
@@ -53,24 +71,12 @@ TEST(ExpressionEvaluator, Cases) {
         {"0.1+0.2", 0.3, ok},          // rounded to 15 significant digits at each step
         {"1/3*3", 0.999999999999999, ok},  // 1/3 is written back as 0.333333333333333
     };
-    for (const Case& c : cases) {
-        QString text = c.text;
-        const Evaluation e = evaluateExpression(text);
-        EXPECT_EQ(e.status, c.status) << c.text;
-        EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
-        if (c.status == failed) EXPECT_TRUE(text.startsWith('%')) << c.text;
-        else EXPECT_EQ(text, QString(c.text)) << c.text;
-    }
+    expectEvaluations(cases);
 }
 
 TEST(ExpressionEvaluator, RewritingOrderOfUnusualTexts) {
     // Groups joining numbers, signs, stray points and exponents, factorials after groups: the
     // values the rewriting rules give, one operation at a time.
-    struct Case {
-        const char* text;
-        double value;
-        EvaluationStatus status;
-    };
     const auto ok = EvaluationStatus::Ok;
     const auto failed = EvaluationStatus::Failed;
     const auto fault = EvaluationStatus::Fault;
@@ -147,12 +153,7 @@ TEST(ExpressionEvaluator, RewritingOrderOfUnusualTexts) {
         {"+-5", 0, ok},
         {"2*-3^2", 18, ok},
     };
-    for (const Case& c : cases) {
-        QString text = c.text;
-        const Evaluation e = evaluateExpression(text);
-        EXPECT_EQ(e.status, c.status) << c.text;
-        EXPECT_DOUBLE_EQ(e.value, c.value) << c.text;
-    }
+    expectEvaluations(cases);
 }
 
 TEST(ExpressionEvaluator, LongTextsKeepTheirValues) {
@@ -160,11 +161,6 @@ TEST(ExpressionEvaluator, LongTextsKeepTheirValues) {
         QString s;
         for (int i = 0; i < times; ++i) s += part;
         return s;
-    };
-    struct Case {
-        QString text;
-        double value;
-        EvaluationStatus status;
     };
     const Case cases[] = {
         {"1" + repeat("+1", 19999), 20000, EvaluationStatus::Ok},
@@ -181,12 +177,7 @@ TEST(ExpressionEvaluator, LongTextsKeepTheirValues) {
         {repeat("(1)", 3000) + "+" + QString(150, '(') + "2" + QString(150, ')'), 0, EvaluationStatus::Fault},  // 3000 ones
         {"1" + repeat("+1", 5000) + "+(2", 0, EvaluationStatus::Failed},
     };
-    for (const Case& c : cases) {
-        QString text = c.text;
-        const Evaluation e = evaluateExpression(text);
-        EXPECT_EQ(e.status, c.status) << c.text.left(40).toStdString();
-        EXPECT_DOUBLE_EQ(e.value, c.value) << c.text.left(40).toStdString();
-    }
+    expectEvaluations(cases);
 }
 
 TEST(ExpressionEvaluator, NumberTexts) {

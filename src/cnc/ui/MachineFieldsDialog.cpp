@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/NamedWidget.h"
+
 namespace varnook {
 
 namespace {
@@ -82,15 +84,10 @@ MachineFieldsDialog::MachineFieldsDialog(const MachineFieldSetup& setup, QWidget
     tabs_->addTab(frontBack, QStringLiteral("Front and Back"));
     tabs_->addTab(limits, QStringLiteral("Field Limits"));
 
-    auto button = [](const char* name, const QString& text) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    setAll_ = button("BtnSA", QStringLiteral("Set All"));
-    clearAll_ = button("BtnCA", QStringLiteral("Clear All"));
-    auto* ok = button("BtnOK", QStringLiteral("OK"));
-    auto* cancel = button("BtnCan", QStringLiteral("Cancel"));
+    setAll_ = namedWidget<QPushButton>("BtnSA", QStringLiteral("Set All"));
+    clearAll_ = namedWidget<QPushButton>("BtnCA", QStringLiteral("Clear All"));
+    auto* ok = namedWidget<QPushButton>("BtnOK", QStringLiteral("OK"));
+    auto* cancel = namedWidget<QPushButton>("BtnCan", QStringLiteral("Cancel"));
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(setAll_);

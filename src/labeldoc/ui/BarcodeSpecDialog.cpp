@@ -13,23 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/NamedWidget.h"
+
 namespace varnook {
-
-namespace {
-
-QRadioButton* radio(const char* name, const QString& caption, QWidget* parent) {
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QLatin1String(name));
-    return r;
-}
-
-QCheckBox* box(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-}  // namespace
 
 BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& session,
                                      int dataTypeCode, const ToolbarStyle& style, QWidget* parent)
@@ -48,8 +34,8 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
 
     auto* typeFrame = new QGroupBox(tr("Barcode Type"), this);
     typeFrame->setObjectName(QStringLiteral("FrameBCType"));
-    linear_ = radio("BCLin", QStringLiteral("Linear"), typeFrame);
-    twoD_ = radio("BC2d", QStringLiteral("2D"), typeFrame);
+    linear_ = namedWidget<QRadioButton>("BCLin", QStringLiteral("Linear"), typeFrame);
+    twoD_ = namedWidget<QRadioButton>("BC2d", QStringLiteral("2D"), typeFrame);
     auto* typeLayout = new QHBoxLayout(typeFrame);
     typeLayout->addWidget(linear_);
     typeLayout->addWidget(twoD_);
@@ -59,9 +45,9 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
 
     auto* nameFrame = new QGroupBox(tr("Name"), this);
     nameFrame->setObjectName(QStringLiteral("FrameBCName"));
-    nameProg_ = radio("NameProg", QStringLiteral("Prg"), nameFrame);
-    nameList_ = radio("NameList", QStringLiteral("List"), nameFrame);
-    nameHorz_ = radio("NameHorz", QStringLiteral("Horz"), nameFrame);
+    nameProg_ = namedWidget<QRadioButton>("NameProg", QStringLiteral("Prg"), nameFrame);
+    nameList_ = namedWidget<QRadioButton>("NameList", QStringLiteral("List"), nameFrame);
+    nameHorz_ = namedWidget<QRadioButton>("NameHorz", QStringLiteral("Horz"), nameFrame);
     nameProg_->setToolTip(tr("The part's CNC program name"));
     nameList_->setToolTip(tr("The list name"));
     nameHorz_->setToolTip(tr("The list name, as the horizontal name"));
@@ -74,14 +60,14 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
 
     auto* itemFrame = new QGroupBox(tr("Contents"), this);
     itemFrame->setObjectName(QStringLiteral("FrameBCItems"));
-    itemFld_ = box("ItemFld", QStringLiteral("Machine Field"), itemFrame);
-    itemMF_ = box("ItemMF", QStringLiteral("Mirror Flag"), itemFrame);
-    itemExc_ = box("ItemExc", QStringLiteral("Exclusions"), itemFrame);
-    itemDim_ = box("ItemDim", QStringLiteral("Part Dimensions"), itemFrame);
-    itemVarA_ = box("ItemVarA", QStringLiteral("Program Variables A-D"), itemFrame);
-    itemVarE_ = box("ItemVarE", QStringLiteral("Program Variables E-F"), itemFrame);
-    itemNam_ = box("ItemNam", QStringLiteral("CNC Program"), itemFrame);
-    itemQuelvar_ = box("ItemQuelvar", QStringLiteral("Quelvar Variables"), itemFrame);
+    itemFld_ = namedWidget<QCheckBox>("ItemFld", QStringLiteral("Machine Field"), itemFrame);
+    itemMF_ = namedWidget<QCheckBox>("ItemMF", QStringLiteral("Mirror Flag"), itemFrame);
+    itemExc_ = namedWidget<QCheckBox>("ItemExc", QStringLiteral("Exclusions"), itemFrame);
+    itemDim_ = namedWidget<QCheckBox>("ItemDim", QStringLiteral("Part Dimensions"), itemFrame);
+    itemVarA_ = namedWidget<QCheckBox>("ItemVarA", QStringLiteral("Program Variables A-D"), itemFrame);
+    itemVarE_ = namedWidget<QCheckBox>("ItemVarE", QStringLiteral("Program Variables E-F"), itemFrame);
+    itemNam_ = namedWidget<QCheckBox>("ItemNam", QStringLiteral("CNC Program"), itemFrame);
+    itemQuelvar_ = namedWidget<QCheckBox>("ItemQuelvar", QStringLiteral("Quelvar Variables"), itemFrame);
     itemQuelvar_->setVisible(false);
     auto* itemLayout = new QGridLayout(itemFrame);
     itemLayout->addWidget(itemFld_, 0, 0);
@@ -115,7 +101,7 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
         connect(option, &QRadioButton::clicked, this,
                 [this, code = s.code] { session_.symbologyCode = code; });
     }
-    txtCap_ = box("TxtCap", QStringLiteral("Text Caption"), this);
+    txtCap_ = namedWidget<QCheckBox>("TxtCap", QStringLiteral("Text Caption"), this);
     connect(txtCap_, &QCheckBox::clicked, this, [this](bool on) { session_.textCaption = on; });
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

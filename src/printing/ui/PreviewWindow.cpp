@@ -29,6 +29,7 @@
 #include "printing/ui/PrintReportDialog.h"
 #include "surface/RenderPage.h"
 #include "base/WindowPlacement.h"
+#include "ui/NamedWidget.h"
 
 namespace varnook {
 
@@ -121,14 +122,9 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     errorLayout->addWidget(errList_);
     frameError_->setMaximumHeight(120);  // the sheet gets the room
 
-    auto button = [](const char* name, const QString& text) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    printAll_ = button("CmdPrint", QStringLiteral("Print All Pages"));
-    printCurrent_ = button("CmdPrintCur", QStringLiteral("Print Current Page"));
-    copyPage_ = button("Command1", QStringLiteral("Page To Clipboard"));
+    printAll_ = namedWidget<QPushButton>("CmdPrint", QStringLiteral("Print All Pages"));
+    printCurrent_ = namedWidget<QPushButton>("CmdPrintCur", QStringLiteral("Print Current Page"));
+    copyPage_ = namedWidget<QPushButton>("Command1", QStringLiteral("Page To Clipboard"));
     stat_ = new QLabel;
     stat_->setObjectName(QStringLiteral("Stat"));
     stat_->setWordWrap(true);
@@ -140,7 +136,7 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     progBar_->setObjectName(QStringLiteral("ProgBar"));
     progName_ = new QLabel;
     progName_->setObjectName(QStringLiteral("ProgName"));
-    abort_ = button("ProgAbortBtn", QStringLiteral("Abort"));
+    abort_ = namedWidget<QPushButton>("ProgAbortBtn", QStringLiteral("Abort"));
     auto* progLayout = new QVBoxLayout(progFrame_);
     progLayout->setContentsMargins(0, 0, 0, 0);
     progLayout->addWidget(progName_);

@@ -20,6 +20,7 @@
 #include "sawfeed/LabelPrinterJob.h"
 #include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
+#include "ui/NamedWidget.h"
 
 namespace varnook {
 
@@ -30,12 +31,6 @@ const char* const kParities[] = {" Even", " Odd", " None"};
 // 5 to 8 data bits: what a serial port can be set to (4 never opens).
 const char* const kBits[] = {"   5", "   6", "   7", "   8"};
 const char* const kStops[] = {"   1", "   1.5", "   2"};
-
-QGroupBox* group(const char* name, const QString& title) {
-    auto* box = new QGroupBox(title);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
 
 }  // namespace
 
@@ -55,21 +50,21 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
         layout->addStretch();
         box->installEventFilter(this);
     };
-    QGroupBox* portBox = group("FramePort", QStringLiteral("Port"));
+    QGroupBox* portBox = namedWidget<QGroupBox>("FramePort", QStringLiteral("Port"));
     static QByteArray comms[4];
     for (int i = 0; i < 4; ++i) comms[i] = " Comm " + QByteArray::number(i + 1);
     options(portBox, "optComPort", port_, 4, [](int i) { return comms[i].constData(); });
-    QGroupBox* baudBox = group("FrameBaud", QStringLiteral("Baud Rate"));
+    QGroupBox* baudBox = namedWidget<QGroupBox>("FrameBaud", QStringLiteral("Baud Rate"));
     options(baudBox, "optBaudRate", baud_, 5, [](int i) { return kBauds[i]; });
-    QGroupBox* parityBox = group("FrameParity", QStringLiteral("Parity"));
+    QGroupBox* parityBox = namedWidget<QGroupBox>("FrameParity", QStringLiteral("Parity"));
     options(parityBox, "optParity", parity_, 3, [](int i) { return kParities[i]; });
-    QGroupBox* bitsBox = group("FrameDataBit", QStringLiteral("Data Bits"));
+    QGroupBox* bitsBox = namedWidget<QGroupBox>("FrameDataBit", QStringLiteral("Data Bits"));
     options(bitsBox, "optDataBit", bits_, 4, [](int i) { return kBits[i]; });
     // The options keep the names of their values: optDataBit1 is 5 bits, optDataBit4 8 bits.
     for (int i = 0; i < 4; ++i) bits_[i]->setObjectName(QStringLiteral("optDataBit%1").arg(i + 1));
-    QGroupBox* stopBox = group("FrameStopBit", QStringLiteral("Stop Bits"));
+    QGroupBox* stopBox = namedWidget<QGroupBox>("FrameStopBit", QStringLiteral("Stop Bits"));
     options(stopBox, "optStopBit", stop_, 3, [](int i) { return kStops[i]; });
-    QGroupBox* handBox = group("FrameHandshaking", QStringLiteral("Handshaking"));
+    QGroupBox* handBox = namedWidget<QGroupBox>("FrameHandshaking", QStringLiteral("Handshaking"));
     auto* handLayout = new QVBoxLayout(handBox);
     xonXoff_ = new QCheckBox(QStringLiteral(" Xon / Xoff"), handBox);
     xonXoff_->setObjectName(QStringLiteral("XonXoff"));
@@ -80,7 +75,7 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     handLayout->addStretch();
 
     // The label printer that offcut labels from the saw go to, raw.
-    QGroupBox* printerBox = group("FramePrinter", QStringLiteral("Offcut Label Printer"));
+    QGroupBox* printerBox = namedWidget<QGroupBox>("FramePrinter", QStringLiteral("Offcut Label Printer"));
     printerPort_ = new QComboBox(printerBox);
     printerPort_->setObjectName(QStringLiteral("PrinterPort"));
     printerPort_->addItem(QStringLiteral("None"), QString());
@@ -112,7 +107,7 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     spWhy_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     spWhy_->setStyleSheet(QStringLiteral("color: #b00000;"));
 
-    QGroupBox* testBox = group("FrameTest", QStringLiteral("Test Window"));
+    QGroupBox* testBox = namedWidget<QGroupBox>("FrameTest", QStringLiteral("Test Window"));
     auto* testLayout = new QVBoxLayout(testBox);
     viewIn_ = new QPlainTextEdit(testBox);
     viewIn_->setObjectName(QStringLiteral("ViewIn"));

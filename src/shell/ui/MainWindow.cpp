@@ -36,6 +36,7 @@
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
 #include "labeldoc/ui/LayoutDesigner.h"
+#include "ui/NamedWidget.h"
 #include "ui/OpenLabelDialog.h"
 #include "partdata/PartTableModel.h"
 #include "partdata/PartTableText.h"
@@ -233,11 +234,6 @@ void MainWindow::buildFrames() {
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
-    auto button = [](const char* name, const QString& text) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
 
     // Saw feed status strip.
     feedStrip_ = frame("FrameSerIn", 480, 0, 8415, 255);
@@ -264,7 +260,7 @@ void MainWindow::buildFrames() {
 
     // Label layout and data source.
     sourcesFrame_ = frame("CfgFrame", 3360, 480, 5535, 1815);
-    designerButton_ = button("CBLabLay", QStringLiteral("Label Layout"));
+    designerButton_ = namedWidget<QPushButton>("CBLabLay", QStringLiteral("Label Layout"));
     designerButton_->setToolTip(tr("Design label layouts"));
     connect(designerButton_, &QPushButton::clicked, this, &MainWindow::openDesigner);
     place(designerButton_, sourcesFrame_, 120, 180, 1455, 420);
@@ -273,8 +269,8 @@ void MainWindow::buildFrames() {
     labelFileBox_->setReadOnly(true);
     place(labelFileBox_, sourcesFrame_, 1680, 180, 2340, 420);
     for (int i = 0; i < 2; ++i) {
-        browseLabelButtons_[i] = button(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1",
-                                  QStringLiteral("Browse Label"));
+        browseLabelButtons_[i] =
+            namedWidget<QPushButton>(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1", QStringLiteral("Browse Label"));
         browseLabelButtons_[i]->setToolTip(tr("Open another label layout (Ctrl+O)"));
         place(browseLabelButtons_[i], sourcesFrame_, 4110, 180, 1305, 420);
         connect(browseLabelButtons_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
@@ -286,7 +282,7 @@ void MainWindow::buildFrames() {
     browseLabelButtons_[0]->hide();
     browseLabelButtons_[1]->raise();
 
-    dataSourceButton_ = button("CBLabFm", QStringLiteral("Data Source"));
+    dataSourceButton_ = namedWidget<QPushButton>("CBLabFm", QStringLiteral("Data Source"));
     dataSourceButton_->setEnabled(false);
     dataSourceButton_->installEventFilter(this);
     place(dataSourceButton_, sourcesFrame_, 120, 720, 1455, 420);
@@ -295,7 +291,7 @@ void MainWindow::buildFrames() {
     dataFileBox_->setObjectName(QStringLiteral("CBOLabFm"));
     dataFileBox_->setReadOnly(true);
     place(dataFileBox_, sourcesFrame_, 1680, 720, 2340, 420);
-    browseDataButton_ = button("CBLabFmPath", QStringLiteral("Browse Data"));
+    browseDataButton_ = namedWidget<QPushButton>("CBLabFmPath", QStringLiteral("Browse Data"));
     browseDataButton_->setEnabled(false);
     place(browseDataButton_, sourcesFrame_, 4110, 720, 1305, 420);
     connect(browseDataButton_, &QPushButton::clicked, this, &MainWindow::browseData);
@@ -307,7 +303,7 @@ void MainWindow::buildFrames() {
     partsSelectedCaption_->hide();
     partsSelected_->hide();
     // Where the CNC programs of a part-list label lie (a program list brings its own folder).
-    cncFolderButton_ = button("CBCncFolder", tr("CNC Folder"));
+    cncFolderButton_ = namedWidget<QPushButton>("CBCncFolder", tr("CNC Folder"));
     cncFolderButton_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
     place(cncFolderButton_, sourcesFrame_, 120, 1260, 1455, 420);
     connect(cncFolderButton_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
@@ -341,8 +337,8 @@ void MainWindow::buildFrames() {
     printInColorBox_->setToolTip(tr("Preview and print in colour; clear it for shades of grey, as a "
                             "one-colour label printer prints"));
     place(printInColorBox_, printFrame_, 120, 2070, 1500, 255);
-    previewButton_ = button("CmdPV", QStringLiteral("Preview"));
-    printButton_ = button("CmdPrint", QStringLiteral("Print"));
+    previewButton_ = namedWidget<QPushButton>("CmdPV", QStringLiteral("Preview"));
+    printButton_ = namedWidget<QPushButton>("CmdPrint", QStringLiteral("Print"));
     place(previewButton_, printFrame_, 120, 2340, 1050, 360);
     place(printButton_, printFrame_, 1245, 2340, 1050, 360);
     previewButton_->setEnabled(false);

@@ -16,6 +16,7 @@
 
 #include "base/Numbers.h"
 #include "shell/AppState.h"
+#include "ui/NamedWidget.h"
 
 namespace varnook {
 
@@ -30,11 +31,6 @@ QLineEdit* numberField(const char* name, QValidator* validator) {
     return field;
 }
 
-QCheckBox* checkBox(const char* name, const QString& caption) {
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
 
 }  // namespace
 
@@ -45,14 +41,14 @@ PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(p
     auto* real = new QDoubleValidator(this);
     real->setLocale(QLocale::c());
     holeSize_ = numberField("HoleSize", new QIntValidator(0, 9999, this));
-    drillFill_ = checkBox("DrillFill", QStringLiteral("     as Hollow Circle"));
-    header_ = checkBox("Header", QStringLiteral("  Print Page Header"));
-    supErr_ = checkBox("SupErr", QStringLiteral(" Suppress F6 Errors"));
+    drillFill_ = namedWidget<QCheckBox>("DrillFill", QStringLiteral("     as Hollow Circle"));
+    header_ = namedWidget<QCheckBox>("Header", QStringLiteral("  Print Page Header"));
+    supErr_ = namedWidget<QCheckBox>("SupErr", QStringLiteral(" Suppress F6 Errors"));
     ecl_ = numberField("ECL2d", new QIntValidator(0, 400, this));
     pdfDpi_ = numberField("PDFDPI", real);
     pdfScale_ = numberField("PDFScale", real);
     pdfPixShv_ = numberField("PDFPixShv", real);
-    verifyBarcodes_ = checkBox("VerifyBarcodes", QStringLiteral("Read every barcode back"));
+    verifyBarcodes_ = namedWidget<QCheckBox>("VerifyBarcodes", QStringLiteral("Read every barcode back"));
     verifyBarcodes_->setToolTip(QStringLiteral("Every barcode printed is read back at the printer's resolution; "
                                                "one that does not read as it carries is named in the error list."));
     maxZoom_ = numberField("MaxZoom", real);
