@@ -200,7 +200,8 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.labelSettings = readLabelSettings(doc);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
-    for (int i = 0; i < kBarcodeLabels; ++i) rows.push_back({QString("PRG%1").arg(i)});
+    // 6: 100 parts, each met again every 100 labels
+    for (int i = 0; i < kBarcodeLabels; ++i) rows.push_back({QString("PRG%1").arg(state.range(0) == 6 ? i % 100 : i)});
     table->fill(rows, 1);
     in.table = table;
     in.cncFolder = cnc.path();
@@ -215,7 +216,8 @@ void BM_Pdf417Labels(benchmark::State& state) {
     in.preferences.verifyBarcodes = state.range(0) == 3 || state.range(0) == 4;
     if (state.range(0) == 4) in.printerDpi = 300;
     in.drawingsAhead = state.range(0) != 5;
-    state.SetLabel(state.range(0) == 5   ? "streamed, encoded as it comes"
+    state.SetLabel(state.range(0) == 6   ? "streamed, 100 parts met again"
+                   : state.range(0) == 5 ? "streamed, encoded as it comes"
                    : state.range(0) == 4 ? "streamed, every barcode read back at 300 dpi"
                    : state.range(0) == 3 ? "streamed, every barcode read back"
                    : state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
@@ -246,7 +248,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     state.counters["labels_per_s"] =
         benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "printing/Pdf417Ahead.h"
 
 #include <algorithm>
+#include <deque>
 
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,7 +12,7 @@ bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, do
                                Pdf417Encoding& e) {
     const auto it = std::find_if(sets_.begin(), sets_.end(), [&](const auto& set) { return set.first == key; });
     if (it == sets_.end()) return false;
-    e = it->second.takeResult();
+    e = it->second.result();  // a set met again on a later label shares the future
     sets_.erase(it);
     return true;
 }
@@ -20,15 +21,31 @@ bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, do
 /// with no symbols (only its contents matter here).
 class Pdf417Ahead::Requests : public Pdf417Sets {
 public:
-    Requests(QThreadPool& pool, QByteArray& lastKey) : pool_(pool), lastKey_(lastKey) {}
+    /// The sets asked for lately, so that a part met again a few labels on is not encoded again.
+    struct Recent {
+        QByteArray lastKey;
+        std::deque<std::pair<QByteArray, QFuture<Pdf417Encoding>>> sets;
+    };
+    static constexpr size_t kRecent = 256;
+
+    Requests(QThreadPool& pool, Recent& recent) : pool_(pool), recent_(recent) {}
     bool encoding(const QByteArray& key, const QByteArray& content, int allowed, double aspect,
                   const Preferences& preferences, Pdf417Encoding& e) override {
         // The job's thread reuses a set equal to the one before it without asking.
-        if (key != lastKey_)
-            out.sets_.emplace_back(key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
-                                       return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
-                                   }));
-        lastKey_ = key;
+        if (key != recent_.lastKey) {
+            const auto known = std::find_if(recent_.sets.begin(), recent_.sets.end(),
+                                            [&](const auto& set) { return set.first == key; });
+            if (known != recent_.sets.end()) {
+                out.sets_.push_back(*known);
+            } else {
+                out.sets_.emplace_back(key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
+                                           return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
+                                       }));
+                recent_.sets.push_back(out.sets_.back());
+                if (recent_.sets.size() > kRecent) recent_.sets.pop_front();
+            }
+        }
+        recent_.lastKey = key;
         e = Pdf417Encoding{};
         return true;
     }
@@ -36,7 +53,7 @@ public:
 
 private:
     QThreadPool& pool_;
-    QByteArray& lastKey_;
+    Recent& recent_;
 };
 
 Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests, MakePrograms programs)
@@ -62,7 +79,7 @@ void Pdf417Ahead::run(GatherInput gather, int labels) {
     // through every one of them.
     PrintRecordReader records(gather);
     PrintRecord record;
-    QByteArray lastKey;
+    Requests::Recent recent;
     for (int j = 0; j < labels; ++j) {
         if (!records.next(record)) break;
         {
@@ -70,7 +87,7 @@ void Pdf417Ahead::run(GatherInput gather, int labels) {
             changed_.wait(lock, [&] { return stopping_ || j <= jobLabel_ + kWindow; });
             if (stopping_) break;
         }
-        Requests requests(encoders_, lastKey);
+        Requests requests(encoders_, recent);
         bool ok = true;
         try {
             requests.out.programs.emplace(programs_());

@@ -2,6 +2,8 @@
 // encodes, symbol for symbol, with the same error lines.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QRandomGenerator>
 
 #include "ExactOps.h"
@@ -55,14 +57,19 @@ TEST(Pdf417Ahead, SetsEncodedAheadPrintAsTheJobsOwn) {
     for (int i = 0; i < 40; ++i) cnc.write(QString("PRG%1").arg(i), program(i, 4096));
     cnc.write("SMALL", program(99, 300));                   // one symbol of three
     cnc.write("HUGE", program(7, 60000));                   // too large for three symbols
-    QStringList distinct, repeated, mixed;
+    QStringList distinct, repeated, again, mixed;
     for (int i = 0; i < 40; ++i) distinct << QString("PRG%1").arg(i);
     for (int i = 0; i < 40; ++i) repeated << QString("PRG%1").arg(i / 5);  // equal parts in runs
+    for (int i = 0; i < 40; ++i) again << QString("PRG%1").arg(i % 4);     // met again every fourth label
     mixed << "PRG1" << "MISSING" << "SMALL" << "PRG1" << "HUGE" << "../outside" << "PRG2" << "PRG2" << "" << "PRG3";
     const struct {
         const char* name;
         QStringList programs;
-    } cases[] = {{"a program of its own each", distinct}, {"runs of equal parts", repeated}, {"faults among them", mixed}};
+        int images;  ///< distinct symbol images ahead, 0: not checked
+    } cases[] = {{"a program of its own each", distinct, 0},
+                 {"runs of equal parts", repeated, 0},
+                 {"parts met again", again, 4 * 3},  // each part's three symbols encoded once
+                 {"faults among them", mixed, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PrintJobInput in = pdf417Job(cnc.path(), c.programs);
@@ -85,6 +92,14 @@ TEST(Pdf417Ahead, SetsEncodedAheadPrintAsTheJobsOwn) {
         for (int p = 0; p < ahead.pageCount(); ++p)
             for (const PageOp& op : ahead.page(p).ops) symbols += std::holds_alternative<PictureOp>(op);
         EXPECT_GT(symbols, c.programs.size());
+        if (c.images > 0) {
+            std::set<qint64> images;
+            for (int p = 0; p < ahead.pageCount(); ++p)
+                for (const PageOp& op : ahead.page(p).ops)
+                    if (const auto* picture = std::get_if<PictureOp>(&op))
+                        images.insert(ahead.page(p).picture(*picture)->cacheKey());
+            EXPECT_EQ(static_cast<int>(images.size()), c.images);
+        }
     }
 }
 
