@@ -45,19 +45,19 @@ void FeedHost::run(const FeedJob& job) {
 }
 
 void FeedHost::finishSoon(const QString& outputError) {
-    // Told as a job that ran, after this call has returned, as a finished job would be.
     PrintJobResult notRun;
     notRun.outputError = outputError;
-    QTimer::singleShot(0, this, [this, notRun] {
-        jobFinished(notRun);
-        if (hooks_.next) hooks_.next();
-        else dispatchSoon();
-    });
+    reportSoon(notRun);
 }
 
 void FeedHost::failSoon(const QString& failure) {
     PrintJobResult notRun;
     notRun.failure = failure;
+    reportSoon(notRun);
+}
+
+void FeedHost::reportSoon(const PrintJobResult& notRun) {
+    // Told as a job that ran, after this call has returned, as a finished job would be.
     QTimer::singleShot(0, this, [this, notRun] {
         jobFinished(notRun);
         if (hooks_.next) hooks_.next();

@@ -72,6 +72,8 @@ private:
     void jobFinished(const PrintJobResult& result);
     void finishSoon(const QString& outputError);
     void failSoon(const QString& failure);
+    /// Reports a job that did not run as finished, once this call has returned.
+    void reportSoon(const PrintJobResult& notRun);
     /// A reprint record's job: the key's last label as the journal keeps it, or why there is none.
     QString reprintInput(PrintJobInput& input, std::vector<qint64>& originals);
 

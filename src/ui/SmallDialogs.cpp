@@ -175,8 +175,7 @@ void DirBrowseDialog::closeEvent(QCloseEvent* event) {
 DataTypeDialog::DataTypeDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelDataSet"));
     setWindowTitle(QStringLiteral("Data Type Selection"));
-    auto* label = new QLabel(QStringLiteral("Select Data Type For This Label"), this);
-    label->setObjectName(QStringLiteral("Label1"));
+    auto* label = namedWidget<QLabel>("Label1", QStringLiteral("Select Data Type For This Label"), this);
     dataSet_ = new QComboBox(this);
     dataSet_->setObjectName(QStringLiteral("DataSet"));
     dataSet_->setEditable(false);

@@ -23,6 +23,7 @@
 #include "base/Settings.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
+#include "ui/NamedWidget.h"
 #include "ui/OpenLabelDialog.h"
 
 namespace varnook {
@@ -123,11 +124,9 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
     smplCsv_ = new QLineEdit(sampleFrame);
     smplCsv_->setObjectName(QStringLiteral("SmplCsv"));
     smplCsv_->setReadOnly(true);
-    auto* previous = new QPushButton(tr("< Line"), sampleFrame);
-    previous->setObjectName(QStringLiteral("PrevLn"));
+    auto* previous = namedWidget<QPushButton>("PrevLn", tr("< Line"), sampleFrame);
     previous->setToolTip(tr("The sample file's previous line"));
-    auto* next = new QPushButton(tr("Line >"), sampleFrame);
-    next->setObjectName(QStringLiteral("NextLn"));
+    auto* next = namedWidget<QPushButton>("NextLn", tr("Line >"), sampleFrame);
     next->setToolTip(tr("The sample file's next line"));
     for (QPushButton* b : {previous, next}) b->setAutoDefault(false);
     connect(previous, &QPushButton::clicked, this,
@@ -146,8 +145,7 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
                                QAbstractItemView::SelectedClicked);
     connect(fldNames_, &QListWidget::itemDoubleClicked, this, [this] { addName(); });
 
-    auto* add = new QPushButton(QStringLiteral("&Add >>"), this);
-    add->setObjectName(QStringLiteral("CmdAdd"));
+    auto* add = namedWidget<QPushButton>("CmdAdd", QStringLiteral("&Add >>"), this);
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &FieldSetupDialog::addName);
 
@@ -181,12 +179,9 @@ FieldSetupDialog::FieldSetupDialog(LabelDocument& label, Settings& settings,
             &FieldSetupDialog::headerClicked);
     fldAsgn_->setMinimumSize(540, 300);
 
-    auto* newLn = new QPushButton(QStringLiteral("New Line"), this);
-    newLn->setObjectName(QStringLiteral("NewLn"));
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("OK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Cancel"));
+    auto* newLn = namedWidget<QPushButton>("NewLn", QStringLiteral("New Line"), this);
+    auto* ok = namedWidget<QPushButton>("OK", QStringLiteral("Ok"), this);
+    auto* cancel = namedWidget<QPushButton>("Cancel", QStringLiteral("Cancel"), this);
     for (QPushButton* b : {newLn, ok, cancel}) b->setAutoDefault(false);
     connect(newLn, &QPushButton::clicked, this, &FieldSetupDialog::newLine);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

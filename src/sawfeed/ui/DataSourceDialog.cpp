@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "sawfeed/FeedSwitches.h"
+#include "ui/NamedWidget.h"
 
 namespace varnook {
 
@@ -23,18 +24,12 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     setObjectName(QStringLiteral("LblFm"));
     setWindowTitle(QStringLiteral("Data Source"));
 
-    diskOnly_ = new QCheckBox(QStringLiteral("Load Data from Disk Only"), this);
-    diskOnly_->setObjectName(QStringLiteral("Disk"));
-    sawFrame_ = new QGroupBox(QStringLiteral("Printing From Saw"), this);
-    sawFrame_->setObjectName(QStringLiteral("FrameSaw"));
-    serialPort_ = new QRadioButton(QStringLiteral("Serial Port"), sawFrame_);
-    serialPort_->setObjectName(QStringLiteral("SerPort"));
-    serialSettingsButton_ = new QPushButton(QStringLiteral("Settings"), sawFrame_);
-    serialSettingsButton_->setObjectName(QStringLiteral("BtnSerial"));
-    fileScan_ = new QRadioButton(QStringLiteral("File Scan"), sawFrame_);
-    fileScan_->setObjectName(QStringLiteral("FScan"));
-    pathCaption_ = new QLabel(QStringLiteral("Path\\Name"), sawFrame_);
-    pathCaption_->setObjectName(QStringLiteral("Label1"));
+    diskOnly_ = namedWidget<QCheckBox>("Disk", QStringLiteral("Load Data from Disk Only"), this);
+    sawFrame_ = namedWidget<QGroupBox>("FrameSaw", QStringLiteral("Printing From Saw"), this);
+    serialPort_ = namedWidget<QRadioButton>("SerPort", QStringLiteral("Serial Port"), sawFrame_);
+    serialSettingsButton_ = namedWidget<QPushButton>("BtnSerial", QStringLiteral("Settings"), sawFrame_);
+    fileScan_ = namedWidget<QRadioButton>("FScan", QStringLiteral("File Scan"), sawFrame_);
+    pathCaption_ = namedWidget<QLabel>("Label1", QStringLiteral("Path\\Name"), sawFrame_);
     watchedPath_ = new QLineEdit(sawFrame_);
     watchedPath_->setObjectName(QStringLiteral("FSPath"));
     watchedPath_->setMinimumWidth(260);
@@ -42,8 +37,7 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     sources->addButton(serialPort_);
     sources->addButton(fileScan_);
 
-    methodFrame_ = new QGroupBox(QStringLiteral("Data Methods"), sawFrame_);
-    methodFrame_->setObjectName(QStringLiteral("FrameDM"));
+    methodFrame_ = namedWidget<QGroupBox>("FrameDM", QStringLiteral("Data Methods"), sawFrame_);
     auto* dmLayout = new QVBoxLayout(methodFrame_);
     const char* names[] = {"DMCmpRec", "DMUID", "DMPN"};
     const QString captions[] = {QStringLiteral("Complete Label Record"), QStringLiteral("Index by  Unique ID"),
@@ -55,8 +49,7 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
         methods->addButton(dataMethods_[i], i + 1);
         dmLayout->addWidget(dataMethods_[i]);
     }
-    keyFieldFrame_ = new QGroupBox(QStringLiteral("Data Field Number"), sawFrame_);
-    keyFieldFrame_->setObjectName(QStringLiteral("FrameDFN"));
+    keyFieldFrame_ = namedWidget<QGroupBox>("FrameDFN", QStringLiteral("Data Field Number"), sawFrame_);
     keyField_ = new QSpinBox(keyFieldFrame_);
     keyField_->setObjectName(QStringLiteral("DFN"));
     keyField_->setRange(0, 9999);
@@ -74,10 +67,8 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     sawLayout->addWidget(methodFrame_, 3, 0, 1, 2);
     sawLayout->addWidget(keyFieldFrame_, 3, 2);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BtnOK"));
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("BtnCan"));
+    auto* ok = namedWidget<QPushButton>("BtnOK", QStringLiteral("OK"), this);
+    auto* cancelButton = namedWidget<QPushButton>("BtnCan", QStringLiteral("Cancel"), this);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -66,10 +66,8 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     options(stopBox, "optStopBit", stop_, 3, [](int i) { return kStops[i]; });
     QGroupBox* handBox = namedWidget<QGroupBox>("FrameHandshaking", QStringLiteral("Handshaking"));
     auto* handLayout = new QVBoxLayout(handBox);
-    xonXoff_ = new QCheckBox(QStringLiteral(" Xon / Xoff"), handBox);
-    xonXoff_->setObjectName(QStringLiteral("XonXoff"));
-    rts_ = new QCheckBox(QStringLiteral(" RTS"), handBox);
-    rts_->setObjectName(QStringLiteral("RTS"));
+    xonXoff_ = namedWidget<QCheckBox>("XonXoff", QStringLiteral(" Xon / Xoff"), handBox);
+    rts_ = namedWidget<QCheckBox>("RTS", QStringLiteral(" RTS"), handBox);
     handLayout->addWidget(xonXoff_);
     handLayout->addWidget(rts_);
     handLayout->addStretch();
@@ -85,8 +83,7 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     printerDevice_->setObjectName(QStringLiteral("PrinterDevice"));
     printerDevice_->setPlaceholderText(QStringLiteral("/dev/usb/lp0"));
     printerDevice_->setToolTip(QStringLiteral("The device the port stands for: a character device or a FIFO"));
-    auto* testPrint = new QPushButton(QStringLiteral("Test Print"), printerBox);
-    testPrint->setObjectName(QStringLiteral("CmdTestPrint"));
+    auto* testPrint = namedWidget<QPushButton>("CmdTestPrint", QStringLiteral("Test Print"), printerBox);
     testPrint->setAutoDefault(false);
     auto* printerLayout = new QHBoxLayout(printerBox);
     printerLayout->addWidget(new QLabel(QStringLiteral("Port"), printerBox));
@@ -115,16 +112,11 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     viewIn_->setLineWrapMode(QPlainTextEdit::NoWrap);
     testLayout->addWidget(viewIn_);
 
-    auto* ascc = new QPushButton(QStringLiteral("@"), this);
-    ascc->setObjectName(QStringLiteral("ASCC"));
-    clearButton_ = new QPushButton(QStringLiteral("Clear"), this);
-    clearButton_->setObjectName(QStringLiteral("CmdClr"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("CmdOK"));
-    auto* applyButton = new QPushButton(QStringLiteral("Apply"), this);
-    applyButton->setObjectName(QStringLiteral("CmdAply"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* ascc = namedWidget<QPushButton>("ASCC", QStringLiteral("@"), this);
+    clearButton_ = namedWidget<QPushButton>("CmdClr", QStringLiteral("Clear"), this);
+    auto* ok = namedWidget<QPushButton>("CmdOK", QStringLiteral("OK"), this);
+    auto* applyButton = namedWidget<QPushButton>("CmdAply", QStringLiteral("Apply"), this);
+    auto* cancel = namedWidget<QPushButton>("cmdCancel", QStringLiteral("Cancel"), this);
     ok->setDefault(true);
 
     auto* grid = new QGridLayout;
