@@ -16,6 +16,8 @@ namespace varnook {
 namespace {
 
 constexpr QChar kFieldSeparator(0x1F);
+/// How long a PostgreSQL server may take to answer a connection.
+constexpr int kConnectTimeoutSeconds = 10;
 /// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are written.
 constexpr int kSchemaVersion = 2;
 
@@ -155,7 +157,12 @@ QString JournalStore::connect() {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
         if (place.postgres()) {
             // The whole libpq connection string: the driver adds its options after its own (none).
-            db.setConnectOptions(place.connection);
+            // A server that takes the connection and never answers would hold the caller for ever
+            // (a search, a reprint at the saw): it counts as down after a while, unless told otherwise.
+            QString options = place.connection;
+            if (!options.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
+                options += QStringLiteral(" connect_timeout=%1").arg(kConnectTimeoutSeconds);
+            db.setConnectOptions(options);
         } else {
             db.setDatabaseName(place.sqlitePath);
             // Another writer holding the file is waited for briefly, then the rows are kept.

@@ -95,8 +95,11 @@ TEST(JournalKill, AKilledLongPrintLeavesAJournalThatOpensWithItsJobUnfinished) {
     QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     home.write("label.lbl", label.readAll());
+    // Long enough that the job is still running when its first labels are in the journal, also on a
+    // busy machine (where the journal's thread may be slow to get its turn).
+    constexpr int kRows = 300000;
     QByteArray parts;
-    for (int i = 1; i <= 60000; ++i) parts += QStringLiteral("Part %1,Cabinet %2,PRG%1,700,500,19,Oak,L1\n").arg(i).arg(i / 12).toUtf8();
+    for (int i = 1; i <= kRows; ++i) parts += QStringLiteral("Part %1,Cabinet %2,PRG%1,700,500,19,Oak,L1\n").arg(i).arg(i / 12).toUtf8();
     home.write("parts.csv", parts);
     QProcess print;
     print.start(QStringLiteral(VARNOOK_BINARY), {"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
@@ -127,7 +130,7 @@ TEST(JournalKill, AKilledLongPrintLeavesAJournalThatOpensWithItsJobUnfinished) {
     expectSound(home.file("journal.sqlite"));
     const std::vector<JournalEntry> all = journalOf(home.file("journal.sqlite"));
     ASSERT_GE(all.size(), 1u);
-    EXPECT_LT(all.size(), 60000u);
+    EXPECT_LT(all.size(), static_cast<size_t>(kRows));
     for (size_t i = 0; i < all.size(); i += 997) {
         EXPECT_EQ(all[i].jobStatus, QStringLiteral("printing"));  // never told it completed
         EXPECT_EQ(all[i].fields.value(0), QStringLiteral("Part %1").arg(i + 1));
