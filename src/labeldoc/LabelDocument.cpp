@@ -16,6 +16,13 @@ void assignChanged(T& field, const T& value, bool& changed) {
     changed = true;
 }
 
+/// Sets one edge or size of the object, if there is one: whether there was.
+bool assignPlace(LabelObject* o, int LabelObject::*member, int value, bool& changed) {
+    if (!o) return false;
+    assignChanged(o->*member, value, changed);
+    return true;
+}
+
 }  // namespace
 
 void LabelDocument::setPageSize(int width, int height) {
@@ -109,20 +116,16 @@ void LabelDocument::clear() {
 }
 
 bool LabelDocument::setObjectX(const QString& name, int x) {
-    LabelObject* o = find(name);
-    return o ? (assignChanged(o->x, x, changed_), true) : false;
+    return assignPlace(find(name), &LabelObject::x, x, changed_);
 }
 bool LabelDocument::setObjectY(const QString& name, int y) {
-    LabelObject* o = find(name);
-    return o ? (assignChanged(o->y, y, changed_), true) : false;
+    return assignPlace(find(name), &LabelObject::y, y, changed_);
 }
 bool LabelDocument::setObjectW(const QString& name, int w) {
-    LabelObject* o = find(name);
-    return o ? (assignChanged(o->width, w, changed_), true) : false;
+    return assignPlace(find(name), &LabelObject::width, w, changed_);
 }
 bool LabelDocument::setObjectH(const QString& name, int h) {
-    LabelObject* o = find(name);
-    return o ? (assignChanged(o->height, h, changed_), true) : false;
+    return assignPlace(find(name), &LabelObject::height, h, changed_);
 }
 bool LabelDocument::setObjectData(const QString& name, const QString& data) {
     LabelObject* o = find(name);
