@@ -1,8 +1,10 @@
 #include "cnc/DrawingContext.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/Numbers.h"
 
@@ -194,6 +196,34 @@ float DrawingContext::headingAngle(float x1, float y1, float x2, float y2) {
     return a;  // not a number
 }
 
+namespace {
+
+/// cos and sin of an angle in degrees, remembered by the angle's bits: arcs of the same shape
+/// (holes, rounded corners, routed arcs at many places) step through the same angles again,
+/// and sincos was a tenth of drawing a part. The values are those of the call itself.
+struct CosSin {
+    double cos = 1, sin = 0;
+};
+CosSin cosSinDegrees(float angle) {
+    struct Entry {
+        quint32 bits = 0;
+        bool known = false;
+        CosSin value;
+    };
+    static constexpr int kBits = 12;
+    thread_local std::array<Entry, 1 << kBits> table;
+    quint32 bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    Entry& e = table[(bits * 2654435761u) >> (32 - kBits)];
+    if (!e.known || e.bits != bits) {
+        const double a = static_cast<double>(angle * kDegree);
+        e = {bits, true, {std::cos(a), std::sin(a)}};
+    }
+    return e.value;
+}
+
+}  // namespace
+
 std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, float y2, float x3, float y3) {
     std::vector<QPointF> points;
     if (!allFinite(cx, cy, x2, y2, x3, y3)) return points;
@@ -203,9 +233,9 @@ std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, flo
     if (!allFinite(end, start, r)) return points;
     if (end < start) end += 360;
     const auto point = [&](float angle) {
-        const double a = static_cast<double>(angle * kDegree);
-        const auto x = static_cast<float>(r * std::cos(a) + cx);
-        const auto y = static_cast<float>(r * std::sin(a) + cy);
+        const CosSin a = cosSinDegrees(angle);
+        const auto x = static_cast<float>(r * a.cos + cx);
+        const auto y = static_cast<float>(r * a.sin + cy);
         return QPointF(x, y);
     };
     points.reserve(static_cast<size_t>((end - start) / 5) + 3);

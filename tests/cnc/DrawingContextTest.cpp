@@ -216,6 +216,39 @@ TEST(DrawingContext, ArcPointsEveryFiveDegreesFromThirdToSecond) {
     EXPECT_TRUE(DrawingContext::arcPoints(0, 0, 1e30f, 1e30f, 1, 0).size() <= 74u);
 }
 
+TEST(DrawingContext, ArcPointsAreTheSameFromTheAngleMemo) {
+    // Thousands of arcs, each met three times with other arcs in between, so the remembered
+    // angles are found, missed and overwritten: every point stays what cos and sin give.
+    const auto expected = [](float cx, float cy, float x2, float y2, float x3, float y3) {
+        std::vector<QPointF> points;
+        float end = DrawingContext::headingAngle(cx, cy, x2, y2);
+        const float start = DrawingContext::headingAngle(cx, cy, x3, y3);
+        const float r = std::sqrt((x2 - cx) * (x2 - cx) + (y2 - cy) * (y2 - cy));
+        if (end < start) end += 360;
+        const auto point = [&](float angle) {
+            const double a = static_cast<double>(angle * kDegree);
+            return QPointF(static_cast<float>(r * std::cos(a) + cx), static_cast<float>(r * std::sin(a) + cy));
+        };
+        float angle = start;
+        do {
+            points.push_back(point(angle));
+            angle += 5;
+        } while (angle < end);
+        points.push_back(point(end));
+        return points;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 3000; ++i) {
+            const float cx = 100.0f + i, cy = 50.0f + (i * 7) % 300;
+            const float a = static_cast<float>(i * 0.7), b = static_cast<float>(i * 1.3 + round % 2);
+            const float r = 5.0f + i % 40;
+            const float x2 = cx + r * std::cos(a), y2 = cy + r * std::sin(a);
+            const float x3 = cx + r * std::cos(b), y3 = cy + r * std::sin(b);
+            ASSERT_EQ(DrawingContext::arcPoints(cx, cy, x2, y2, x3, y3), expected(cx, cy, x2, y2, x3, y3))
+                << "arc " << i << " round " << round;
+        }
+}
+
 TEST(DrawingContext, PolylineText) {
     EXPECT_EQ(DrawingContext::polylineText({QPointF(10.5, -3), QPointF(0.25, 0)}), QStringLiteral(" 10.5-3 .25 0"));
     EXPECT_EQ(DrawingContext::polylineText({QPointF(1234.5678, -0.5)}), QStringLiteral(" 1234.568-.5"));
