@@ -297,5 +297,35 @@ TEST(PageLayout, MakeDefaultWritesTheNewLabelPage) {
     EXPECT_EQ(ini.text(), before);
 }
 
+TEST(LabelPositions, ElevenInchSheet) {
+    PageLayoutValues p;
+    p.pageHeight = 11;
+    p.labelHeight = 1;
+    p.labelWidth = 4;
+    p.top = 0.5f;
+    p.shape1Top = 1845;
+    const LabelPositions pos = computeLabelPositions(p);
+    EXPECT_EQ(pos[0].top, 2035);
+    EXPECT_EQ(pos[1].top, 2395);
+    EXPECT_EQ(pos[9].top, 2035 + 9 * 360);
+    EXPECT_EQ(pos[9].left, pos[0].left);
+    EXPECT_EQ(pos[10].top, 2035);  // second column
+    EXPECT_EQ(pos[10].left, pos[0].left + 4 * 360);
+}
+
+TEST(LabelPositions, DegenerateSheets) {
+    PageLayoutValues p;
+    p.labelWidth = 2;
+    p.labelHeight = 1;
+    LabelPositions pos = computeLabelPositions(p);  // page height 0: every label a new column
+    for (int i = 1; i < kLabelPositionCount; ++i) {
+        EXPECT_EQ(pos[i].top, pos[0].top);
+        EXPECT_EQ(pos[i].left, pos[i - 1].left + 720);
+    }
+    p.labelWidth = 0;
+    pos = computeLabelPositions(p);
+    for (const LabelPosition& e : pos) EXPECT_EQ(e, pos[0]);
+}
+
 }  // namespace
 }  // namespace varnook
