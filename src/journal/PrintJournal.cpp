@@ -49,7 +49,8 @@ JournalSettings readJournalSettings(const ProfileFile& file) {
     if (file.present(section, QStringLiteral("RetentionDays"))) {
         bool ok = false;
         const int days = file.read(section, QStringLiteral("RetentionDays")).trimmed().toInt(&ok);
-        if (ok && days >= 0) s.retentionDays = days;
+        // A value that cannot be read prunes nothing: a mistyped "3650 days" must not cut it to 365.
+        s.retentionDays = ok && days >= 0 ? days : 0;
     }
     return s;
 }

@@ -20,7 +20,7 @@ class ProfileFile;
 /// [Journal] in the settings file.
 struct JournalSettings {
     QString database;        ///< Database=: a libpq connection string; empty for journal.sqlite in the home
-    int retentionDays = 365; ///< RetentionDays=: labels older than this are pruned (0 keeps them all)
+    int retentionDays = 365; ///< RetentionDays=: labels older than this are pruned (0, or a value not a number, keeps them all)
 };
 JournalSettings readJournalSettings(const ProfileFile& file);
 /// Where the journal of a home is, by its settings.

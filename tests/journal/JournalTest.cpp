@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "TestSupport.h"
+#include "base/ProfileFile.h"
 #include "journal/JournalStore.h"
 #include "journal/PrintJournal.h"
 #include "labeldoc/LabelFile.h"
@@ -398,6 +399,27 @@ TEST(SharedJournal, APasswordInTheSettingsIsRefusedAndNeverShown) {
     }
     EXPECT_FALSE((JournalPlace{{}, database}).holdsPassword());
     EXPECT_FALSE((JournalPlace{{}, "postgresql://varnook@/journal?host=" + host}).holdsPassword());
+}
+
+TEST(Journal, ARetentionThatCannotBeReadPrunesNothing) {
+    struct Case {
+        QByteArray ini;
+        int days;
+    };
+    const std::vector<Case> cases{
+        {"", 365},
+        {"[Journal]\nRetentionDays=30\n", 30},
+        {"[Journal]\nRetentionDays= 12 \n", 12},
+        {"[Journal]\nRetentionDays=0\n", 0},
+        {"[Journal]\nRetentionDays=3650 days\n", 0},
+        {"[Journal]\nRetentionDays=-5\n", 0},
+        {"[Journal]\nRetentionDays=never\n", 0},
+    };
+    for (const Case& c : cases) {
+        test::TempHome home;
+        home.write("QUORLB.INI", c.ini);
+        EXPECT_EQ(readJournalSettings(ProfileFile(home.file("QUORLB.INI"))).retentionDays, c.days) << c.ini.toStdString();
+    }
 }
 
 TEST(Journal, OldLabelsArePruned) {
