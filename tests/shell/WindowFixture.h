@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
@@ -49,6 +50,16 @@ struct StartedWindow {
     QStringList messages;
     QStringList questions;
     bool answer = false;
+};
+
+/// The window with the example part list loaded and the test run's printer on the label.
+struct ReadyWindow : StartedWindow {
+    explicit ReadyWindow(const QByteArray& ini = {}) : StartedWindow(ini, "Printer=Labels") {
+        answer = true;
+        QSignalSpy loaded(window.get(), &MainWindow::dataLoaded);
+        window->loadDataFile(examplesDir() + "parts/kitchen.csv");
+        EXPECT_TRUE(loaded.wait(10000));
+    }
 };
 
 }  // namespace varnook::test
