@@ -240,8 +240,7 @@ int runReprintCommand(const QStringList& arguments) {
         input.printerOffset = app.settings().printerOffset(target.printer);
         input.printerDpi = targetResolution(target, input.preferences.pdfDpi);  // barcodes for the dots they print on
         if (target.isPdfFile()) {
-            if (QString refusal = outputConflict(target.pdfPath, {app.settings().file().path(), place.sqlitePath}, {input.cncFolder});
-                !refusal.isEmpty()) {
+            if (QString refusal = app.outputRefusal(target.pdfPath, input); !refusal.isEmpty()) {
                 say(QStringLiteral("varnook reprint: ") + refusal);
                 return 2;
             }

@@ -10,6 +10,7 @@
 #include "base/Paths.h"
 #include "sawfeed/FeedTable.h"
 #include "sawfeed/WatchedFile.h"
+#include "journal/PrintJournal.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectStyle.h"
@@ -176,6 +177,9 @@ QString AppState::watchedPathClash(const QString& path) const {
                                      {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
                                      {QStringLiteral("the part list"), dataPath},
                                      {QStringLiteral("the machine parameter file"), machineParameterFilePath(cncFolder())}};
+    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file())); !journal.postgres())
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            guarded.push_back({QStringLiteral("the print journal"), journal.sqlitePath + suffix});
     for (const LabelObject& object : label_.objects())
         if (objectCode(object.name) == QLatin1String("IMG"))
             guarded.push_back({QStringLiteral("a picture the label shows"), findPictureFile(labelFolder_, object.data)});
@@ -434,6 +438,9 @@ QString AppState::outputRefusal(const QString& output, const PrintJobInput& inpu
     QStringList inputs = more;
     inputs << labelPath() << (dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_)
            << settings_->file().path() << machineParameterFilePath(input.cncFolder);
+    // The print journal of the home: a PDF over it, or over the log beside it, loses every label recorded.
+    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file())); !journal.postgres())
+        inputs << journal.sqlitePath << journal.sqlitePath + QStringLiteral("-wal") << journal.sqlitePath + QStringLiteral("-shm");
     for (const LabelObject& object : input.label.objects())
         if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
     return outputConflict(output, inputs, {input.cncFolder});

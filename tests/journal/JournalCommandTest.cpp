@@ -171,6 +171,23 @@ TEST(JournalCommand, AServerThatTakesTheConnectionAndNeverAnswersIsDown) {
     EXPECT_TRUE(run.err.contains("cannot be opened")) << run.err.toStdString();
 }
 
+TEST(JournalCommand, NoOutputAndNoWatchedFileIsThePrintJournal) {
+    PrintedShop shop;
+    const QString journal = shop.home.file("journal.sqlite");
+    const CommandRun print = varnook({"print", "--home", shop.home.path(), "--label", shop.home.file("label.lbl"), "--data",
+                                      shop.home.file("parts.csv"), "--pdf", journal});
+    EXPECT_NE(print.exitCode, 0) << print.err.toStdString();
+    EXPECT_TRUE(print.err.contains("is the input file")) << print.err.toStdString();
+    const CommandRun reprint = varnook(shop.args("reprint", {"--key", "B600DL", "--pdf", journal}));
+    EXPECT_EQ(reprint.exitCode, 2) << reprint.err.toStdString();
+    shop.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + journal.toUtf8() + "\n");
+    const CommandRun feed = varnook({"feed", "--home", shop.home.path(), "--label", shop.home.file("label.lbl"), "--pdf-dir",
+                                     shop.home.path()});
+    EXPECT_EQ(feed.exitCode, 2) << feed.err.toStdString();
+    EXPECT_TRUE(feed.err.contains("is the print journal")) << feed.err.toStdString();
+    EXPECT_EQ(shop.entries().size(), 22u);  // the journal is as it was
+}
+
 TEST(ReprintCommand, SaysWhatIsWrong) {
     PrintedShop shop;
     struct Case {
