@@ -13,8 +13,11 @@ namespace varnook {
 
 FeedHost::FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent)
     : QObject(parent), feed_(feed), runner_(runner), hooks_(std::move(hooks)) {
-    feed_.setHost([this] { return running_ || runner_.running() || (hooks_.othersBusy && hooks_.othersBusy()); },
-                  [this](const FeedJob& job) { run(job); });
+    feed_.setHost(
+        [this] {
+            return running_ || runner_.running() || (hooks_.othersBusy && hooks_.othersBusy());
+        },
+        [this](const FeedJob& job) { run(job); });
     connect(&runner_, &PrintJobRunner::finished, this, &FeedHost::runnerFinished);
 }
 
@@ -45,8 +48,11 @@ void FeedHost::start(PrintJobInput input, std::vector<qint64> originals) {
         finishSoon(output.refusal);
         return;
     }
-    if (journal_) input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name, {}, std::move(originals));
-    if (!runner_.startWhole(std::move(input), std::move(output.makeSink))) finishSoon(QStringLiteral("Another print job is running."));
+    if (journal_)
+        input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name, {},
+                                           std::move(originals));
+    if (!runner_.startWhole(std::move(input), std::move(output.makeSink)))
+        finishSoon(QStringLiteral("Another print job is running."));
 }
 
 void FeedHost::finishSoon(const QString& outputError) {
@@ -65,8 +71,10 @@ void FeedHost::reportSoon(const PrintJobResult& notRun) {
     // Told as a job that ran, after this call has returned, as a finished job would be.
     QTimer::singleShot(0, this, [this, notRun] {
         jobFinished(notRun);
-        if (hooks_.next) hooks_.next();
-        else dispatchSoon();
+        if (hooks_.next)
+            hooks_.next();
+        else
+            dispatchSoon();
     });
 }
 
@@ -80,7 +88,8 @@ void FeedHost::lookUp(const QString& key) {
         failSoon(QStringLiteral("%1; the label cannot be looked up until it is back").arg(fault));
         return;
     }
-    // Off this thread: a server that does not answer must hold neither the feed's thread nor the window.
+    // Off this thread: a server that does not answer must hold neither the feed's thread nor the
+    // window.
     PrintJournal* journal = journal_;
     const JournalPlace place = journal_->place();
     auto* watcher = new QFutureWatcher<ReprintSet>(this);
@@ -91,10 +100,13 @@ void FeedHost::lookUp(const QString& key) {
         lookup_ = nullptr;
         const ReprintSet set = watcher->result();
         if (!set.error.isEmpty() || set.jobs.empty()) {
-            failSoon(set.error.isEmpty() ? QStringLiteral("No label of key %1 in the print journal").arg(job_.key) : set.error);
+            failSoon(set.error.isEmpty()
+                         ? QStringLiteral("No label of key %1 in the print journal").arg(job_.key)
+                         : set.error);
             return;
         }
-        start(varnook::reprintInput(set.jobs.front(), hooks_.input(job_)), set.jobs.front().originals);
+        start(varnook::reprintInput(set.jobs.front(), hooks_.input(job_)),
+              set.jobs.front().originals);
     });
     watcher->setFuture(QtConcurrent::run([journal, place, key] {
         // The key's label may have printed a moment ago: its rows are written first.
@@ -105,14 +117,18 @@ void FeedHost::lookUp(const QString& key) {
 
 void FeedHost::runnerFinished() {
     if (running_) jobFinished(runner_.result());
-    if (hooks_.next) hooks_.next();
-    else dispatchSoon();
+    if (hooks_.next)
+        hooks_.next();
+    else
+        dispatchSoon();
 }
 
 void FeedHost::jobFinished(const PrintJobResult& result) {
     running_ = false;
     Ended ended{job_, result, output_, false};
-    QString notWritten = result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError;
+    QString notWritten = result.outputError.isEmpty()
+                             ? QString()
+                             : QStringLiteral("Print Error: ") + result.outputError;
     // An aborted job keeps its records, as one whose output failed.
     if (notWritten.isEmpty() && result.aborted) notWritten = QStringLiteral("the job was aborted");
     ended.written = notWritten.isEmpty();
