@@ -341,41 +341,48 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     return {};
 }
 
-QString JournalStore::indexText(int batch, int* indexed) {
-    if (indexed) *indexed = 0;
-    if (place_.postgres()) return {};
+QString JournalStore::inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     QSqlQuery q(db);
-    const auto failed = [&] {
+    if (!body(q)) {
         const QString why = sqlError(q.lastError());
-        q.finish();
+        q.finish();  // a statement still running would keep the rollback from ending the transaction
         db.rollback();
-        return fail(QStringLiteral("cannot be indexed (%1)").arg(why));
-    };
-    if (!q.exec(QStringLiteral("SELECT value FROM journal_state WHERE name = 'text_indexed'")) || !q.next()) return failed();
-    const qint64 from = q.value(0).toLongLong();
+        return fail(QStringLiteral("cannot be %1 (%2)").arg(doing, why));
+    }
     q.finish();
-    q.prepare(QStringLiteral("SELECT MAX(id), COUNT(*) FROM (SELECT id FROM labels WHERE id > ? ORDER BY id LIMIT ?)"));
-    q.addBindValue(from);
-    q.addBindValue(batch);
-    if (!q.exec() || !q.next()) return failed();
-    const qint64 to = q.value(0).toLongLong();
-    const int n = q.value(1).toInt();
-    q.finish();
-    if (n > 0) {
+    if (!db.commit()) return fail(QStringLiteral("cannot be %1 (%2)").arg(doing, sqlError(db.lastError())));
+    return {};
+}
+
+QString JournalStore::indexText(int batch, int* indexed) {
+    if (indexed) *indexed = 0;
+    if (place_.postgres()) return {};
+    int n = 0;
+    const QString error = inTransaction(QStringLiteral("indexed"), [&](QSqlQuery& q) {
+        if (!q.exec(QStringLiteral("SELECT value FROM journal_state WHERE name = 'text_indexed'")) || !q.next()) return false;
+        const qint64 from = q.value(0).toLongLong();
+        q.finish();
+        q.prepare(QStringLiteral("SELECT MAX(id), COUNT(*) FROM (SELECT id FROM labels WHERE id > ? ORDER BY id LIMIT ?)"));
+        q.addBindValue(from);
+        q.addBindValue(batch);
+        if (!q.exec() || !q.next()) return false;
+        const qint64 to = q.value(0).toLongLong();
+        n = q.value(1).toInt();
+        q.finish();
+        if (n == 0) return true;
         q.prepare(QStringLiteral("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels WHERE id > ? AND id <= ?"));
         q.addBindValue(from);
         q.addBindValue(to);
-        if (!q.exec()) return failed();
+        if (!q.exec()) return false;
         q.prepare(QStringLiteral("UPDATE journal_state SET value = ? WHERE name = 'text_indexed'"));
         q.addBindValue(to);
-        if (!q.exec()) return failed();
-    }
-    if (!db.commit()) return fail(QStringLiteral("cannot be indexed (%1)").arg(sqlError(db.lastError())));
-    if (indexed) *indexed = n;
-    return {};
+        return q.exec();
+    });
+    if (error.isEmpty() && indexed) *indexed = n;
+    return error;
 }
 
 void JournalStore::catchUpText() {
@@ -396,30 +403,21 @@ QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) 
 
 QString JournalStore::prune(const QDateTime& cutoff, int batch, int* removed) {
     if (removed) *removed = 0;
-    if (!isOpen()) return fail(QStringLiteral("is not open"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
-    QSqlQuery q(db);
-    const auto failed = [&] {
-        const QString why = sqlError(q.lastError());
-        db.rollback();
-        return fail(QStringLiteral("cannot be pruned (%1)").arg(why));
-    };
-    q.prepare(QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < ? ORDER BY printed LIMIT ?)"));
-    q.addBindValue(msOf(cutoff));
-    q.addBindValue(batch);
-    if (!q.exec()) return failed();
-    const int n = q.numRowsAffected();
-    if (n > 0) {
+    int n = 0;
+    const QString error = inTransaction(QStringLiteral("pruned"), [&](QSqlQuery& q) {
+        q.prepare(QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < ? ORDER BY printed LIMIT ?)"));
+        q.addBindValue(msOf(cutoff));
+        q.addBindValue(batch);
+        if (!q.exec()) return false;
+        n = q.numRowsAffected();
+        if (n == 0) return true;
         q.prepare(QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 FROM labels WHERE labels.job = jobs.id)"));
         q.addBindValue(msOf(cutoff));
-        if (!q.exec()) return failed();
-        if (!q.exec(QStringLiteral("DELETE FROM label_files WHERE NOT EXISTS (SELECT 1 FROM jobs WHERE jobs.label_file = label_files.id)")))
-            return failed();
-    }
-    if (!db.commit()) return fail(QStringLiteral("cannot be pruned (%1)").arg(sqlError(db.lastError())));
-    if (removed) *removed = n;
-    return {};
+        if (!q.exec()) return false;
+        return q.exec(QStringLiteral("DELETE FROM label_files WHERE NOT EXISTS (SELECT 1 FROM jobs WHERE jobs.label_file = label_files.id)"));
+    });
+    if (error.isEmpty() && removed) *removed = n;
+    return error;
 }
 
 QString JournalStore::search(const JournalQuery& query, const std::function<bool(const JournalEntry&)>& visit) {

@@ -119,6 +119,9 @@ public:
 
 private:
     QString fail(const QString& what) const;
+    /// Runs body in one transaction; a statement that fails (body gives false) rolls it back and
+    /// gives "cannot be <doing> (why)".
+    QString inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body);
     QString connect();
     QString makeSchema();
 
