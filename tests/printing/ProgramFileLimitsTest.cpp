@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QProcess>
@@ -55,7 +54,9 @@ TEST(ProgramFileCache, SpecialAndHugeFilesAreRefusedByName) {
     struct Case {
         const char* name;
         const char* says;
-    } cases[] = {{"PIPE.NC", "not a regular file"}, {"pipe.nc", "not a regular file"}, {"HUGE.NC", "too large"}};
+    } cases[] = {{"PIPE.NC", "not a regular file"},
+                 {"pipe.nc", "not a regular file"},
+                 {"HUGE.NC", "too large"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(programs.bytes(c.name).isEmpty()) << c.name;  // no hang, nothing read
         const ProgramFile& f = programs.find(c.name);
@@ -79,12 +80,28 @@ struct ProgramJob {
         home.write("cnc/.keep", "");
         LabelDocument& doc = input.label;
         doc.setPageSize(11520, 2880);
-        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+        doc.addObject({"Lab",
+                       kKindAttributes,
+                       -1000,
+                       -1000,
+                       0,
+                       0,
+                       {},
+                       {},
+                       {},
                        "DataSet=Custom CSV;KFd1= 1;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
                        "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
         for (int i = 1; i <= limit; ++i)
-            doc.addObject({QString("PDF%1").arg(i), kKindPicture, 100 + (i - 1) * 5000, 100, 4800, 2600, "pdf.bmp",
-                           {}, {}, QString("Tpe=111;Itm=32;Lim=%1;SeqNum=%2;").arg(limit).arg(i)});
+            doc.addObject({QString("PDF%1").arg(i),
+                           kKindPicture,
+                           100 + (i - 1) * 5000,
+                           100,
+                           4800,
+                           2600,
+                           "pdf.bmp",
+                           {},
+                           {},
+                           QString("Tpe=111;Itm=32;Lim=%1;SeqNum=%2;").arg(limit).arg(i)});
         input.labelSettings = readLabelSettings(doc);
         auto table = std::make_shared<PartTable>();
         table->fill({{program}}, 1);
@@ -142,7 +159,7 @@ TEST(Pdf417Print, UnreadableProgramFilesAreNamedInTheErrorList) {
         ProgramJob job("PIPE.NC");
         ASSERT_EQ(mkfifo(qPrintable(job.home.file("cnc/PIPE.NC")), 0600), 0);
         const PrintJobResult r = job.run();  // must not hang
-        ASSERT_EQ(r.errors.size(), 1);  // once for the set of two symbols
+        ASSERT_EQ(r.errors.size(), 1);       // once for the set of two symbols
         for (const QString& e : r.errors) {
             EXPECT_TRUE(e.contains(job.home.file("cnc/PIPE.NC"))) << qPrintable(e);
             EXPECT_TRUE(e.contains("not a regular file")) << qPrintable(e);
@@ -190,16 +207,25 @@ TEST(CommandLine, SpecialAndHugeInputsAreRefusedByName) {
         QString names;
         const char* says;
     } cases[] = {
-        {{"print", "--home", home.path(), "--label", pipe, "--pdf", home.file("o.pdf")}, pipe, "not a regular file"},
-        {{"print", "--home", home.path(), "--label", home.file("huge.lbl"), "--pdf", home.file("o.pdf")},
-         home.file("huge.lbl"), "too large"},
-        {{"print", "--home", home.path(), "--label", label, "--data", pipe, "--pdf", home.file("o.pdf")}, pipe,
+        {{"print", "--home", home.path(), "--label", pipe, "--pdf", home.file("o.pdf")},
+         pipe,
          "not a regular file"},
-        {{"print", "--home", home.path(), "--label", label, "--data", "/dev/zero", "--pdf", home.file("o.pdf")},
-         "/dev/zero", "not a regular file"},
-        {{"print", "--home", home.path(), "--label", label, "--data", home.file("huge.csv"), "--pdf",
+        {{"print", "--home", home.path(), "--label", home.file("huge.lbl"), "--pdf",
           home.file("o.pdf")},
-         home.file("huge.csv"), "too large"},
+         home.file("huge.lbl"),
+         "too large"},
+        {{"print", "--home", home.path(), "--label", label, "--data", pipe, "--pdf",
+          home.file("o.pdf")},
+         pipe,
+         "not a regular file"},
+        {{"print", "--home", home.path(), "--label", label, "--data", "/dev/zero", "--pdf",
+          home.file("o.pdf")},
+         "/dev/zero",
+         "not a regular file"},
+        {{"print", "--home", home.path(), "--label", label, "--data", home.file("huge.csv"),
+          "--pdf", home.file("o.pdf")},
+         home.file("huge.csv"),
+         "too large"},
         {{"decode", pipe}, pipe, "not a regular file"},
         {{"decode", home.file("huge.png")}, home.file("huge.png"), "too large"},
     };
@@ -215,8 +241,8 @@ TEST(CommandLine, SpecialAndHugeInputsAreRefusedByName) {
     test::TempHome other;
     ASSERT_EQ(mkfifo(qPrintable(other.file("QUORLB.INI")), 0600), 0);
     QString err;
-    EXPECT_EQ(runVarnook({"print", "--home", other.path(), "--label", label, "--data", data, "--pdf",
-                          other.file("o.pdf")},
+    EXPECT_EQ(runVarnook({"print", "--home", other.path(), "--label", label, "--data", data,
+                          "--pdf", other.file("o.pdf")},
                          &err),
               0)
         << qPrintable(err);

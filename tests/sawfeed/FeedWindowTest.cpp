@@ -1,10 +1,12 @@
 // The feed's windows and the main window's feed strip, found by their control names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -14,12 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
@@ -43,9 +42,12 @@ QString section(const QByteArray& ini) {
 }
 
 TEST(SerialPortWindow, ShowsTheStoredSettingsWithTheFeedOff) {
-    test::StartedWindow w("[CommSpecs]\nPort= 3\nBaudRate=9600\nParity=Even\nBits=7\nStopBits=2\nHandShake= 2\n");
+    test::StartedWindow w(
+        "[CommSpecs]\nPort= 3\nBaudRate=9600\nParity=Even\nBits=7\nStopBits=2\nHandShake= 2\n");
     std::vector<UserMessage> messages;
-    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    SerialPortDialog d(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     EXPECT_EQ(d.windowTitle(), "Serial Port Settings");
     EXPECT_TRUE(child<QRadioButton>(&d, "optComPort2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(&d, "optBaudRate2")->isChecked());
@@ -68,13 +70,19 @@ TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain
         EXPECT_EQ(portSettingsText(d.values()), "9600,N,8,1");
         EXPECT_EQ(d.values().port, 1);
     }
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 2\nBaudRate=19200\nParity=Odd\nBits=8\nStopBits=1.5\nHandShake= 3\n");
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI") +
+                     "[CommSpecs]\nPort= "
+                     "2\nBaudRate=19200\nParity=Odd\nBits=8\nStopBits=1.5\nHandShake= 3\n");
     std::vector<UserMessage> messages;
-    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    SerialPortDialog d(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     d.show();
     child<QPushButton>(&d, "CmdOK")->click();
     const QString stored = section(w.home.read("QUORLB.INI"));
-    for (const char* line : {"Port= 2", "BaudRate=19200", "Parity=Odd", "Bits=8", "StopBits=1.5", "HandShake= 3"})
+    for (const char* line :
+         {"Port= 2", "BaudRate=19200", "Parity=Odd", "Bits=8", "StopBits=1.5", "HandShake= 3"})
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     // No device behind port 2 here: the port stays closed and says so.
     ASSERT_EQ(messages.size(), 1u);
@@ -87,8 +95,14 @@ TEST(SerialPortWindow, TestWindowShowsWhatArrivesOnARealLineAndPrintsNothing) {
     const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
     QProcess socat;
     socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\nDataMethod= 1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
+        QThread::msleep(20);
+    w.home.write(
+        "QUORLB.INI",
+        w.home.read("QUORLB.INI") +
+            "[CommSpecs]\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\nDataMethod= "
+            "1\n[RawPorts]\nCOM1=" +
+            a.toUtf8() + "\n");
     w.app->loadSettings();
     SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
     d.show();
@@ -144,10 +158,13 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
     QProcess socat;
     socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") +
-                                   "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
-                                   "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
+        QThread::msleep(20);
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI") +
+                     "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
+                     "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" +
+                     a.toUtf8() + "\n");
     w.app->loadSettings();
     w.window->addSawFeedError("LABEL DATA MISSING");
     w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
@@ -176,8 +193,9 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
 TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     test::StartedWindow w("[RawPorts]\nLPT1=/dev/usb/lp0\nPrinterPort=LPT1:\n");
     std::vector<UserMessage> messages;
-    auto d = std::make_unique<SerialPortDialog>(*w.app, w.window->sawFeed(),
-                                                [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    auto d = std::make_unique<SerialPortDialog>(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     d->show();
     auto* port = child<QComboBox>(d.get(), "PrinterPort");
     auto* device = child<QLineEdit>(d.get(), "PrinterDevice");
@@ -197,7 +215,8 @@ TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     child<QPushButton>(d.get(), "CmdTestPrint")->click();
     char got[256] = {};
     const ssize_t n = ::read(reader, got, sizeof got);
-    EXPECT_EQ(QByteArray(got, int(std::max<ssize_t>(n, 0))), QByteArray(SerialPortDialog::kTestLabel) + "\r\n");
+    EXPECT_EQ(QByteArray(got, int(std::max<ssize_t>(n, 0))),
+              QByteArray(SerialPortDialog::kTestLabel) + "\r\n");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "A test label was sent to COM2 (" + fifo + ").");
     // The test print stores nothing; Apply does, and the feed sends offcuts there.
@@ -219,14 +238,17 @@ TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     EXPECT_FALSE(device->isEnabled());
     child<QPushButton>(d.get(), "CmdTestPrint")->click();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].text.startsWith("Test label not sent: " + w.home.file("nothing-here"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith("Test label not sent: " + w.home.file("nothing-here")))
+        << messages[0].text.toStdString();
     EXPECT_EQ(messages[1].kind, UserMessage::Kind::Warning);
-    EXPECT_TRUE(messages[1].text.startsWith("Test label not sent: the label printer's port")) << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[1].text.startsWith("Test label not sent: the label printer's port"))
+        << messages[1].text.toStdString();
     ::close(reader);
 
     // OK without a change leaves [RawPorts] as it is; a port the window does not offer is kept.
     d.reset();
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI").replace("PrinterPort=COM2:", "PrinterPort=USB001"));
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI").replace("PrinterPort=COM2:", "PrinterPort=USB001"));
     const QByteArray before = w.home.read("QUORLB.INI");
     SerialPortDialog again(*w.app, w.window->sawFeed(), {}, w.window.get());
     EXPECT_EQ(child<QComboBox>(&again, "PrinterPort")->currentText(), "USB001");
@@ -237,7 +259,9 @@ TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
 }
 
 TEST(DataSourceWindow, OpensOnDiskOnlyWithTheSawFrameDisabled) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromSerialPort= 0\nCSVFromFileScan= 0\nDataMethod= 2\nDataFieldNumber= 4\nFileScanPath=/tmp/saw.txt\n");
+    test::StartedWindow w(
+        "[CommSpecs]\nCSVFromSerialPort= 0\nCSVFromFileScan= 0\nDataMethod= 2\nDataFieldNumber= "
+        "4\nFileScanPath=/tmp/saw.txt\n");
     DataSourceDialog d(*w.app, {}, w.window.get());
     EXPECT_EQ(d.windowTitle(), "Data Source");
     EXPECT_TRUE(child<QCheckBox>(&d, "Disk")->isChecked());
@@ -278,7 +302,8 @@ TEST(DataSourceWindow, ChoicesActAtOnceCancelRestoresOkStores) {
     child<QLineEdit>(&d, "FSPath")->setText("/srv/saw/in.txt");
     child<QPushButton>(&d, "BtnOK")->click();
     const QString stored = section(w.home.read("QUORLB.INI"));
-    for (const char* line : {"CSVFromSerialPort= 1", "CSVFromFileScan= 0", "FileScanPath=/srv/saw/in.txt", "DataMethod= 3", "DataFieldNumber= 2"})
+    for (const char* line : {"CSVFromSerialPort= 1", "CSVFromFileScan= 0",
+                             "FileScanPath=/srv/saw/in.txt", "DataMethod= 3", "DataFieldNumber= 2"})
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     EXPECT_TRUE(w.find<QLabel>("SerialScan")->isVisible());
 }
@@ -302,7 +327,8 @@ TEST(FeedWindow, WatchedPathNamingAFileTheProgramReadsIsRefused) {
         child<QLineEdit>(&d, "FSPath")->setText(path);
         child<QPushButton>(&d, "BtnOK")->click();
         ASSERT_EQ(alerts.size(), 1) << path.toStdString();
-        EXPECT_TRUE(alerts[0].contains(path) && alerts[0].contains("Choose another file to watch")) << alerts[0].toStdString();
+        EXPECT_TRUE(alerts[0].contains(path) && alerts[0].contains("Choose another file to watch"))
+            << alerts[0].toStdString();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(w.home.read("QUORLB.INI"), ini);
         child<QPushButton>(&d, "BtnCan")->click();
@@ -321,10 +347,12 @@ TEST(FeedWindow, WatchedPathNamingAFileTheProgramReadsIsRefused) {
 
 TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
     for (const char* perPage : {"LabPerPage=0", "LabPerPage=97", "LabPerPage=abc"}) {
-        test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", perPage);
+        test::StartedWindow w(
+            "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", perPage);
         // Refused at start, once, in a box and on the error line.
         EXPECT_EQ(w.messages.size(), 1) << perPage << w.messages.join("|").toStdString();
-        EXPECT_TRUE(w.messages.value(0).contains("cannot print from the saw")) << w.messages.value(0).toStdString();
+        EXPECT_TRUE(w.messages.value(0).contains("cannot print from the saw"))
+            << w.messages.value(0).toStdString();
         EXPECT_TRUE(w.text("ErrLab").contains("LabPerPage")) << perPage;
         EXPECT_FALSE(w.window->sawFeed().fileScanOn());
         // Switching the feed on again is refused the same way; the saw's file is left for later.
@@ -339,20 +367,24 @@ TEST(FeedWindow, ALabelThatCannotPrintKeepsTheFeedFromReading) {
         EXPECT_EQ(w.messages.size(), 1) << "told once";
     }
     // A label that prints lets the feed read.
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=96");
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n",
+                          "LabPerPage=96");
     EXPECT_TRUE(w.messages.isEmpty());
     EXPECT_TRUE(w.window->sawFeed().fileScanOn());
 }
 
 TEST(FeedWindow, ALabelPrintingToAPdfFileKeepsTheFeedFromReadingUntilAPrinterIsChosen) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "Printer=PDF file");
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n",
+                          "Printer=PDF file");
     EXPECT_EQ(w.messages.size(), 1) << w.messages.join("|").toStdString();
-    EXPECT_TRUE(w.messages.value(0).contains("asks for a file name")) << w.messages.value(0).toStdString();
+    EXPECT_TRUE(w.messages.value(0).contains("asks for a file name"))
+        << w.messages.value(0).toStdString();
     EXPECT_TRUE(w.text("ErrLab").contains("PDF file"));
     EXPECT_FALSE(w.window->sawFeed().fileScanOn());
     w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
     w.window->sawFeed().tick();
-    EXPECT_EQ(w.home.read("saw.txt"), "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n") << "the saw's file is left for later";
+    EXPECT_EQ(w.home.read("saw.txt"), "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\n")
+        << "the saw's file is left for later";
     // A label printer chosen for the label lets the feed read again.
     w.app->setLabelPrinter(QStringLiteral("Labels"));
     EXPECT_TRUE(w.window->sawFeed().fileScanOn());
@@ -363,14 +395,17 @@ TEST(FeedWindow, AWindowOfAnotherHomeLeavesAWatchedFileToTheFeedReadingIt) {
     test::StartedWindow w;
     test::TempHome other;
     const QString watched = other.file("saw.txt");
-    other.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    other.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                  watched.toUtf8() + "\n");
     QDir().mkpath(other.file("out"));
     QProcess feed;
     feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", other.path(), "--label", w.home.file("labels/DOOR.LBL"),
-                                                "--pdf-dir", other.file("out")});
+    feed.start(QStringLiteral(VARNOOK_BINARY),
+               {"feed", "--home", other.path(), "--label", w.home.file("labels/DOOR.LBL"),
+                "--pdf-dir", other.file("out")});
     QString err;
-    for (int i = 0; i < 400 && !err.contains("varnook feed:") && feed.state() != QProcess::NotRunning; ++i)
+    for (int i = 0;
+         i < 400 && !err.contains("varnook feed:") && feed.state() != QProcess::NotRunning; ++i)
         if (feed.waitForReadyRead(50)) err += QString::fromUtf8(feed.readAllStandardError());
     ASSERT_TRUE(err.contains("varnook feed: file scan")) << err.toStdString();
     // Its first look at the folder takes the file's lock; the window then leaves the file alone.
@@ -381,23 +416,28 @@ TEST(FeedWindow, AWindowOfAnotherHomeLeavesAWatchedFileToTheFeedReadingIt) {
     f.fileScanPath = watched;
     w.app->setFeed(f);
     ASSERT_TRUE(w.window->sawFeed().fileScanOn());
-    for (int i = 0; i < 400 && !w.text("ErrLab").contains("another feed reads it"); ++i) QTest::qWait(10);
-    EXPECT_TRUE(w.text("ErrLab").contains("is left alone: another feed reads it (process ")) << w.text("ErrLab").toStdString();
+    for (int i = 0; i < 400 && !w.text("ErrLab").contains("another feed reads it"); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(w.text("ErrLab").contains("is left alone: another feed reads it (process "))
+        << w.text("ErrLab").toStdString();
     feed.terminate();
     ASSERT_TRUE(feed.waitForFinished(20000));
 }
 
 TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
     test::StartedWindow w;  // no feed on: the window alone is no feed
-    const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + w.home.file("saw.txt").toUtf8() + "\n";
+    const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                           w.home.file("saw.txt").toUtf8() + "\n";
     w.home.write("QUORLB.INI", ini);
     QDir().mkpath(w.home.file("out"));
     const auto startFeed = [&](QProcess& p) {
         p.setReadChannel(QProcess::StandardError);
-        p.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", w.home.path(), "--label", w.home.file("labels/DOOR.LBL"),
-                                                 "--pdf-dir", w.home.file("out")});
+        p.start(QStringLiteral(VARNOOK_BINARY),
+                {"feed", "--home", w.home.path(), "--label", w.home.file("labels/DOOR.LBL"),
+                 "--pdf-dir", w.home.file("out")});
         QString err;
-        for (int i = 0; i < 400 && !err.contains("varnook feed:") && p.state() != QProcess::NotRunning; ++i)
+        for (int i = 0;
+             i < 400 && !err.contains("varnook feed:") && p.state() != QProcess::NotRunning; ++i)
             if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
         p.waitForFinished(200);
         return err + QString::fromUtf8(p.readAllStandardError());
@@ -414,7 +454,8 @@ TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
         w.app->setFeed(f);
         EXPECT_FALSE(w.window->sawFeed().fileScanOn());
         ASSERT_EQ(w.messages.size(), 1);
-        EXPECT_TRUE(w.messages[0].contains("another feed runs for the program home")) << w.messages[0].toStdString();
+        EXPECT_TRUE(w.messages[0].contains("another feed runs for the program home"))
+            << w.messages[0].toStdString();
         EXPECT_TRUE(w.text("ErrLab").contains("another feed runs"));
         feed.terminate();
         ASSERT_TRUE(feed.waitForFinished(20000));
@@ -437,25 +478,32 @@ TEST(FeedWindow, TheWindowAndVarnookFeedAreOneFeedPerHome) {
 }
 
 TEST(FeedWindow, APageThatCannotBePrintedKeepsItsRecordsAndSaysWhich) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2");
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n",
+                          "LabPerPage=2");
     FeedSettings f = w.app->feed();
     f.fileScanPath = w.home.file("saw.txt");
     w.app->setFeed(f);
-    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
+    w.home.write("saw.txt",
+                 "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
     w.window->sawFeed().tick();
     for (int i = 0; i < 500 && !w.text("ErrLab").contains("Not printed"); ++i) {
         QThread::msleep(20);
         QApplication::processEvents();
     }
     const QString line = w.text("ErrLab");
-    EXPECT_TRUE(line.contains("Not printed, tried again in 5 s") && line.contains("Print Error: ") &&
-                line.contains("Q0001,CAB,PRG1,600,400,18,Oak,YN | Q0002,CAB,PRG2,600,400,18,Oak,YN")) << line.toStdString();
-    EXPECT_EQ(w.window->sawFeed().unprinted(), (QStringList{"Q0001,CAB,PRG1,600,400,18,Oak,YN", "Q0002,CAB,PRG2,600,400,18,Oak,YN"}));
+    EXPECT_TRUE(
+        line.contains("Not printed, tried again in 5 s") && line.contains("Print Error: ") &&
+        line.contains("Q0001,CAB,PRG1,600,400,18,Oak,YN | Q0002,CAB,PRG2,600,400,18,Oak,YN"))
+        << line.toStdString();
+    EXPECT_EQ(w.window->sawFeed().unprinted(), (QStringList{"Q0001,CAB,PRG1,600,400,18,Oak,YN",
+                                                            "Q0002,CAB,PRG2,600,400,18,Oak,YN"}));
 }
 
 TEST(FeedWindow, ErrorLineStaysBounded) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
-    for (int i = 0; i < 500; ++i) w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));
+    test::StartedWindow w(
+        "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=/nonexistent/x\n");
+    for (int i = 0; i < 500; ++i)
+        w.window->addSawFeedError(QStringLiteral("error number %1").arg(i));
     EXPECT_LE(w.text("ErrLab").size(), 2000);
     EXPECT_TRUE(w.text("ErrLab").endsWith("error number 499"));
 }

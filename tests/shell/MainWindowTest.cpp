@@ -17,10 +17,10 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "base/Numbers.h"
+#include "base/WindowPlacement.h"
 #include "labeldoc/LabelFile.h"
 #include "partdata/PartTableModel.h"
 #include "shell/AppState.h"
-#include "base/WindowPlacement.h"
 #include "shell/ui/MainWindow.h"
 
 namespace varnook {
@@ -61,7 +61,8 @@ TEST(MainWindow, StartsWithTheLastLabel) {
 
 TEST(MainWindow, AMissingLastLabelLeavesNoLabelAndNoPrinter) {
     test::TempHome home;
-    home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
+    home.write("QUORLB.INI",
+               "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
     AppState app(home.path());
     MainWindow window(app);
     QStringList messages;
@@ -88,8 +89,11 @@ TEST(MainWindow, CountsAndEnabling) {
         const char* caption;
         bool enabled;
     };
-    const Case cases[] = {{7, "3", "Pages", true}, {0, "0", "Pages", false}, {2, "1", "Page", true},
-                          {3, "1", "Page", true},  {4, "2", "Pages", true}};
+    const Case cases[] = {{7, "3", "Pages", true},
+                          {0, "0", "Pages", false},
+                          {2, "1", "Page", true},
+                          {3, "1", "Page", true},
+                          {4, "2", "Pages", true}};
     for (const Case& c : cases) {
         s.mark(c.marked);
         EXPECT_EQ(s.text("LabelCount"), QString::number(c.marked));
@@ -112,9 +116,9 @@ TEST(MainWindow, DataTypeDecidesWhatIsShown) {
         bool browseData;
         bool partsShown;
     };
-    const Case cases[] = {{"orvalis", true, true}, {"MARLOVEX", true, true}, {"PXOut", true, false},
-                          {"Custom CSV", true, false}, {"Unknown", false, false},
-                          {"Non Data Labels", true, false}};
+    const Case cases[] = {{"orvalis", true, true},   {"MARLOVEX", true, true},
+                          {"PXOut", true, false},    {"Custom CSV", true, false},
+                          {"Unknown", false, false}, {"Non Data Labels", true, false}};
     for (const Case& c : cases) {
         Started s({}, QString("DataSet=%1").arg(c.type));
         EXPECT_EQ(s.find<QPushButton>("CBLabFmPath")->isEnabled(), c.browseData) << c.type;
@@ -204,8 +208,10 @@ TEST(MainWindow, ResizeRules) {
     const QSize size = s.window->sizeTwips();
     EXPECT_NEAR(s.window->toTwips(frame->height()), size.height() - 2400 - 1000, 30);
     EXPECT_NEAR(s.window->toTwips(frame->width()), size.width() - 3360 - 500, 30);
-    EXPECT_NEAR(s.window->toTwips(grid->height()), s.window->toTwips(frame->height()) - 360 - 100, 30);
-    EXPECT_NEAR(s.window->toTwips(grid->width()), s.window->toTwips(frame->width()) - 120 - 100, 30);
+    EXPECT_NEAR(s.window->toTwips(grid->height()), s.window->toTwips(frame->height()) - 360 - 100,
+                30);
+    EXPECT_NEAR(s.window->toTwips(grid->width()), s.window->toTwips(frame->width()) - 120 - 100,
+                30);
 
     // Maximize Data Spread: the grid frame covers the left frames, and goes back.
     s.find<QAction>("MnuMaxSpd")->trigger();
@@ -213,7 +219,8 @@ TEST(MainWindow, ResizeRules) {
     EXPECT_EQ(frame->pos(), s.find<QWidget>("LSFrame")->pos());
     EXPECT_NEAR(s.window->toTwips(frame->height()), size.height() - 480 - 1000, 30);
     s.find<QAction>("MnuMaxSpd")->trigger();
-    EXPECT_EQ(frame->pos(), QPoint(s.find<QWidget>("CfgFrame")->x(), s.find<QWidget>("PrtFrame")->y()));
+    EXPECT_EQ(frame->pos(),
+              QPoint(s.find<QWidget>("CfgFrame")->x(), s.find<QWidget>("PrtFrame")->y()));
 }
 
 TEST(MainWindow, ClosingRemembersThePlace) {
@@ -239,8 +246,10 @@ TEST(WindowPlacement, Rules) {
     EXPECT_EQ(clampWindowPlace(-5, -5, screen), QPoint(0, 0));
     // A resizable window: a share of the screen, centred, until a size was remembered.
     EXPECT_EQ(rememberedWindowRect(0, 0, 0, 0, screen, {90, 90}), QRect(960, 720, 17280, 12960));
-    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 0, screen, {50, 50}), QRect(4800, 3600, 9600, 7200));
-    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 6000, screen, {90, 90}), QRect(700, 500, 9000, 6000));
+    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 0, screen, {50, 50}),
+              QRect(4800, 3600, 9600, 7200));
+    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 6000, screen, {90, 90}),
+              QRect(700, 500, 9000, 6000));
     EXPECT_EQ(rememberedWindowRect(14000, 19000, 30000, 20000, screen, {90, 90}),
               QRect(17200, 12400, 19200, 14400));  // off the screen and too large
 }
