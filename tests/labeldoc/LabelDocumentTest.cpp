@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "labeldoc/TextObject.h"
 #include "labeldoc/LabelDocument.h"
 
 namespace varnook {
 namespace {
 
-LabelObject text(const QString& name, const QString& attributes = {}) {
-    return LabelObject{name, kKindText, 100, 100, 1000, 200, name, {}, {}, attributes};
-}
+using test::text;
 
 TEST(LabelDocument, CanvasOperations) {
     LabelDocument doc;
