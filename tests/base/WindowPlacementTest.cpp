@@ -20,8 +20,10 @@ TEST(WindowPlacement, Rules) {
     EXPECT_EQ(clampWindowPlace(-5, -5, screen), QPoint(0, 0));
     // A resizable window: a share of the screen, centred, until a size was remembered.
     EXPECT_EQ(rememberedWindowRect(0, 0, 0, 0, screen, {90, 90}), QRect(960, 720, 17280, 12960));
-    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 0, screen, {50, 50}), QRect(4800, 3600, 9600, 7200));
-    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 6000, screen, {90, 90}), QRect(700, 500, 9000, 6000));
+    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 0, screen, {50, 50}),
+              QRect(4800, 3600, 9600, 7200));
+    EXPECT_EQ(rememberedWindowRect(500, 700, 9000, 6000, screen, {90, 90}),
+              QRect(700, 500, 9000, 6000));
     EXPECT_EQ(rememberedWindowRect(14000, 19000, 30000, 20000, screen, {90, 90}),
               QRect(17200, 12400, 19200, 14400));  // off the screen and too large
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "labeldoc/TextObject.h"
 #include "labeldoc/LabelDocument.h"
+#include "labeldoc/TextObject.h"
 
 namespace varnook {
 namespace {

@@ -33,7 +33,8 @@ struct FieldLabel {
 
 TEST(CutTexts, DataFieldsAreMarkedWhenPrintingCutsTheListsValues) {
     const QFontMetricsF arial(twipsFont(QStringLiteral("Arial"), 10, false, false, false));
-    const int fitsW3 = int(arial.horizontalAdvance("W3")) + kFieldPrintMargin + 2;  // W3 whole, B600DL cut
+    const int fitsW3 =
+        int(arial.horizontalAdvance("W3")) + kFieldPrintMargin + 2;  // W3 whole, B600DL cut
     struct Case {
         const char* what;
         int width;
@@ -43,9 +44,14 @@ TEST(CutTexts, DataFieldsAreMarkedWhenPrintingCutsTheListsValues) {
     const Case cases[] = {
         {"every value fits", 4000, {"B600DL", "W3", "Base B600"}, ""},
         {"no list loaded", 10, {}, ""},
-        {"three of five cut", fitsW3, {"B600DL", "W3", "Base B600", "W", "Drawer front"},
+        {"three of five cut",
+         fitsW3,
+         {"B600DL", "W3", "Base B600", "W", "Drawer front"},
          "Program: 3 of 5 values do not fit; longest Drawer front needs " + needs("Drawer front")},
-        {"one cut", fitsW3, {"W3", "B600DL"}, "Program: 1 of 2 values does not fit: B600DL needs " + needs("B600DL")},
+        {"one cut",
+         fitsW3,
+         {"W3", "B600DL"},
+         "Program: 1 of 2 values does not fit: B600DL needs " + needs("B600DL")},
         {"printing trims and skips blanks", fitsW3, {"  W3  ", "   ", "W"}, ""},
     };
     for (const Case& c : cases) {
@@ -54,7 +60,8 @@ TEST(CutTexts, DataFieldsAreMarkedWhenPrintingCutsTheListsValues) {
         const FieldValues source = [&](int field) { return field == 3 ? values : QStringList(); };
         const std::vector<CutText> cuts = cutTexts(label.doc, source);
         if (c.tip.isEmpty()) {
-            EXPECT_TRUE(cuts.empty()) << c.what << ": " << (cuts.empty() ? "" : cuts[0].tip.toStdString());
+            EXPECT_TRUE(cuts.empty())
+                << c.what << ": " << (cuts.empty() ? "" : cuts[0].tip.toStdString());
             continue;
         }
         ASSERT_EQ(cuts.size(), 1u) << c.what;
@@ -70,11 +77,14 @@ TEST(CutTexts, DataFieldsAreMarkedWhenPrintingCutsTheListsValues) {
 
 TEST(CutTexts, FixedTextsCutToTheirBoxAndGroupsAreMarked) {
     // Every character 100 twips wide: exact sizes.
-    const TextMeasure measure = [](const QString& text, const TextStyle&) { return QSize(100 * int(text.size()), 200); };
+    const TextMeasure measure = [](const QString& text, const TextStyle&) {
+        return QSize(100 * int(text.size()), 200);
+    };
     LabelDocument doc = newLabelDocument("Custom CSV", fallbackPageLayout());
     ToolInput typed;
     typed.text = "Hello world";
-    const QString text = createFromTool(doc, "ID_Text", QPoint(100, 100), typed, ToolbarStyle(), measure).name;
+    const QString text =
+        createFromTool(doc, "ID_Text", QPoint(100, 100), typed, ToolbarStyle(), measure).name;
     EXPECT_TRUE(cutTexts(doc, {}, measure).empty());  // made as wide as it measures
     doc.setObjectW(text, 520);
     fitTextObject(doc, text, measure);
@@ -90,7 +100,8 @@ TEST(CutTexts, FixedTextsCutToTheirBoxAndGroupsAreMarked) {
     ToolInput input;
     input.fieldName = "Program";
     input.fieldNumber = 3;
-    const QString field = createFromTool(doc, "DList", QPoint(1500, 100), input, ToolbarStyle()).name;
+    const QString field =
+        createFromTool(doc, "DList", QPoint(1500, 100), input, ToolbarStyle()).name;
     doc.setObjectW(field, 100);
     doc.selectObject(QString());
     doc.selectObject(text);

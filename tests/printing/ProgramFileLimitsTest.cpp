@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 
@@ -54,7 +53,9 @@ TEST(ProgramFileCache, SpecialAndHugeFilesAreRefusedByName) {
     struct Case {
         const char* name;
         const char* says;
-    } cases[] = {{"PIPE.NC", "not a regular file"}, {"pipe.nc", "not a regular file"}, {"HUGE.NC", "too large"}};
+    } cases[] = {{"PIPE.NC", "not a regular file"},
+                 {"pipe.nc", "not a regular file"},
+                 {"HUGE.NC", "too large"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(programs.bytes(c.name).isEmpty()) << c.name;  // no hang, nothing read
         const ProgramFile& f = programs.find(c.name);
@@ -71,12 +72,28 @@ struct ProgramJob {
         home.write("cnc/.keep", "");
         LabelDocument& doc = input.label;
         doc.setPageSize(11520, 2880);
-        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+        doc.addObject({"Lab",
+                       kKindAttributes,
+                       -1000,
+                       -1000,
+                       0,
+                       0,
+                       {},
+                       {},
+                       {},
                        "DataSet=Custom CSV;KFd1= 1;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
                        "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
         for (int i = 1; i <= limit; ++i)
-            doc.addObject({QString("PDF%1").arg(i), kKindPicture, 100 + (i - 1) * 5000, 100, 4800, 2600, "pdf.bmp",
-                           {}, {}, QString("Tpe=111;Itm=32;Lim=%1;SeqNum=%2;").arg(limit).arg(i)});
+            doc.addObject({QString("PDF%1").arg(i),
+                           kKindPicture,
+                           100 + (i - 1) * 5000,
+                           100,
+                           4800,
+                           2600,
+                           "pdf.bmp",
+                           {},
+                           {},
+                           QString("Tpe=111;Itm=32;Lim=%1;SeqNum=%2;").arg(limit).arg(i)});
         input.labelSettings = readLabelSettings(doc);
         auto table = std::make_shared<PartTable>();
         table->fill({{program}}, 1);
@@ -134,7 +151,7 @@ TEST(Pdf417Print, UnreadableProgramFilesAreNamedInTheErrorList) {
         ProgramJob job("PIPE.NC");
         ASSERT_EQ(mkfifo(qPrintable(job.home.file("cnc/PIPE.NC")), 0600), 0);
         const PrintJobResult r = job.run();  // must not hang
-        ASSERT_EQ(r.errors.size(), 1);  // once for the set of two symbols
+        ASSERT_EQ(r.errors.size(), 1);       // once for the set of two symbols
         for (const QString& e : r.errors) {
             EXPECT_TRUE(e.contains(job.home.file("cnc/PIPE.NC"))) << qPrintable(e);
             EXPECT_TRUE(e.contains("not a regular file")) << qPrintable(e);

@@ -9,10 +9,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-
+#include "sawfeed/FeedWindows.h"
 #include "sawfeed/SawFeed.h"
 #include "sawfeed/ui/DataSourceDialog.h"
-#include "sawfeed/FeedWindows.h"
 #include "shell/WindowFixture.h"
 
 namespace varnook {
@@ -22,7 +21,9 @@ using test::child;
 using test::section;
 
 TEST(DataSourceWindow, OpensOnDiskOnlyWithTheSawFrameDisabled) {
-    test::StartedWindow w("[CommSpecs]\nCSVFromSerialPort= 0\nCSVFromFileScan= 0\nDataMethod= 2\nDataFieldNumber= 4\nFileScanPath=/tmp/saw.txt\n");
+    test::StartedWindow w(
+        "[CommSpecs]\nCSVFromSerialPort= 0\nCSVFromFileScan= 0\nDataMethod= 2\nDataFieldNumber= "
+        "4\nFileScanPath=/tmp/saw.txt\n");
     DataSourceDialog d(*w.app, {}, w.window.get());
     EXPECT_EQ(d.windowTitle(), "Data Source");
     EXPECT_TRUE(child<QCheckBox>(&d, "Disk")->isChecked());
@@ -63,7 +64,8 @@ TEST(DataSourceWindow, ChoicesActAtOnceCancelRestoresOkStores) {
     child<QLineEdit>(&d, "FSPath")->setText("/srv/saw/in.txt");
     child<QPushButton>(&d, "BtnOK")->click();
     const QString stored = section(w.home.read("QUORLB.INI"));
-    for (const char* line : {"CSVFromSerialPort= 1", "CSVFromFileScan= 0", "FileScanPath=/srv/saw/in.txt", "DataMethod= 3", "DataFieldNumber= 2"})
+    for (const char* line : {"CSVFromSerialPort= 1", "CSVFromFileScan= 0",
+                             "FileScanPath=/srv/saw/in.txt", "DataMethod= 3", "DataFieldNumber= 2"})
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     EXPECT_TRUE(w.find<QLabel>("SerialScan")->isVisible());
 }

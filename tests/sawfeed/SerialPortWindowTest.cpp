@@ -1,10 +1,12 @@
 // The serial port window and the feed status it shares with the main window's strip.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTest>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -12,16 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "sawfeed/FeedWindows.h"
 #include "sawfeed/RawOutput.h"
 #include "sawfeed/SawFeed.h"
 #include "sawfeed/ui/SerialPortDialog.h"
-#include "sawfeed/FeedWindows.h"
 #include "shell/WindowFixture.h"
 
 namespace varnook {
@@ -31,9 +30,12 @@ using test::child;
 using test::section;
 
 TEST(SerialPortWindow, ShowsTheStoredSettingsWithTheFeedOff) {
-    test::StartedWindow w("[CommSpecs]\nPort= 3\nBaudRate=9600\nParity=Even\nBits=7\nStopBits=2\nHandShake= 2\n");
+    test::StartedWindow w(
+        "[CommSpecs]\nPort= 3\nBaudRate=9600\nParity=Even\nBits=7\nStopBits=2\nHandShake= 2\n");
     std::vector<UserMessage> messages;
-    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    SerialPortDialog d(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     EXPECT_EQ(d.windowTitle(), "Serial Port Settings");
     EXPECT_TRUE(child<QRadioButton>(&d, "optComPort2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(&d, "optBaudRate2")->isChecked());
@@ -56,13 +58,19 @@ TEST(SerialPortWindow, DesignedChoicesWhenNothingIsStoredAndOkStoresTheSameAgain
         EXPECT_EQ(portSettingsText(d.values()), "9600,N,8,1");
         EXPECT_EQ(d.values().port, 1);
     }
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 2\nBaudRate=19200\nParity=Odd\nBits=8\nStopBits=1.5\nHandShake= 3\n");
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI") +
+                     "[CommSpecs]\nPort= "
+                     "2\nBaudRate=19200\nParity=Odd\nBits=8\nStopBits=1.5\nHandShake= 3\n");
     std::vector<UserMessage> messages;
-    SerialPortDialog d(*w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    SerialPortDialog d(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     d.show();
     child<QPushButton>(&d, "CmdOK")->click();
     const QString stored = section(w.home.read("QUORLB.INI"));
-    for (const char* line : {"Port= 2", "BaudRate=19200", "Parity=Odd", "Bits=8", "StopBits=1.5", "HandShake= 3"})
+    for (const char* line :
+         {"Port= 2", "BaudRate=19200", "Parity=Odd", "Bits=8", "StopBits=1.5", "HandShake= 3"})
         EXPECT_TRUE(stored.contains(line)) << line << " in " << stored.toStdString();
     // No device behind port 2 here: the port stays closed and says so.
     ASSERT_EQ(messages.size(), 1u);
@@ -75,8 +83,14 @@ TEST(SerialPortWindow, TestWindowShowsWhatArrivesOnARealLineAndPrintsNothing) {
     const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
     QProcess socat;
     socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") + "[CommSpecs]\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\nDataMethod= 1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
+        QThread::msleep(20);
+    w.home.write(
+        "QUORLB.INI",
+        w.home.read("QUORLB.INI") +
+            "[CommSpecs]\nPort= 1\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\nDataMethod= "
+            "1\n[RawPorts]\nCOM1=" +
+            a.toUtf8() + "\n");
     w.app->loadSettings();
     SerialPortDialog d(*w.app, w.window->sawFeed(), {}, w.window.get());
     d.show();
@@ -132,10 +146,13 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
     const QString a = w.home.file("ttyA"), b = w.home.file("ttyB");
     QProcess socat;
     socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i) QThread::msleep(20);
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI") +
-                                   "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
-                                   "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + a.toUtf8() + "\n");
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
+        QThread::msleep(20);
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI") +
+                     "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 1\nPort= 1\nBaudRate=96OO\n"
+                     "Parity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" +
+                     a.toUtf8() + "\n");
     w.app->loadSettings();
     w.window->addSawFeedError("LABEL DATA MISSING");
     w.window->sawFeed().tick();  // the feed tries the port and fails on the stored baud rate
@@ -164,8 +181,9 @@ TEST(SerialPortWindow, TheWindowAndTheStripTellOneStatusWhole) {
 TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     test::StartedWindow w("[RawPorts]\nLPT1=/dev/usb/lp0\nPrinterPort=LPT1:\n");
     std::vector<UserMessage> messages;
-    auto d = std::make_unique<SerialPortDialog>(*w.app, w.window->sawFeed(),
-                                                [&](const UserMessage& m) { messages.push_back(m); }, w.window.get());
+    auto d = std::make_unique<SerialPortDialog>(
+        *w.app, w.window->sawFeed(), [&](const UserMessage& m) { messages.push_back(m); },
+        w.window.get());
     d->show();
     auto* port = child<QComboBox>(d.get(), "PrinterPort");
     auto* device = child<QLineEdit>(d.get(), "PrinterDevice");
@@ -185,7 +203,8 @@ TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     child<QPushButton>(d.get(), "CmdTestPrint")->click();
     char got[256] = {};
     const ssize_t n = ::read(reader, got, sizeof got);
-    EXPECT_EQ(QByteArray(got, int(std::max<ssize_t>(n, 0))), QByteArray(SerialPortDialog::kTestLabel) + "\r\n");
+    EXPECT_EQ(QByteArray(got, int(std::max<ssize_t>(n, 0))),
+              QByteArray(SerialPortDialog::kTestLabel) + "\r\n");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "A test label was sent to COM2 (" + fifo + ").");
     // The test print stores nothing; Apply does, and the feed sends offcuts there.
@@ -207,14 +226,17 @@ TEST(SerialPortWindow, SetsUpTheOffcutPrinterAndTestPrintsToIt) {
     EXPECT_FALSE(device->isEnabled());
     child<QPushButton>(d.get(), "CmdTestPrint")->click();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].text.startsWith("Test label not sent: " + w.home.file("nothing-here"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith("Test label not sent: " + w.home.file("nothing-here")))
+        << messages[0].text.toStdString();
     EXPECT_EQ(messages[1].kind, UserMessage::Kind::Warning);
-    EXPECT_TRUE(messages[1].text.startsWith("Test label not sent: the label printer's port")) << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[1].text.startsWith("Test label not sent: the label printer's port"))
+        << messages[1].text.toStdString();
     ::close(reader);
 
     // OK without a change leaves [RawPorts] as it is; a port the window does not offer is kept.
     d.reset();
-    w.home.write("QUORLB.INI", w.home.read("QUORLB.INI").replace("PrinterPort=COM2:", "PrinterPort=USB001"));
+    w.home.write("QUORLB.INI",
+                 w.home.read("QUORLB.INI").replace("PrinterPort=COM2:", "PrinterPort=USB001"));
     const QByteArray before = w.home.read("QUORLB.INI");
     SerialPortDialog again(*w.app, w.window->sawFeed(), {}, w.window.get());
     EXPECT_EQ(child<QComboBox>(&again, "PrinterPort")->currentText(), "USB001");

@@ -1,30 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QLabel>
-#include <QPushButton>
-#include <QApplication>
-#include <QRegularExpression>
-#include <QPrinter>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "WindowFixture.h"
 #include "labeldoc/ObjectTools.h"
-#include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
+#include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/PageLayoutDialog.h"
 #include "partdata/PartListLoader.h"
-#include "ui/LabelView.h"
 #include "partdata/ui/FieldSetupDialog.h"
+#include "ui/LabelView.h"
 #include "ui/SmallDialogs.h"
 
 namespace varnook {
@@ -125,7 +125,9 @@ TEST(DesignerHookup, ToolsOpenThePageBarcodeAndFieldWindowsForTheActiveLabel) {
     w.designer->triggerTool("ID_PageLayout");
     EXPECT_TRUE(seen);
     EXPECT_TRUE(label->labelChanged());
-    EXPECT_EQ(label->document().attribString(QLatin1String(LabelDocument::kLabName), "PLoLabWidth").trimmed(),
+    EXPECT_EQ(label->document()
+                  .attribString(QLatin1String(LabelDocument::kLabName), "PLoLabWidth")
+                  .trimmed(),
               "2.625");
 
     // OK in the barcode window places a barcode on the label.
@@ -178,7 +180,7 @@ TEST(DesignerHookup, WithNoLabelTheDesignersSavedLabelIsLoaded) {
     LayoutDesigner* designer = window.designer();
     designer->prompts().dataType = [] { return QStringLiteral("Custom CSV"); };
     const QString path = home.file("FIRST.LBL");
-    designer->prompts().savePath = [&] (const QString&) { return path; };
+    designer->prompts().savePath = [&](const QString&) { return path; };
     designer->triggerTool("ID_New");
     designer->triggerTool("ID_Save");
     EXPECT_TRUE(designer->close());
@@ -199,13 +201,15 @@ namespace {
 QString shownText(LabelWindow& window, const QString& object) {
     const LabelObject* o = window.document().object(object);
     if (!o) return {};
-    const ObjectDrawing drawn = window.view()->drawing().draw(window.document(), *o, window.view()->pictureFolder());
+    const ObjectDrawing drawn =
+        window.view()->drawing().draw(window.document(), *o, window.view()->pictureFolder());
     return drawn.page ? drawn.page->texts : QString();
 }
 
 TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
     WithDesigner w;
-    ASSERT_TRUE(w.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", w.app->dataTypeCode())));
+    ASSERT_TRUE(w.app->importPartList(
+        loadPartList(test::examplesDir() + "parts/kitchen.csv", w.app->dataTypeCode())));
     const int rows = w.app->partTable().rowCount();
     ASSERT_GT(rows, 3);
     w.openPath = w.home.file("labels/DOOR.LBL");
@@ -214,7 +218,9 @@ TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
     ASSERT_NE(label, nullptr);
     QString part;  // the data field of field 1, "Part"
     for (const LabelObject& o : label->document().objects())
-        if (o.name.startsWith("DAT") && label->document().attribString(o.name, "FldNumb").trimmed() == "1") part = o.name;
+        if (o.name.startsWith("DAT") &&
+            label->document().attribString(o.name, "FldNumb").trimmed() == "1")
+            part = o.name;
     ASSERT_FALSE(part.isEmpty());
     LabelView* view = label->view();
     EXPECT_EQ(view->recordCount(), rows);
@@ -235,12 +241,14 @@ TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
         const char* button;
         int row;
     };
-    for (const Step& step : {Step{"RecordNext", 1}, Step{"RecordNext", 2}, Step{"RecordPrevious", 1},
-                             Step{"RecordLast", rows - 1}, Step{"RecordFirst", 0}, Step{"RecordSample", -1},
-                             Step{"RecordSample", 0}}) {
+    for (const Step& step :
+         {Step{"RecordNext", 1}, Step{"RecordNext", 2}, Step{"RecordPrevious", 1},
+          Step{"RecordLast", rows - 1}, Step{"RecordFirst", 0}, Step{"RecordSample", -1},
+          Step{"RecordSample", 0}}) {
         click(step.button);
         EXPECT_EQ(view->recordRow(), step.row) << step.button;
-        EXPECT_EQ(shownText(*label, part), step.row < 0 ? QString("Part") : w.app->partTable().field(step.row, 1))
+        EXPECT_EQ(shownText(*label, part),
+                  step.row < 0 ? QString("Part") : w.app->partTable().field(step.row, 1))
             << step.button;
         if (step.row >= 0) {
             EXPECT_EQ(number->value(), step.row + 1);

@@ -60,7 +60,8 @@ TEST(MainWindow, StartsWithTheLastLabel) {
 
 TEST(MainWindow, AMissingLastLabelLeavesNoLabelAndNoPrinter) {
     test::TempHome home;
-    home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
+    home.write("QUORLB.INI",
+               "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=GONE.LBL\n");
     AppState app(home.path());
     MainWindow window(app);
     QStringList messages;
@@ -87,8 +88,11 @@ TEST(MainWindow, CountsAndEnabling) {
         const char* caption;
         bool enabled;
     };
-    const Case cases[] = {{7, "3", "Pages", true}, {0, "0", "Pages", false}, {2, "1", "Page", true},
-                          {3, "1", "Page", true},  {4, "2", "Pages", true}};
+    const Case cases[] = {{7, "3", "Pages", true},
+                          {0, "0", "Pages", false},
+                          {2, "1", "Page", true},
+                          {3, "1", "Page", true},
+                          {4, "2", "Pages", true}};
     for (const Case& c : cases) {
         s.mark(c.marked);
         EXPECT_EQ(s.text("LabelCount"), QString::number(c.marked));
@@ -111,9 +115,9 @@ TEST(MainWindow, DataTypeDecidesWhatIsShown) {
         bool browseData;
         bool partsShown;
     };
-    const Case cases[] = {{"orvalis", true, true}, {"MARLOVEX", true, true}, {"PXOut", true, false},
-                          {"Custom CSV", true, false}, {"Unknown", false, false},
-                          {"Non Data Labels", true, false}};
+    const Case cases[] = {{"orvalis", true, true},   {"MARLOVEX", true, true},
+                          {"PXOut", true, false},    {"Custom CSV", true, false},
+                          {"Unknown", false, false}, {"Non Data Labels", true, false}};
     for (const Case& c : cases) {
         Started s({}, QString("DataSet=%1").arg(c.type));
         EXPECT_EQ(s.find<QPushButton>("CBLabFmPath")->isEnabled(), c.browseData) << c.type;
@@ -203,8 +207,10 @@ TEST(MainWindow, ResizeRules) {
     const QSize size = s.window->sizeTwips();
     EXPECT_NEAR(s.window->toTwips(frame->height()), size.height() - 2400 - 1000, 30);
     EXPECT_NEAR(s.window->toTwips(frame->width()), size.width() - 3360 - 500, 30);
-    EXPECT_NEAR(s.window->toTwips(grid->height()), s.window->toTwips(frame->height()) - 360 - 100, 30);
-    EXPECT_NEAR(s.window->toTwips(grid->width()), s.window->toTwips(frame->width()) - 120 - 100, 30);
+    EXPECT_NEAR(s.window->toTwips(grid->height()), s.window->toTwips(frame->height()) - 360 - 100,
+                30);
+    EXPECT_NEAR(s.window->toTwips(grid->width()), s.window->toTwips(frame->width()) - 120 - 100,
+                30);
 
     // Maximize Data Spread: the grid frame covers the left frames, and goes back.
     s.find<QAction>("MnuMaxSpd")->trigger();
@@ -212,7 +218,8 @@ TEST(MainWindow, ResizeRules) {
     EXPECT_EQ(frame->pos(), s.find<QWidget>("LSFrame")->pos());
     EXPECT_NEAR(s.window->toTwips(frame->height()), size.height() - 480 - 1000, 30);
     s.find<QAction>("MnuMaxSpd")->trigger();
-    EXPECT_EQ(frame->pos(), QPoint(s.find<QWidget>("CfgFrame")->x(), s.find<QWidget>("PrtFrame")->y()));
+    EXPECT_EQ(frame->pos(),
+              QPoint(s.find<QWidget>("CfgFrame")->x(), s.find<QWidget>("PrtFrame")->y()));
 }
 
 TEST(MainWindow, ClosingRemembersThePlace) {

@@ -1,23 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QFontInfo>
-#include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "TestSupport.h"
 #include "surface/PageDocument.h"
@@ -34,11 +33,24 @@ TEST(PdfWriter, NumbersAreWrittenShort) {
         int decimals;
         const char* text;
     } cases[] = {
-        {0, 2, "0"},           {12, 2, "12"},         {-3.5, 2, "-3.5"},      {0.25, 2, ".25"},
-        {-0.25, 2, "-.25"},    {0.004, 2, "0"},       {-0.004, 2, "0"},       {1234.567, 2, "1234.57"},
-        {100.1, 2, "100.1"},   {7.999, 2, "8"},       {15840, 2, "15840"},    {0.05, 2, ".05"},
-        {128 / 255.0, 3, ".502"}, {1, 3, "1"},        {612.0001, 4, "612.0001"}, {2.5, 0, "3"},
-        {1e12, 2, "1000000000"}, {-1e12, 2, "-1000000000"},
+        {0, 2, "0"},
+        {12, 2, "12"},
+        {-3.5, 2, "-3.5"},
+        {0.25, 2, ".25"},
+        {-0.25, 2, "-.25"},
+        {0.004, 2, "0"},
+        {-0.004, 2, "0"},
+        {1234.567, 2, "1234.57"},
+        {100.1, 2, "100.1"},
+        {7.999, 2, "8"},
+        {15840, 2, "15840"},
+        {0.05, 2, ".05"},
+        {128 / 255.0, 3, ".502"},
+        {1, 3, "1"},
+        {612.0001, 4, "612.0001"},
+        {2.5, 0, "3"},
+        {1e12, 2, "1000000000"},
+        {-1e12, 2, "-1000000000"},
         {std::numeric_limits<double>::quiet_NaN(), 2, "0"},
         {std::numeric_limits<double>::infinity(), 2, "1000000000"},
     };
@@ -61,7 +73,8 @@ QString fallbackCharacter() {
         layout.createLine();
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        if (!runs.isEmpty() && !runs.front().glyphIndexes().isEmpty() && runs.front().glyphIndexes().front() != 0)
+        if (!runs.isEmpty() && !runs.front().glyphIndexes().isEmpty() &&
+            runs.front().glyphIndexes().front() != 0)
             return text;
     }
     return {};
@@ -81,14 +94,38 @@ PageDocument everyOperation() {
     const std::vector<Text> texts = {
         {"Left panel", {"Arial", 12}, TextAlign::LeftTop, Qt::black, {150, 120}},
         {"Right side  ", {"Arial", 12, true}, TextAlign::RightTop, QColor(200, 0, 0), {5600, 120}},
-        {"Centred top", {"Times New Roman", 14, false, true}, TextAlign::CenterTop, QColor(0, 0, 180), {2880, 500}},
-        {"Underlined AVATAR", {"Arial", 20, false, false, true}, TextAlign::LeftTop, Qt::black, {150, 800}},
-        {QString::fromUtf8("Größe é ø € Ω"), {"Arial", 12, true, true}, TextAlign::LeftTop, Qt::black, {150, 1300}},
-        {"fi office 123,5 x 19.05", {"Times New Roman", 11}, TextAlign::RightTop, QColor(0, 120, 0), {5600, 1300}},
-        {"Fallback " + fallbackCharacter(), {"Arial", 12}, TextAlign::LeftTop, Qt::black, {150, 3900}},
+        {"Centred top",
+         {"Times New Roman", 14, false, true},
+         TextAlign::CenterTop,
+         QColor(0, 0, 180),
+         {2880, 500}},
+        {"Underlined AVATAR",
+         {"Arial", 20, false, false, true},
+         TextAlign::LeftTop,
+         Qt::black,
+         {150, 800}},
+        {QString::fromUtf8("Größe é ø € Ω"),
+         {"Arial", 12, true, true},
+         TextAlign::LeftTop,
+         Qt::black,
+         {150, 1300}},
+        {"fi office 123,5 x 19.05",
+         {"Times New Roman", 11},
+         TextAlign::RightTop,
+         QColor(0, 120, 0),
+         {5600, 1300}},
+        {"Fallback " + fallbackCharacter(),
+         {"Arial", 12},
+         TextAlign::LeftTop,
+         Qt::black,
+         {150, 3900}},
         // A face without bold or italic: Qt slants its outlines (and thickens them only when it
         // draws glyphs from its cache, not outlines of large or scaled text: renderPage's way).
-        {"Made bold", {"DejaVu Math TeX Gyre", 20, true, true}, TextAlign::LeftTop, QColor(0, 0, 200), {2200, 3800}},
+        {"Made bold",
+         {"DejaVu Math TeX Gyre", 20, true, true},
+         TextAlign::LeftTop,
+         QColor(0, 0, 200),
+         {2200, 3800}},
         {"Tab\tand\nbreak", {"Arial", 12}, TextAlign::CenterTop, Qt::black, {4200, 3900}},
     };
     for (const Text& t : texts) {
@@ -99,9 +136,12 @@ PageDocument everyOperation() {
         doc.currentY = t.at.y();
         doc.printText(t.text);
     }
-    auto figure = [&](Figure f, double x1, double y1, double x2, double y2, BrushStyle brush, double pen,
-                      QColor penColor, QColor brushColor) {
-        doc.x1 = x1; doc.y1 = y1; doc.x2 = x2; doc.y2 = y2;
+    auto figure = [&](Figure f, double x1, double y1, double x2, double y2, BrushStyle brush,
+                      double pen, QColor penColor, QColor brushColor) {
+        doc.x1 = x1;
+        doc.y1 = y1;
+        doc.x2 = x2;
+        doc.y2 = y2;
         doc.brushStyle = brush;
         doc.penWidth = pen;
         doc.penColor = penColor;
@@ -111,10 +151,14 @@ PageDocument everyOperation() {
     // Lines and bars on whole pixels at 100 dpi (14.4 twips): poppler snaps strokes to pixels and
     // Qt draws bars without smoothing, so only then do both draw them alike.
     figure(Figure::Line, 144, 1728, 5616, 1728, BrushStyle::Solid, 28.8, Qt::black, Qt::black);
-    figure(Figure::Rectangle, 150, 1900, 1300, 2600, BrushStyle::Solid, 20, Qt::black, QColor(255, 200, 0));
-    figure(Figure::Rectangle, 1500, 2600, 2600, 1900, BrushStyle::Hollow, 40, QColor(0, 0, 200), Qt::black);
-    figure(Figure::Ellipse, 2800, 1900, 3900, 2600, BrushStyle::Solid, 0, Qt::black, QColor(0, 150, 0));
-    figure(Figure::Ellipse, 4100, 1900, 5500, 2600, BrushStyle::Hollow, 25, QColor(200, 0, 0), Qt::black);
+    figure(Figure::Rectangle, 150, 1900, 1300, 2600, BrushStyle::Solid, 20, Qt::black,
+           QColor(255, 200, 0));
+    figure(Figure::Rectangle, 1500, 2600, 2600, 1900, BrushStyle::Hollow, 40, QColor(0, 0, 200),
+           Qt::black);
+    figure(Figure::Ellipse, 2800, 1900, 3900, 2600, BrushStyle::Solid, 0, Qt::black,
+           QColor(0, 150, 0));
+    figure(Figure::Ellipse, 4100, 1900, 5500, 2600, BrushStyle::Hollow, 25, QColor(200, 0, 0),
+           Qt::black);
     figure(Figure::Ellipse, 4300, 2000, 4500, 2200, BrushStyle::Solid, 10, Qt::black, Qt::white);
     doc.penWidth = 20;
     doc.penColor = Qt::black;
@@ -125,14 +169,22 @@ PageDocument everyOperation() {
     auto colour = std::make_shared<QImage>(40, 30, QImage::Format_ARGB32);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            colour->setPixel(x, y, x < 10 ? qRgba(0, 0, 0, 0) : qRgba(255 * x / 40, 40, 255 * y / 30, y < 15 ? 255 : 128));
-    doc.x1 = 3800; doc.y1 = 2800; doc.x2 = 4600; doc.y2 = 3400;
+            colour->setPixel(x, y,
+                             x < 10 ? qRgba(0, 0, 0, 0)
+                                    : qRgba(255 * x / 40, 40, 255 * y / 30, y < 15 ? 255 : 128));
+    doc.x1 = 3800;
+    doc.y1 = 2800;
+    doc.x2 = 4600;
+    doc.y2 = 3400;
     doc.drawPicture(colour);
     auto modules = std::make_shared<QImage>(24, 12, QImage::Format_Mono);
     modules->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 24; ++x) modules->setPixel(x, y, ((x / 2 + y / 3) % 2));
-    doc.x1 = 4700; doc.y1 = 2800; doc.x2 = 5660; doc.y2 = 3280;
+    doc.x1 = 4700;
+    doc.y1 = 2800;
+    doc.x2 = 5660;
+    doc.y2 = 3280;
     doc.drawPicture(modules);
     doc.endDoc();
     return doc;
@@ -141,7 +193,8 @@ PageDocument everyOperation() {
 /// The first page of a PDF as poppler draws it at a resolution.
 QImage rasterise(const QString& pdf, int dpi) {
     const QString prefix = QFileInfo(pdf).absolutePath() + "/raster";
-    test::runProgram("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-png", "-singlefile", pdf, prefix});
+    test::runProgram("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-png",
+                                  "-singlefile", pdf, prefix});
     return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
@@ -157,9 +210,14 @@ int blockDifference(const QImage& a, const QImage& b, int left, int top, int siz
     for (int y = top; y < top + size; ++y)
         for (int x = left; x < left + size; ++x) {
             const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(std::clamp(x + dx, 0, b.width() - 1), std::clamp(y + dy, 0, b.height() - 1));
-            sa[0] += qRed(p); sa[1] += qGreen(p); sa[2] += qBlue(p);
-            sb[0] += qRed(q); sb[1] += qGreen(q); sb[2] += qBlue(q);
+            const QRgb q = b.pixel(std::clamp(x + dx, 0, b.width() - 1),
+                                   std::clamp(y + dy, 0, b.height() - 1));
+            sa[0] += qRed(p);
+            sa[1] += qGreen(p);
+            sa[2] += qBlue(p);
+            sb[0] += qRed(q);
+            sb[1] += qGreen(q);
+            sb[2] += qBlue(q);
         }
     int most = 0;
     for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(sa[c] - sb[c]) / (size * size));
@@ -212,14 +270,16 @@ TEST(PdfWriter, EveryOperationLooksAsRenderPageDrawsIt) {
     // A missing or moved word makes tens of blocks differ; Qt's own PDF engine gave none either.
     EXPECT_LE(d.differing, 8) << d.differing << " of " << d.inked;
     // The mono picture stays one bit a pixel, the colour one lossless with its alpha as a mask.
-    const QStringList images =
-        QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList images = QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf}))
+                                   .split('\n', Qt::SkipEmptyParts)
+                                   .mid(2);
     QStringList kinds;
     for (const QString& line : images) {
         const QStringList f = line.simplified().split(' ');
         kinds << f[2] + " " + f[5] + " " + f[7] + " " + f[8];  // type colour bpc encoding
     }
-    EXPECT_EQ(kinds, QStringList({"image rgb 8 image", "smask gray 8 image", "image index 1 image"}));
+    EXPECT_EQ(kinds,
+              QStringList({"image rgb 8 image", "smask gray 8 image", "image index 1 image"}));
 }
 
 TEST(PdfWriter, GreyWritesEveryColourAsItsShade) {
@@ -236,13 +296,17 @@ TEST(PdfWriter, GreyWritesEveryColourAsItsShade) {
     for (int y = 0; y < poppler.height(); ++y)
         for (int x = 0; x < poppler.width(); ++x) {
             const QRgb p = poppler.pixel(x, y);
-            if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 3) ++coloured;
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                    std::min({qRed(p), qGreen(p), qBlue(p)}) >
+                3)
+                ++coloured;
         }
     EXPECT_EQ(coloured, 0);
     QImage qt = renderPageImage(doc, 0, 100).convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < qt.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(qt.scanLine(y));
-        for (int x = 0; x < qt.width(); ++x) line[x] = qRgb(qGray(line[x]), qGray(line[x]), qGray(line[x]));
+        for (int x = 0; x < qt.width(); ++x)
+            line[x] = qRgb(qGray(line[x]), qGray(line[x]), qGray(line[x]));
     }
     const Difference d = compare(poppler, qt);
     EXPECT_GT(d.inked, 1800);
@@ -258,8 +322,10 @@ TEST(PdfWriter, TextExtractorsReadEveryText) {
     const Page& page = doc.page(0);
     for (const PageOp& op : page.ops) {
         if (const auto* t = std::get_if<TextOp>(&op)) {
-            for (const QString& word : page.text(*t).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-                EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+            for (const QString& word :
+                 page.text(*t).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+                EXPECT_TRUE(text.contains(word))
+                    << word.toStdString() << " in " << text.toStdString();
         }
     }
     // The placement is renderPage's: the right-aligned text ends at its position.
@@ -314,12 +380,14 @@ TEST(PdfWriter, FontsOfManyGlyphsStayOneFontAndReadable) {
 /// pdffonts' table of a PDF: name, type, embedded, subset and ToUnicode of each font.
 QStringList fontTable(const QString& pdf) {
     QStringList rows;
-    const QStringList lines = QString::fromUtf8(test::runProgram("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(test::runProgram("pdffonts", {pdf})).split('\n', Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(2)) {
         // name, type (one or two words), encoding, emb, sub, uni, object, generation
         const QStringList f = line.simplified().split(' ');
         if (f.size() < 8) continue;
-        rows << f.first() + " | " + f.mid(1, f.size() - 7).join(' ') + " | " + f.mid(f.size() - 5, 3).join(' ');
+        rows << f.first() + " | " + f.mid(1, f.size() - 7).join(' ') + " | " +
+                    f.mid(f.size() - 5, 3).join(' ');
     }
     return rows;
 }
@@ -332,10 +400,14 @@ TEST(PdfWriter, EveryFontIsANamedTrueTypeSubset) {
     ASSERT_EQ(writePdf(everyOperation(), pdf), "");
     const QStringList fonts = fontTable(pdf);
     ASSERT_GE(fonts.size(), 5) << fonts.join('\n').toStdString();
-    const QRegularExpression named("^[A-Z]{6}\\+[A-Za-z][\\w.-]* \\| CID TrueType \\| yes yes yes$");
-    for (const QString& font : fonts) EXPECT_TRUE(named.match(font).hasMatch()) << font.toStdString();
-    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans-Bold |")) << fonts.join('\n').toStdString();
-    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSerif-Italic |")) << fonts.join('\n').toStdString();
+    const QRegularExpression named(
+        "^[A-Z]{6}\\+[A-Za-z][\\w.-]* \\| CID TrueType \\| yes yes yes$");
+    for (const QString& font : fonts)
+        EXPECT_TRUE(named.match(font).hasMatch()) << font.toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans-Bold |"))
+        << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSerif-Italic |"))
+        << fonts.join('\n').toStdString();
 }
 
 TEST(PdfWriter, AFontWithoutTrueTypeOutlinesStaysType3AndReadable) {
@@ -361,8 +433,10 @@ TEST(PdfWriter, AFontWithoutTrueTypeOutlinesStaysType3AndReadable) {
     EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
     const QStringList fonts = fontTable(pdf);
     ASSERT_EQ(fonts.size(), 2) << fonts.join('\n').toStdString();
-    EXPECT_TRUE(fonts.join('\n').contains("| Type 3 | yes no yes")) << fonts.join('\n').toStdString();
-    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans | CID TrueType | yes yes yes")) << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("| Type 3 | yes no yes"))
+        << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts.join('\n').contains("+LiberationSans | CID TrueType | yes yes yes"))
+        << fonts.join('\n').toStdString();
     const QString text = test::pdfText(pdf);
     EXPECT_TRUE(text.contains("Outlines B600DL")) << text.toStdString();
     EXPECT_TRUE(text.contains("TrueType B600DL")) << text.toStdString();
@@ -373,13 +447,16 @@ TEST(PdfWriter, AFontWithoutTrueTypeOutlinesStaysType3AndReadable) {
 /// Black pixels of a PDF's first page as a thermal printer's driver rasterises it (1 bit, 203
 /// dpi), by band of rows.
 std::vector<int> inkPerBand(const QString& pdf, const std::vector<double>& bandTopsTwips) {
-    const QString prefix = QFileInfo(pdf).absolutePath() + "/" + QFileInfo(pdf).baseName() + "-mono";
-    test::runProgram("pdftoppm", {"-mono", "-r", "203", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
+    const QString prefix =
+        QFileInfo(pdf).absolutePath() + "/" + QFileInfo(pdf).baseName() + "-mono";
+    test::runProgram("pdftoppm",
+                     {"-mono", "-r", "203", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
     const QImage image = QImage(prefix + ".pbm").convertToFormat(QImage::Format_Grayscale8);
     std::vector<int> ink(bandTopsTwips.size() - 1, 0);
     for (size_t band = 0; band + 1 < bandTopsTwips.size(); ++band) {
         const int top = static_cast<int>(bandTopsTwips[band] * 203 / 1440);
-        const int bottom = std::min(image.height(), static_cast<int>(bandTopsTwips[band + 1] * 203 / 1440));
+        const int bottom =
+            std::min(image.height(), static_cast<int>(bandTopsTwips[band + 1] * 203 / 1440));
         for (int y = top; y < bottom; ++y) {
             const uchar* row = image.constScanLine(y);
             for (int x = 0; x < image.width(); ++x) ink[band] += row[x] < 128;
@@ -393,9 +470,11 @@ TEST(PdfWriter, TextInkAtThermalResolutionMatchesQtsTrueTypeOutput) {
     // page through Qt's own PDF writer, which embeds the TrueType fonts.
     PageDocument doc(QSizeF(5760, 7200));
     doc.startDoc();
-    const std::vector<SurfaceFont> faces = {{"Arial", 6}, {"Arial", 8}, {"Arial", 10, true}, {"Arial", 12},
-                                            {"Times New Roman", 7}, {"Times New Roman", 9, false, true},
-                                            {"Arial", 6, true}, {"Times New Roman", 12, true}};
+    const std::vector<SurfaceFont> faces = {
+        {"Arial", 6},           {"Arial", 8},
+        {"Arial", 10, true},    {"Arial", 12},
+        {"Times New Roman", 7}, {"Times New Roman", 9, false, true},
+        {"Arial", 6, true},     {"Times New Roman", 12, true}};
     std::vector<double> tops;
     for (size_t i = 0; i < faces.size(); ++i) {
         doc.font = faces[i];
@@ -413,7 +492,8 @@ TEST(PdfWriter, TextInkAtThermalResolutionMatchesQtsTrueTypeOutput) {
     {
         QPdfWriter writer(qt);
         writer.setResolution(1440);
-        writer.setPageSize(QPageSize(doc.paperSize() / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(doc.paperSize() / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
         renderPage(doc.page(0), painter);
@@ -451,9 +531,11 @@ TEST(PdfWriter, RepeatedAndLongTextsOfManyFontsReadBack) {
     ASSERT_EQ(writePdf(doc, pdf), "");
     const QString read = QString::fromUtf8(test::runProgram("pdftotext", {"-raw", pdf, "-"}));
     for (const QString& text : texts) {
-        const QString expected = QString(text).remove(QChar(0x2713)).simplified();  // no font may have it
+        const QString expected =
+            QString(text).remove(QChar(0x2713)).simplified();  // no font may have it
         const QString got = QString(read).remove(QChar(0x2713)).simplified();
-        EXPECT_TRUE(got.contains(expected)) << expected.toStdString() << " in " << read.toStdString();
+        EXPECT_TRUE(got.contains(expected))
+            << expected.toStdString() << " in " << read.toStdString();
     }
 }
 
@@ -469,7 +551,8 @@ TEST(PdfWriter, EqualHolesAndArcsAreOneSymbolEach) {
             QPolygonF arc;
             const QPointF centre(300 + (i % 10) * 520, 250 + (i / 10) * 410);
             for (int step = 0; step <= 36; ++step)
-                arc << centre + QPointF(180 * std::cos(step * M_PI / 36), -150 * std::sin(step * M_PI / 36));
+                arc << centre + QPointF(180 * std::cos(step * M_PI / 36),
+                                        -150 * std::sin(step * M_PI / 36));
             doc.drawPolyline(arc);
         }
         doc.drawPolyline(QPolygonF({{100, 4200}, {900, 4000}, {1700, 4200}, {2500, 4000}}));
@@ -501,20 +584,25 @@ TEST(PdfWriter, EqualHolesAndArcsAreOneSymbolEach) {
     EXPECT_LT(file.size(), 70000);  // 4,000 holes and 200 arcs of 37 points
     const Difference d = compare(rasterise(pdf, 100), renderPageImage(doc, 0, 100));
     EXPECT_GT(d.inked, 5000);
-    EXPECT_LE(d.differing, 16) << d.differing << " of " << d.inked;  // thin arcs: 11 drawn inline too
+    EXPECT_LE(d.differing, 16) << d.differing << " of "
+                               << d.inked;  // thin arcs: 11 drawn inline too
 }
 
 TEST(PdfWriter, NumbersNoReaderTakesAreNeverWritten) {
     // Not-a-number, infinite and huge coordinates in every kind of operation: the file stays
     // well formed and holds no "nan" or "inf".
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     PageDocument doc(QSizeF(5760, 4320));
     doc.startDoc();
     for (const double bad : {nan, inf, -inf, 1e300}) {
         doc.currentX = bad;
         doc.currentY = 100;
         doc.printText("Odd");
-        doc.x1 = bad; doc.y1 = 10; doc.x2 = 500; doc.y2 = bad;
+        doc.x1 = bad;
+        doc.y1 = 10;
+        doc.x2 = 500;
+        doc.y2 = bad;
         doc.penWidth = 15;
         for (const Figure f : {Figure::Line, Figure::Rectangle, Figure::Ellipse}) doc.drawFigure(f);
         doc.penWidth = bad;
@@ -524,7 +612,10 @@ TEST(PdfWriter, NumbersNoReaderTakesAreNeverWritten) {
         path.addRect(0, 0, 100, 100);
         path.lineTo(bad, 3);
         doc.fillPath(path, Qt::black);
-        doc.x1 = 0; doc.y1 = 0; doc.x2 = bad; doc.y2 = 100;
+        doc.x1 = 0;
+        doc.y1 = 0;
+        doc.x2 = bad;
+        doc.y2 = 100;
         doc.drawPicture(std::make_shared<QImage>(2, 2, QImage::Format_RGB32));
     }
     doc.endDoc();
@@ -533,7 +624,8 @@ TEST(PdfWriter, NumbersNoReaderTakesAreNeverWritten) {
     ASSERT_EQ(writePdf(doc, pdf), "");
     QString why;
     EXPECT_TRUE(wellFormed(pdf, &why)) << why.toStdString();
-    const QString text = QString::fromUtf8(test::runProgram("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}));
+    const QString text = QString::fromUtf8(
+        test::runProgram("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}));
     ASSERT_TRUE(text.contains(" Do Q")) << text.toStdString();  // the content, uncompressed
     EXPECT_FALSE(text.contains("nan", Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_FALSE(text.contains(QRegularExpression("\\binf\\b"))) << text.toStdString();
@@ -548,8 +640,10 @@ TEST(PdfWriter, OneBitPicturesAreDeflatedOnlyWhenTheyHaveRuns) {
         bool deflated;
         int (*pixel)(int x, int y);
     } cases[] = {
-        {"modules", 96, false, [](int x, int y) { return static_cast<int>((x * 7919u + y * 104729u) % 13 < 6); }},
-        {"runs", 104, true, [](int x, int y) { return static_cast<int>(x < 40 || (x / 16 + y / 8) % 2 == 0); }},
+        {"modules", 96, false,
+         [](int x, int y) { return static_cast<int>((x * 7919u + y * 104729u) % 13 < 6); }},
+        {"runs", 104, true,
+         [](int x, int y) { return static_cast<int>(x < 40 || (x / 16 + y / 8) % 2 == 0); }},
     };
     for (const auto& c : cases) {
         PageDocument doc(QSizeF(5760, 4320));
@@ -559,7 +653,10 @@ TEST(PdfWriter, OneBitPicturesAreDeflatedOnlyWhenTheyHaveRuns) {
         picture->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < c.width; ++x) picture->setPixel(x, y, c.pixel(x, y));
-        doc.x1 = 144; doc.y1 = 144; doc.x2 = 144 + c.width * kTwips; doc.y2 = 144 + kHeight * kTwips;
+        doc.x1 = 144;
+        doc.y1 = 144;
+        doc.x2 = 144 + c.width * kTwips;
+        doc.y2 = 144 + kHeight * kTwips;
         doc.drawPicture(picture);
         doc.endDoc();
         test::TempHome home;
@@ -568,10 +665,12 @@ TEST(PdfWriter, OneBitPicturesAreDeflatedOnlyWhenTheyHaveRuns) {
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const qsizetype image = bytes.indexOf("/Subtype /Image /Width " + QByteArray::number(c.width));
+        const qsizetype image =
+            bytes.indexOf("/Subtype /Image /Width " + QByteArray::number(c.width));
         ASSERT_GE(image, 0) << c.name;
         const QByteArray dictionary = bytes.mid(image, bytes.indexOf(">>", image) - image);
-        EXPECT_EQ(dictionary.contains("/FlateDecode"), c.deflated) << c.name << " " << dictionary.toStdString();
+        EXPECT_EQ(dictionary.contains("/FlateDecode"), c.deflated)
+            << c.name << " " << dictionary.toStdString();
         const qsizetype lengthAt = bytes.indexOf("/Length ", image) + 8;
         const int length = bytes.mid(lengthAt, bytes.indexOf(' ', lengthAt) - lengthAt).toInt();
         if (c.deflated) {
@@ -594,7 +693,10 @@ TEST(PdfWriter, AFailingDeviceIsAnErrorNamingTheFileAndCancelKeepsTheOldFile) {
     PageDocument doc(QSizeF(5760, 4320));
     doc.startDoc();
     for (int i = 0; i < 5000; ++i) {  // a page of some hundred kilobytes
-        doc.x1 = i; doc.y1 = i % 4000; doc.x2 = i + 500; doc.y2 = 4000 - i % 4000;
+        doc.x1 = i;
+        doc.y1 = i % 4000;
+        doc.x2 = i + 500;
+        doc.y2 = 4000 - i % 4000;
         doc.drawFigure(Figure::Line);
     }
     doc.endDoc();
