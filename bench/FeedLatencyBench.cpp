@@ -3,24 +3,23 @@
 // from a loaded list), this program writes records to the other at random moments and notes, for
 // each, the time from writing its line end to the feed handing its job to the host.
 //   bench_feedlatency [records]      (default 200; needs socat)
-#include <algorithm>
-#include <cstdio>
-#include <random>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
 
 #include "sawfeed/SawFeed.h"
 
@@ -35,7 +34,8 @@ int main(int argc, char** argv) {
     socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 10000 && !(QFileInfo::exists(a) && QFileInfo::exists(b))) QThread::msleep(20);
+    while (wait.elapsed() < 10000 && !(QFileInfo::exists(a) && QFileInfo::exists(b)))
+        QThread::msleep(20);
     const int fd = ::open(QFile::encodeName(b).constData(), O_WRONLY | O_NOCTTY);
     if (fd < 0) {
         std::fprintf(stderr, "bench_feedlatency: no pseudo-terminal pair (is socat installed?)\n");
@@ -47,10 +47,12 @@ int main(int argc, char** argv) {
     SawFeed feed;
     QHash<QString, qint64> sentAt;  // key: when its line end was written
     std::vector<double> latencies;
-    feed.setHost([] { return false; }, [&](const FeedJob& job) {
-        const auto it = sentAt.constFind(job.key);
-        if (it != sentAt.constEnd()) latencies.push_back(double(clock.nsecsElapsed() - *it) / 1e6);
-    });
+    feed.setHost([] { return false; },
+                 [&](const FeedJob& job) {
+                     const auto it = sentAt.constFind(job.key);
+                     if (it != sentAt.constEnd())
+                         latencies.push_back(double(clock.nsecsElapsed() - *it) / 1e6);
+                 });
     FeedSettings settings;
     settings.fromSerialPort = true;
     settings.dataMethod = 2;
@@ -100,9 +102,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * double(latencies.size())))]; };
-    std::printf("bench_feedlatency: %zu of %d keyed records; line end to job handed over: median %.1f ms, "
-                "90th percentile %.1f ms, max %.1f ms\n",
-                latencies.size(), records, at(0.5), at(0.9), latencies.back());
+    const auto at = [&](double q) {
+        return latencies[std::min(latencies.size() - 1, size_t(q * double(latencies.size())))];
+    };
+    std::printf(
+        "bench_feedlatency: %zu of %d keyed records; line end to job handed over: median %.1f ms, "
+        "90th percentile %.1f ms, max %.1f ms\n",
+        latencies.size(), records, at(0.5), at(0.9), latencies.back());
     return latencies.size() == size_t(records) ? 0 : 1;
 }

@@ -45,7 +45,11 @@ void BM_NumericFieldTerms(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(value = numericFieldValue(text));
     state.counters["value"] = value;
 }
-BENCHMARK(BM_NumericFieldTerms)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumericFieldTerms)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 /// "(((...(1+1+...+1)...)))" 199 groups deep around a sum of range terms.
 void BM_DeepGroups(benchmark::State& state) {
@@ -59,4 +63,3 @@ void BM_DeepGroups(benchmark::State& state) {
 BENCHMARK(BM_DeepGroups)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

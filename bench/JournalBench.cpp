@@ -23,40 +23,54 @@ void BM_PrintJobJournalled(benchmark::State& state) {
     PrintJobInput in = benchInput();
     QTemporaryDir dir;
     std::unique_ptr<PrintJournal> journal;
-    if (state.range(0) == 1) journal = std::make_unique<PrintJournal>(JournalPlace{dir.filePath("journal.sqlite"), {}});
+    if (state.range(0) == 1)
+        journal = std::make_unique<PrintJournal>(JournalPlace{dir.filePath("journal.sqlite"), {}});
     for (auto _ : state) {
-        if (journal) in.journal = journal->beginJob(in, QStringLiteral("print"), dir.filePath("labels.pdf"), dir.filePath("bench.lbl"));
+        if (journal)
+            in.journal = journal->beginJob(in, QStringLiteral("print"), dir.filePath("labels.pdf"),
+                                           dir.filePath("bench.lbl"));
         PdfPageWriter writer(dir.filePath("labels.pdf"));
         const PrintJobResult r = runPrintJob(in, writer);
         if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
         if (journal && !journal->flush(60000)) state.SkipWithError("the journal was not written");
     }
     state.SetLabel(state.range(0) == 1 ? "journalled" : "no journal");
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PrintJobJournalled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->Arg(0)->Arg(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_PrintJobJournalled)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1);
 
 constexpr int kJournalLabels = 1000000;
 
 /// The million-label journal: 20 labels a sheet, 8 fields like a cabinet part list's.
 QString bigJournal() {
     static const QString path = [] {
-        const QString p = QDir::temp().filePath(QStringLiteral("varnook-bench-journal-%1.sqlite").arg(kJournalLabels));
+        const QString p = QDir::temp().filePath(
+            QStringLiteral("varnook-bench-journal-%1.sqlite").arg(kJournalLabels));
         if (QFileInfo::exists(p)) return p;
         JournalStore store;
         if (!store.open(JournalPlace{p, {}}).isEmpty()) return QString();
         QElapsedTimer t;
         t.start();
-        const QStringList materials{"White melamine", "Oak veneer", "Grey MDF", "Walnut", "Birch ply"};
-        const QStringList parts{"Door left", "Door right", "Side left", "Side right", "Bottom", "Top", "Shelf", "Back",
-                                "Drawer front", "Filler"};
+        const QStringList materials{"White melamine", "Oak veneer", "Grey MDF", "Walnut",
+                                    "Birch ply"};
+        const QStringList parts{"Door left", "Door right", "Side left", "Side right",   "Bottom",
+                                "Top",       "Shelf",      "Back",      "Drawer front", "Filler"};
         JournalJobInfo job;
         job.program = QStringLiteral("feed");
         job.labelContent = QByteArray(6000, 'x');
         job.labelPath = QStringLiteral("/home/shop/labels/CABINET PARTS.LBL");
         job.target = QStringLiteral("Labels");
         job.dataName = QStringLiteral("kitchen.csv");
-        job.fieldNames = {"Part", "Cabinet", "Program", "Length", "Width", "Thick", "Material", "Edging"};
+        job.fieldNames = {"Part",  "Cabinet", "Program",  "Length",
+                          "Width", "Thick",   "Material", "Edging"};
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-300);
         qint64 jobId = 0;
         for (int i = 0; i < kJournalLabels;) {
@@ -71,14 +85,20 @@ QString bigJournal() {
                 l.place = m;
                 const QString program = QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0'));
                 l.key = program;
-                l.fields = {parts[i % parts.size()] + QStringLiteral(" %1").arg(i), QStringLiteral("Cabinet %1").arg(i / 12),
-                            program, QString::number(300 + i % 1800), QString::number(200 + i % 600), QStringLiteral("19"),
-                            materials[i % materials.size()], QStringLiteral("L1 W1")};
+                l.fields = {parts[i % parts.size()] + QStringLiteral(" %1").arg(i),
+                            QStringLiteral("Cabinet %1").arg(i / 12),
+                            program,
+                            QString::number(300 + i % 1800),
+                            QString::number(200 + i % 600),
+                            QStringLiteral("19"),
+                            materials[i % materials.size()],
+                            QStringLiteral("L1 W1")};
                 page.labels.push_back(std::move(l));
             }
             if (!store.writePage(page).isEmpty()) return QString();
         }
-        std::fprintf(stderr, "wrote a journal of %d labels in %.1f s\n", kJournalLabels, t.elapsed() / 1000.0);
+        std::fprintf(stderr, "wrote a journal of %d labels in %.1f s\n", kJournalLabels,
+                     t.elapsed() / 1000.0);
         t.restart();
         for (int n = 1; n > 0;)
             if (!store.indexText(20000, &n).isEmpty()) return QString();
@@ -105,8 +125,10 @@ void BM_JournalSearch(benchmark::State& state) {
     for (auto _ : state) {
         const int i = (n++ * 7919 + 12345) % kJournalLabels;
         JournalQuery q;
-        if (state.range(0) == 0) q.key = QStringLiteral("p%1").arg(i, 7, 10, QLatin1Char('0'));
-        else q.text = QStringLiteral("Cabinet %1").arg(i / 12);
+        if (state.range(0) == 0)
+            q.key = QStringLiteral("p%1").arg(i, 7, 10, QLatin1Char('0'));
+        else
+            q.text = QStringLiteral("Cabinet %1").arg(i / 12);
         store.search(q, found);
         if (found.empty()) state.SkipWithError("nothing found");
     }
@@ -140,19 +162,26 @@ void BM_JournalWrite(benchmark::State& state) {
                 l.page = p;
                 l.place = m;
                 l.key = QStringLiteral("PRG%1").arg(i);
-                l.fields = {QStringLiteral("Part %1").arg(i), QStringLiteral("Cabinet %1").arg(i / 12), l.key,
-                            QString::number(300 + i % 900), QString::number(200 + i % 500), QStringLiteral("White melamine 18")};
+                l.fields = {QStringLiteral("Part %1").arg(i),
+                            QStringLiteral("Cabinet %1").arg(i / 12),
+                            l.key,
+                            QString::number(300 + i % 900),
+                            QString::number(200 + i % 500),
+                            QStringLiteral("White melamine 18")};
                 pages[p].labels.push_back(l);
             }
         }
         state.ResumeTiming();
         for (size_t p = 0; p < pages.size(); p += static_cast<size_t>(perTransaction)) {
             std::vector<JournalPage*> batch;
-            for (size_t q = p; q < std::min(pages.size(), p + static_cast<size_t>(perTransaction)); ++q) batch.push_back(&pages[q]);
+            for (size_t q = p; q < std::min(pages.size(), p + static_cast<size_t>(perTransaction));
+                 ++q)
+                batch.push_back(&pages[q]);
             if (!store.writePages(batch).isEmpty()) state.SkipWithError("not written");
         }
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_JournalWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(100);
 

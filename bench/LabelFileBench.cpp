@@ -16,7 +16,8 @@ using namespace varnook;
 namespace {
 
 const char* kLab =
-    "DataSet=Custom CSV;KFd1= 1;LabPerPage=1;PLoLabWidth=4;PLoLabHeight=1;PLoHeight=11;PLoWidth=8.5;";
+    "DataSet=Custom CSV;KFd1= "
+    "1;LabPerPage=1;PLoLabWidth=4;PLoLabHeight=1;PLoHeight=11;PLoWidth=8.5;";
 const char* kStyle = "FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;";
 
 /// A label with the Lab object and objects - 1 text and data objects.
@@ -27,7 +28,15 @@ QByteArray manyObjects(int objects) {
     for (int i = 1; i < objects; ++i) {
         const bool data = i % 2 == 0;
         const QString name = (data ? QStringLiteral("DAT%1") : QStringLiteral("TXT%1")).arg(i);
-        doc.addObject({name, kKindText, i % 5000, (i / 5000) * 300, 600, 250, "t", {}, {},
+        doc.addObject({name,
+                       kKindText,
+                       i % 5000,
+                       (i / 5000) * 300,
+                       600,
+                       250,
+                       "t",
+                       {},
+                       {},
                        QString(kStyle) + (data ? "FldNumb= 1;" : "") + "Text=t"});
     }
     return labelFileBytes(doc);
@@ -44,8 +53,10 @@ QByteArray hugeAttributes() {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
     doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, kLab + fields});
-    doc.addObject({"TXT1", kKindText, 100, 100, 2000, 250, "t", {}, {}, QString(kStyle) + items + "Text=t"});
-    doc.addObject({"DAT1", kKindText, 100, 400, 2000, 250, "t", {}, {}, items + kStyle + "FldNumb= 1;"});
+    doc.addObject(
+        {"TXT1", kKindText, 100, 100, 2000, 250, "t", {}, {}, QString(kStyle) + items + "Text=t"});
+    doc.addObject(
+        {"DAT1", kKindText, 100, 400, 2000, 250, "t", {}, {}, items + kStyle + "FldNumb= 1;"});
     return labelFileBytes(doc);
 }
 
@@ -72,14 +83,19 @@ void loadAndPrint(benchmark::State& state, const QByteArray& json) {
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
-void BM_Load20000Objects(benchmark::State& state) { loadAndPrint(state, manyObjects(kLabelObjectLimit)); }
+void BM_Load20000Objects(benchmark::State& state) {
+    loadAndPrint(state, manyObjects(kLabelObjectLimit));
+}
 BENCHMARK(BM_Load20000Objects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Load5000Objects(benchmark::State& state) { loadAndPrint(state, manyObjects(5000)); }
+void BM_Load5000Objects(benchmark::State& state) {
+    loadAndPrint(state, manyObjects(5000));
+}
 BENCHMARK(BM_Load5000Objects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Load10MBAttributes(benchmark::State& state) { loadAndPrint(state, hugeAttributes()); }
+void BM_Load10MBAttributes(benchmark::State& state) {
+    loadAndPrint(state, hugeAttributes());
+}
 BENCHMARK(BM_Load10MBAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-

@@ -6,11 +6,10 @@
 // repaint and 2 ms a move event.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <memory>
 
 #include "printing/PrintJob.h"
 #include "ui/LabelView.h"
@@ -24,7 +23,8 @@ namespace {
 LabelDocument label(int objects, int selected) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.setObjectAttrib(QStringLiteral("Lab"), QStringLiteral("DataSet=Custom CSV;KFd1= 3;KFd2= 4;KFd3= 5;KFd4= 6"));
+    doc.setObjectAttrib(QStringLiteral("Lab"),
+                        QStringLiteral("DataSet=Custom CSV;KFd1= 3;KFd2= 4;KFd3= 5;KFd4= 6"));
     for (int i = 1; i <= objects; ++i) {
         LabelObject o;
         const int kind = i % 4;
@@ -43,13 +43,18 @@ LabelDocument label(int objects, int selected) {
             o.name = QStringLiteral("DAT%1").arg(i);
             o.kind = kKindText;
             o.data = QStringLiteral("Part");
-            o.attributes = QStringLiteral("FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;FldNumb= %1;Text=Part")
+            o.attributes = QStringLiteral(
+                               "FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;FldNumb="
+                               " %1;Text=Part")
                                .arg(1 + i % 8);
         } else {
             o.name = QStringLiteral("TXT%1").arg(i);
             o.kind = kKindText;
             o.data = QStringLiteral("Text %1").arg(i);
-            o.attributes = QStringLiteral("FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;;Text=") + o.data;
+            o.attributes =
+                QStringLiteral(
+                    "FontName=15;ObjectFontName=\"Arial\";FontSize=8;FontBold=0;;Text=") +
+                o.data;
         }
         doc.addObject(o);
     }
@@ -61,8 +66,9 @@ std::shared_ptr<const PrintJobInput> kitchenList(int rows) {
     auto in = std::make_shared<PrintJobInput>();
     std::vector<QStringList> records;
     for (int r = 0; r < rows; ++r)
-        records.push_back({QStringLiteral("Door %1").arg(r), QStringLiteral("Base B600"), QStringLiteral("B6%1DL").arg(r),
-                           QStringLiteral("715"), QStringLiteral("596"), QStringLiteral("19"),
+        records.push_back({QStringLiteral("Door %1").arg(r), QStringLiteral("Base B600"),
+                           QStringLiteral("B6%1DL").arg(r), QStringLiteral("715"),
+                           QStringLiteral("596"), QStringLiteral("19"),
                            QStringLiteral("White melamine"), QStringLiteral("L1 W1")});
     PartTable table;
     table.fill(records, 8);

@@ -25,10 +25,11 @@ const QString& bigCsv() {
         QByteArray line;
         for (int r = 0; r < kRows; ++r) {
             line = QByteArray("Part ") + QByteArray::number(r) + ",Cabinet " +
-                   QByteArray::number(r / 12) + ",PRG" + QByteArray::number(random.bounded(100000)) +
-                   "," + QByteArray::number(random.bounded(200, 2400)) + "," +
-                   QByteArray::number(random.bounded(50, 900)) + ",19," +
-                   materials[r % 4] + ",L1 W1,A,B," + QByteArray::number(r % 7) + ",Job 2026-12\r\n";
+                   QByteArray::number(r / 12) + ",PRG" +
+                   QByteArray::number(random.bounded(100000)) + "," +
+                   QByteArray::number(random.bounded(200, 2400)) + "," +
+                   QByteArray::number(random.bounded(50, 900)) + ",19," + materials[r % 4] +
+                   ",L1 W1,A,B," + QByteArray::number(r % 7) + ",Job 2026-12\r\n";
             f.write(line);
         }
         return p;
@@ -100,7 +101,8 @@ const QString& shapedCsv(int shape) {
         QByteArray first = "1";
         for (int k = 2; k <= fields; ++k) first += ",1";
         f.write(first + "\n");
-        for (int r = 0; f.size() < 200 * 1024 + first.size(); ++r) f.write("row" + QByteArray::number(r) + ",x\n");
+        for (int r = 0; f.size() < 200 * 1024 + first.size(); ++r)
+            f.write("row" + QByteArray::number(r) + ",x\n");
     } else if (shape == 2) {
         // One line of 50 MB: twelve long fields.
         QByteArray field(50'000'000 / 12, 'w');

@@ -3,14 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "BenchLabel.h"
+#include "QtPdfSink.h"
 #include "barcode/Pdf417.h"
 #include "labeldoc/LabelSettings.h"
 #include "printing/CompiledLabel.h"
@@ -19,8 +21,6 @@
 #include "surface/PageDocument.h"
 #include "surface/PageWriters.h"
 #include "surface/RenderPage.h"
-#include "BenchLabel.h"
-#include "QtPdfSink.h"
 
 using namespace varnook;
 
@@ -34,7 +34,8 @@ void BM_PrintJobToPdf(benchmark::State& state) {
         runPrintJob(in, doc);
         writePdf(doc, dir.filePath("labels.pdf"));
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -47,7 +48,8 @@ void BM_PrintJobStreamedToPdf(benchmark::State& state) {
         const PrintJobResult r = runPrintJob(in, writer);
         if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -55,7 +57,8 @@ BENCHMARK(BM_PrintJobStreamedToPdf)->Unit(benchmark::kMillisecond)->Iterations(3
 /// dpi: 0 as printed, 1 with every barcode read back.
 void BM_Code128LabelsStreamed(benchmark::State& state) {
     PrintJobInput in = benchInput();
-    in.label.addObject({"BAR1", kKindPicture, 2500, 1100, 3100, 280, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    in.label.addObject(
+        {"BAR1", kKindPicture, 2500, 1100, 3100, 280, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
     in.printerDpi = 203;
     in.preferences.verifyBarcodes = state.range(0) == 1;
     state.SetLabel(in.preferences.verifyBarcodes ? "every barcode read back" : "not read back");
@@ -65,11 +68,18 @@ void BM_Code128LabelsStreamed(benchmark::State& state) {
         const PrintJobResult r = runPrintJob(in, writer);
         if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
         if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
-        if (in.preferences.verifyBarcodes && r.barcodesVerified != kLabels) state.SkipWithError("not every barcode was read back");
+        if (in.preferences.verifyBarcodes && r.barcodesVerified != kLabels)
+            state.SkipWithError("not every barcode was read back");
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Code128LabelsStreamed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_Code128LabelsStreamed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Arg(0)
+    ->Arg(1);
 
 /// The same through Qt's PDF engine, as PDFs were written before our own writer.
 void BM_PrintJobStreamedToQtPdf(benchmark::State& state) {
@@ -80,7 +90,8 @@ void BM_PrintJobStreamedToQtPdf(benchmark::State& state) {
         const PrintJobResult r = runPrintJob(in, writer);
         if (!r.outputError.isEmpty()) state.SkipWithError(qPrintable(r.outputError));
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobStreamedToQtPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -91,7 +102,8 @@ void BM_PrintJobDrawOnly(benchmark::State& state) {
         PageDocument doc;
         runPrintJob(in, doc);
     }
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintJobDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -101,8 +113,9 @@ void BM_CompileLabel(benchmark::State& state) {
     const LabelDocument label = benchLabel();
     for (auto _ : state) benchmark::DoNotOptimize(compileLabel(label, QString()));
     // Seconds per object ("2u": 2 microseconds).
-    state.counters["s_per_object"] = benchmark::Counter(
-        double(label.objects().size()) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_object"] =
+        benchmark::Counter(double(label.objects().size()) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CompileLabel)->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +125,8 @@ void BM_PdfWriteOnly(benchmark::State& state) {
     runPrintJob(in, doc);
     QTemporaryDir dir;
     for (auto _ : state) writePdf(doc, dir.filePath("labels.pdf"));
-    state.counters["labels_per_s"] = benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] =
+        benchmark::Counter(double(kLabels) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PdfWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -171,8 +185,9 @@ QByteArray benchProgram(int seed) {
     QRandomGenerator random(static_cast<quint32>(seed));
     QByteArray program;
     for (int line = 0; program.size() < 4096; ++line)
-        program += "N" + QByteArray::number(line) + " G1 X" + QByteArray::number(random.bounded(200000) / 100.0) +
-                   " Y" + QByteArray::number(random.bounded(80000) / 100.0) + "\r\n";
+        program += "N" + QByteArray::number(line) + " G1 X" +
+                   QByteArray::number(random.bounded(200000) / 100.0) + " Y" +
+                   QByteArray::number(random.bounded(80000) / 100.0) + "\r\n";
     return program.left(4096);
 }
 
@@ -189,19 +204,39 @@ void BM_Pdf417Labels(benchmark::State& state) {
     PrintJobInput in;
     LabelDocument& doc = in.label;
     doc.setPageSize(11520, 2880);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
-                   "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
+         "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     for (int s = 1; s <= 3; ++s)
-        doc.addObject({QString("PDF%1").arg(s), kKindPicture, 100 + (s - 1) * 2600, 100, 2500, 2400, "", {}, {},
+        doc.addObject({QString("PDF%1").arg(s),
+                       kKindPicture,
+                       100 + (s - 1) * 2600,
+                       100,
+                       2500,
+                       2400,
+                       "",
+                       {},
+                       {},
                        QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
-    doc.addObject({"BAR1", kKindPicture, 8000, 200, 3300, 900, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
-    doc.addObject({"BAR2", kKindPicture, 8000, 1400, 3300, 900, "", {}, {}, "Tpe=12109;Itm=000;Lim=1;"});
+    doc.addObject(
+        {"BAR1", kKindPicture, 8000, 200, 3300, 900, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    doc.addObject(
+        {"BAR2", kKindPicture, 8000, 1400, 3300, 900, "", {}, {}, "Tpe=12109;Itm=000;Lim=1;"});
     in.labelSettings = readLabelSettings(doc);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
     // 6: 100 parts, each met again every 100 labels
-    for (int i = 0; i < kBarcodeLabels; ++i) rows.push_back({QString("PRG%1").arg(state.range(0) == 6 ? i % 100 : i)});
+    for (int i = 0; i < kBarcodeLabels; ++i)
+        rows.push_back({QString("PRG%1").arg(state.range(0) == 6 ? i % 100 : i)});
     table->fill(rows, 1);
     in.table = table;
     in.cncFolder = cnc.path();
@@ -220,7 +255,9 @@ void BM_Pdf417Labels(benchmark::State& state) {
                    : state.range(0) == 5 ? "streamed, encoded as it comes"
                    : state.range(0) == 4 ? "streamed, every barcode read back at 300 dpi"
                    : state.range(0) == 3 ? "streamed, every barcode read back"
-                   : state.range(0) == 2 ? "streamed, Qt's PDF engine" : streamed ? "streamed" : "drawn then written");
+                   : state.range(0) == 2 ? "streamed, Qt's PDF engine"
+                   : streamed            ? "streamed"
+                                         : "drawn then written");
     for (auto _ : state) {
         if (state.range(0) == 2) {
             QtPdfSink writer(out.filePath("labels.pdf"));
@@ -240,15 +277,26 @@ void BM_Pdf417Labels(benchmark::State& state) {
         const PrintJobResult r = runPrintJob(in, document);
         if (r.errors.size() != 1) state.SkipWithError(qPrintable(r.errors.front()));
         int symbols = 0;
-        for (const PageOp& op : document.page(0).ops) symbols += std::holds_alternative<PictureOp>(op);
+        for (const PageOp& op : document.page(0).ops)
+            symbols += std::holds_alternative<PictureOp>(op);
         state.counters["pdf417_per_label"] = symbols / 4.0;
         writePdf(document, out.filePath("labels.pdf"));
         state.counters["pdf_mb"] = QFileInfo(out.filePath("labels.pdf")).size() / 1e6;
     }
-    state.counters["labels_per_s"] =
-        benchmark::Counter(double(kBarcodeLabels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["labels_per_s"] = benchmark::Counter(double(kBarcodeLabels) * state.iterations(),
+                                                        benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Pdf417Labels)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->UseRealTime();
+BENCHMARK(BM_Pdf417Labels)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->UseRealTime();
 
 /// Compressing and encoding one 3-symbol set of a 4 KB program.
 void BM_Pdf417Set(benchmark::State& state) {
@@ -274,4 +322,3 @@ void BM_Pdf417Set(benchmark::State& state) {
 BENCHMARK(BM_Pdf417Set)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -35,9 +35,10 @@ const QString& programFolder() {
                 f.write("G71 X" + QByteArray::number(300 + i % 900) + " Y560 Z18\r\n(GCODE PART " +
                         QByteArray::number(i) + ")\r\nG0 X0 Y0\r\n" + blocks);
             } else {
-                f.write("TPA\\ALBATROS\\EDICAD\\02.00:1611:r0w0h0s1\r\n::UNm DL=" + QByteArray::number(300 + i % 900) +
-                        " DH=560 DS=18\r\n'tcn version=2.8.21\r\n$=SIDE PANEL " + QByteArray::number(i) +
-                        "\r\nSIDE#1{\r\n" + blocks + "}SIDE\r\n");
+                f.write("TPA\\ALBATROS\\EDICAD\\02.00:1611:r0w0h0s1\r\n::UNm DL=" +
+                        QByteArray::number(300 + i % 900) +
+                        " DH=560 DS=18\r\n'tcn version=2.8.21\r\n$=SIDE PANEL " +
+                        QByteArray::number(i) + "\r\nSIDE#1{\r\n" + blocks + "}SIDE\r\n");
             }
         }
         return dir.path() + QLatin1Char('/');
@@ -79,7 +80,8 @@ void BM_ScanFolder5000(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.counters["programs"] = static_cast<double>(rows);
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanFolder5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,7 +18,8 @@ public:
     bool begin(QSizeF paperTwips) override {
         writer_.setCreator(QStringLiteral("Tallimo"));
         writer_.setResolution(static_cast<int>(kTwipsPerInch));
-        writer_.setPageSize(QPageSize(paperTwips / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer_.setPageSize(
+            QPageSize(paperTwips / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
         return painter_.begin(&writer_) || fail(QStringLiteral("cannot write"));
     }

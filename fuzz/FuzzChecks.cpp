@@ -1,16 +1,11 @@
-#include "sawfeed/FeedEngine.h"
-#include "sawfeed/LabelPrinterJob.h"
-#include "sawfeed/RecordSplitter.h"
 #include "FuzzChecks.h"
-
-#include <cmath>
-
-#include <QFile>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
 #include <ctime>
 
 #include "barcode/Pdf417.h"
@@ -25,6 +20,9 @@
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 #include "partdata/PartListLoader.h"
+#include "sawfeed/FeedEngine.h"
+#include "sawfeed/LabelPrinterJob.h"
+#include "sawfeed/RecordSplitter.h"
 #include "surface/PageDocument.h"
 
 namespace varnook::fuzz {
@@ -45,7 +43,8 @@ QString checkPartLists(const QByteArray& bytes) {
 QString checkLabelFile(const QByteArray& bytes) {
     const LabelFileResult read = parseLabelFile(bytes, QStringLiteral("fuzz.lbl"));
     if (!read.ok()) {
-        if (!read.error.contains(QLatin1String("fuzz.lbl"))) return QStringLiteral("message without the file name: ") + read.error;
+        if (!read.error.contains(QLatin1String("fuzz.lbl")))
+            return QStringLiteral("message without the file name: ") + read.error;
         return {};
     }
     const LabelDocument& doc = read.document;
@@ -61,7 +60,8 @@ QString checkLabelFile(const QByteArray& bytes) {
     const QByteArray written = labelFileBytes(doc);
     const LabelFileResult again = parseLabelFile(written, QStringLiteral("fuzz.lbl"));
     if (!again.ok()) return QStringLiteral("a written label does not read back: ") + again.error;
-    if (!again.document.sameContent(doc)) return QStringLiteral("a written label reads back changed");
+    if (!again.document.sameContent(doc))
+        return QStringLiteral("a written label reads back changed");
     return {};
 }
 
@@ -86,13 +86,16 @@ struct SettingsSnapshot {
 
     /// The first difference, or an empty text.
     QString differenceFrom(const SettingsSnapshot& o) const {
-        if (prefs.drillSize != o.prefs.drillSize || prefs.ecl != o.prefs.ecl || prefs.header != o.prefs.header ||
-            prefs.pdfDpi != o.prefs.pdfDpi || prefs.cupMode != o.prefs.cupMode || prefs.maxZoom != o.prefs.maxZoom)
+        if (prefs.drillSize != o.prefs.drillSize || prefs.ecl != o.prefs.ecl ||
+            prefs.header != o.prefs.header || prefs.pdfDpi != o.prefs.pdfDpi ||
+            prefs.cupMode != o.prefs.cupMode || prefs.maxZoom != o.prefs.maxZoom)
             return QStringLiteral("preferences");
         if (fieldSetNames != o.fieldSetNames) return QStringLiteral("field set names");
-        if (firstSet.fieldNames != o.firstSet.fieldNames || firstSet.keyFields != o.firstSet.keyFields)
+        if (firstSet.fieldNames != o.firstSet.fieldNames ||
+            firstSet.keyFields != o.firstSet.keyFields)
             return QStringLiteral("field set");
-        if (folders.paths != o.folders.paths || folders.index != o.folders.index) return QStringLiteral("CNC folders");
+        if (folders.paths != o.folders.paths || folders.index != o.folders.index)
+            return QStringLiteral("CNC folders");
         return {};
     }
 };
@@ -110,7 +113,8 @@ void settle(const QString& path) {
 QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
     {
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size())
             return QStringLiteral("cannot write %1").arg(path);
     }
     settle(path);
@@ -126,7 +130,8 @@ QString checkSettingsFile(const QByteArray& bytes, const QString& path) {
         return QStringLiteral("cannot write a key");
     settle(path);
     if (settings.lastLabelLayoutPath() != value)
-        return QStringLiteral("a written key reads back as \"%1\"").arg(settings.lastLabelLayoutPath());
+        return QStringLiteral("a written key reads back as \"%1\"")
+            .arg(settings.lastLabelLayoutPath());
     const QString changed = SettingsSnapshot::of(settings).differenceFrom(before);
     if (!changed.isEmpty()) return QStringLiteral("writing one key changed the %1").arg(changed);
     return {};
@@ -142,7 +147,8 @@ QString checkExpression(const QByteArray& bytes) {
     QString again = written;
     const Evaluation back = evaluateExpression(again);
     if (back.status != EvaluationStatus::Ok || evaluatorNumberText(back.value) != written)
-        return QStringLiteral("the result %1 reads back as %2").arg(written, evaluatorNumberText(back.value));
+        return QStringLiteral("the result %1 reads back as %2")
+            .arg(written, evaluatorNumberText(back.value));
     return {};
 }
 
@@ -155,7 +161,8 @@ QString checkSawFeed(const QByteArray& bytes) {
         QString broken;
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
             s.append(bytes.mid(at, piece), 0);
-            if (s.tailSize() > kLimit) broken = QStringLiteral("a tail of %1 bytes").arg(s.tailSize());
+            if (s.tailSize() > kLimit)
+                broken = QStringLiteral("a tail of %1 bytes").arg(s.tailSize());
             for (SplitRecord& r : s.takeRecords()) out.push_back(std::move(r));
         }
         s.poll(s.quietMs());
@@ -170,12 +177,15 @@ QString checkSawFeed(const QByteArray& bytes) {
     if (!brokenWhole.isEmpty()) return brokenWhole;
     if (!brokenPieces.isEmpty()) return brokenPieces;
     if (whole.size() != pieces.size() || errorsWhole != errorsPieces)
-        return QStringLiteral("%1 records whole, %2 in pieces").arg(whole.size()).arg(pieces.size());
+        return QStringLiteral("%1 records whole, %2 in pieces")
+            .arg(whole.size())
+            .arg(pieces.size());
     for (size_t i = 0; i < whole.size(); ++i) {
         const SplitRecord& r = whole[i];
         if (r.text != pieces[i].text || r.labelJob != pieces[i].labelJob)
             return QStringLiteral("record %1 differs when the bytes come in pieces").arg(i + 1);
-        if (!r.labelJob && (r.text.contains(QLatin1Char('\r')) || r.text.contains(QLatin1Char('\n'))))
+        if (!r.labelJob &&
+            (r.text.contains(QLatin1Char('\r')) || r.text.contains(QLatin1Char('\n'))))
             return QStringLiteral("a record holds a line end");
         if (r.labelJob && !r.text.startsWith(QLatin1String("^XA")))
             return QStringLiteral("a label-printer job without its ^XA");
@@ -188,8 +198,12 @@ QString checkSawFeed(const QByteArray& bytes) {
             const QStringList lines = r.text.split(QRegularExpression(QStringLiteral("[\r\n]")));
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 qsizetype k = 0;
-                while (k < lines[i].size() && (lines[i][k] == QLatin1Char(' ') || lines[i][k] == QLatin1Char('\t') || lines[i][k] == QChar(0))) ++k;
-                if (k < lines[i].size() && lines[i][k] != QLatin1Char('^') && lines[i][k] != QLatin1Char('~'))
+                while (k < lines[i].size() &&
+                       (lines[i][k] == QLatin1Char(' ') || lines[i][k] == QLatin1Char('\t') ||
+                        lines[i][k] == QChar(0)))
+                    ++k;
+                if (k < lines[i].size() && lines[i][k] != QLatin1Char('^') &&
+                    lines[i][k] != QLatin1Char('~'))
                     return QStringLiteral("a label-printer job holds an ordinary line");
             }
         }
@@ -197,13 +211,15 @@ QString checkSawFeed(const QByteArray& bytes) {
             const QString data = labelJobFieldData(r.text);
             if (!data.isEmpty() && !data.endsWith(QLatin1Char(',')))
                 return QStringLiteral("field data without their closing comma");
-            if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
+            if (data.size() > 300 * 1024)
+                return QStringLiteral("field data of %1 characters").arg(data.size());
         }
     }
     // The reduction on the raw text too, whatever it holds.
     const QString all = QString::fromLatin1(bytes);
     const QString data = labelJobFieldData(all);
-    if (data.size() > 300 * 1024) return QStringLiteral("field data of %1 characters").arg(data.size());
+    if (data.size() > 300 * 1024)
+        return QStringLiteral("field data of %1 characters").arg(data.size());
     // The engine with every method takes the same bytes without failing, and every record cut
     // makes a label, goes raw to the printer port, or has an error line of its own.
     RecordSplitter counted;
@@ -223,11 +239,16 @@ QString checkSawFeed(const QByteArray& bytes) {
         qsizetype labels = 0;
         while (engine.hasJob()) {
             const FeedJob job = engine.takeJob();
-            if (method == 1 && (job.records.isEmpty() || job.records.size() > 3)) return QStringLiteral("a page job of %1 records").arg(job.records.size());
+            if (method == 1 && (job.records.isEmpty() || job.records.size() > 3))
+                return QStringLiteral("a page job of %1 records").arg(job.records.size());
             labels += method == 1 ? job.records.size() : 1;
         }
         const qsizetype told = labels + sent + engine.takeErrors().size();
-        if (told != cut) return QStringLiteral("method %1: %2 records and errors cut, %3 told").arg(method).arg(cut).arg(told);
+        if (told != cut)
+            return QStringLiteral("method %1: %2 records and errors cut, %3 told")
+                .arg(method)
+                .arg(cut)
+                .arg(told);
     }
     return {};
 }
@@ -235,8 +256,10 @@ QString checkSawFeed(const QByteArray& bytes) {
 QString checkPdf417Payload(const QByteArray& bytes) {
     (void)decodePdf417Payload(bytes);
     const DecodedPayload back = decodePdf417Payload(pdf417Payload(bytes));
-    if (!back.ok()) return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
-    if (back.content != bytes) return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    if (!back.ok())
+        return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
+    if (back.content != bytes)
+        return QStringLiteral("a payload made of the bytes decodes to other bytes");
     return {};
 }
 
@@ -256,15 +279,21 @@ public:
     void printText(const QString& text) override { add(qHash(text)); }
     void drawFigure(Figure figure) override {
         for (double v : {x1, y1, x2, y2})
-            if (!std::isfinite(v) && broken.isEmpty()) broken = QStringLiteral("a figure at a point that is not finite");
+            if (!std::isfinite(v) && broken.isEmpty())
+                broken = QStringLiteral("a figure at a point that is not finite");
         if ((!area.contains(x1, y1) || !area.contains(x2, y2)) && broken.isEmpty())
-            broken = QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(x1).arg(y1).arg(x2).arg(y2);
+            broken = QStringLiteral("a figure outside the box: %1 %2 %3 %4")
+                         .arg(x1)
+                         .arg(y1)
+                         .arg(x2)
+                         .arg(y2);
         add(static_cast<size_t>(figure));
         for (double v : {x1, y1, x2, y2}) add(std::hash<double>()(v));
     }
     void drawPolyline(const QString& points) override {
         const QPolygonF line = PageDocument::parsePoints(points);
-        if (line.size() < 2 && broken.isEmpty()) broken = QStringLiteral("an arc of fewer than two points: ") + points;
+        if (line.size() < 2 && broken.isEmpty())
+            broken = QStringLiteral("an arc of fewer than two points: ") + points;
         for (const QPointF& p : line)
             if ((!std::isfinite(p.x()) || !std::isfinite(p.y())) && broken.isEmpty())
                 broken = QStringLiteral("an arc point that is not finite");
@@ -272,8 +301,10 @@ public:
     }
     void drawPolyline(const QPolygonF& line) override {
         for (const QPointF& p : line)
-            if (!area.contains(p) && broken.isEmpty()) broken = QStringLiteral("an arc point outside the box");
-        for (const QPointF& p : line) add(std::hash<double>()(p.x()) ^ std::hash<double>()(p.y()) * 31);
+            if (!area.contains(p) && broken.isEmpty())
+                broken = QStringLiteral("an arc point outside the box");
+        for (const QPointF& p : line)
+            add(std::hash<double>()(p.x()) ^ std::hash<double>()(p.y()) * 31);
     }
     void fillPath(const QPainterPath&, const QColor&) override {}
     void drawPicture(std::shared_ptr<const QImage>) override {}
@@ -322,13 +353,15 @@ QString checkTcnProgram(const QByteArray& bytes) {
     if (surface.digest != first || surface.figures != firstFigures)
         return QStringLiteral("the program draws differently the second time");
     for (const QString& line : errors)
-        if (!line.contains(QLatin1String("FUZZ"))) return QStringLiteral("an error line without the program's name: ") + line;
+        if (!line.contains(QLatin1String("FUZZ")))
+            return QStringLiteral("an error line without the program's name: ") + line;
     return {};
 }
 
 QString checkGcodeProgram(const QByteArray& bytes) {
     SpindleTable spindles;
-    for (int k = 0; k < SpindleTable::kSpindles; ++k) spindles.spindles[static_cast<size_t>(k)] = {k * 32.0f, (k % 3) * 32.0f};
+    for (int k = 0; k < SpindleTable::kSpindles; ++k)
+        spindles.spindles[static_cast<size_t>(k)] = {k * 32.0f, (k % 3) * 32.0f};
     for (const bool mirror : {false, true}) {
         PageDocument doc;
         doc.startDoc();
@@ -344,19 +377,30 @@ QString checkGcodeProgram(const QByteArray& bytes) {
         QStringList errors;
         readGcodeProgram(dc, program, bytes, errors);
         for (const QString& e : errors)
-            if (!e.contains(QLatin1String("FUZZ"))) return QStringLiteral("error line without the program: ") + e;
+            if (!e.contains(QLatin1String("FUZZ")))
+                return QStringLiteral("error line without the program: ") + e;
         // The box grown by the origin marker's reach, and a hair for float rounding.
         const QRectF area = QRectF(1000, 2000, 1200, 600).adjusted(-70.01, -70.01, 70.01, 70.01);
-        const auto inside = [&area](double x, double y) { return std::isfinite(x) && std::isfinite(y) && area.contains(x, y); };
+        const auto inside = [&area](double x, double y) {
+            return std::isfinite(x) && std::isfinite(y) && area.contains(x, y);
+        };
         const Page& page = doc.page(0);
-        if (page.ops.size() > static_cast<size_t>(DrawingContext::kFiguresPerLabel)) return QStringLiteral("more figures than the cap");
+        if (page.ops.size() > static_cast<size_t>(DrawingContext::kFiguresPerLabel))
+            return QStringLiteral("more figures than the cap");
         for (const PageOp& op : page.ops) {
             if (const auto* f = std::get_if<FigureOp>(&op)) {
                 if (!inside(f->x1, f->y1) || !inside(f->x2, f->y2))
-                    return QStringLiteral("a figure outside the box: %1 %2 %3 %4").arg(f->x1).arg(f->y1).arg(f->x2).arg(f->y2);
+                    return QStringLiteral("a figure outside the box: %1 %2 %3 %4")
+                        .arg(f->x1)
+                        .arg(f->y1)
+                        .arg(f->x2)
+                        .arg(f->y2);
             } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
                 for (const QPointF& pt : page.points(*p))
-                    if (!inside(pt.x(), pt.y())) return QStringLiteral("a polyline point outside the box: %1 %2").arg(pt.x()).arg(pt.y());
+                    if (!inside(pt.x(), pt.y()))
+                        return QStringLiteral("a polyline point outside the box: %1 %2")
+                            .arg(pt.x())
+                            .arg(pt.y());
             } else {
                 return QStringLiteral("an operation a drawing does not make");
             }
@@ -370,10 +414,12 @@ QString checkCupTable(const QByteArray& bytes) {
         const CupTable table = readCupTable(bytes, units);
         for (int k = 1; k <= CupTable::kColumns; ++k)
             if (!table.cell(6, k).isEmpty()) return QStringLiteral("row 6 filled");
-        if (table.linesWithoutTag.size() > 10) return QStringLiteral("more than ten lines looked at");
+        if (table.linesWithoutTag.size() > 10)
+            return QStringLiteral("more than ten lines looked at");
         for (const auto& row : table.cells)
             for (const QString& cell : row)
-                if (cell.size() > 64) return QStringLiteral("a cup value of %1 characters").arg(cell.size());
+                if (cell.size() > 64)
+                    return QStringLiteral("a cup value of %1 characters").arg(cell.size());
     }
     return {};
 }

@@ -2,13 +2,12 @@
 // The libFuzzer entry point of one target: FUZZ_TARGET(check) runs check on every input and
 // stops with the broken property when it returns a text.
 
+#include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <QByteArray>
-#include <QString>
 
 #include "FuzzChecks.h"
 
@@ -24,8 +23,8 @@ inline QByteArray bytesOf(const uint8_t* data, size_t size) {
 }
 }  // namespace varnook::fuzz
 
-#define FUZZ_TARGET(check)                                                        \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {     \
+#define FUZZ_TARGET(check)                                                                \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {             \
         varnook::fuzz::require(varnook::fuzz::check(varnook::fuzz::bytesOf(data, size))); \
-        return 0;                                                                 \
+        return 0;                                                                         \
     }

@@ -10,7 +10,8 @@ namespace {
 
 /// A size as the list shows it reads back as itself.
 bool isNumberText(const QString& text) {
-    return !text.isEmpty() && programNumberText(numberAfterTag(text)) == text && !text.startsWith(QLatin1Char(' '));
+    return !text.isEmpty() && programNumberText(numberAfterTag(text)) == text &&
+           !text.startsWith(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -20,11 +21,13 @@ QString checkProgramList(const QByteArray& bytes) {
     if (static_cast<qsizetype>(index.size()) != bytes.size() / kProgramIndexRecord)
         return QStringLiteral("index: %1 rows from %2 bytes").arg(index.size()).arg(bytes.size());
     for (const ProgramRow& row : index) {
-        if (row.name.size() != 12 || row.comment.size() != 25 || row.date.size() != 8 || row.units.size() != 1)
+        if (row.name.size() != 12 || row.comment.size() != 25 || row.date.size() != 8 ||
+            row.units.size() != 1)
             return QStringLiteral("index: a text of the wrong width");
         for (const QString* size : {&row.length, &row.width, &row.thickness}) {
             // Single precision shows 7 digits; the list's reading of it may differ in the last.
-            if (size->isEmpty() || size->startsWith(QLatin1Char(' '))) return QStringLiteral("index: size text \"%1\"").arg(*size);
+            if (size->isEmpty() || size->startsWith(QLatin1Char(' ')))
+                return QStringLiteral("index: size text \"%1\"").arg(*size);
         }
     }
 
@@ -32,7 +35,8 @@ QString checkProgramList(const QByteArray& bytes) {
     const QStringList lines = programHeadLines(head);
     if (lines.size() > 4) return QStringLiteral("head: more than four lines");
     for (const QString& line : lines)
-        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))) return QStringLiteral("head: a line end inside a line");
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+            return QStringLiteral("head: a line end inside a line");
     const std::optional<ProgramRow> row = recogniseProgram(head, QStringLiteral("f"));
     if (row) {
         if (row->units != QLatin1String("M") && row->units != QLatin1String("I"))
@@ -56,7 +60,8 @@ QString checkProgramList(const QByteArray& bytes) {
         const size_t n = static_cast<size_t>(r.count.toInt());
         expected += r.type == ProgramType::NandM ? 2 * n : n;
     }
-    if (records.size() != expected) return QStringLiteral("ok: %1 rows, expected %2").arg(records.size()).arg(expected);
+    if (records.size() != expected)
+        return QStringLiteral("ok: %1 rows, expected %2").arg(records.size()).arg(expected);
     return {};
 }
 

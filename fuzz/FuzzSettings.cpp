@@ -10,7 +10,8 @@ QString settingsPath;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     static QTemporaryDir dir(base + QStringLiteral("/varnook-fuzz-XXXXXX"));
     if (!dir.isValid()) std::abort();
     settingsPath = dir.filePath(QStringLiteral("QUORLB.INI"));
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    varnook::fuzz::require(varnook::fuzz::checkSettingsFile(varnook::fuzz::bytesOf(data, size), settingsPath));
+    varnook::fuzz::require(
+        varnook::fuzz::checkSettingsFile(varnook::fuzz::bytesOf(data, size), settingsPath));
     return 0;
 }

@@ -1,28 +1,27 @@
 #include "TestSupport.h"
 
-#include <atomic>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
-
-#include <unistd.h>
+#include <atomic>
 
 namespace varnook::test {
 
 TempHome::TempHome() = default;
 
-QString TempHome::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempHome::path() const {
+    return dir_.path() + QLatin1Char('/');
+}
 
 void TempHome::write(const QString& name, const QByteArray& bytes) const {
     QFile f(file(name));
@@ -38,8 +37,11 @@ QByteArray TempHome::read(const QString& name) const {
 SmallDisk::SmallDisk(int kilobytes) {
     if (::geteuid() != 0) return;
     QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kilobytes), "tmpfs", dir_.path()});
-    mounted_ = mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    mount.start(
+        QStringLiteral("mount"),
+        {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kilobytes), "tmpfs", dir_.path()});
+    mounted_ = mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit &&
+               mount.exitCode() == 0;
 }
 
 SmallDisk::~SmallDisk() {
@@ -60,18 +62,24 @@ void SmallDisk::fill() const {
     }
 }
 
-void SmallDisk::unfill() const { QFile::remove(path() + ".fill"); }
+void SmallDisk::unfill() const {
+    QFile::remove(path() + ".fill");
+}
 
-QString pgServerDir() { return QStringLiteral(VARNOOK_PG_DIR); }
+QString pgServerDir() {
+    return QStringLiteral(VARNOOK_PG_DIR);
+}
 
 QString freshPgDatabase() {
     QFile file(pgServerDir() + "/connection");
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QString connection = QString::fromUtf8(file.readAll()).trimmed();
     static std::atomic<int> count{0};
-    const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(count.fetch_add(1));
+    const QString name =
+        QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(count.fetch_add(1));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fresh-") + name);
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("fresh-") + name);
         db.setConnectOptions(connection);
         if (!db.open()) return {};
         QSqlQuery q(db);
@@ -83,7 +91,9 @@ QString freshPgDatabase() {
     return result;
 }
 
-QString examplesDir() { return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/"); }
+QString examplesDir() {
+    return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/");
+}
 
 QByteArray runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -100,7 +110,8 @@ VarnookRun runVarnook(const QStringList& arguments) {
         p.waitForFinished();
         return {};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void expectGolden(const QString& actual, const QString& goldenPath) {
@@ -119,13 +130,16 @@ QString pdfText(const QString& pdfPath) {
                                         {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}));
 }
 
-QString cupsOutput() { return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf"; }
+QString cupsOutput() {
+    return qEnvironmentVariable("VARNOOK_CUPS_DIR") + "/out/label.pdf";
+}
 
 void clearCupsOutput() {
     // Let jobs of earlier tests land first, so the next output is the caller's.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000 && !runProgram("lpstat", {"-o", "Labels"}).isEmpty()) QThread::msleep(100);
+    while (timer.elapsed() < 30000 && !runProgram("lpstat", {"-o", "Labels"}).isEmpty())
+        QThread::msleep(100);
     QFile::remove(cupsOutput());
 }
 
@@ -134,7 +148,8 @@ bool waitForCupsOutput() {
     timer.start();
     while (timer.elapsed() < 30000) {
         const QFileInfo info(cupsOutput());
-        if (info.exists() && info.size() > 0 && runProgram("lpstat", {"-o", "Labels"}).isEmpty()) return true;
+        if (info.exists() && info.size() > 0 && runProgram("lpstat", {"-o", "Labels"}).isEmpty())
+            return true;
         QThread::msleep(100);
     }
     return false;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <ostream>
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace varnook::test {
 
@@ -83,7 +82,9 @@ QByteArray pdfWithoutDates(QByteArray pdf);
 }  // namespace varnook::test
 
 /// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
     *out << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
 }

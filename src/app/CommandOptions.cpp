@@ -36,8 +36,10 @@ QString commandUsage(const CommandTable& table) {
     for (const CommandOption& o : options) width = std::max(width, optionWords(o).size());
     text += QLatin1Char('\n');
     for (const CommandOption& o : options) {
-        text += QStringLiteral("  ") + optionWords(o).leftJustified(width + 2) + QString::fromUtf8(o.help);
-        if (o.defaultValue) text += QStringLiteral(" Default: %1.").arg(QLatin1String(o.defaultValue));
+        text += QStringLiteral("  ") + optionWords(o).leftJustified(width + 2) +
+                QString::fromUtf8(o.help);
+        if (o.defaultValue)
+            text += QStringLiteral(" Default: %1.").arg(QLatin1String(o.defaultValue));
         text += QLatin1Char('\n');
     }
     return text;
@@ -50,12 +52,16 @@ void addCommandOptions(QCommandLineParser& parser, const CommandTable& table) {
         if (o.defaultValue) option.setDefaultValue(QLatin1String(o.defaultValue));
         parser.addOption(option);
     }
-    parser.addOption(QCommandLineOption({QStringLiteral("h"), QLatin1String(kHelp.name)}, QString::fromUtf8(kHelp.help)));
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QLatin1String(kHelp.name)},
+                                        QString::fromUtf8(kHelp.help)));
 }
 
 int commandUsageError(const CommandTable& table, const QString& why) {
-    const QString who = *table.command ? QStringLiteral("varnook %1").arg(QLatin1String(table.command)) : QStringLiteral("varnook");
-    std::fprintf(stderr, "%s: %s\n%s", qPrintable(who), qPrintable(why), qPrintable(commandUsage(table)));
+    const QString who = *table.command
+                            ? QStringLiteral("varnook %1").arg(QLatin1String(table.command))
+                            : QStringLiteral("varnook");
+    std::fprintf(stderr, "%s: %s\n%s", qPrintable(who), qPrintable(why),
+                 qPrintable(commandUsage(table)));
     std::fflush(stderr);
     return 2;
 }
@@ -65,13 +71,15 @@ int printCommandUsage(const CommandTable& table) {
     return 0;
 }
 
-std::optional<int> parseCommand(QCommandLineParser& parser, const CommandTable& table, const QStringList& arguments,
-                                bool takesWords) {
+std::optional<int> parseCommand(QCommandLineParser& parser, const CommandTable& table,
+                                const QStringList& arguments, bool takesWords) {
     addCommandOptions(parser, table);
     if (!parser.parse(arguments)) return commandUsageError(table, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) return printCommandUsage(table);
     if (!takesWords && !parser.positionalArguments().isEmpty())
-        return commandUsageError(table, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
+        return commandUsageError(
+            table,
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     return std::nullopt;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QCommandLineParser>
+#include <QString>
 #include <initializer_list>
 #include <optional>
 #include <vector>
-
-#include <QCommandLineParser>
-#include <QString>
 
 namespace varnook {
 
@@ -18,7 +17,8 @@ struct CommandOption {
 };
 
 /// `--home DIR`, which every command and the window take.
-inline constexpr CommandOption kHomeOption{"home", "DIR", "The program home: the folder of QUORLB.INI."};
+inline constexpr CommandOption kHomeOption{"home", "DIR",
+                                           "The program home: the folder of QUORLB.INI."};
 
 /// A command's options and its synopsis, the one place its usage and its parser come from.
 /// A synopsis line break continues the synopsis under the first line.
@@ -41,7 +41,7 @@ int printCommandUsage(const CommandTable& table);
 /// Adds the table's options to the parser and parses `arguments` by them. The exit code when the
 /// command ends here: 2 for an unknown option or (unless it `takesWords`) a word beside the
 /// options, 0 after the usage for --help. None: the command goes on.
-std::optional<int> parseCommand(QCommandLineParser& parser, const CommandTable& table, const QStringList& arguments,
-                                bool takesWords = false);
+std::optional<int> parseCommand(QCommandLineParser& parser, const CommandTable& table,
+                                const QStringList& arguments, bool takesWords = false);
 
 }  // namespace varnook

@@ -1,14 +1,13 @@
 #include "app/DecodeCommand.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
+#include <ZXing/ReadBarcode.h>
 
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
-
-#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "app/CommandOutput.h"
 #include "barcode/Pdf417.h"
@@ -33,9 +32,12 @@ const CommandTable& decodeCommandTable() {
 
 int runDecodeCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    if (const std::optional<int> done = parseCommand(parser, decodeCommandTable(), arguments, true)) return *done;
-    if (parser.positionalArguments().isEmpty()) return commandUsageError(decodeCommandTable(), QStringLiteral("no image given"));
-    QImageReader::setAllocationLimit(2048);  // megabytes: a letter sheet at 600 dpi is larger than Qt's default
+    if (const std::optional<int> done = parseCommand(parser, decodeCommandTable(), arguments, true))
+        return *done;
+    if (parser.positionalArguments().isEmpty())
+        return commandUsageError(decodeCommandTable(), QStringLiteral("no image given"));
+    QImageReader::setAllocationLimit(
+        2048);  // megabytes: a letter sheet at 600 dpi is larger than Qt's default
     std::map<std::string, std::vector<Segment>> sets;  // Macro PDF417 sets by file id
     std::vector<QByteArray> singles;
     for (const QString& path : parser.positionalArguments()) {
@@ -53,16 +55,21 @@ int runDecodeCommand(const QStringList& arguments) {
         ZXing::DecodeHints hints;
         hints.setFormats(ZXing::BarcodeFormat::PDF417);
         hints.setTryHarder(true);
-        const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+        const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
+                                    ZXing::ImageFormat::Lum,
                                     static_cast<int>(image.bytesPerLine()));
         // The reader may find one large symbol twice (at 600 dpi, say): one reading per place.
         std::vector<std::pair<QByteArray, QRect>> seen;
         for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
             if (!r.isValid()) continue;
-            const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()), static_cast<qsizetype>(r.bytes().size()));
+            const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()),
+                                   static_cast<qsizetype>(r.bytes().size()));
             QRect place;
-            for (const ZXing::PointI& corner : r.position()) place |= QRect(corner.x, corner.y, 1, 1);
-            if (std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == bytes && s.second.intersects(place); }))
+            for (const ZXing::PointI& corner : r.position())
+                place |= QRect(corner.x, corner.y, 1, 1);
+            if (std::any_of(seen.begin(), seen.end(), [&](const auto& s) {
+                    return s.first == bytes && s.second.intersects(place);
+                }))
                 continue;
             seen.emplace_back(bytes, place);
             if (r.isPartOfSequence())
@@ -73,14 +80,18 @@ int runDecodeCommand(const QStringList& arguments) {
     }
     std::vector<QByteArray> payloads = singles;
     for (auto& [id, segments] : sets) {
-        std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) { return a.index < b.index; });
+        std::sort(segments.begin(), segments.end(),
+                  [](const Segment& a, const Segment& b) { return a.index < b.index; });
         const int count = segments.front().count;
         QByteArray payload;
         for (int i = 0; i < count; ++i) {
-            const auto found = std::find_if(segments.begin(), segments.end(), [i](const Segment& s) { return s.index == i; });
+            const auto found = std::find_if(segments.begin(), segments.end(),
+                                            [i](const Segment& s) { return s.index == i; });
             if (found == segments.end()) {
                 say(QStringLiteral("varnook decode: segment %1 of %2 of the set %3 is missing")
-                        .arg(i + 1).arg(count).arg(QString::fromStdString(id)));
+                        .arg(i + 1)
+                        .arg(count)
+                        .arg(QString::fromStdString(id)));
                 return 1;
             }
             payload += found->bytes;
@@ -97,7 +108,8 @@ int runDecodeCommand(const QStringList& arguments) {
             say(QStringLiteral("varnook decode: %1").arg(decoded.error));
             return 1;
         }
-        std::fwrite(decoded.content.constData(), 1, static_cast<size_t>(decoded.content.size()), stdout);
+        std::fwrite(decoded.content.constData(), 1, static_cast<size_t>(decoded.content.size()),
+                    stdout);
     }
     return 0;
 }

@@ -10,7 +10,8 @@ namespace varnook {
 /// PDF417 sets together, checks them and writes the carried program to standard output.
 /// Exit status: 0 written, 1 no symbol, a missing segment, a wrong check or a damaged stream,
 /// 2 usage errors or unreadable images.
-int runDecodeCommand(const QStringList& arguments);  // arguments start with the program name, without "decode"
+int runDecodeCommand(
+    const QStringList& arguments);  // arguments start with the program name, without "decode"
 
 /// The options and synopsis of `varnook decode`.
 const CommandTable& decodeCommandTable();

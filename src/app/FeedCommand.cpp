@@ -1,8 +1,7 @@
 #include "app/FeedCommand.h"
 
-#include <csignal>
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,9 +10,9 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include "app/CommandOutput.h"
 #include "base/Paths.h"
@@ -22,20 +21,22 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/TargetResolution.h"
-#include "surface/PageDocument.h"
 #include "printing/printer/PrinterOutput.h"
-#include "surface/PageWriters.h"
 #include "sawfeed/FeedHost.h"
 #include "sawfeed/FeedLock.h"
 #include "sawfeed/FeedTable.h"
 #include "sawfeed/SawFeed.h"
 #include "shell/AppState.h"
+#include "surface/PageDocument.h"
+#include "surface/PageWriters.h"
 
 namespace varnook {
 
 namespace {
 
-int usage(const QString& why) { return commandUsageError(feedCommandTable(), why); }
+int usage(const QString& why) {
+    return commandUsageError(feedCommandTable(), why);
+}
 
 int signalPipe[2] = {-1, -1};
 
@@ -58,28 +59,33 @@ int nextJobNumber(const QString& folder) {
 }  // namespace
 
 const CommandTable& feedCommandTable() {
-    static const CommandTable table{"feed",
-                                    "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
-                                    {
-                                        kHomeOption,
-                                        {"label", "FILE", "The label layout; else the settings' last label."},
-                                        {"data", "FILE", "The part list of methods 2 and 3."},
-                                        {"printer", "NAME", "Print on this printer; else the label's printer."},
-                                        {"pdf-dir", "DIR", "Write one PDF per job here."},
-                                        {"verify", nullptr, "Read every barcode back at the printer's resolution."},
-                                    }};
+    static const CommandTable table{
+        "feed",
+        "[--home DIR] [--label FILE] [--data FILE] [--printer NAME | --pdf-dir DIR] [--verify]",
+        {
+            kHomeOption,
+            {"label", "FILE", "The label layout; else the settings' last label."},
+            {"data", "FILE", "The part list of methods 2 and 3."},
+            {"printer", "NAME", "Print on this printer; else the label's printer."},
+            {"pdf-dir", "DIR", "Write one PDF per job here."},
+            {"verify", nullptr, "Read every barcode back at the printer's resolution."},
+        }};
     return table;
 }
 
 int runFeedCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    if (const std::optional<int> done = parseCommand(parser, feedCommandTable(), arguments)) return *done;
-    const QString home = QStringLiteral("home"), label = QStringLiteral("label"), data = QStringLiteral("data"),
-                  printer = QStringLiteral("printer"), pdfDir = QStringLiteral("pdf-dir");
-    if (parser.isSet(printer) && parser.isSet(pdfDir)) return usage(QStringLiteral("choose --printer or --pdf-dir, not both"));
+    if (const std::optional<int> done = parseCommand(parser, feedCommandTable(), arguments))
+        return *done;
+    const QString home = QStringLiteral("home"), label = QStringLiteral("label"),
+                  data = QStringLiteral("data"), printer = QStringLiteral("printer"),
+                  pdfDir = QStringLiteral("pdf-dir");
+    if (parser.isSet(printer) && parser.isSet(pdfDir))
+        return usage(QStringLiteral("choose --printer or --pdf-dir, not both"));
 
     const QString homeDir = programHome(parser.value(home));
-    if (!QFileInfo(homeDir).isDir()) return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
+    if (!QFileInfo(homeDir).isDir())
+        return usage(QStringLiteral("the program home %1 is not a folder").arg(homeDir));
     // One feed per program home, the window's included: taken before anything is read.
     FeedLock lock;
     FeedLock watchLock;  // and one feed per watched file, whatever its home: taken at the claim
@@ -95,16 +101,21 @@ int runFeedCommand(const QStringList& arguments) {
     app.loadSettings();
     const FeedSettings feed = app.feed();
     if (!feed.fromSerialPort && !feed.fromFileScan)
-        return usage(QStringLiteral("no feed is on in %1 ([CommSpecs] CSVFromSerialPort or CSVFromFileScan)").arg(app.settings().file().path()));
+        return usage(
+            QStringLiteral("no feed is on in %1 ([CommSpecs] CSVFromSerialPort or CSVFromFileScan)")
+                .arg(app.settings().file().path()));
     if (feed.dataMethod < 1 || feed.dataMethod > 3)
-        return usage(QStringLiteral("[CommSpecs] DataMethod is %1; it must be 1, 2 or 3").arg(feed.dataMethod));
+        return usage(QStringLiteral("[CommSpecs] DataMethod is %1; it must be 1, 2 or 3")
+                         .arg(feed.dataMethod));
     if (!feed.fromSerialPort && feed.fileScanPath.isEmpty())
-        return usage(QStringLiteral("the file-scan feed is on but [CommSpecs] FileScanPath is empty"));
+        return usage(
+            QStringLiteral("the file-scan feed is on but [CommSpecs] FileScanPath is empty"));
 
     QString labelPath = parser.value(label);
     if (labelPath.isEmpty()) {
         const Settings& s = app.settings();
-        if (s.lastLabelLayoutName().isEmpty()) return usage(QStringLiteral("no --label and no last label in the settings"));
+        if (s.lastLabelLayoutName().isEmpty())
+            return usage(QStringLiteral("no --label and no last label in the settings"));
         labelPath = app.lastLabelFolder() + s.lastLabelLayoutName();
     }
     if (!app.openLabel(QFileInfo(labelPath).absoluteFilePath()) || failed)
@@ -116,14 +127,16 @@ int runFeedCommand(const QStringList& arguments) {
         PartListResult list = loadPartList(parser.value(data), app.dataTypeCode());
         if (!list.error.isEmpty()) return usage(list.error);
         if (!list.information.isEmpty()) return usage(list.information);
-        app.setDataFile(folderOf(QFileInfo(parser.value(data)).absoluteFilePath()), fileNameOf(parser.value(data)));
+        app.setDataFile(folderOf(QFileInfo(parser.value(data)).absoluteFilePath()),
+                        fileNameOf(parser.value(data)));
         app.importPartList(std::move(list));
         app.partTable().setAllMarked(true);
     }
 
     // The watched file is claimed and deleted: it must never be one of the files the feed reads.
     if (!feed.fromSerialPort) {
-        if (const QString clash = app.watchedPathClash(feed.fileScanPath); !clash.isEmpty()) return usage(clash);
+        if (const QString clash = app.watchedPathClash(feed.fileScanPath); !clash.isEmpty())
+            return usage(clash);
     }
 
     QString pdfFolder;
@@ -132,26 +145,33 @@ int runFeedCommand(const QStringList& arguments) {
         pdfFolder = QFileInfo(parser.value(pdfDir)).absoluteFilePath();
         if (!QFileInfo(pdfFolder).isDir() || !QFileInfo(pdfFolder).isWritable())
             return usage(QStringLiteral("--pdf-dir %1 is not a writable folder").arg(pdfFolder));
-        if (const QString refusal = app.outputRefusal(pdfFolder, app.printJobInput()); !refusal.isEmpty()) return usage(refusal);
+        if (const QString refusal = app.outputRefusal(pdfFolder, app.printJobInput());
+            !refusal.isEmpty())
+            return usage(refusal);
     } else {
         printerName = parser.isSet(printer) ? parser.value(printer) : app.labelPrinter();
-        if (printerName.isEmpty()) return usage(QStringLiteral("the label names no printer; give --printer or --pdf-dir"));
-        if (const QString refusal = feedPrinterRefusal(printerName, app.labelPath()); !refusal.isEmpty())
+        if (printerName.isEmpty())
+            return usage(QStringLiteral("the label names no printer; give --printer or --pdf-dir"));
+        if (const QString refusal = feedPrinterRefusal(printerName, app.labelPath());
+            !refusal.isEmpty())
             return usage(refusal + QStringLiteral(" Or give --printer or --pdf-dir."));
         if (app.findLabelPrinter(printerName) != PrinterCheck::Installed)
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
     }
 
     // The printer's resolution is asked once for the run, not for every job.
-    const double targetDpi = targetResolution(PrintTarget{pdfFolder.isEmpty() ? printerName : kPdfFilePrinter, {}},
-                                              app.preferences().pdfDpi);
+    const double targetDpi =
+        targetResolution(PrintTarget{pdfFolder.isEmpty() ? printerName : kPdfFilePrinter, {}},
+                         app.preferences().pdfDpi);
     const bool verify = parser.isSet(QStringLiteral("verify"));
 
     // Jobs run one at a time on the runner's long-lived thread: its font caches stay warm from
     // job to job, which matters when every sheet is a job of its own.
-    // Every label printed is recorded in the home's journal; a journal out of order never stops the feed.
+    // Every label printed is recorded in the home's journal; a journal out of order never stops the
+    // feed.
     const std::unique_ptr<PrintJournal> journal = homeJournal(app.home(), app.profile());
-    journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook feed: ") + line); });
+    journal->setFaultHandler(
+        [](const QString& line) { say(QStringLiteral("varnook feed: ") + line); });
     PrintJobRunner runner;
     SawFeed sawFeed;
     int nextJob = pdfFolder.isEmpty() ? 0 : nextJobNumber(pdfFolder);
@@ -163,7 +183,8 @@ int runFeedCommand(const QStringList& arguments) {
     hooks.input = [&](const FeedJob& job) {
         PrintJobInput input = app.feedJobInput(job);
         // Job files take the offset set for the "PDF file" printer.
-        input.printerOffset = app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
+        input.printerOffset =
+            app.settings().printerOffset(pdfFolder.isEmpty() ? printerName : kPdfFilePrinter);
         input.printerDpi = targetDpi;
         if (verify) input.preferences.verifyBarcodes = true;
         return input;
@@ -181,7 +202,8 @@ int runFeedCommand(const QStringList& arguments) {
         // passed over, and a job tried again keeps the number its failure left free.
         const QDir folder(pdfFolder);
         for (;;) {
-            out.name = folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
+            out.name =
+                folder.filePath(QStringLiteral("job-%1.pdf").arg(nextJob, 6, 10, QLatin1Char('0')));
             if (!QFileInfo::exists(out.name) && !QFileInfo(out.name).isSymLink()) break;
             ++nextJob;
         }
@@ -231,7 +253,8 @@ int runFeedCommand(const QStringList& arguments) {
 
     // A stop ends the program once all is printed; 1 when records were given up.
     quitWhenDone = [&] {
-        if (stopping && !host.running() && !sawFeed.hasWork() && sawFeed.stopped()) QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
+        if (stopping && !host.running() && !sawFeed.hasWork() && sawFeed.stopped())
+            QCoreApplication::exit(sawFeed.givenUp() > 0 ? 1 : 0);
     };
     // Every record not printed is named, so none is lost without a word.
     endAborted = [&] {
@@ -248,12 +271,15 @@ int runFeedCommand(const QStringList& arguments) {
     QObject::connect(&sawFeed, &SawFeed::portChanged, [&](bool open) {
         if (open == portShownOpen) return;
         portShownOpen = open;
-        say(QStringLiteral("varnook feed: serial port %1 is %2").arg(app.settings().port().port).arg(open ? "open" : "closed"));
+        say(QStringLiteral("varnook feed: serial port %1 is %2")
+                .arg(app.settings().port().port)
+                .arg(open ? "open" : "closed"));
     });
     QObject::connect(&sawFeed, &SawFeed::stoppedReading, [&] { quitWhenDone(); });
 
     // SIGTERM, SIGINT and SIGHUP: stop reading, print what was received, end; a second one aborts.
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage(QStringLiteral("no signal pipe"));
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return usage(QStringLiteral("no signal pipe"));
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -275,7 +301,8 @@ int runFeedCommand(const QStringList& arguments) {
             runner.abort();
             aborting = true;
             exitCode = 1;
-            if (!host.running()) endAborted();  // else once the job has returned, so its end is known
+            if (!host.running())
+                endAborted();  // else once the job has returned, so its end is known
             return;
         }
         stopping = true;
@@ -288,10 +315,14 @@ int runFeedCommand(const QStringList& arguments) {
         if (QString clash = app.watchedPathClash(path); !clash.isEmpty()) return clash;
         return watchLock.acquireWatched(path);
     });
-    sawFeed.configure(feed, app.settings().port(), app.settings().rawPorts(), app.labelSettings().labelsPerPage);
+    sawFeed.configure(feed, app.settings().port(), app.settings().rawPorts(),
+                      app.labelSettings().labelsPerPage);
     say(QStringLiteral("varnook feed: %1, data method %2, label %3, output %4")
-            .arg(feed.fromSerialPort ? QStringLiteral("serial port %1 (%2)").arg(app.settings().port().port).arg(app.settings().rawPorts().sawPortDevice(app.settings().port().port))
-                                     : QStringLiteral("file scan of %1").arg(feed.fileScanPath))
+            .arg(feed.fromSerialPort
+                     ? QStringLiteral("serial port %1 (%2)")
+                           .arg(app.settings().port().port)
+                           .arg(app.settings().rawPorts().sawPortDevice(app.settings().port().port))
+                     : QStringLiteral("file scan of %1").arg(feed.fileScanPath))
             .arg(feed.dataMethod)
             .arg(app.labelPath(), pdfFolder.isEmpty() ? printerName : pdfFolder));
     sawFeed.start();

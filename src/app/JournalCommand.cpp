@@ -1,10 +1,9 @@
 #include "app/JournalCommand.h"
 
-#include <cstdio>
-
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "app/CommandOutput.h"
 #include "base/Paths.h"
@@ -22,21 +21,26 @@ namespace varnook {
 
 namespace {
 
-void out(const QString& line) { std::fputs(qPrintable(line + QLatin1Char('\n')), stdout); }
+void out(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+}
 
 /// A CSV cell, quoted when it holds a comma, a quote or a line end.
 QString csvCell(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString localTime(const QDateTime& utc) { return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString localTime(const QDateTime& utc) {
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
-/// --since: a day ("2027-01-02", from its start) or a time ("2027-01-02 14:30", "2027-01-02T14:30:00"), local time.
+/// --since: a day ("2027-01-02", from its start) or a time ("2027-01-02 14:30",
+/// "2027-01-02T14:30:00"), local time.
 QDateTime sinceTime(const QString& text) {
     const QString t = text.trimmed();
     const QDate day = QDate::fromString(t, Qt::ISODate);
@@ -50,7 +54,8 @@ QDateTime sinceTime(const QString& text) {
 QString entryLine(const JournalEntry& e) {
     QString line = QStringLiteral("%1  %2  %3 %4@%5  %6  %7  job %8 page %9 place %10")
                        .arg(e.id)
-                       .arg(localTime(e.printed), e.program, e.login, e.station, e.target, fileNameOf(e.labelPath))
+                       .arg(localTime(e.printed), e.program, e.login, e.station, e.target,
+                            fileNameOf(e.labelPath))
                        .arg(e.job)
                        .arg(e.page)
                        .arg(e.place);
@@ -61,17 +66,28 @@ QString entryLine(const JournalEntry& e) {
     return line + QStringLiteral("  ") + e.fields.join(QStringLiteral(", "));
 }
 
-const QStringList kCsvColumns{"id",  "printed", "login", "station", "program", "target",  "label",      "data",
-                              "job", "page",    "place", "copies",  "key",     "verify",  "reprint_of", "status",
-                              "fields"};
+const QStringList kCsvColumns{"id",    "printed", "login",      "station", "program", "target",
+                              "label", "data",    "job",        "page",    "place",   "copies",
+                              "key",   "verify",  "reprint_of", "status",  "fields"};
 
 QString entryCsv(const JournalEntry& e) {
-    const QStringList cells{QString::number(e.id),   localTime(e.printed),     e.login,
-                            e.station,               e.program,                e.target,
-                            e.labelPath,             e.dataName,               QString::number(e.job),
-                            QString::number(e.page), QString::number(e.place), QString::number(e.copies),
-                            e.key,                   e.verify,                 e.reprintOf > 0 ? QString::number(e.reprintOf) : QString(),
-                            e.jobStatus,             e.fields.join(QStringLiteral(" | "))};
+    const QStringList cells{QString::number(e.id),
+                            localTime(e.printed),
+                            e.login,
+                            e.station,
+                            e.program,
+                            e.target,
+                            e.labelPath,
+                            e.dataName,
+                            QString::number(e.job),
+                            QString::number(e.page),
+                            QString::number(e.place),
+                            QString::number(e.copies),
+                            e.key,
+                            e.verify,
+                            e.reprintOf > 0 ? QString::number(e.reprintOf) : QString(),
+                            e.jobStatus,
+                            e.fields.join(QStringLiteral(" | "))};
     QStringList quoted;
     for (const QString& cell : cells) quoted.append(csvCell(cell));
     return quoted.join(QLatin1Char(','));
@@ -91,8 +107,11 @@ const CommandTable& journalCommandTable() {
         "[--home DIR] [--since DATE] [--search TEXT] [--key KEY] [--csv]",
         {
             kHomeOption,
-            {"since", "DATE", "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
-            {"search", "TEXT", "Only labels whose record holds this text (whole words, the last one also cut short; any case)."},
+            {"since", "DATE",
+             "Only labels printed since this day or time (2027-01-02, 2027-01-02 14:30)."},
+            {"search", "TEXT",
+             "Only labels whose record holds this text (whole words, the last one also cut short; "
+             "any case)."},
             {"key", "KEY", "Only labels of this index key."},
             {"csv", nullptr, "A header line, then one CSV line per label printed."},
         }};
@@ -109,8 +128,10 @@ int runJournalCommand(const QStringList& arguments) {
     if (parser.isSet(QStringLiteral("since"))) {
         query.from = sinceTime(parser.value(QStringLiteral("since")));
         if (!query.from.isValid())
-            return commandUsageError(table, QStringLiteral("--since %1 is not a day (2027-01-02) or a time (2027-01-02 14:30)")
-                                                .arg(parser.value(QStringLiteral("since"))));
+            return commandUsageError(
+                table,
+                QStringLiteral("--since %1 is not a day (2027-01-02) or a time (2027-01-02 14:30)")
+                    .arg(parser.value(QStringLiteral("since"))));
     }
     query.text = parser.value(QStringLiteral("search"));
     query.key = parser.value(QStringLiteral("key"));
@@ -145,13 +166,15 @@ int runJournalCommand(const QStringList& arguments) {
 const CommandTable& reprintCommandTable() {
     static const CommandTable table{
         "reprint",
-        "[--home DIR] (--id N | --job N | --key KEY) [--cnc-folder DIR] [--printer NAME | --pdf OUT.pdf]",
+        "[--home DIR] (--id N | --job N | --key KEY) [--cnc-folder DIR] [--printer NAME | --pdf "
+        "OUT.pdf]",
         {
             kHomeOption,
             {"id", "N", "The label of this journal id (the first column of varnook journal)."},
             {"job", "N", "Every label of this job."},
             {"key", "KEY", "The last label printed of this index key."},
-            {"cnc-folder", "DIR", "The CNC program folder the part drawings are read from (default: the home's)."},
+            {"cnc-folder", "DIR",
+             "The CNC program folder the part drawings are read from (default: the home's)."},
             {"printer", "NAME", "Print on this printer (default: the printer the label went to)."},
             {"pdf", "OUT.pdf", "Write a PDF."},
         }};
@@ -163,16 +186,21 @@ int runReprintCommand(const QStringList& arguments) {
     const auto usage = [&table](const QString& why) { return commandUsageError(table, why); };
     QCommandLineParser parser;
     if (const std::optional<int> done = parseCommand(parser, table, arguments)) return *done;
-    const bool byId = parser.isSet(QStringLiteral("id")), byJob = parser.isSet(QStringLiteral("job")),
+    const bool byId = parser.isSet(QStringLiteral("id")),
+               byJob = parser.isSet(QStringLiteral("job")),
                byKey = parser.isSet(QStringLiteral("key"));
-    if (int(byId) + int(byJob) + int(byKey) != 1) return usage(QStringLiteral("choose one of --id, --job and --key"));
+    if (int(byId) + int(byJob) + int(byKey) != 1)
+        return usage(QStringLiteral("choose one of --id, --job and --key"));
     if (parser.isSet(QStringLiteral("printer")) && parser.isSet(QStringLiteral("pdf")))
         return usage(QStringLiteral("choose one of --printer and --pdf"));
     JournalQuery query;
     if (byId || byJob) {
         bool ok = false;
-        const qint64 n = parser.value(byId ? QStringLiteral("id") : QStringLiteral("job")).toLongLong(&ok);
-        if (!ok || n <= 0) return usage(QStringLiteral("--%1 takes a number from the journal's list").arg(byId ? "id" : "job"));
+        const qint64 n =
+            parser.value(byId ? QStringLiteral("id") : QStringLiteral("job")).toLongLong(&ok);
+        if (!ok || n <= 0)
+            return usage(QStringLiteral("--%1 takes a number from the journal's list")
+                             .arg(byId ? "id" : "job"));
         (byId ? query.id : query.job) = n;
         query.limit = byId ? 1 : 0;
         query.oldestFirst = true;
@@ -185,13 +213,17 @@ int runReprintCommand(const QStringList& arguments) {
     const QString home = programHome(parser.value(QStringLiteral("home")));
     AppState app(home);
     app.setPrinterListProvider(&installedPrinterNames);
-    QObject::connect(&app, &AppState::message, [](const UserMessage& m) { say(m.text.simplified()); });
+    QObject::connect(&app, &AppState::message,
+                     [](const UserMessage& m) { say(m.text.simplified()); });
     app.loadSettings();
     // Part drawings are read from the programs as they are now: the journal keeps no CNC program.
-    if (parser.isSet(QStringLiteral("cnc-folder"))) app.chooseCncFolder(parser.value(QStringLiteral("cnc-folder")));
+    if (parser.isSet(QStringLiteral("cnc-folder")))
+        app.chooseCncFolder(parser.value(QStringLiteral("cnc-folder")));
     const JournalPlace place = homePlace(home);
     if (!place.postgres() && !QFileInfo::exists(place.sqlitePath)) {
-        say(QStringLiteral("varnook reprint: %1 does not exist: nothing was printed in this home yet").arg(place.sqlitePath));
+        say(QStringLiteral(
+                "varnook reprint: %1 does not exist: nothing was printed in this home yet")
+                .arg(place.sqlitePath));
         return 1;
     }
     std::vector<JournalEntry> entries;
@@ -206,7 +238,12 @@ int runReprintCommand(const QStringList& arguments) {
         }
         if (entries.empty()) {
             say(QStringLiteral("varnook reprint: the print journal holds no label of %1 %2")
-                    .arg(byId ? "id" : byJob ? "job" : "key", parser.value(byId ? "id" : byJob ? "job" : "key")));
+                    .arg(byId    ? "id"
+                         : byJob ? "job"
+                                 : "key",
+                         parser.value(byId    ? "id"
+                                      : byJob ? "job"
+                                              : "key")));
             return 1;
         }
         set = reprintJobs(store, entries);
@@ -219,26 +256,34 @@ int runReprintCommand(const QStringList& arguments) {
     // Where the labels go: as asked, else the printer the first of them went to.
     PrintTarget target;
     if (parser.isSet(QStringLiteral("pdf"))) {
-        target = PrintTarget{kPdfFilePrinter, QFileInfo(parser.value(QStringLiteral("pdf"))).absoluteFilePath()};
+        target = PrintTarget{kPdfFilePrinter,
+                             QFileInfo(parser.value(QStringLiteral("pdf"))).absoluteFilePath()};
     } else {
-        target.printer = parser.isSet(QStringLiteral("printer")) ? parser.value(QStringLiteral("printer")) : entries.front().target;
+        target.printer = parser.isSet(QStringLiteral("printer"))
+                             ? parser.value(QStringLiteral("printer"))
+                             : entries.front().target;
         if (target.printer.isEmpty() || target.printer.contains(QLatin1Char('/')))
-            return usage(QStringLiteral("label %1 went to the file %2, not a printer; give --printer or --pdf")
+            return usage(QStringLiteral(
+                             "label %1 went to the file %2, not a printer; give --printer or --pdf")
                              .arg(entries.front().id)
                              .arg(entries.front().target));
         if (app.findLabelPrinter(target.printer) != PrinterCheck::Installed)
             return usage(QStringLiteral("the printer \"%1\" is not installed").arg(target.printer));
     }
     if (target.isPdfFile() && set.jobs.size() > 1)
-        return usage(QStringLiteral("these labels printed with %1 different labels; print them on a printer").arg(set.jobs.size()));
+        return usage(
+            QStringLiteral("these labels printed with %1 different labels; print them on a printer")
+                .arg(set.jobs.size()));
 
     const std::unique_ptr<PrintJournal> journal = homeJournal(home, app.profile());
-    journal->setFaultHandler([](const QString& line) { say(QStringLiteral("varnook reprint: ") + line); });
+    journal->setFaultHandler(
+        [](const QString& line) { say(QStringLiteral("varnook reprint: ") + line); });
     int printed = 0;
     for (const ReprintJob& job : set.jobs) {
         PrintJobInput input = reprintInput(job, app.printJobInput());
         input.printerOffset = app.settings().printerOffset(target.printer);
-        input.printerDpi = targetResolution(target, input.preferences.pdfDpi);  // barcodes for the dots they print on
+        input.printerDpi = targetResolution(
+            target, input.preferences.pdfDpi);  // barcodes for the dots they print on
         if (target.isPdfFile()) {
             if (QString refusal = app.outputRefusal(target.pdfPath, input); !refusal.isEmpty()) {
                 say(QStringLiteral("varnook reprint: ") + refusal);
@@ -246,7 +291,8 @@ int runReprintCommand(const QStringList& arguments) {
             }
             input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
         }
-        input.journal = journal->beginJob(input, QStringLiteral("reprint"), target.name(), job.labelPath, job.originals);
+        input.journal = journal->beginJob(input, QStringLiteral("reprint"), target.name(),
+                                          job.labelPath, job.originals);
         const std::unique_ptr<PageSink> sink = makePrintSink(target, fileNameOf(job.labelPath));
         const PrintJobResult result = runPrintJob(input, *sink);
         if (!sayJobReport(result)) return 2;

@@ -1,11 +1,10 @@
 // Tallimo: part labels for panel and cabinet shops. The window, and the command line.
-#include <csignal>
-#include <cstdio>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStyleFactory>
+#include <csignal>
+#include <cstdio>
 
 #include "app/CommandOptions.h"
 #include "app/DecodeCommand.h"
@@ -44,9 +43,10 @@ int runWindow(QApplication& app, const QString& home) {
 }
 
 const CommandTable& windowTable() {
-    static const CommandTable table{"", "[--home DIR]",
-                                    {kHomeOption,
-                                     {"version", nullptr, "Prints the program name and version."}}};
+    static const CommandTable table{
+        "",
+        "[--home DIR]",
+        {kHomeOption, {"version", nullptr, "Prints the program name and version."}}};
     return table;
 }
 
@@ -96,7 +96,9 @@ QString programUsage() {
     text += commandUsage(windowTable()).section(QLatin1Char('\n'), 1);
     QStringList names;
     for (const Command& command : kCommands) names.append(QLatin1String(command.table().command));
-    text += QStringLiteral("\nCommands: %1; \"varnook COMMAND --help\" lists a command's options.\n").arg(names.join(QStringLiteral(", ")));
+    text +=
+        QStringLiteral("\nCommands: %1; \"varnook COMMAND --help\" lists a command's options.\n")
+            .arg(names.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -119,16 +121,19 @@ int main(int argc, char* argv[]) {
         }
         if (arg == "--help" || arg == "-h") {
             // A command's help needs no window system either, whatever QT_QPA_PLATFORM says.
-            if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return printCommandUsage(command->table());
+            if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr)
+                return printCommandUsage(command->table());
             std::fputs(qPrintable(programUsage()), stdout);
             return 0;
         }
     }
     // Commands that run without a window.
-    if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr) return runCommand(*command, argc, argv);
+    if (const Command* command = argc > 1 ? commandNamed(argv[1]) : nullptr)
+        return runCommand(*command, argc, argv);
 
     // The window takes no words: an unknown command is not opened as a window.
-    if (argc > 1 && argv[1][0] != '-') return usage(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(argv[1])));
+    if (argc > 1 && argv[1][0] != '-')
+        return usage(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(argv[1])));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallimo"));
@@ -137,10 +142,12 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tallimo prints part labels for panel and cabinet shops."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tallimo prints part labels for panel and cabinet shops."));
     addCommandOptions(parser, windowTable());
     if (!parser.parse(QApplication::arguments())) return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unknown command \"%1\"").arg(parser.positionalArguments().front()));
+        return usage(
+            QStringLiteral("unknown command \"%1\"").arg(parser.positionalArguments().front()));
     return runWindow(app, programHome(parser.value(QStringLiteral("home"))));
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include <QImage>
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 #include "barcode/Barcodes.h"
 
@@ -54,7 +53,8 @@ struct DotBar {
 
 /// The bars of a linear symbol on the layout's dots, each shave dots narrower at its right edge
 /// but never narrower than one dot.
-std::vector<DotBar> linearDotBars(const BarcodeSymbol& symbol, const DotLayout& layout, double shave);
+std::vector<DotBar> linearDotBars(const BarcodeSymbol& symbol, const DotLayout& layout,
+                                  double shave);
 
 /// The linear symbol's bars as rectangles in twips of the page, on the layout's dots (a shaved
 /// right edge between them), each edge moved in by kDotNudgeTwips.
@@ -72,6 +72,7 @@ int shaveSubdivision(double shave);
 /// The symbol as the printer prints it: one byte a dot (0 dark, 255 light) at the layout's
 /// resolution, with a quiet zone of `quietModules` modules all round, each dot dark when the
 /// symbol covers its centre. linear: a few rows of the bars (every row is the same).
-QImage printedRaster(const BarcodeSymbol& symbol, const DotLayout& layout, double shave, int quietModules);
+QImage printedRaster(const BarcodeSymbol& symbol, const DotLayout& layout, double shave,
+                     int quietModules);
 
 }  // namespace varnook

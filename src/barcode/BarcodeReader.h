@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <QByteArray>
 #include <QImage>
+#include <optional>
 
 #include "barcode/Barcodes.h"
 

@@ -25,17 +25,27 @@ QPainterPath vectorPath(const zint_vector* vector) {
 int zintSymbology(int n) {
     switch (n) {
         case 8:
-        case 13: return BARCODE_CODE39;
-        case 9: return BARCODE_CODE128;
-        case 10: return BARCODE_GS1_128;
-        case 15: return BARCODE_CODE11;
-        case 18: return BARCODE_EXCODE39;
-        case 26: return BARCODE_TELEPEN;
-        case 34: return BARCODE_RM4SCC;
-        case 35: return BARCODE_KIX;
+        case 13:
+            return BARCODE_CODE39;
+        case 9:
+            return BARCODE_CODE128;
+        case 10:
+            return BARCODE_GS1_128;
+        case 15:
+            return BARCODE_CODE11;
+        case 18:
+            return BARCODE_EXCODE39;
+        case 26:
+            return BARCODE_TELEPEN;
+        case 34:
+            return BARCODE_RM4SCC;
+        case 35:
+            return BARCODE_KIX;
         case 36:
-        case 37: return BARCODE_CODE93;  // zint's Code 93 takes full ASCII through its shift pairs
-        default: return 0;
+        case 37:
+            return BARCODE_CODE93;  // zint's Code 93 takes full ASCII through its shift pairs
+        default:
+            return 0;
     }
 }
 
@@ -43,7 +53,8 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
     BarcodeSymbol result;
     const int symbology = zintSymbology(designerNumber);
     if (symbology == 0) {
-        result.error = QStringLiteral("symbology %1 is not one of the designer's").arg(designerNumber);
+        result.error =
+            QStringLiteral("symbology %1 is not one of the designer's").arg(designerNumber);
         return result;
     }
     ZintSymbol symbol(ZBarcode_Create());
@@ -51,9 +62,11 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
     symbol->show_hrt = 0;
     symbol->warn_level = WARN_FAIL_ALL;
     symbol->input_mode = symbology == BARCODE_GS1_128 ? GS1_MODE : DATA_MODE;
-    const int error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
-                                      static_cast<int>(data.size()));
-    if (error >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
+    const int error =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<int>(data.size()));
+    if (error >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR ||
+        !symbol->vector) {
         result.error = QString::fromLatin1(symbol->errtxt);
         if (result.error.isEmpty()) result.error = QStringLiteral("the data cannot be encoded");
         return result;
@@ -71,9 +84,12 @@ BarcodeSymbol encodeLinearBarcode(int designerNumber, const QByteArray& data) {
 
 QByteArray barcodeSampleData(int designerNumber) {
     switch (zintSymbology(designerNumber)) {
-        case BARCODE_CODE11: return QByteArrayLiteral("12345");
-        case BARCODE_GS1_128: return QByteArrayLiteral("[91]TALLIMO");
-        default: return QByteArrayLiteral("TALLIMO");
+        case BARCODE_CODE11:
+            return QByteArrayLiteral("12345");
+        case BARCODE_GS1_128:
+            return QByteArrayLiteral("[91]TALLIMO");
+        default:
+            return QByteArrayLiteral("TALLIMO");
     }
 }
 
@@ -94,9 +110,11 @@ QString smallModuleWarning(const QString& name, double widthTwips, double module
     // Both rounded the safe way: the dots down, the width that reads up.
     const double shownDots = std::floor(dots * 10) / 10;
     const double inches = std::ceil(kLeastModuleDots * modules / dpi * 10 - 1e-9) / 10;
-    return QStringLiteral("Barcode %1 has modules of %2 dots at %3 dpi, too small to scan reliably; "
-                          "make it at least %4 in wide")
-        .arg(name, QString::number(shownDots, 'f', 1), QString::number(dpi), QString::number(inches, 'f', 1));
+    return QStringLiteral(
+               "Barcode %1 has modules of %2 dots at %3 dpi, too small to scan reliably; "
+               "make it at least %4 in wide")
+        .arg(name, QString::number(shownDots, 'f', 1), QString::number(dpi),
+             QString::number(inches, 'f', 1));
 }
 
 }  // namespace varnook

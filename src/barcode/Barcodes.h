@@ -1,27 +1,26 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace varnook {
 
 /// A symbol drawn as vectors: the bars (or squares) as one path in module units, and its size.
 struct BarcodeSymbol {
     QPainterPath path;
-    QImage modules;    ///< or, for 2D symbols, one pixel per module (one bit deep)
-    QSizeF size;       ///< module units
+    QImage modules;       ///< or, for 2D symbols, one pixel per module (one bit deep)
+    QSizeF size;          ///< module units
     int moduleCount = 0;  ///< modules across (a linear symbol's narrowest bar is one)
     int rows = 0;         ///< a 2D symbol's rows (its module image has three pixel lines a row)
     /// A linear symbol's bars: across in modules, down as shares of its height (0 to 1).
     std::vector<QRectF> bars;
-    QByteArray data;      ///< what the symbol carries (a set's symbol: its own piece)
-    QString error;     ///< the encoder's reason when the data cannot be encoded
+    QByteArray data;  ///< what the symbol carries (a set's symbol: its own piece)
+    QString error;    ///< the encoder's reason when the data cannot be encoded
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -1,16 +1,15 @@
 #include "barcode/Pdf417.h"
 
+#include <zlib.h>
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
-
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <zlib.h>
 
 #include "barcode/ZintSymbol.h"
 #include "base/Numbers.h"
@@ -55,8 +54,8 @@ QByteArray compressed(const QByteArray& data) {
 }
 
 QByteArray checkDigits(const QByteArray& bytes) {
-    return pdf417CheckDigits(static_cast<quint32>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))));
+    return pdf417CheckDigits(static_cast<quint32>(crc32(
+        0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()))));
 }
 
 bool allDigits(const QByteArray& text) {
@@ -77,7 +76,8 @@ QString inflateCapped(const QByteArray& in, qsizetype limit, QByteArray& out) {
     while (status == Z_OK) {
         if (out.size() > limit) break;
         const qsizetype before = out.size();
-        const qsizetype piece = std::min(kPiece, limit + 1 - before);  // one byte more shows an overrun
+        const qsizetype piece =
+            std::min(kPiece, limit + 1 - before);  // one byte more shows an overrun
         out.resize(before + piece);
         z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
         z.avail_out = static_cast<uInt>(piece);
@@ -130,9 +130,11 @@ BarcodeSymbol moduleImage(const zint_symbol& symbol) {
         const unsigned char* modules = symbol.encoded_data[row];
         for (int b = 0; b < fullBytes; ++b) line[b] = darkFirstHigh[modules[b]];
         if (tail > 0)  // the bits past the last module stay white
-            line[fullBytes] = static_cast<uchar>(darkFirstHigh[modules[fullBytes] & ((1 << tail) - 1)]);
+            line[fullBytes] =
+                static_cast<uchar>(darkFirstHigh[modules[fullBytes] & ((1 << tail) - 1)]);
         for (int k = 1; k < kRowHeight; ++k)
-            std::memcpy(image.scanLine(row * kRowHeight + k), line, static_cast<size_t>(image.bytesPerLine()));
+            std::memcpy(image.scanLine(row * kRowHeight + k), line,
+                        static_cast<size_t>(image.bytesPerLine()));
     }
     result.size = QSizeF(image.width(), image.height());
     result.moduleCount = symbol.width;
@@ -154,13 +156,16 @@ QThreadPool& symbolPool() {
 }
 
 /// Data codewords of a byte-compacted piece: 5 codewords per 6 bytes, plus the mode latch.
-int dataCodewords(int bytes) { return (bytes / 6) * 5 + bytes % 6 + 1; }
+int dataCodewords(int bytes) {
+    return (bytes / 6) * 5 + bytes % 6 + 1;
+}
 
 }  // namespace
 
 QByteArray pdf417CheckDigits(quint32 crc) {
     const auto value = static_cast<qint32>(crc);
-    const QByteArray text = (value < 0 ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
+    const QByteArray text =
+        (value < 0 ? QByteArray() : QByteArray(" ")) + QByteArray::number(value);
     return text.mid(2, 3).rightJustified(3, '0');
 }
 
@@ -182,7 +187,8 @@ qint64 pdf417ContentCapacity(int allowed) {
     constexpr qint64 kSymbolBytes = 928 * 6 / 5 + 1;
     // Deflate codes a 258-byte match in no less than 2 bits: at most 1032 to 1.
     constexpr qint64 kDeflateRatio = 1032;
-    return std::min<qint64>(kPdf417MaxContent, static_cast<qint64>(allowed) * kSymbolBytes * kDeflateRatio);
+    return std::min<qint64>(kPdf417MaxContent,
+                            static_cast<qint64>(allowed) * kSymbolBytes * kDeflateRatio);
 }
 
 DecodedPayload decodePdf417Payload(const QByteArray& payload) {
@@ -192,18 +198,22 @@ DecodedPayload decodePdf417Payload(const QByteArray& payload) {
         result.content.clear();
         return result;
     };
-    if (payload.size() < 11 || (payload[0] != '\xF1' && payload[0] != '\xD1') || payload.mid(1, 2) != "11")
+    if (payload.size() < 11 || (payload[0] != '\xF1' && payload[0] != '\xD1') ||
+        payload.mid(1, 2) != "11")
         return fail(QStringLiteral("the data does not start with a program header"));
     const QByteArray lengthField = payload.mid(3, 5);
     if (!allDigits(lengthField))
-        return fail(QStringLiteral("the length in the header is not five digits: \"%1\"").arg(QString::fromLatin1(lengthField)));
+        return fail(QStringLiteral("the length in the header is not five digits: \"%1\"")
+                        .arg(QString::fromLatin1(lengthField)));
     const QByteArray check = payload.mid(8, 3);
     if (!allDigits(check))
-        return fail(QStringLiteral("the check digits in the header are not three digits: \"%1\"").arg(QString::fromLatin1(check)));
+        return fail(QStringLiteral("the check digits in the header are not three digits: \"%1\"")
+                        .arg(QString::fromLatin1(check)));
     const qsizetype length = lengthField.toInt();
     const QByteArray carried = payload.mid(11);
     if (check != "000" && check != checkDigits(carried))
-        return fail(QStringLiteral("the check digits do not match: the data is damaged or incomplete"));
+        return fail(
+            QStringLiteral("the check digits do not match: the data is damaged or incomplete"));
     if (payload[0] == '\xD1') {
         result.content = carried;
     } else {
@@ -211,10 +221,12 @@ DecodedPayload decodePdf417Payload(const QByteArray& payload) {
         const qsizetype limit = std::min<qsizetype>(length + 2, kPdf417MaxInflate);
         const QString error = inflateCapped(carried, limit, result.content);
         if (!error.isEmpty()) return fail(error);
-        if (check == "000" && result.content.size() == length + 2 && result.content.endsWith("\r\n"))
+        if (check == "000" && result.content.size() == length + 2 &&
+            result.content.endsWith("\r\n"))
             result.content.chop(2);
     }
-    if (result.content.size() != length) return fail(QStringLiteral("the program's length does not match its header"));
+    if (result.content.size() != length)
+        return fail(QStringLiteral("the program's length does not match its header"));
     return result;
 }
 
@@ -244,11 +256,13 @@ int pdf417Columns(double aspect, int dataBytes, int eccLevel) {
     return best;
 }
 
-Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspect, const Preferences& prefs) {
+Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspect,
+                            const Preferences& prefs) {
     Pdf417Encoding result;
     if (payload.isEmpty()) {
-        result.error = QStringLiteral("nothing to encode: the content is empty or longer than %1 characters")
-                           .arg(kPdf417MaxContent);
+        result.error =
+            QStringLiteral("nothing to encode: the content is empty or longer than %1 characters")
+                .arg(kPdf417MaxContent);
         return result;
     }
     if (allowed < 1) {
@@ -256,9 +270,11 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         return result;
     }
     // One file id per set: digits in groups of three, 000 to 899.
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(payload.constData()), static_cast<uInt>(payload.size()));
-    const QByteArray id = QByteArray::number(static_cast<qulonglong>(crc % 900)).rightJustified(3, '0') +
-                          QByteArray::number(static_cast<qulonglong>((crc / 900) % 900)).rightJustified(3, '0');
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(payload.constData()),
+                            static_cast<uInt>(payload.size()));
+    const QByteArray id =
+        QByteArray::number(static_cast<qulonglong>(crc % 900)).rightJustified(3, '0') +
+        QByteArray::number(static_cast<qulonglong>((crc / 900) % 900)).rightJustified(3, '0');
     const double modulePixels = std::max(1.0, std::round(leadingNumber(prefs.pdfScale)));
 
     // One symbol of a set of n: its image, why it cannot be made, or that its bitmap at the
@@ -308,12 +324,15 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         const qsizetype size = (payload.size() + n - 1) / n;
         // The error correction is a share of each symbol's own data; a symbol holds 928 codewords.
         const int ecc = pdf417EccLevel(prefs.ecl, static_cast<int>(size));
-        if (dataCodewords(static_cast<int>(size)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) > 928) continue;
+        if (dataCodewords(static_cast<int>(size)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) >
+            928)
+            continue;
         // The symbols of a set do not depend on each other: all but the first are made on other
         // threads while this one makes the first, so a set of three takes about the time of two.
         std::vector<QFuture<Piece>> others;
         for (int i = 1; i < n; ++i)
-            others.push_back(QtConcurrent::run(&symbolPool(), encodePiece, payload.mid(i * size, size), i, n, ecc));
+            others.push_back(QtConcurrent::run(&symbolPool(), encodePiece,
+                                               payload.mid(i * size, size), i, n, ecc));
         std::vector<Piece> pieces;
         pieces.push_back(encodePiece(payload.left(size), 0, n, ecc));
         for (auto& other : others) pieces.push_back(other.takeResult());
@@ -341,7 +360,8 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         }
     }
     result.status = 0;
-    if (result.error.isEmpty()) result.error = QStringLiteral("the program needs more than %1 symbols").arg(allowed);
+    if (result.error.isEmpty())
+        result.error = QStringLiteral("the program needs more than %1 symbols").arg(allowed);
     return result;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 #include "barcode/Barcodes.h"
 #include "base/Settings.h"
@@ -65,6 +64,7 @@ struct Pdf417Encoding {
 /// Encodes a payload in as few symbols as it needs, at most allowed; a set of more than one is a
 /// Macro PDF417 set with one file id. The preferences give error correction and image limits.
 /// An empty payload (a content too long for the header) gives status 0.
-Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspect, const Preferences& prefs);
+Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspect,
+                            const Preferences& prefs);
 
 }  // namespace varnook

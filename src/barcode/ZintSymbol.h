@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <zint.h>
+
+#include <memory>
 
 namespace varnook {
 

@@ -1,34 +1,40 @@
 #include "base/FileRead.h"
 
-#include <algorithm>
-#include <new>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <new>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace varnook {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("FileRead", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("FileRead", text);
+}
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
 
 QString tooLarge(const QString& path, qint64 size, qint64 limit) {
     return tr("Cannot read %1: it is too large (%2 MB; at most %3 MB).")
         .arg(path, megabytes(size), megabytes(limit));
 }
 
-QString notRegular(const QString& path) { return tr("Cannot read %1: it is not a regular file.").arg(path); }
+QString notRegular(const QString& path) {
+    return tr("Cannot read %1: it is not a regular file.").arg(path);
+}
 
 QString outOfMemory(const QString& path) {
     return tr("Cannot read %1: there is not enough memory for it.").arg(path);
@@ -78,7 +84,8 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        result.error = tr("Cannot open %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        result.error =
+            tr("Cannot open %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return result;
     }
     struct FdCloser {
@@ -106,10 +113,12 @@ FileBytes readRegularFile(const QString& path, qint64 limit) {
                 room = std::min(limit + 1, room + std::max(kChunk, room / 2));
                 result.bytes.resize(static_cast<qsizetype>(room));
             }
-            const ssize_t got = ::read(fd, result.bytes.data() + total, static_cast<size_t>(room - total));
+            const ssize_t got =
+                ::read(fd, result.bytes.data() + total, static_cast<size_t>(room - total));
             if (got < 0) {
                 if (errno == EINTR) continue;
-                result.error = tr("Cannot read %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                result.error = tr("Cannot read %1: %2.")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
                 return -1;
             }
             if (got == 0) break;

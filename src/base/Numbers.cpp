@@ -15,10 +15,16 @@ double leadingNumber(const QString& text) {
     const int start = i;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
     int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) { ++i; ++digits; }
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) { ++i; ++digits; }
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return 0.0;
     int end = i;
@@ -27,7 +33,10 @@ double leadingNumber(const QString& text) {
         int j = i + 1;
         if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) ++j;
         int expDigits = 0;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) { ++j; ++expDigits; }
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
+            ++j;
+            ++expDigits;
+        }
         if (expDigits > 0) end = j;
     }
     QString number = text.mid(start, end - start);
@@ -48,7 +57,9 @@ int roundHalfEven(double value) {
     return static_cast<int>(r);
 }
 
-int roundHalfEven16(double value) { return std::clamp(roundHalfEven(value), -32768, 32767); }
+int roundHalfEven16(double value) {
+    return std::clamp(roundHalfEven(value), -32768, 32767);
+}
 
 QString plainNumberText(double value) {
     if (!std::isfinite(value)) return QStringLiteral("0");
@@ -67,7 +78,8 @@ QString significantNumberText(double value, int digits) {
     const QString rounded = QString::number(value, 'E', digits - 1);
     const bool negative = rounded.startsWith(QLatin1Char('-'));
     const qsizetype e = rounded.indexOf(QLatin1Char('E'));
-    QString figures = rounded.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.'));
+    QString figures =
+        rounded.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.'));
     const int exponent = rounded.mid(e + 1).toInt();
     while (figures.size() > 1 && figures.endsWith(QLatin1Char('0'))) figures.chop(1);
 
@@ -87,7 +99,9 @@ QString significantNumberText(double value, int digits) {
     return negative ? QLatin1Char('-') + text : text;
 }
 
-QString singleNumberText(float value) { return significantNumberText(static_cast<double>(value), 7); }
+QString singleNumberText(float value) {
+    return significantNumberText(static_cast<double>(value), 7);
+}
 
 QString settingsNumberText(double value) {
     const QString text = plainNumberText(value);

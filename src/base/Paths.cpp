@@ -15,20 +15,24 @@ QString folderOf(const QString& path) {
     return i < 0 ? QString() : path.left(i + 1);
 }
 
-QString fileNameOf(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString fileNameOf(const QString& path) {
+    return path.mid(lastSeparator(path) + 1);
+}
 
 QString findIgnoringCase(const QString& folder, const QString& name) {
     if (name.isEmpty()) return {};
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (QFileInfo::exists(dir.filePath(name))) return name;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     // Else an entry with blanks around its name, which a name from the part table has lost.
     QString blanked, blankedIgnoringCase;
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
         if (!blanked.isEmpty() || entry.size() <= name.size()) continue;
         const QString trimmed = entry.trimmed();
-        if (trimmed == name) blanked = entry;
+        if (trimmed == name)
+            blanked = entry;
         else if (blankedIgnoringCase.isEmpty() && trimmed.size() < entry.size() &&
                  trimmed.compare(name, Qt::CaseInsensitive) == 0)
             blankedIgnoringCase = entry;

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 
 #include "base/FileRead.h"
-
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
 
@@ -40,12 +39,15 @@ QString valueOf(QStringView line) {
     // A value wrapped in matching quotes loses them, as the Windows functions do.
     if (value.size() >= 2) {
         const QChar q = value.front();
-        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+            value = value.mid(1, value.size() - 2);
     }
     return value.toString();
 }
 
-bool same(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 /// Lines of the first section of that name: its header line and one past its last line;
 /// header is -1 when there is no such section (later sections of the same name are ignored).
@@ -58,7 +60,10 @@ SectionRange sectionRange(const QStringList& lines, const QString& section) {
     SectionRange r;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (const auto s = sectionOf(lines[i])) {
-            if (r.header >= 0) { r.end = i; return r; }
+            if (r.header >= 0) {
+                r.end = i;
+                return r;
+            }
             if (same(*s, section)) r.header = i;
         }
     }
@@ -91,9 +96,11 @@ namespace {
 /// What identifies the file's present content, or nothing when it is not a regular file.
 std::optional<std::array<qint64, 7>> identityOf(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return std::array<qint64, 7>{qint64(st.st_dev),          qint64(st.st_ino),          qint64(st.st_size),
-                                 qint64(st.st_mtim.tv_sec),   qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::array<qint64, 7>{qint64(st.st_dev),          qint64(st.st_ino),
+                                 qint64(st.st_size),         qint64(st.st_mtim.tv_sec),
+                                 qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
                                  qint64(st.st_ctim.tv_nsec)};
 }
 
@@ -108,8 +115,10 @@ ProfileFile::Lines ProfileFile::load() const {
     Lines lines = readLines();
     // A file changed within the last moments may change again without its times showing it.
     const bool settled = identity && QDateTime::currentSecsSinceEpoch() - (*identity)[3] >= 2;
-    if (settled && !lines.unreadable) cache_ = Cache{*identity, lines};
-    else cache_.reset();
+    if (settled && !lines.unreadable)
+        cache_ = Cache{*identity, lines};
+    else
+        cache_.reset();
     return lines;
 }
 
@@ -138,8 +147,10 @@ ProfileFile::Lines ProfileFile::readLines() const {
     // Lines keep their carriage returns (the readers trim them away), so a write gives back
     // every line it did not touch exactly as it was, whatever mix of line ends the file has.
     result.lines = text.split(QLatin1Char('\n'));
-    if (result.lines.back().isEmpty()) result.lines.removeLast();
-    else result.endsWithNewline = false;
+    if (result.lines.back().isEmpty())
+        result.lines.removeLast();
+    else
+        result.endsWithNewline = false;
     return result;
 }
 
@@ -227,16 +238,18 @@ bool ProfileFile::write(const QString& section, const QString& key, const QStrin
     const auto save = [&](const Lines& lines) {
         if (this->save(lines)) return true;
         if (encodingRefused_ && refused_)
-            refused_(QCoreApplication::translate("ProfileFile",
-                                                 "%1 is written in Windows-1252, which cannot hold \"%2\": [%3] %4 keeps "
-                                                 "its old value. Save the file as UTF-8 to keep such names.")
+            refused_(QCoreApplication::translate(
+                         "ProfileFile",
+                         "%1 is written in Windows-1252, which cannot hold \"%2\": [%3] %4 keeps "
+                         "its old value. Save the file as UTF-8 to keep such names.")
                          .arg(path_, value, section, key));
         return false;
     };
     const SectionRange r = sectionRange(l.lines, section);
     if (r.header < 0) {
         endLastLine(l.lines, l.endsWithNewline, l.newline);
-        if (!l.lines.isEmpty() && !l.lines.back().trimmed().isEmpty()) l.lines.append(withEnd({}, l.newline));
+        if (!l.lines.isEmpty() && !l.lines.back().trimmed().isEmpty())
+            l.lines.append(withEnd({}, l.newline));
         l.lines.append(withEnd(QLatin1Char('[') + section + QLatin1Char(']'), l.newline));
         l.lines.append(withEnd(newLine, l.newline));
         return save(l);

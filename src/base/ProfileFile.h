@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QMutex>
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
-
-#include <QMutex>
-
-#include <QString>
-#include <QStringList>
 
 namespace varnook {
 
@@ -21,7 +19,7 @@ namespace varnook {
 /// empty, and is never written: replacing it would lose what the user keeps in it.
 class ProfileFile {
 public:
-    static constexpr int kBufferSize = 80;      ///< characters, including the terminating NUL
+    static constexpr int kBufferSize = 80;  ///< characters, including the terminating NUL
     static inline const QString kEndMarker = QStringLiteral("END.-");
 
     explicit ProfileFile(QString path);
@@ -56,7 +54,9 @@ public:
 
     /// Told, with a message naming the file, the key and the value, when a write is refused
     /// because the file's code page cannot hold the value.
-    void setRefusalHandler(std::function<void(const QString& message)> handler) { refused_ = std::move(handler); }
+    void setRefusalHandler(std::function<void(const QString& message)> handler) {
+        refused_ = std::move(handler);
+    }
 
     /// Writes a number with one leading space when it is not negative.
     bool writeNumber(const QString& section, const QString& key, double value);

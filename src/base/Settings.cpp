@@ -21,7 +21,9 @@ const QString kMachineFields = QStringLiteral("MachineFields");
 const QString kPageLayout = QStringLiteral("PageLayout");
 const QString kPageLayoutDefault = QStringLiteral("PageLayoutDefault");
 
-QString onOff(bool on) { return on ? QStringLiteral(" 1") : QStringLiteral(" 0"); }
+QString onOff(bool on) {
+    return on ? QStringLiteral(" 1") : QStringLiteral(" 0");
+}
 
 /// A typed real field: empty stays empty, anything else is written as a number.
 QString realFieldText(const QString& typed) {
@@ -39,22 +41,38 @@ QString Settings::text(const char* section, const char* key) const {
 }
 
 // [WindowPosition]
-int Settings::mainTop() const { return number("WindowPosition", "MainTop"); }
-int Settings::mainLeft() const { return number("WindowPosition", "MainLeft"); }
+int Settings::mainTop() const {
+    return number("WindowPosition", "MainTop");
+}
+int Settings::mainLeft() const {
+    return number("WindowPosition", "MainLeft");
+}
 void Settings::setMainPosition(int top, int left) {
     file_.writeNumber(kWindowPosition, QStringLiteral("MainTop"), top);
     file_.writeNumber(kWindowPosition, QStringLiteral("MainLeft"), left);
 }
-int Settings::mainWidth() const { return number("WindowPosition", "MainWidth"); }
-int Settings::mainHeight() const { return number("WindowPosition", "MainHeight"); }
+int Settings::mainWidth() const {
+    return number("WindowPosition", "MainWidth");
+}
+int Settings::mainHeight() const {
+    return number("WindowPosition", "MainHeight");
+}
 void Settings::setMainSize(int width, int height) {
     file_.writeNumber(kWindowPosition, QStringLiteral("MainWidth"), width);
     file_.writeNumber(kWindowPosition, QStringLiteral("MainHeight"), height);
 }
-int Settings::previewTop() const { return number("WindowPosition", "PreviewTop"); }
-int Settings::previewLeft() const { return number("WindowPosition", "PreviewLeft"); }
-int Settings::previewWidth() const { return number("WindowPosition", "PreviewWidth"); }
-int Settings::previewHeight() const { return number("WindowPosition", "PreviewHeight"); }
+int Settings::previewTop() const {
+    return number("WindowPosition", "PreviewTop");
+}
+int Settings::previewLeft() const {
+    return number("WindowPosition", "PreviewLeft");
+}
+int Settings::previewWidth() const {
+    return number("WindowPosition", "PreviewWidth");
+}
+int Settings::previewHeight() const {
+    return number("WindowPosition", "PreviewHeight");
+}
 void Settings::writeWindowPlace(const QString& window, int top, int left, int width, int height) {
     file_.writeNumber(kWindowPosition, window + QStringLiteral("Top"), top);
     file_.writeNumber(kWindowPosition, window + QStringLiteral("Left"), left);
@@ -64,10 +82,18 @@ void Settings::writeWindowPlace(const QString& window, int top, int left, int wi
 void Settings::setPreviewPlace(int top, int left, int width, int height) {
     writeWindowPlace(QStringLiteral("Preview"), top, left, width, height);
 }
-int Settings::designerTop() const { return number("WindowPosition", "DesignerTop"); }
-int Settings::designerLeft() const { return number("WindowPosition", "DesignerLeft"); }
-int Settings::designerWidth() const { return number("WindowPosition", "DesignerWidth"); }
-int Settings::designerHeight() const { return number("WindowPosition", "DesignerHeight"); }
+int Settings::designerTop() const {
+    return number("WindowPosition", "DesignerTop");
+}
+int Settings::designerLeft() const {
+    return number("WindowPosition", "DesignerLeft");
+}
+int Settings::designerWidth() const {
+    return number("WindowPosition", "DesignerWidth");
+}
+int Settings::designerHeight() const {
+    return number("WindowPosition", "DesignerHeight");
+}
 void Settings::setDesignerPlace(int top, int left, int width, int height) {
     writeWindowPlace(QStringLiteral("Designer"), top, left, width, height);
 }
@@ -77,7 +103,9 @@ QString Settings::pxoutPrefix() const {
     const QString prefix = text("LabelSourcePaths", "PXoutPrefix");
     return prefix.isEmpty() ? QStringLiteral("PXout") : prefix;
 }
-QString Settings::partListCncFolder() const { return text("LabelSourcePaths", "CNCFolder"); }
+QString Settings::partListCncFolder() const {
+    return text("LabelSourcePaths", "CNCFolder");
+}
 void Settings::setPartListCncFolder(const QString& folder) {
     file_.write(QStringLiteral("LabelSourcePaths"), QStringLiteral("CNCFolder"), folder);
 }
@@ -93,7 +121,8 @@ FeedSettings Settings::feed() const {
     const int quiet = number("CommSpecs", "SerialQuietMs");
     f.serialQuietMs = quiet > 0 ? std::min(quiet, 60000) : 1000;
     if (file_.present(QStringLiteral("Journal"), QStringLiteral("ReprintPrefix")))
-        f.reprintPrefix = file_.read(QStringLiteral("Journal"), QStringLiteral("ReprintPrefix")).trimmed();
+        f.reprintPrefix =
+            file_.read(QStringLiteral("Journal"), QStringLiteral("ReprintPrefix")).trimmed();
     return f;
 }
 
@@ -144,8 +173,10 @@ QString RawPortSettings::sawPortDevice(int port) const {
 RawPortSettings Settings::rawPorts() const {
     RawPortSettings r;
     const QString section = QStringLiteral("RawPorts");
-    for (int i = 0; i < 4; ++i) r.com[i] = file_.read(section, QStringLiteral("COM%1").arg(i + 1)).trimmed();
-    for (int i = 0; i < 2; ++i) r.lpt[i] = file_.read(section, QStringLiteral("LPT%1").arg(i + 1)).trimmed();
+    for (int i = 0; i < 4; ++i)
+        r.com[i] = file_.read(section, QStringLiteral("COM%1").arg(i + 1)).trimmed();
+    for (int i = 0; i < 2; ++i)
+        r.lpt[i] = file_.read(section, QStringLiteral("LPT%1").arg(i + 1)).trimmed();
     r.printerPort = file_.read(section, QStringLiteral("PrinterPort")).trimmed();
     return r;
 }
@@ -158,22 +189,28 @@ QString Settings::printerOffsetKey(const QString& printer) {
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         const bool atEnd = i == 0 || i == utf8.size() - 1;
-        const bool escaped = c < 0x20 || c >= 0x7f || c == '=' || c == '%' || c == '[' || c == ']' || c == ';' ||
-                             c == '"' || c == '\'' || (c == ' ' && atEnd);
-        if (escaped) key += QLatin1Char('%') + QStringLiteral("%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
-        else key += QLatin1Char(static_cast<char>(c));
+        const bool escaped = c < 0x20 || c >= 0x7f || c == '=' || c == '%' || c == '[' ||
+                             c == ']' || c == ';' || c == '"' || c == '\'' || (c == ' ' && atEnd);
+        if (escaped)
+            key += QLatin1Char('%') +
+                   QStringLiteral("%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            key += QLatin1Char(static_cast<char>(c));
     }
     return key;
 }
 
 QPoint Settings::printerOffset(const QString& printer) const {
     if (printer.isEmpty()) return {};
-    const QStringList parts = file_.read(QStringLiteral("PrinterOffsets"), printerOffsetKey(printer)).split(QLatin1Char(','));
+    const QStringList parts =
+        file_.read(QStringLiteral("PrinterOffsets"), printerOffsetKey(printer))
+            .split(QLatin1Char(','));
     if (parts.size() != 2) return {};
     bool okX = false, okY = false;
     const int x = parts[0].trimmed().toInt(&okX);
     const int y = parts[1].trimmed().toInt(&okY);
-    if (!okX || !okY || std::abs(x) > kMaxPrinterOffset || std::abs(y) > kMaxPrinterOffset) return {};
+    if (!okX || !okY || std::abs(x) > kMaxPrinterOffset || std::abs(y) > kMaxPrinterOffset)
+        return {};
     return {x, y};
 }
 
@@ -182,8 +219,10 @@ void Settings::setPrinterOffset(const QString& printer, QPoint twips) {
     const QString key = printerOffsetKey(printer);
     const int x = std::clamp(twips.x(), -kMaxPrinterOffset, kMaxPrinterOffset);
     const int y = std::clamp(twips.y(), -kMaxPrinterOffset, kMaxPrinterOffset);
-    if (x == 0 && y == 0) file_.removeKey(QStringLiteral("PrinterOffsets"), key);
-    else file_.write(QStringLiteral("PrinterOffsets"), key, QStringLiteral("%1,%2").arg(x).arg(y));
+    if (x == 0 && y == 0)
+        file_.removeKey(QStringLiteral("PrinterOffsets"), key);
+    else
+        file_.write(QStringLiteral("PrinterOffsets"), key, QStringLiteral("%1,%2").arg(x).arg(y));
 }
 
 void Settings::setOffcutPrinter(const QString& printerPort, const QString& device) {
@@ -230,17 +269,27 @@ void Settings::setPreferences(const Preferences& p) {
     file_.write(kPdfPrinting, QStringLiteral("VerifyBarcodes"), onOff(p.verifyBarcodes));
 }
 
-double Settings::maxZoom() const { return file_.readNumber(kPreview, QStringLiteral("MaxZoom")); }
-double Settings::minZoom() const { return file_.readNumber(kPreview, QStringLiteral("MinZoom")); }
+double Settings::maxZoom() const {
+    return file_.readNumber(kPreview, QStringLiteral("MaxZoom"));
+}
+double Settings::minZoom() const {
+    return file_.readNumber(kPreview, QStringLiteral("MinZoom"));
+}
 
 // [Label]
-QString Settings::lastLabelLayoutPath() const { return text("Label", "LastLabelLayoutPath"); }
-QString Settings::lastLabelLayoutName() const { return text("Label", "LastLabelLayoutName"); }
+QString Settings::lastLabelLayoutPath() const {
+    return text("Label", "LastLabelLayoutPath");
+}
+QString Settings::lastLabelLayoutName() const {
+    return text("Label", "LastLabelLayoutName");
+}
 void Settings::setLastLabelLayout(const QString& folder, const QString& name) {
     file_.write(kLabel, QStringLiteral("LastLabelLayoutName"), name);
     file_.write(kLabel, QStringLiteral("LastLabelLayoutPath"), folder);
 }
-QString Settings::mirrorFlag() const { return text("Label", "MirrorFlag"); }
+QString Settings::mirrorFlag() const {
+    return text("Label", "MirrorFlag");
+}
 
 // [FieldSets] and [Fields_...]
 QStringList Settings::fieldSetNames() const {
@@ -285,7 +334,8 @@ void Settings::setFieldSet(const QString& setName, const FieldSetSettings& set) 
     for (int k = 1; k <= 21; ++k)
         if (set.keyFields[k] > 0)
             file_.writeNumber(section, QStringLiteral("KFd%1").arg(k), set.keyFields[k]);
-    if (set.quantityField > 0) file_.writeNumber(section, QStringLiteral("QtyFld"), set.quantityField);
+    if (set.quantityField > 0)
+        file_.writeNumber(section, QStringLiteral("QtyFld"), set.quantityField);
 }
 
 void Settings::removeFieldSet(const QString& setName) {
@@ -356,8 +406,12 @@ void Settings::setMachineField(const QString& code, const QString& letter, int f
     file_.writeNumber(kMachineFields, QStringLiteral("FieldFlag_") + code, flag);
 }
 
-QString Settings::halfLimitX() const { return text("MachineFields", "HalfLimitX"); }
-QString Settings::halfLimitY() const { return text("MachineFields", "HalfLimitY"); }
+QString Settings::halfLimitX() const {
+    return text("MachineFields", "HalfLimitX");
+}
+QString Settings::halfLimitY() const {
+    return text("MachineFields", "HalfLimitY");
+}
 void Settings::setHalfLimits(const QString& x, const QString& y) {
     file_.write(kMachineFields, QStringLiteral("HalfLimitX"), x);
     file_.write(kMachineFields, QStringLiteral("HalfLimitY"), y);
@@ -370,10 +424,10 @@ struct PageKey {
     QString PageLayoutEntry::*member;
 };
 const PageKey kPageKeys[] = {
-    {"_Name", &PageLayoutEntry::name},       {"_Width", &PageLayoutEntry::width},
-    {"_Height", &PageLayoutEntry::height},   {"_Top", &PageLayoutEntry::top},
-    {"_Left", &PageLayoutEntry::left},       {"_VSpace", &PageLayoutEntry::vSpace},
-    {"_HSpace", &PageLayoutEntry::hSpace},   {"_PageHeight", &PageLayoutEntry::pageHeight},
+    {"_Name", &PageLayoutEntry::name},          {"_Width", &PageLayoutEntry::width},
+    {"_Height", &PageLayoutEntry::height},      {"_Top", &PageLayoutEntry::top},
+    {"_Left", &PageLayoutEntry::left},          {"_VSpace", &PageLayoutEntry::vSpace},
+    {"_HSpace", &PageLayoutEntry::hSpace},      {"_PageHeight", &PageLayoutEntry::pageHeight},
     {"_PageWidth", &PageLayoutEntry::pageWidth}};
 }  // namespace
 
@@ -382,9 +436,8 @@ std::vector<PageLayoutEntry> Settings::pageLayouts() const {
     for (int n = 1; file_.present(kPageLayout, QStringLiteral("Page%1_Name").arg(n)); ++n) {
         PageLayoutEntry e;
         for (const PageKey& k : kPageKeys)
-            e.*k.member = file_.readRaw(kPageLayout,
-                                        QStringLiteral("Page%1").arg(n) + QLatin1String(k.suffix),
-                                        QString());
+            e.*k.member = file_.readRaw(
+                kPageLayout, QStringLiteral("Page%1").arg(n) + QLatin1String(k.suffix), QString());
         layouts.push_back(e);
     }
     return layouts;
@@ -403,13 +456,13 @@ struct DefaultKey {
     QString PageLayoutDefault::*member;
 };
 const DefaultKey kDefaultKeys[] = {
-    {"PLoName", &PageLayoutDefault::name},         {"PLoLabWidth", &PageLayoutDefault::labWidth},
+    {"PLoName", &PageLayoutDefault::name},           {"PLoLabWidth", &PageLayoutDefault::labWidth},
     {"PLoLabHeight", &PageLayoutDefault::labHeight}, {"PLoTop", &PageLayoutDefault::top},
-    {"PLoLeft", &PageLayoutDefault::left},         {"PLoVSpace", &PageLayoutDefault::vSpace},
-    {"PLoHSpace", &PageLayoutDefault::hSpace},     {"PLoHeight", &PageLayoutDefault::height},
-    {"PLoWidth", &PageLayoutDefault::width},       {"LabPerPage", &PageLayoutDefault::labPerPage},
-    {"Shape1Top", &PageLayoutDefault::shape1Top},  {"Shape1Left", &PageLayoutDefault::shape1Left},
-    {"PageHeight", &PageLayoutDefault::pageHeight}, {"PageWidth", &PageLayoutDefault::pageWidth}};
+    {"PLoLeft", &PageLayoutDefault::left},           {"PLoVSpace", &PageLayoutDefault::vSpace},
+    {"PLoHSpace", &PageLayoutDefault::hSpace},       {"PLoHeight", &PageLayoutDefault::height},
+    {"PLoWidth", &PageLayoutDefault::width},         {"LabPerPage", &PageLayoutDefault::labPerPage},
+    {"Shape1Top", &PageLayoutDefault::shape1Top},    {"Shape1Left", &PageLayoutDefault::shape1Left},
+    {"PageHeight", &PageLayoutDefault::pageHeight},  {"PageWidth", &PageLayoutDefault::pageWidth}};
 }  // namespace
 
 PageLayoutDefault Settings::pageLayoutDefault() const {
@@ -428,17 +481,22 @@ DialogPlace Settings::labelDialogPlace() const {
     return {number("LabelDialogBox", "Top"), number("LabelDialogBox", "Left")};
 }
 void Settings::setLabelDialogPlace(const DialogPlace& place) {
-    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Top"), QString::number(place.top));
-    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Left"), QString::number(place.left));
+    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Top"),
+                QString::number(place.top));
+    file_.write(QStringLiteral("LabelDialogBox"), QStringLiteral("Left"),
+                QString::number(place.left));
 }
 DialogPlace Settings::dirDialogPlace() const {
     return {number("DirDialogBox", "Top"), number("DirDialogBox", "Left")};
 }
 void Settings::setDirDialogPlace(const DialogPlace& place) {
     file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("Top"), QString::number(place.top));
-    file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("Left"), QString::number(place.left));
+    file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("Left"),
+                QString::number(place.left));
 }
-QString Settings::dirDialogLastDir() const { return text("DirDialogBox", "LastDir"); }
+QString Settings::dirDialogLastDir() const {
+    return text("DirDialogBox", "LastDir");
+}
 void Settings::setDirDialogLastDir(const QString& dir) {
     file_.write(QStringLiteral("DirDialogBox"), QStringLiteral("LastDir"), dir);
 }

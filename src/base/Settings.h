@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 #include "base/ProfileFile.h"
 
@@ -14,14 +13,15 @@ namespace varnook {
 /// The preference values of the Preferences window, as the print jobs take them.
 struct Preferences {
     QString drillSize = QStringLiteral("30");  ///< text of the hole size box; below 10 reads as 30
-    bool drillFill = false;                     ///< drill holes as hollow circles
-    bool header = false;                        ///< print a page header
-    bool suppressErrors = false;                ///< " Suppress F6 Errors"
-    QString ecl;                                ///< PDF417 error correction, as typed
-    QString pdfDpi, pdfScale, pdfPixShave;      ///< as typed
-    bool verifyBarcodes = false;                ///< [PDFPrinting] VerifyBarcodes: every barcode printed is read back
-    int cupMode = 0;                            ///< 0 "As Prg", 1 "Inch", 2 "MM"
-    double maxZoom = 0, minZoom = 0;            ///< [Preview]
+    bool drillFill = false;                    ///< drill holes as hollow circles
+    bool header = false;                       ///< print a page header
+    bool suppressErrors = false;               ///< " Suppress F6 Errors"
+    QString ecl;                               ///< PDF417 error correction, as typed
+    QString pdfDpi, pdfScale, pdfPixShave;     ///< as typed
+    bool verifyBarcodes =
+        false;        ///< [PDFPrinting] VerifyBarcodes: every barcode printed is read back
+    int cupMode = 0;  ///< 0 "As Prg", 1 "Inch", 2 "MM"
+    double maxZoom = 0, minZoom = 0;  ///< [Preview]
 };
 
 /// The saw feed switches of [CommSpecs].
@@ -49,9 +49,9 @@ struct PortSettings {
 /// [RawPorts]: the devices that the port names stand for, and the label printer's port. Only
 /// these are ever opened for raw output.
 struct RawPortSettings {
-    QString com[4];        ///< COM1 .. COM4
-    QString lpt[2];        ///< LPT1, LPT2
-    QString printerPort;   ///< the label printer's port name, such as "LPT1:"
+    QString com[4];       ///< COM1 .. COM4
+    QString lpt[2];       ///< LPT1, LPT2
+    QString printerPort;  ///< the label printer's port name, such as "LPT1:"
     /// The device of a port name ("COM1" .. "COM4", "LPT1", "LPT2"; any case); empty when unset.
     QString device(const QString& portName) const;
     /// The device the saw's port n opens: COMn, else /dev/ttyS<n-1>.
@@ -60,9 +60,9 @@ struct RawPortSettings {
 
 /// One named field set: field names by number (index 0 unused) and key fields 1..21.
 struct FieldSetSettings {
-    QStringList fieldNames;         ///< fieldNames[n - 1] is the name of data field n
+    QStringList fieldNames;           ///< fieldNames[n - 1] is the name of data field n
     std::array<int, 22> keyFields{};  ///< keyFields[k] = data field of key field k, 0 = none
-    int quantityField = 0;            ///< "QtyFld": the data field holding a row's label count, 0 = none
+    int quantityField = 0;  ///< "QtyFld": the data field holding a row's label count, 0 = none
 };
 
 /// [Marlovex]: the CNC program folders and mirror detection.
@@ -103,7 +103,7 @@ public:
     int mainTop() const;
     int mainLeft() const;
     void setMainPosition(int top, int left);
-    int mainWidth() const;   ///< 0 when never saved
+    int mainWidth() const;  ///< 0 when never saved
     int mainHeight() const;
     void setMainSize(int width, int height);
     int previewTop() const;

@@ -1,9 +1,8 @@
 #include "base/TwipsFont.h"
 
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
-
-#include <QScreen>
 
 namespace varnook {
 
@@ -21,7 +20,9 @@ QFont twipsFont(const QString& family, double points, bool bold, bool italic, bo
 
 namespace varnook {
 
-double screenDpi(const QScreen* screen) { return screen ? screen->logicalDotsPerInchX() : 96.0; }
+double screenDpi(const QScreen* screen) {
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
 
 int twipsToPixels(double twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));

@@ -18,6 +18,7 @@ QPoint mainWindowPlace(int top, int left, QSize screen, QSize window);
 /// A resizable window's place and size from remembered values (all twips): the size at most the
 /// screen's, the place as clampWindowPlace. With no size remembered (0 or less), the window takes
 /// the share of the screen (in hundredths across and down) and is centred.
-QRect rememberedWindowRect(int top, int left, int width, int height, QSize screen, QSize sharePercent);
+QRect rememberedWindowRect(int top, int left, int width, int height, QSize screen,
+                           QSize sharePercent);
 
 }  // namespace varnook

@@ -15,9 +15,12 @@ constexpr int kLinesRead = 10;
 
 CupUnits cupUnitsFrom(int cupMode) {
     switch (cupMode) {
-        case 1: return CupUnits::Inch;
-        case 2: return CupUnits::Millimetre;
-        default: return CupUnits::AsProgram;
+        case 1:
+            return CupUnits::Inch;
+        case 2:
+            return CupUnits::Millimetre;
+        default:
+            return CupUnits::AsProgram;
     }
 }
 
@@ -78,14 +81,20 @@ CupTable readCupTable(const QByteArray& program, CupUnits units) {
         const QString line = raw.toUpper().trimmed();
         switch (units) {
             case CupUnits::Inch:
-                if (line.startsWith(QLatin1String("G70"))) formatter.unitFactor = 1;
-                else if (line.startsWith(QLatin1String("G71"))) formatter.unitFactor = 1 / 25.4;
+                if (line.startsWith(QLatin1String("G70")))
+                    formatter.unitFactor = 1;
+                else if (line.startsWith(QLatin1String("G71")))
+                    formatter.unitFactor = 1 / 25.4;
                 break;
             case CupUnits::Millimetre:
-                if (line.startsWith(QLatin1String("G70"))) formatter.unitFactor = 25.4;
-                else if (line.startsWith(QLatin1String("G71"))) formatter.unitFactor = 1;
+                if (line.startsWith(QLatin1String("G70")))
+                    formatter.unitFactor = 25.4;
+                else if (line.startsWith(QLatin1String("G71")))
+                    formatter.unitFactor = 1;
                 break;
-            case CupUnits::AsProgram: formatter.unitFactor = 1; break;
+            case CupUnits::AsProgram:
+                formatter.unitFactor = 1;
+                break;
         }
         if (!line.startsWith(QLatin1Char('*'))) continue;
         int column = 0;
@@ -103,7 +112,8 @@ CupTable readCupTable(const QByteArray& program, CupUnits units) {
         table.cells[0][k] = formatter.format(line.mid(tag + 3));
         for (int r = 1; r <= 5; ++r) {
             const qsizetype at = line.indexOf(QStringLiteral("R%1=").arg(r - 1));
-            table.cells[static_cast<size_t>(r)][k] = formatter.format(at < 0 ? QString() : line.mid(at + 3));
+            table.cells[static_cast<size_t>(r)][k] =
+                formatter.format(at < 0 ? QString() : line.mid(at + 3));
         }
     }
     return table;

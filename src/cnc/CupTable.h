@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace varnook {
 
@@ -39,7 +38,9 @@ struct CupTable {
     /// Cup lines (starting "*") that carry no T tag, as they stand in the program.
     QStringList linesWithoutTag;
 
-    const QString& cell(int row, int column) const { return cells[static_cast<size_t>(row)][static_cast<size_t>(column - 1)]; }
+    const QString& cell(int row, int column) const {
+        return cells[static_cast<size_t>(row)][static_cast<size_t>(column - 1)];
+    }
     /// Nothing to print: cell (0, 1) is empty.
     bool isEmpty() const { return cell(0, 1).isEmpty(); }
     /// The filled columns from column 1 up to the first empty one.

@@ -12,7 +12,9 @@ namespace varnook {
 
 namespace {
 
-bool finite(float a) { return std::isfinite(a); }
+bool finite(float a) {
+    return std::isfinite(a);
+}
 
 template <typename... T>
 bool allFinite(T... values) {
@@ -54,11 +56,14 @@ bool DrawingContext::attempt(int figures) {
 }
 
 QString DrawingContext::cutShortMessage(const QString& program) {
-    return QStringLiteral("Part Drawing Stopped after %1 Figures on One Label: ").arg(kFiguresPerLabel) + program;
+    return QStringLiteral("Part Drawing Stopped after %1 Figures on One Label: ")
+               .arg(kFiguresPerLabel) +
+           program;
 }
 
 bool DrawingContext::boxIsEmpty() const {
-    return !(boxWidth > 0 && boxHeight > 0 && allFinite(boxWidth, boxHeight, pageOriginX, pageOriginY));
+    return !(boxWidth > 0 && boxHeight > 0 &&
+             allFinite(boxWidth, boxHeight, pageOriginX, pageOriginY));
 }
 
 bool DrawingContext::canDraw() const {
@@ -116,7 +121,8 @@ void DrawingContext::figure(Figure kind, BrushStyle brush, float x1, float y1, f
 }
 
 void DrawingContext::drawPartLine(float x1, float y1, float x2, float y2) {
-    drawPageLine(x1 * drawScale + pageOriginX, toPageY(y1), x2 * drawScale + pageOriginX, toPageY(y2));
+    drawPageLine(x1 * drawScale + pageOriginX, toPageY(y1), x2 * drawScale + pageOriginX,
+                 toPageY(y2));
 }
 
 bool DrawingContext::clipSegment(QPointF& a, QPointF& b) const {
@@ -124,15 +130,18 @@ bool DrawingContext::clipSegment(QPointF& a, QPointF& b) const {
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - clipLeft_, clipRight_ - a.x(), a.y() - clipTop_, clipBottom_ - a.y()};
+    const double q[4] = {a.x() - clipLeft_, clipRight_ - a.x(), a.y() - clipTop_,
+                         clipBottom_ - a.y()};
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0) {
             if (q[k] < 0) return false;
             continue;
         }
         const double t = q[k] / p[k];
-        if (p[k] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     const QPointF from = a;
@@ -140,7 +149,8 @@ bool DrawingContext::clipSegment(QPointF& a, QPointF& b) const {
     if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
     // Far-away ends lose the digits that place the cut exactly; the cut lies on the edge anyway.
     const auto hold = [this](QPointF& p) {
-        p = QPointF(std::clamp<double>(p.x(), clipLeft_, clipRight_), std::clamp<double>(p.y(), clipTop_, clipBottom_));
+        p = QPointF(std::clamp<double>(p.x(), clipLeft_, clipRight_),
+                    std::clamp<double>(p.y(), clipTop_, clipBottom_));
     };
     hold(a);
     hold(b);
@@ -170,13 +180,13 @@ void DrawingContext::drawPageRectangle(float x1, float y1, float x2, float y2) {
 
 void DrawingContext::drawPageCircle(float cx, float cy, float diameter, bool hollow) {
     const float half = std::fabs(diameter) / 2;
-    if (!allFinite(cx, cy, half) || cx - half < clipLeft_ || cx + half > clipRight_ || cy - half < clipTop_ ||
-        cy + half > clipBottom_) {
+    if (!allFinite(cx, cy, half) || cx - half < clipLeft_ || cx + half > clipRight_ ||
+        cy - half < clipTop_ || cy + half > clipBottom_) {
         attempt();  // would reach outside the box
         return;
     }
-    figure(Figure::Ellipse, hollow ? BrushStyle::Hollow : BrushStyle::Solid, cx - half, cy - half, cx + half,
-           cy + half);
+    figure(Figure::Ellipse, hollow ? BrushStyle::Hollow : BrushStyle::Solid, cx - half, cy - half,
+           cx + half, cy + half);
 }
 
 void DrawingContext::drawHoleSymbol(float x, float y) {
@@ -224,7 +234,8 @@ CosSin cosSinDegrees(float angle) {
 
 }  // namespace
 
-std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, float y2, float x3, float y3) {
+std::vector<QPointF> DrawingContext::arcPoints(float cx, float cy, float x2, float y2, float x3,
+                                               float y3) {
     std::vector<QPointF> points;
     if (!allFinite(cx, cy, x2, y2, x3, y3)) return points;
     float end = headingAngle(cx, cy, x2, y2);
@@ -256,7 +267,8 @@ QPolygonF pagePolyline(const std::vector<QPointF>& points) {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(points.size()));
     for (const QPointF& p : points)
-        line.append(QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
+        line.append(
+            QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
     return line;
 }
 
@@ -335,7 +347,8 @@ QString DrawingContext::polylineText(const std::vector<QPointF>& points) {
         }
         // Seven significant digits without an exponent, and no zero before the point.
         char buffer[32];
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
         if (error != std::errc()) {
             text += singleNumberText(v);
             return;

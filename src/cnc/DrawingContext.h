@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QPointF>
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <vector>
-
-#include <QPointF>
-#include <QString>
 
 #include "surface/PrintSurface.h"
 
@@ -97,7 +96,9 @@ public:
     int figuresAttempted() const { return figures_; }
     int figuresLeft() const { return kFiguresPerLabel - figures_; }
     /// Takes over another drawing's figures, such as a recording put on the page.
-    void addFigures(int figures) { figures_ = std::min(kFiguresPerLabel, figures_ + std::max(figures, 0)); }
+    void addFigures(int figures) {
+        figures_ = std::min(kFiguresPerLabel, figures_ + std::max(figures, 0));
+    }
     /// The error line of a drawing cut short.
     static QString cutShortMessage(const QString& program);
 
@@ -140,7 +141,8 @@ public:
     /// coordinates a growing angle turns clockwise, in program coordinates counter-clockwise.
     static float headingAngle(float x1, float y1, float x2, float y2);
     /// The points of drawPageArc's polyline.
-    static std::vector<QPointF> arcPoints(float cx, float cy, float x2, float y2, float x3, float y3);
+    static std::vector<QPointF> arcPoints(float cx, float cy, float x2, float y2, float x3,
+                                          float y3);
     /// Points as the surface takes a polyline: each number with at most seven significant
     /// digits, opened by a space or its minus sign (" 10.5-3 7 .25").
     static QString polylineText(const std::vector<QPointF>& points);
@@ -164,8 +166,12 @@ private:
 };
 
 /// Degrees to radians and back with the one constant.
-inline float radians(float degrees) { return degrees * kDegree; }
-inline float degrees(float radians) { return radians / kDegree; }
+inline float radians(float degrees) {
+    return degrees * kDegree;
+}
+inline float degrees(float radians) {
+    return radians / kDegree;
+}
 
 /// The hole symbol size that the "Size" preference gives: below 10 (or no number) is 30.
 float holeSymbolSizeFrom(const QString& drillSize);

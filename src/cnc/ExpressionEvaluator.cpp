@@ -13,9 +13,15 @@ namespace {
 
 constexpr int kMaxDepth = 200;  // nested groups
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool isExponentLetter(QChar c) { return c == QLatin1Char('E') || c == QLatin1Char('D'); }
-bool isSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+bool isExponentLetter(QChar c) {
+    return c == QLatin1Char('E') || c == QLatin1Char('D');
+}
+bool isSign(QChar c) {
+    return c == QLatin1Char('+') || c == QLatin1Char('-');
+}
 
 /// The working text. Every rewrite lies at or just left of where the previous one ended, so the
 /// text is a gap buffer: the characters before the gap, and those after it as a stack whose top
@@ -28,7 +34,8 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(before_.size() + after_.size()); }
     QChar operator[](qsizetype i) const {
         const auto b = static_cast<qsizetype>(before_.size());
-        return i < b ? before_[static_cast<size_t>(i)] : after_[after_.size() - 1 - static_cast<size_t>(i - b)];
+        return i < b ? before_[static_cast<size_t>(i)]
+                     : after_[after_.size() - 1 - static_cast<size_t>(i - b)];
     }
     QString mid(qsizetype from, qsizetype length) const {
         QString s;
@@ -41,7 +48,9 @@ public:
             if ((*this)[i] == c) return i;
         return -1;
     }
-    bool operator==(const QString& other) const { return size() == other.size() && toString() == other; }
+    bool operator==(const QString& other) const {
+        return size() == other.size() && toString() == other;
+    }
     QString toString() const { return mid(0, size()); }
 
     /// Replaces [from, to) by text.
@@ -75,7 +84,10 @@ qsizetype readNumber(const WorkText& text, qsizetype from, double& value) {
     qsizetype digits = 0;
     bool point = false;
     while (i < n && (isDigit(text[i]) || (text[i] == QLatin1Char('.') && !point))) {
-        if (text[i] == QLatin1Char('.')) point = true; else ++digits;
+        if (text[i] == QLatin1Char('.'))
+            point = true;
+        else
+            ++digits;
         ++i;
     }
     if (digits == 0) {
@@ -87,13 +99,17 @@ qsizetype readNumber(const WorkText& text, qsizetype from, double& value) {
         qsizetype j = i + 1;
         if (j < n && isSign(text[j])) ++j;
         qsizetype expDigits = 0;
-        while (j < n && isDigit(text[j])) { ++j; ++expDigits; }
+        while (j < n && isDigit(text[j])) {
+            ++j;
+            ++expDigits;
+        }
         if (expDigits > 0) end = j;
     }
     if (!point && end == i && digits <= 15) {  // a plain whole number: no need for the full parser
         qint64 whole = 0;
         for (qsizetype k = i - digits; k < i; ++k) whole = whole * 10 + (text[k].unicode() - '0');
-        value = text[from] == QLatin1Char('-') ? -static_cast<double>(whole) : static_cast<double>(whole);
+        value = text[from] == QLatin1Char('-') ? -static_cast<double>(whole)
+                                               : static_cast<double>(whole);
         return end - from;
     }
     QString number = text.mid(from, end - from);
@@ -104,7 +120,9 @@ qsizetype readNumber(const WorkText& text, qsizetype from, double& value) {
     return end - from;
 }
 
-qsizetype readNumber(QStringView text, double& value) { return readNumber(WorkText(text.toString()), 0, value); }
+qsizetype readNumber(QStringView text, double& value) {
+    return readNumber(WorkText(text.toString()), 0, value);
+}
 
 /// The start of the left operand of an operator at pos.
 qsizetype leftOperandStart(const WorkText& text, qsizetype pos) {
@@ -112,17 +130,25 @@ qsizetype leftOperandStart(const WorkText& text, qsizetype pos) {
     bool exponent = false;
     while (i >= 0) {
         const QChar c = text[i];
-        if (isDigit(c) || c == QLatin1Char('.')) { --i; continue; }
+        if (isDigit(c) || c == QLatin1Char('.')) {
+            --i;
+            continue;
+        }
         if (isSign(c)) {
             if (!exponent && i > 0 && isExponentLetter(text[i - 1])) {  // the exponent's sign
                 exponent = true;
                 i -= 2;
                 continue;
             }
-            if (i == 0 || !(isDigit(text[i - 1]) || text[i - 1] == QLatin1Char('.'))) --i;  // its sign
+            if (i == 0 || !(isDigit(text[i - 1]) || text[i - 1] == QLatin1Char('.')))
+                --i;  // its sign
             break;
         }
-        if (isExponentLetter(c) && !exponent) { exponent = true; --i; continue; }
+        if (isExponentLetter(c) && !exponent) {
+            exponent = true;
+            --i;
+            continue;
+        }
         break;
     }
     return i + 1;
@@ -168,12 +194,16 @@ struct Evaluator {
     /// left of a rewritten operation changes, so the search for the next operator goes on from
     /// where the rewritten text begins.
     template <typename IsOperator, typename Compute>
-    bool binaryStep(WorkText& text, const QString& ops, IsOperator isOperator, Compute compute, bool& ended) {
+    bool binaryStep(WorkText& text, const QString& ops, IsOperator isOperator, Compute compute,
+                    bool& ended) {
         qsizetype searchFrom = 0;
         for (;;) {
             qsizetype pos = -1;
             for (qsizetype i = searchFrom; i < text.size(); ++i) {
-                if (ops.contains(text[i]) && isOperator(text, i)) { pos = i; break; }
+                if (ops.contains(text[i]) && isOperator(text, i)) {
+                    pos = i;
+                    break;
+                }
             }
             if (pos < 0) return true;
             if (pos == 0) return fail();
@@ -196,14 +226,16 @@ struct Evaluator {
     bool evaluate(QString source, double& value) {
         source.remove(QLatin1Char(' '));
         source = source.toUpper();
-        if (source.count(QLatin1Char('(')) != source.count(QLatin1Char(')')) || source.startsWith(QLatin1Char('%')))
+        if (source.count(QLatin1Char('(')) != source.count(QLatin1Char(')')) ||
+            source.startsWith(QLatin1Char('%')))
             return fail();
         // A "(" without its ")" fails when the groups step reaches it.
         std::vector<char> closed(static_cast<size_t>(source.size()), 0);
         {
             std::vector<qsizetype> open;
             for (qsizetype i = 0; i < source.size(); ++i) {
-                if (source[i] == QLatin1Char('(')) open.push_back(i);
+                if (source[i] == QLatin1Char('('))
+                    open.push_back(i);
                 else if (source[i] == QLatin1Char(')') && !open.empty()) {
                     closed[static_cast<size_t>(open.back())] = 1;
                     open.pop_back();
@@ -211,10 +243,11 @@ struct Evaluator {
             }
         }
         struct Level {
-            QString text;          ///< the text so far, inner groups replaced by their values
+            QString text;  ///< the text so far, inner groups replaced by their values
             bool hasGroup = false;
         };
-        std::vector<Level> levels(1);  // levels[L]: inside a group of nesting level L; 0 the whole text
+        std::vector<Level> levels(
+            1);  // levels[L]: inside a group of nesting level L; 0 the whole text
         for (qsizetype i = 0; i < source.size(); ++i) {
             const QChar c = source[i];
             if (c == QLatin1Char('(')) {
@@ -231,8 +264,10 @@ struct Evaluator {
                 // A group that is a number in written-back form (or that with a leading "+") is
                 // taken as it is; any other is evaluated on its own.
                 double number = 0;
-                const QStringView bare = QStringView(inner.text).mid(inner.text.startsWith(QLatin1Char('+')) ? 1 : 0);
-                if (inner.hasGroup || !(readNumber(bare, number) == bare.size() && bare == evaluatorNumberText(number))) {
+                const QStringView bare =
+                    QStringView(inner.text).mid(inner.text.startsWith(QLatin1Char('+')) ? 1 : 0);
+                if (inner.hasGroup || !(readNumber(bare, number) == bare.size() &&
+                                        bare == evaluatorNumberText(number))) {
                     if (level + 1 > kMaxDepth) return fail();
                     WorkText text(inner.text);
                     if (!laterSteps(text, number)) return false;
@@ -253,39 +288,54 @@ struct Evaluator {
         if (!factorials(text, ended)) return false;
         if (!ended) signRuns(text);
         const auto always = [](const WorkText&, qsizetype) { return true; };
-        if (!ended && !binaryStep(text, QStringLiteral("^"), always,
-                                  [this](QChar, double l, double r, double& v) {
-                                      if (l == 0 && r < 0) return fault(QStringLiteral("zero to a negative power"));
-                                      if (l < 0 && r != std::trunc(r))
-                                          return fault(QStringLiteral("a negative number to a fractional power"));
-                                      v = std::pow(l, r);
-                                      return true;
-                                  }, ended))
+        if (!ended &&
+            !binaryStep(
+                text, QStringLiteral("^"), always,
+                [this](QChar, double l, double r, double& v) {
+                    if (l == 0 && r < 0) return fault(QStringLiteral("zero to a negative power"));
+                    if (l < 0 && r != std::trunc(r))
+                        return fault(QStringLiteral("a negative number to a fractional power"));
+                    v = std::pow(l, r);
+                    return true;
+                },
+                ended))
             return false;
-        if (!ended && !binaryStep(text, QStringLiteral("*/\\"), always,
-                                  [this](QChar op, double l, double r, double& v) {
-                                      if (op == QLatin1Char('*')) { v = l * r; return true; }
-                                      if (r == 0) return fail();
-                                      if (op == QLatin1Char('/')) { v = l / r; return true; }
-                                      if (std::fabs(l) >= 2147483647.5 || std::fabs(r) >= 2147483647.5)
-                                          return fault(QStringLiteral("overflow"));
-                                      const int a = roundHalfEven(l), b = roundHalfEven(r);
-                                      if (b == 0) return fault(QStringLiteral("division by zero"));
-                                      v = static_cast<double>(static_cast<long long>(a) / b);
-                                      return true;
-                                  }, ended))
+        if (!ended && !binaryStep(
+                          text, QStringLiteral("*/\\"), always,
+                          [this](QChar op, double l, double r, double& v) {
+                              if (op == QLatin1Char('*')) {
+                                  v = l * r;
+                                  return true;
+                              }
+                              if (r == 0) return fail();
+                              if (op == QLatin1Char('/')) {
+                                  v = l / r;
+                                  return true;
+                              }
+                              if (std::fabs(l) >= 2147483647.5 || std::fabs(r) >= 2147483647.5)
+                                  return fault(QStringLiteral("overflow"));
+                              const int a = roundHalfEven(l), b = roundHalfEven(r);
+                              if (b == 0) return fault(QStringLiteral("division by zero"));
+                              v = static_cast<double>(static_cast<long long>(a) / b);
+                              return true;
+                          },
+                          ended))
             return false;
         if (!ended && !sums(text, ended)) return false;
-        if (!ended && !binaryStep(text, QStringLiteral("=><"), always,
-                                  [](QChar op, double l, double r, double& v) {
-                                      const bool holds = op == QLatin1Char('=') ? l == r
-                                                         : op == QLatin1Char('>') ? l > r : l < r;
-                                      v = holds ? -1 : 0;
-                                      return true;
-                                  }, ended))
+        if (!ended && !binaryStep(
+                          text, QStringLiteral("=><"), always,
+                          [](QChar op, double l, double r, double& v) {
+                              const bool holds = op == QLatin1Char('=')   ? l == r
+                                                 : op == QLatin1Char('>') ? l > r
+                                                                          : l < r;
+                              v = holds ? -1 : 0;
+                              return true;
+                          },
+                          ended))
             return false;
         readNumber(text, 0, value);
-        if (!std::isfinite(value)) return fault(QStringLiteral("overflow"));  // a number beyond a double
+        if (!std::isfinite(value))
+            return fault(QStringLiteral("overflow"));  // a number beyond a double
         return true;
     }
 
@@ -332,11 +382,13 @@ struct Evaluator {
             if (t[i] == QLatin1Char('+')) return i != 0 && !isExponentLetter(t[i - 1]);
             return i != 0 && isDigit(t[i - 1]);
         };
-        if (!binaryStep(text, QStringLiteral("+-"), isOperator,
-                        [](QChar op, double l, double r, double& v) {
-                            v = op == QLatin1Char('+') ? l + r : l - r;
-                            return true;
-                        }, ended))
+        if (!binaryStep(
+                text, QStringLiteral("+-"), isOperator,
+                [](QChar op, double l, double r, double& v) {
+                    v = op == QLatin1Char('+') ? l + r : l - r;
+                    return true;
+                },
+                ended))
             return false;
         if (!ended && text == QStringLiteral("-1=-1")) {
             text = WorkText(QStringLiteral("-1"));

@@ -12,8 +12,12 @@ namespace varnook {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 /// The number at the start of a text, as leadingNumber reads it (blanks, sign, digits, point,
 /// exponent with E or D); 0 when there is none.
@@ -71,8 +75,8 @@ QString variableText(float value) {
 
 }  // namespace
 
-std::optional<float> readGcodeValue(std::string_view text,
-                                    const std::array<float, DrawingContext::kVariables>& variables) {
+std::optional<float> readGcodeValue(
+    std::string_view text, const std::array<float, DrawingContext::kVariables>& variables) {
     text = trimmed(text);
     if (text.empty()) return 0.0f;
     if (text.front() != '=') return single(numberAt(text));
@@ -83,8 +87,10 @@ std::optional<float> readGcodeValue(std::string_view text,
     expression.reserve(static_cast<qsizetype>(text.size()) + 16);
     for (const char raw : text) {
         const char c = (raw >= 'a' && raw <= 'z') ? static_cast<char>(raw - 'a' + 'A') : raw;
-        if (c >= 'A' && c <= 'S') expression += variableText(variables[static_cast<size_t>(c - 'A' + 1)]);
-        else expression += QChar::fromLatin1(c);
+        if (c >= 'A' && c <= 'S')
+            expression += variableText(variables[static_cast<size_t>(c - 'A' + 1)]);
+        else
+            expression += QChar::fromLatin1(c);
     }
     const Evaluation e = evaluateExpression(expression);
     if (e.status == EvaluationStatus::Fault) return std::nullopt;
@@ -118,8 +124,9 @@ GcodeLine splitGcodeLine(std::string_view line) {
 
 std::string expandSpindleRange(std::string_view tool) {
     const size_t bar = tool.find('|');
-    if (bar == std::string_view::npos || bar < 2 || bar + 3 > tool.size() || !isDigit(tool[bar - 2]) ||
-        !isDigit(tool[bar - 1]) || !isDigit(tool[bar + 1]) || !isDigit(tool[bar + 2]))
+    if (bar == std::string_view::npos || bar < 2 || bar + 3 > tool.size() ||
+        !isDigit(tool[bar - 2]) || !isDigit(tool[bar - 1]) || !isDigit(tool[bar + 1]) ||
+        !isDigit(tool[bar + 2]))
         return std::string(tool);
     const int from = (tool[bar - 2] - '0') * 10 + (tool[bar - 1] - '0');
     const int to = (tool[bar + 1] - '0') * 10 + (tool[bar + 2] - '0');
@@ -139,8 +146,8 @@ std::optional<std::string> GcodeLine::toolText() const {
     if (t == std::string::npos || t + 2 >= words.size()) return std::nullopt;
     size_t end = t + 3;
     const auto stops = [](char c) {
-        return (c >= 'A' && c <= 'Z') || c == '/' || c == '\\' || c == '+' || c == '-' || c == '*' || c == '!' ||
-               c == '(' || c == ')' || c == ' ';
+        return (c >= 'A' && c <= 'Z') || c == '/' || c == '\\' || c == '+' || c == '-' ||
+               c == '*' || c == '!' || c == '(' || c == ')' || c == ' ';
     };
     while (end < words.size() && !stops(words[end])) ++end;
     const size_t start = std::min(t + 3, words.size());
@@ -157,7 +164,8 @@ std::vector<int> GcodeLine::gNumbers() const {
         if (!found || v != std::floor(v) || std::fabs(v) > 1e6) return std::nullopt;
         return static_cast<int>(v);
     };
-    for (size_t g = words.find('G', first + 1); g != std::string::npos; g = words.find('G', g + 1)) {
+    for (size_t g = words.find('G', first + 1); g != std::string::npos;
+         g = words.find('G', g + 1)) {
         if (g + 1 >= words.size() || static_cast<unsigned char>(words[g + 1]) >= 58) continue;
         if (const auto n = numberAfter(g)) numbers.push_back(*n);
     }
@@ -185,8 +193,12 @@ struct Point {
     float x = 0, y = 0;
 };
 
-float distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+float distance(Point a, Point b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+bool finitePoint(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 /// The reader's state for one drawing.
 class GcodeDrawing {
@@ -220,7 +232,8 @@ private:
     bool ensureBox();
     bool setUpBox(float length, float width);
     Point page(Point p) const {
-        return {p.x * c_.drawScale + c_.pageOriginX, c_.pageOriginY + drawnHeight_ - p.y * c_.drawScale};
+        return {p.x * c_.drawScale + c_.pageOriginX,
+                c_.pageOriginY + drawnHeight_ - p.y * c_.drawScale};
     }
     void line(Point a, Point b);
     void circle(Point centre, float diameter, bool scaled, bool hollow);
@@ -250,8 +263,8 @@ private:
     float drawnHeight_ = 0;
     float cornerRadius_ = 0, cornerHeading_ = 0;
 
-    bool boxReady_ = false;   // the panel border is drawn and the transform is known
-    bool noBox_ = false;      // no box can be had: nothing is drawn
+    bool boxReady_ = false;  // the panel border is drawn and the transform is known
+    bool noBox_ = false;     // no box can be had: nothing is drawn
     bool headerMissingTold_ = false;
     bool capTold_ = false;
     bool toolCutTold_ = false;
@@ -300,8 +313,9 @@ void GcodeDrawing::readWords(const GcodeLine& line) {
             tool->resize(kLength);
             if (!toolCutTold_) {
                 toolCutTold_ = true;
-                errors_.append(QStringLiteral("Gcode Tool Word Cut at %1 Spindles: ").arg(kGcodeToolSpindles) +
-                               program_.name);
+                errors_.append(
+                    QStringLiteral("Gcode Tool Word Cut at %1 Spindles: ").arg(kGcodeToolSpindles) +
+                    program_.name);
             }
         }
         tool_ = std::move(*tool);
@@ -322,13 +336,21 @@ void GcodeDrawing::handle(int g, const GcodeLine& text) {
             previousStart_ = start_;
             start_ = target_;
             break;
-        case 1: straightLine(); break;
+        case 1:
+            straightLine();
+            break;
         case 2:
         case 12:
-        case 37: flushCorner(); arc(true); break;
+        case 37:
+            flushCorner();
+            arc(true);
+            break;
         case 3:
         case 13:
-        case 38: flushCorner(); arc(false); break;
+        case 38:
+            flushCorner();
+            arc(false);
+            break;
         case 54:
         case 55:
         case 56:
@@ -349,7 +371,10 @@ void GcodeDrawing::handle(int g, const GcodeLine& text) {
             unitFactor_ = g == 70 ? 25.4f : 1.0f;
             header();
             break;
-        case 81: flushCorner(); drill(); break;
+        case 81:
+            flushCorner();
+            drill();
+            break;
         case 85: {
             flushCorner();
             start_ = target_;
@@ -369,12 +394,27 @@ void GcodeDrawing::handle(int g, const GcodeLine& text) {
             flushCorner();
             start_ = target_;
             break;
-        case 150: variables(text); break;
-        case 183: flushCorner(); spindleRow(true); break;
-        case 184: flushCorner(); spindleRow(false); break;
-        case 185: flushCorner(); singleRow(true); break;
-        case 186: flushCorner(); singleRow(false); break;
-        default: break;  // recognised without effect, or unknown
+        case 150:
+            variables(text);
+            break;
+        case 183:
+            flushCorner();
+            spindleRow(true);
+            break;
+        case 184:
+            flushCorner();
+            spindleRow(false);
+            break;
+        case 185:
+            flushCorner();
+            singleRow(true);
+            break;
+        case 186:
+            flushCorner();
+            singleRow(false);
+            break;
+        default:
+            break;  // recognised without effect, or unknown
     }
 }
 
@@ -402,10 +442,12 @@ bool GcodeDrawing::ensureBox() {
     const bool sized = c_.partLength * c_.partWidth > 0 && setUpBox(c_.partLength, c_.partWidth);
     if (!headerMissingTold_) {
         headerMissingTold_ = true;
-        errors_.append(sized ? QStringLiteral("  Border Created from Part Size: No G70/G71 Panel Size in Gcode File: ") +
-                                   program_.name
-                             : QStringLiteral("No G70/G71 Panel Size in Gcode File: ") + program_.name +
-                                   QStringLiteral("   (Nothing Drawn)"));
+        errors_.append(
+            sized ? QStringLiteral(
+                        "  Border Created from Part Size: No G70/G71 Panel Size in Gcode File: ") +
+                        program_.name
+                  : QStringLiteral("No G70/G71 Panel Size in Gcode File: ") + program_.name +
+                        QStringLiteral("   (Nothing Drawn)"));
     }
     if (!sized) noBox_ = true;
     return sized;
@@ -468,13 +510,17 @@ void GcodeDrawing::straightLine() {
             const Point corner = start_;
             const Point t1{corner.x - t * std::cos(radians(cornerHeading_)),
                            corner.y - t * std::sin(radians(cornerHeading_))};
-            const Point t2{corner.x + t * std::cos(radians(heading)), corner.y + t * std::sin(radians(heading))};
+            const Point t2{corner.x + t * std::cos(radians(heading)),
+                           corner.y + t * std::sin(radians(heading))};
             const float normal = cornerHeading_ + (turn > 0 ? 90.0f : -90.0f);
-            const Point centre{t1.x + radius * std::cos(radians(normal)), t1.y + radius * std::sin(radians(normal))};
+            const Point centre{t1.x + radius * std::cos(radians(normal)),
+                               t1.y + radius * std::sin(radians(normal))};
             line(previousStart_, t1);
             // A left turn runs counter-clockwise from T1 to T2, so clockwise from T2 to T1.
-            if (turn > 0) pageArc(centre, t1, t2);
-            else pageArc(centre, t2, t1);
+            if (turn > 0)
+                pageArc(centre, t1, t2);
+            else
+                pageArc(centre, t2, t1);
             start_ = t2;
             cornerRadius_ = 0;
         }
@@ -502,13 +548,17 @@ void GcodeDrawing::arc(bool clockwise) {
         const float a = DrawingContext::headingAngle(target_.x, target_.y, start_.x, start_.y);
         const float ratio = h / radius;
         if (!std::isfinite(ratio)) return;
-        const float b = ratio == 1 ? 0.0f : std::fabs(ratio) >= 1 ? 180.0f : degrees(std::acos(ratio));
-        centre = {target_.x + radius * std::cos(radians(a + b)), target_.y + radius * std::sin(radians(a + b))};
+        const float b = ratio == 1              ? 0.0f
+                        : std::fabs(ratio) >= 1 ? 180.0f
+                                                : degrees(std::acos(ratio));
+        centre = {target_.x + radius * std::cos(radians(a + b)),
+                  target_.y + radius * std::sin(radians(a + b))};
     } else if (hasA_) {
         centre = target_;
         radius = distance(start_, centre);
         const float cosine = std::cos(radians(a_));
-        end = {centre.x + radius * (mirror_ ? -cosine : cosine), centre.y + radius * std::sin(radians(a_))};
+        end = {centre.x + radius * (mirror_ ? -cosine : cosine),
+               centre.y + radius * std::sin(radians(a_))};
         if (mirror_) clockwise = !clockwise;
     } else {
         radius = std::sqrt(i_ * i_ + j_ * j_);
@@ -519,13 +569,16 @@ void GcodeDrawing::arc(bool clockwise) {
             centre = {start_.x + i_ * ox * (mirror_ ? -1.0f : 1.0f), start_.y - j_ * oy};
         } else {
             // Tangential: the arc goes on in the direction of the element before.
-            float n = DrawingContext::headingAngle(previousStart_.x, previousStart_.y, start_.x, start_.y) + 90;
+            float n = DrawingContext::headingAngle(previousStart_.x, previousStart_.y, start_.x,
+                                                   start_.y) +
+                      90;
             if (n > 360) n -= 360;
             if (n < 0) n += 360;
             const float m = DrawingContext::headingAngle(start_.x, start_.y, target_.x, target_.y);
             const float d = std::min({n - m, 360 - n + m, n + 360 - m});
             radius = distance(start_, target_) / 2 / std::cos(radians(d));
-            centre = {start_.x + radius * std::cos(radians(n)), start_.y + radius * std::sin(radians(n))};
+            centre = {start_.x + radius * std::cos(radians(n)),
+                      start_.y + radius * std::sin(radians(n))};
         }
         if (mirror_) clockwise = !clockwise;
     }
@@ -550,8 +603,9 @@ const SpindleTable::Spindle* GcodeDrawing::spindle(int n) const {
 void GcodeDrawing::cutOff() {
     if (capTold_) return;
     capTold_ = true;
-    errors_.append(QStringLiteral("Gcode Holes Stopped at %1 in One Block: ").arg(kGcodeHolesPerBlock) +
-                   program_.name);
+    errors_.append(
+        QStringLiteral("Gcode Holes Stopped at %1 in One Block: ").arg(kGcodeHolesPerBlock) +
+        program_.name);
 }
 
 void GcodeDrawing::drillHole(Point at, float r) {
@@ -563,19 +617,31 @@ void GcodeDrawing::drillHole(Point at, float r) {
         start_ = c;
     };
     switch (faceMode_) {
-        case 5: circle(at, c_.holeSymbolSize, false, c_.holeSymbolHollow); break;
-        case 1: edge({at.x - r, pw}, {at.x - r, pw - y_}, {at.x + r, pw - y_}, {at.x + r, pw}); break;
-        case 2: edge({at.x - r, 0}, {at.x - r, y_}, {at.x + r, y_}, {at.x + r, 0}); break;
+        case 5:
+            circle(at, c_.holeSymbolSize, false, c_.holeSymbolHollow);
+            break;
+        case 1:
+            edge({at.x - r, pw}, {at.x - r, pw - y_}, {at.x + r, pw - y_}, {at.x + r, pw});
+            break;
+        case 2:
+            edge({at.x - r, 0}, {at.x - r, y_}, {at.x + r, y_}, {at.x + r, 0});
+            break;
         case 3:
             // Mirrored, face 3 is the edge at x = the panel length; X is already mirrored.
-            if (mirror_) edge({pl, at.y - r}, {x_, at.y - r}, {x_, at.y + r}, {pl, at.y + r});
-            else edge({0, at.y - r}, {x_, at.y - r}, {x_, at.y + r}, {0, at.y + r});
+            if (mirror_)
+                edge({pl, at.y - r}, {x_, at.y - r}, {x_, at.y + r}, {pl, at.y + r});
+            else
+                edge({0, at.y - r}, {x_, at.y - r}, {x_, at.y + r}, {0, at.y + r});
             break;
         case 4:
-            if (mirror_) edge({0, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {0, at.y + r});
-            else edge({pl, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {pl, at.y + r});
+            if (mirror_)
+                edge({0, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {0, at.y + r});
+            else
+                edge({pl, at.y - r}, {pl - x_, at.y - r}, {pl - x_, at.y + r}, {pl, at.y + r});
             break;
-        default: c_.attempt(); break;  // face 0 and beyond 5: not drawn, but it counts
+        default:
+            c_.attempt();
+            break;  // face 0 and beyond 5: not drawn, but it counts
     }
 }
 
@@ -603,7 +669,9 @@ void GcodeDrawing::drill() {
         const float uf = unitFactor();
         const float r = 4 / uf;  // no spindle has a known diameter: each counts as 8 mm
         const bool edgeFace = faceMode_ >= 1 && faceMode_ <= 4;
-        const Point p = edgeFace ? at : Point{at.x - (s->x - reference->x) / uf, at.y - (s->y - reference->y) / uf};
+        const Point p =
+            edgeFace ? at
+                     : Point{at.x - (s->x - reference->x) / uf, at.y - (s->y - reference->y) / uf};
         drillHole(p, r);
     }
 }
@@ -651,8 +719,10 @@ void GcodeDrawing::spindleRow(bool alongX) {
         const float v = from + pitch * static_cast<float>(j - 1);
         const size_t k = static_cast<size_t>(j - 1) % std::max<size_t>(spindles, 1) * 2;
         const int n = roundHalfEven(numberAt(std::string_view(tool_).substr(k, 2)));
-        if (spindle(n)) drillHole(alongX ? Point{v, at.y} : Point{at.x, v}, r);
-        else c_.attempt();
+        if (spindle(n))
+            drillHole(alongX ? Point{v, at.y} : Point{at.x, v}, r);
+        else
+            c_.attempt();
         if (from + pitch * static_cast<float>(j) > to) break;
     }
 }
@@ -663,7 +733,8 @@ void GcodeDrawing::variables(const GcodeLine& line) {
     for (char letter = 'A'; letter <= 'I'; ++letter) {
         const size_t at = text.find(letter);
         if (at == std::string::npos) continue;
-        if (const auto v = readGcodeValue(std::string_view(text).substr(at + 1), c_.programVariables))
+        if (const auto v =
+                readGcodeValue(std::string_view(text).substr(at + 1), c_.programVariables))
             c_.programVariables[static_cast<size_t>(letter - 'A' + 1)] = *v;
     }
 }
@@ -689,7 +760,8 @@ void readGcodeProgram(DrawingContext& context, const GcodeProgram& program, cons
     if (text.isEmpty()) {
         const bool border = borderFromPart();
         errors.append((border ? QStringLiteral("  Border Created but ") : QString()) +
-                      QStringLiteral("Gcode File Not Found for: ") + name + QStringLiteral("   (Check Path)"));
+                      QStringLiteral("Gcode File Not Found for: ") + name +
+                      QStringLiteral("   (Check Path)"));
         return;
     }
     GcodeDrawing drawing(context, p, errors);

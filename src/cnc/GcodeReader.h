@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
 
 #include "cnc/DrawingContext.h"
 #include "cnc/SpindleTable.h"
@@ -26,7 +25,8 @@ inline constexpr int kGcodeToolSpindles = 80;
 /// it stands; "=" starts an expression (up to the first space) whose letters A to S are the
 /// program variables. Empty text gives 0. Nothing (a fault) when the arithmetic fails or the value
 /// is beyond single precision: the word then keeps the value it had.
-std::optional<float> readGcodeValue(std::string_view text, const std::array<float, DrawingContext::kVariables>& variables);
+std::optional<float> readGcodeValue(std::string_view text,
+                                    const std::array<float, DrawingContext::kVariables>& variables);
 
 /// Lines of a program, split at CR LF, LF or CR.
 template <typename F>
@@ -74,10 +74,10 @@ std::string expandSpindleRange(std::string_view tool);
 
 /// What a G-code drawing is given besides the program text.
 struct GcodeProgram {
-    QString name;              ///< the program name, for messages
-    bool mirror = false;       ///< the part is drawn from its other face
+    QString name;                            ///< the program name, for messages
+    bool mirror = false;                     ///< the part is drawn from its other face
     const SpindleTable* spindles = nullptr;  ///< the CNC folder's spindle offsets; none: all zero
-    bool suppressErrors = false;  ///< " Suppress F6 Errors": no "No Gcode Filename" line
+    bool suppressErrors = false;             ///< " Suppress F6 Errors": no "No Gcode Filename" line
 };
 
 /// ReadGcodeProgram: draws a G-code program into the drawing box that the context was given

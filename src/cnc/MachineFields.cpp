@@ -5,7 +5,8 @@
 namespace varnook {
 
 QString machineFieldName(int entry) {
-    return (entry >= 0 && entry < kMachineFieldCount) ? Settings::machineFieldCodes().at(entry) : QString();
+    return (entry >= 0 && entry < kMachineFieldCount) ? Settings::machineFieldCodes().at(entry)
+                                                      : QString();
 }
 
 int machineFieldMaxLength(int entry) {
@@ -31,7 +32,8 @@ MachineFieldSetup MachineFieldSetup::load(const Settings& settings) {
 void MachineFieldSetup::save(Settings& settings) const {
     for (int i = 0; i < kMachineFieldCount; ++i) {
         const Entry& e = entries[static_cast<size_t>(i)];
-        settings.setMachineField(machineFieldName(i), e.code.toUpper(), (i == SFN || i == SFM) ? 1 : e.flag);
+        settings.setMachineField(machineFieldName(i), e.code.toUpper(),
+                                 (i == SFN || i == SFM) ? 1 : e.flag);
     }
     settings.setHalfLimits(halfLimitX, halfLimitY);
 }
@@ -58,20 +60,22 @@ QString MachineFieldCoder::code(int mirrorState, float width, float length) {
         int entry;
         char condition;  // 'B' both fit, 'S' short fits, 'N' narrow fits
     };
-    static const Choice mirroredOn[] = {{FFR, 'B'}, {BFR, 'B'}, {SFR, 'S'}, {FFA, 'B'}, {BFA, 'B'},
-                                        {SFA, 'S'}, {FFM, 'N'}, {BFM, 'N'}};
-    static const Choice mirroredOff[] = {{FFA, 'B'}, {BFA, 'B'}, {SFA, 'S'}, {FFR, 'B'}, {BFR, 'B'},
-                                         {SFR, 'S'}, {FFM, 'N'}, {BFM, 'N'}};
-    static const Choice normalOn[] = {{FFT, 'B'}, {BFT, 'B'}, {SFT, 'S'}, {FFS, 'B'}, {BFS, 'B'},
-                                      {FFN, 'N'}, {BFN, 'N'}, {SFS, 'S'}};
-    static const Choice normalOff[] = {{FFS, 'B'}, {BFS, 'B'}, {SFS, 'S'}, {FFT, 'B'}, {BFT, 'B'},
-                                       {SFT, 'S'}, {FFN, 'N'}, {BFN, 'N'}};
+    static const Choice mirroredOn[] = {{FFR, 'B'}, {BFR, 'B'}, {SFR, 'S'}, {FFA, 'B'},
+                                        {BFA, 'B'}, {SFA, 'S'}, {FFM, 'N'}, {BFM, 'N'}};
+    static const Choice mirroredOff[] = {{FFA, 'B'}, {BFA, 'B'}, {SFA, 'S'}, {FFR, 'B'},
+                                         {BFR, 'B'}, {SFR, 'S'}, {FFM, 'N'}, {BFM, 'N'}};
+    static const Choice normalOn[] = {{FFT, 'B'}, {BFT, 'B'}, {SFT, 'S'}, {FFS, 'B'},
+                                      {BFS, 'B'}, {FFN, 'N'}, {BFN, 'N'}, {SFS, 'S'}};
+    static const Choice normalOff[] = {{FFS, 'B'}, {BFS, 'B'}, {SFS, 'S'}, {FFT, 'B'},
+                                       {BFT, 'B'}, {SFT, 'S'}, {FFN, 'N'}, {BFN, 'N'}};
     const Choice* order = mirrored ? (alternation_ ? mirroredOn : mirroredOff)
                                    : (alternation_ ? normalOn : normalOff);
     int chosen = mirrored ? SFM : SFN;  // the fall-back needs no box and no condition
     for (int i = 0; i < 8; ++i) {
         const Choice& c = order[i];
-        const bool holds = c.condition == 'B' ? bothFit : c.condition == 'S' ? shortFits : narrowFits;
+        const bool holds = c.condition == 'B'   ? bothFit
+                           : c.condition == 'S' ? shortFits
+                                                : narrowFits;
         if (setup_.enabled(c.entry) && holds) {
             chosen = c.entry;
             break;

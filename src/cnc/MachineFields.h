@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include <QString>
+#include <array>
 
 #include "base/Settings.h"
 
@@ -11,7 +10,24 @@ namespace varnook {
 /// The machine field entries, in storage order: field prefix (SF standard, BF back, FF front)
 /// followed by the zone letter.
 enum MachineField : int {
-    SFN, SFM, SFS, SFA, SFT, SFR, BFN, BFM, FFN, FFM, BFS, BFA, BFT, BFR, FFS, FFA, FFT, FFR,
+    SFN,
+    SFM,
+    SFS,
+    SFA,
+    SFT,
+    SFR,
+    BFN,
+    BFM,
+    FFN,
+    FFM,
+    BFS,
+    BFA,
+    BFT,
+    BFR,
+    FFS,
+    FFA,
+    FFT,
+    FFR,
     kMachineFieldCount
 };
 

@@ -1,11 +1,10 @@
 #include "cnc/SpindleTable.h"
 
-#include <cstring>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cstring>
 
 #include "base/FileRead.h"
 #include "base/Paths.h"

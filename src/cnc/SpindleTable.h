@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include <QString>
+#include <array>
 
 namespace varnook {
 

@@ -17,9 +17,13 @@ using Variables = std::array<float, kVariables>;
 
 /// Whether a character is one of a few: a plain loop, where QStringView::contains for every
 /// character of a line cost more than the rest of reading it.
-bool isOneOf(QChar c, QStringView set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool isOneOf(QChar c, QStringView set) {
+    return std::find(set.begin(), set.end(), c) != set.end();
+}
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 bool isAsciiLetter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
@@ -27,7 +31,8 @@ bool isAsciiLetter(QChar c) {
 
 /// Separators of the keyword and the units header: carriage return, space, "=" (and tab).
 bool isKeySeparator(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('=') || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+    return c == QLatin1Char(' ') || c == QLatin1Char('=') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\t');
 }
 
 /// Field n (from 1) of a text split at the keyword separators, runs of them counting as one.
@@ -74,9 +79,12 @@ bool plainNumber(QStringView text, double* value) {
     if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ++i;
     for (qsizetype j = i; j < n; ++j) {
         const QChar c = text[j];
-        if (isDigit(c)) ++digits;
-        else if (c == QLatin1Char('.') && !point) point = true;
-        else return false;
+        if (isDigit(c))
+            ++digits;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
     }
     if (digits == 0) return false;
     qsizetype out = 0;
@@ -114,7 +122,9 @@ double arithmeticValue(QStringView text, const Variables& variables) {
             continue;
         }
         const QChar letter = text[i++];
-        while (i < text.size() && (isAsciiLetter(text[i]) || isDigit(text[i]) || text[i] == QLatin1Char('_'))) ++i;
+        while (i < text.size() &&
+               (isAsciiLetter(text[i]) || isDigit(text[i]) || text[i] == QLatin1Char('_')))
+            ++i;
         expression += evaluatorNumberText(variableValue(letter, variables));
     }
     value = evaluateExpressionValue(expression);
@@ -126,9 +136,12 @@ qsizetype topLevelIndex(QStringView text, QStringView set) {
     int depth = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('(')) ++depth;
-        else if (c == QLatin1Char(')')) --depth;
-        else if (depth == 0 && isOneOf(c, set)) return i;
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && isOneOf(c, set))
+            return i;
     }
     return -1;
 }
@@ -140,29 +153,50 @@ double comparisonValue(QStringView term, const Variables& variables) {
     const QChar second = at + 1 < term.size() ? term[at + 1] : QChar();
     int length = 1;
     enum { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual } op = Equal;
-    if (first == QLatin1Char('<') && second == QLatin1Char('=')) op = LessEqual, length = 2;
-    else if (first == QLatin1Char('<') && second == QLatin1Char('>')) op = NotEqual, length = 2;
-    else if (first == QLatin1Char('>') && second == QLatin1Char('=')) op = GreaterEqual, length = 2;
-    else if (first == QLatin1Char('<')) op = Less;
-    else if (first == QLatin1Char('>')) op = Greater;
+    if (first == QLatin1Char('<') && second == QLatin1Char('='))
+        op = LessEqual, length = 2;
+    else if (first == QLatin1Char('<') && second == QLatin1Char('>'))
+        op = NotEqual, length = 2;
+    else if (first == QLatin1Char('>') && second == QLatin1Char('='))
+        op = GreaterEqual, length = 2;
+    else if (first == QLatin1Char('<'))
+        op = Less;
+    else if (first == QLatin1Char('>'))
+        op = Greater;
     const double left = arithmeticValue(term.left(at), variables);
     const double right = arithmeticValue(term.mid(at + length), variables);
     bool holds = false;
     switch (op) {
-        case Less: holds = left < right; break;
-        case LessEqual: holds = left <= right; break;
-        case Greater: holds = left > right; break;
-        case GreaterEqual: holds = left >= right; break;
-        case Equal: holds = left == right; break;
-        case NotEqual: holds = left != right; break;
+        case Less:
+            holds = left < right;
+            break;
+        case LessEqual:
+            holds = left <= right;
+            break;
+        case Greater:
+            holds = left > right;
+            break;
+        case GreaterEqual:
+            holds = left >= right;
+            break;
+        case Equal:
+            holds = left == right;
+            break;
+        case NotEqual:
+            holds = left != right;
+            break;
     }
     return holds ? 1 : 0;
 }
 
 constexpr float kEndSlack = 0.1f;  // rows run to their end give or take this
 
-double cosDegrees(float angle) { return std::cos(static_cast<double>(angle * kDegree)); }
-double sinDegrees(float angle) { return std::sin(static_cast<double>(angle * kDegree)); }
+double cosDegrees(float angle) {
+    return std::cos(static_cast<double>(angle * kDegree));
+}
+double sinDegrees(float angle) {
+    return std::sin(static_cast<double>(angle * kDegree));
+}
 
 /// A value as a pattern with that many decimals writes it and reads it back.
 float roundedTo(float value, double scale) {
@@ -176,8 +210,8 @@ float distance(float x1, float y1, float x2, float y2) {
 
 /// The number of a block keyword "W#<n>{", or -1.
 int blockNumber(QStringView keyword) {
-    if (keyword.size() < 4 || keyword.size() > 9 || keyword[0] != QLatin1Char('W') || keyword[1] != QLatin1Char('#') ||
-        !keyword.endsWith(QLatin1Char('{')))
+    if (keyword.size() < 4 || keyword.size() > 9 || keyword[0] != QLatin1Char('W') ||
+        keyword[1] != QLatin1Char('#') || !keyword.endsWith(QLatin1Char('{')))
         return -1;
     int n = 0;
     for (qsizetype i = 2; i < keyword.size() - 1; ++i) {
@@ -189,8 +223,24 @@ int blockNumber(QStringView keyword) {
 
 bool isDrawnBlock(int n) {
     switch (n) {
-        case 81: case 83: case 1010: case 1902: case 1001: case 1903: case 1904: case 1050: case 1051:
-        case 89: case 2201: case 2203: case 2101: case 2104: case 2111: case 2112: case 2113: case 2001:
+        case 81:
+        case 83:
+        case 1010:
+        case 1902:
+        case 1001:
+        case 1903:
+        case 1904:
+        case 1050:
+        case 1051:
+        case 89:
+        case 2201:
+        case 2203:
+        case 2101:
+        case 2104:
+        case 2111:
+        case 2112:
+        case 2113:
+        case 2001:
             return true;
         default:
             return false;
@@ -275,16 +325,20 @@ void TcnReader::readProgram(QStringView text) {
     const qsizetype size = text.size();
     while (start < size && !context_->cutShort()) {
         qsizetype end = start;
-        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
+        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
         try {
             readLine(text.mid(start, end - start));
         } catch (const std::bad_alloc&) {
             bool told = false;
-            error(told, QStringLiteral("Not enough memory to draw program %1: the drawing stops there.")
-                            .arg(programName_.trimmed()));
+            error(told,
+                  QStringLiteral("Not enough memory to draw program %1: the drawing stops there.")
+                      .arg(programName_.trimmed()));
             return;
         }
-        if (end < size && text[end] == QLatin1Char('\r') && end + 1 < size && text[end + 1] == QLatin1Char('\n')) ++end;
+        if (end < size && text[end] == QLatin1Char('\r') && end + 1 < size &&
+            text[end + 1] == QLatin1Char('\n'))
+            ++end;
         start = end + 1;
     }
 }
@@ -301,20 +355,23 @@ bool TcnReader::substituteTextVariables(QStringView line, QString& out) {
                 n = 0;
                 for (qsizetype k = i + 1; k < j; ++k) n = n * 10 + (line[k].unicode() - u'0');
             }
-            if (n >= 0 && n < kTextVariables - 1 && !textVariables_[static_cast<size_t>(n)].isEmpty()) {
+            if (n >= 0 && n < kTextVariables - 1 &&
+                !textVariables_[static_cast<size_t>(n)].isEmpty()) {
                 const QString& text = textVariables_[static_cast<size_t>(n)];
                 // Checked before pasting: a line may never hold more than the bound.
                 if (out.size() + text.size() > kMaxLineLength) {
                     error(reportedLongLine_,
-                          QStringLiteral("Text variables make a line of program %1 longer than %2 characters: "
-                                         "such lines are not read.")
+                          QStringLiteral(
+                              "Text variables make a line of program %1 longer than %2 characters: "
+                              "such lines are not read.")
                               .arg(programName_.trimmed(), QString::number(kMaxLineLength)));
                     return false;
                 }
                 if (pasted_ + text.size() > kMaxPastedPerDrawing) {
                     error(reportedPasted_,
-                          QStringLiteral("Text variables paste more than %2 characters into program %1: "
-                                         "the lines after are not read.")
+                          QStringLiteral(
+                              "Text variables paste more than %2 characters into program %1: "
+                              "the lines after are not read.")
                               .arg(programName_.trimmed(), QString::number(kMaxPastedPerDrawing)));
                     return false;
                 }
@@ -351,7 +408,8 @@ void TcnReader::readLine(QStringView line) {
         rewritten = std::move(out);
         line = rewritten;
     }
-    if (textVariables_[kTextVariables - 1] == QLatin1String("1") && line.contains(QLatin1Char('r'))) {
+    if (textVariables_[kTextVariables - 1] == QLatin1String("1") &&
+        line.contains(QLatin1Char('r'))) {
         QString out;
         if (!substituteTextVariables(line, out)) return;
         rewritten = std::move(out);
@@ -388,8 +446,9 @@ void TcnReader::readLine(QStringView line) {
         inTextVariableSection_ = true;
     } else if (keyword == u"}VAR") {
         inTextVariableSection_ = false;
-    } else if (keyword.size() == 7 && keyword.startsWith(u"SIDE#") && keyword[6] == QLatin1Char('{') &&
-               keyword[5] >= QLatin1Char('1') && keyword[5] <= QLatin1Char('6')) {
+    } else if (keyword.size() == 7 && keyword.startsWith(u"SIDE#") &&
+               keyword[6] == QLatin1Char('{') && keyword[5] >= QLatin1Char('1') &&
+               keyword[5] <= QLatin1Char('6')) {
         currentSide_ = keyword[5].unicode() - u'0';
     } else if (keyword == u"}SIDE") {
         currentSide_ = 0;
@@ -422,20 +481,28 @@ void TcnReader::readLine(QStringView line) {
         readBlockParameters(line, b);
         drawBlock(block, b);
     }
-    if (block == 2005) programActive_ = !programActive_;
-    else if (block == 2002) programActive_ = true;
+    if (block == 2005)
+        programActive_ = !programActive_;
+    else if (block == 2002)
+        programActive_ = true;
 }
 
 void TcnReader::readBlockParameters(QStringView line, Block& b) {
     const Variables& vars = context_->programVariables;
     const QStringView p = splitField(line, 2, u"{}");
-    const auto value = [&](QStringView text) { return static_cast<float>(evaluateValue(text, vars)); };
+    const auto value = [&](QStringView text) {
+        return static_cast<float>(evaluateValue(text, vars));
+    };
     qsizetype i = 0;
     while (i < p.size()) {
         // Fields at spaces; "#" counts as a space.
-        while (i < p.size() && (p[i] == QLatin1Char(' ') || p[i] == QLatin1Char('#') || p[i] == QLatin1Char('\t'))) ++i;
+        while (i < p.size() &&
+               (p[i] == QLatin1Char(' ') || p[i] == QLatin1Char('#') || p[i] == QLatin1Char('\t')))
+            ++i;
         const qsizetype start = i;
-        while (i < p.size() && p[i] != QLatin1Char(' ') && p[i] != QLatin1Char('#') && p[i] != QLatin1Char('\t')) ++i;
+        while (i < p.size() && p[i] != QLatin1Char(' ') && p[i] != QLatin1Char('#') &&
+               p[i] != QLatin1Char('\t'))
+            ++i;
         const QStringView field = p.mid(start, i - start);
         qsizetype equals = 0;
         while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
@@ -450,13 +517,20 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
         while (next < text.size() && text[next] != QLatin1Char('=')) ++next;
         text = text.left(next);
         switch (key) {
-            case 1: b.x = value(text); break;
-            case 2: b.y = value(text); break;
-            case 3: b.z = std::fabs(value(text)); break;
+            case 1:
+                b.x = value(text);
+                break;
+            case 2:
+                b.y = value(text);
+                break;
+            case 3:
+                b.z = std::fabs(value(text));
+                break;
             case 31:
             case 32: {
                 const bool absolute = text.startsWith(QLatin1Char('a'));
-                const float v = value(absolute ? text.mid(std::min<qsizetype>(2, text.size())) : text);
+                const float v =
+                    value(absolute ? text.mid(std::min<qsizetype>(2, text.size())) : text);
                 if (key == 31) {
                     b.cx = v;
                     b.cxAbsolute = absolute;
@@ -467,33 +541,88 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
                 }
                 break;
             }
-            case 34: b.direction = roundHalfEven(value(text)); break;
-            case 1002: b.diameter = value(text); break;
-            case 8015: b.relative = value(text) != 0; break;
-            case 8017: b.length = value(text); break;
-            case 8020: b.x2 = value(text); break;
-            case 8021: b.y2 = value(text); break;
-            case 8044: b.angle = value(text); break;
-            case 8060: case 8061: case 8062:
+            case 34:
+                b.direction = roundHalfEven(value(text));
+                break;
+            case 1002:
+                b.diameter = value(text);
+                break;
+            case 8015:
+                b.relative = value(text) != 0;
+                break;
+            case 8017:
+                b.length = value(text);
+                break;
+            case 8020:
+                b.x2 = value(text);
+                break;
+            case 8021:
+                b.y2 = value(text);
+                break;
+            case 8044:
+                b.angle = value(text);
+                break;
+            case 8060:
+            case 8061:
+            case 8062:
                 b.compare[key - 8060] = roundHalfEven(static_cast<double>(value(text)) + 2);
                 break;
-            case 8065: case 8066: b.join[key - 8065] = roundHalfEven(value(text)); break;
-            case 8070: case 8071: case 8072: b.left[key - 8070] = plainNumberText(value(text)); break;
-            case 8073: case 8074: case 8075: b.right[key - 8073] = plainNumberText(value(text)); break;
-            case 8509: b.count = roundHalfEven(value(text)); break;
-            case 8510: b.startX = value(text); break;
-            case 8511: b.startY = value(text); break;
-            case 8512: b.z = std::fabs(value(text)); break;
-            case 8513: b.step = b.diameter = value(text); break;
-            case 8514: b.z = value(text); break;
-            case 8516: b.diameter = value(text); break;
-            case 8517: case 8518: b.endX = value(text); break;
-            case 8519: b.endY = value(text); break;
-            case 8520: b.pitch = value(text); break;
-            case 8526: b.angle = value(text); break;
-            case 8527: b.rowLength = value(text); break;
-            case 8528: b.angleGiven = value(text) != 0; break;
-            default: break;  // tools and numbers the drawing does not use
+            case 8065:
+            case 8066:
+                b.join[key - 8065] = roundHalfEven(value(text));
+                break;
+            case 8070:
+            case 8071:
+            case 8072:
+                b.left[key - 8070] = plainNumberText(value(text));
+                break;
+            case 8073:
+            case 8074:
+            case 8075:
+                b.right[key - 8073] = plainNumberText(value(text));
+                break;
+            case 8509:
+                b.count = roundHalfEven(value(text));
+                break;
+            case 8510:
+                b.startX = value(text);
+                break;
+            case 8511:
+                b.startY = value(text);
+                break;
+            case 8512:
+                b.z = std::fabs(value(text));
+                break;
+            case 8513:
+                b.step = b.diameter = value(text);
+                break;
+            case 8514:
+                b.z = value(text);
+                break;
+            case 8516:
+                b.diameter = value(text);
+                break;
+            case 8517:
+            case 8518:
+                b.endX = value(text);
+                break;
+            case 8519:
+                b.endY = value(text);
+                break;
+            case 8520:
+                b.pitch = value(text);
+                break;
+            case 8526:
+                b.angle = value(text);
+                break;
+            case 8527:
+                b.rowLength = value(text);
+                break;
+            case 8528:
+                b.angleGiven = value(text) != 0;
+                break;
+            default:
+                break;  // tools and numbers the drawing does not use
         }
     }
     if (b.relative) {
@@ -513,9 +642,10 @@ void TcnReader::error(bool& told, const QString& text) {
 }
 
 void TcnReader::tooManyHoles() {
-    error(reportedTooMany_, QStringLiteral("Too many holes in one block of program %1: only the first %2 are drawn.")
-                                .arg(programName_.trimmed())
-                                .arg(kMaxHolesPerBlock));
+    error(reportedTooMany_,
+          QStringLiteral("Too many holes in one block of program %1: only the first %2 are drawn.")
+              .arg(programName_.trimmed())
+              .arg(kMaxHolesPerBlock));
 }
 
 void TcnReader::drawBlock(int keyword, const Block& b) {
@@ -525,12 +655,16 @@ void TcnReader::drawBlock(int keyword, const Block& b) {
             break;
         case 83:
             drawHole(static_cast<float>(b.cx + b.length * cosDegrees(b.angle)),
-                     static_cast<float>(b.cy + b.length * sinDegrees(b.angle)), b.z, b.diameter, currentSide_);
+                     static_cast<float>(b.cy + b.length * sinDegrees(b.angle)), b.z, b.diameter,
+                     currentSide_);
             break;
         case 1010:
             drawCircleOfHoles(b);
             break;
-        case 1902: case 1001: case 1903: case 1904:
+        case 1902:
+        case 1001:
+        case 1903:
+        case 1904:
             drawRowOfHoles(keyword, b);
             break;
         case 1050: {
@@ -580,7 +714,8 @@ void TcnReader::drawBlock(int keyword, const Block& b) {
             float r = b.direction != 0 ? b.length : -b.length;
             if (keyword == 2112) r = -r;
             const QPointF centre = arcCentreFromRadius(routeX_, routeY_, b.x, b.y, r);
-            routeArcTo(static_cast<float>(centre.x()), static_cast<float>(centre.y()), b.x, b.y, b.direction == 0);
+            routeArcTo(static_cast<float>(centre.x()), static_cast<float>(centre.y()), b.x, b.y,
+                       b.direction == 0);
             break;
         }
         case 2113: {
@@ -623,8 +758,8 @@ void TcnReader::drawCircleOfHoles(const Block& b) {
     const float r = b.startY;
     const int count = std::min(b.count, kMaxHolesPerBlock);
     for (int i = 1; i <= count && !context_->cutShort(); ++i) {
-        drawHole(static_cast<float>(b.x + r * cosDegrees(a)), static_cast<float>(b.y + r * sinDegrees(a)), b.z,
-                 b.diameter, currentSide_);
+        drawHole(static_cast<float>(b.x + r * cosDegrees(a)),
+                 static_cast<float>(b.y + r * sinDegrees(a)), b.z, b.diameter, currentSide_);
         a -= step;  // clockwise
     }
     if (b.count > kMaxHolesPerBlock) tooManyHoles();
@@ -653,7 +788,8 @@ void TcnReader::drawRowOfHoles(int keyword, const Block& b) {
         const double c = cosDegrees(direction), s = sinDegrees(direction);
         for (float d = 0; d <= length; d += b.pitch) {
             if (!room()) return;
-            drawHole(static_cast<float>(sx + d * c), static_cast<float>(sy + d * s), b.z, b.diameter, currentSide_);
+            drawHole(static_cast<float>(sx + d * c), static_cast<float>(sy + d * s), b.z,
+                     b.diameter, currentSide_);
         }
         return;
     }
@@ -661,9 +797,12 @@ void TcnReader::drawRowOfHoles(int keyword, const Block& b) {
     const float start = alongY ? b.startY : b.startX;
     const float end = alongY ? b.endY : b.endX;
     const auto hole = [&](float p) {
-        if (alongY) drawHole(b.x2, p, b.z, b.diameter, currentSide_);
-        else if (currentSide_ == 4 || currentSide_ == 6) drawHole(b.z, p, b.y2, b.diameter, currentSide_);
-        else drawHole(p, b.y2, b.z, b.diameter, currentSide_);
+        if (alongY)
+            drawHole(b.x2, p, b.z, b.diameter, currentSide_);
+        else if (currentSide_ == 4 || currentSide_ == 6)
+            drawHole(b.z, p, b.y2, b.diameter, currentSide_);
+        else
+            drawHole(p, b.y2, b.z, b.diameter, currentSide_);
     };
     if (start > end) {
         for (float p = start; p >= end - kEndSlack; p -= b.pitch) {
@@ -735,16 +874,19 @@ void TcnReader::routeArcTo(float cx, float cy, float x, float y, bool clockwise)
     if (routeSide_ != 1) return;
     DrawingContext& dc = *context_;
     const float radius = distance(cx, cy, x, y);
-    const float start =
-        roundedTo(DrawingContext::headingAngle(dc.mirrorX(cx), cy, dc.mirrorX(routeX_), routeY_), 1e4);
-    const float end = roundedTo(DrawingContext::headingAngle(dc.mirrorX(cx), cy, dc.mirrorX(x), y), 1e4);
+    const float start = roundedTo(
+        DrawingContext::headingAngle(dc.mirrorX(cx), cy, dc.mirrorX(routeX_), routeY_), 1e4);
+    const float end =
+        roundedTo(DrawingContext::headingAngle(dc.mirrorX(cx), cy, dc.mirrorX(x), y), 1e4);
     const float pcx = dc.toPageX(cx), pcy = dc.toPageY(cy);
     if (start != end) {
         const float sx = dc.toPageX(routeX_), sy = dc.toPageY(routeY_);
         const float ex = dc.toPageX(x), ey = dc.toPageY(y);
         // The page arc runs clockwise from its third point to its second.
-        if (clockwise != dc.mirrorDrawing) dc.drawPageArc(pcx, pcy, ex, ey, sx, sy);
-        else dc.drawPageArc(pcx, pcy, sx, sy, ex, ey);
+        if (clockwise != dc.mirrorDrawing)
+            dc.drawPageArc(pcx, pcy, ex, ey, sx, sy);
+        else
+            dc.drawPageArc(pcx, pcy, sx, sy, ex, ey);
     } else {
         dc.drawPageCircle(pcx, pcy, 2 * radius * dc.drawScale, true);
     }
@@ -771,10 +913,12 @@ QPointF TcnReader::arcCentreFromRadius(float x1, float y1, float x2, float y2, f
     const auto my = static_cast<float>(y1 + half * sinDegrees(theta));
     const float d = std::sqrt(big * big - half * half);
     const float phi = r > 0 ? theta + 90 : theta - 90;
-    return {static_cast<float>(mx + d * cosDegrees(phi)), static_cast<float>(my + d * sinDegrees(phi))};
+    return {static_cast<float>(mx + d * cosDegrees(phi)),
+            static_cast<float>(my + d * sinDegrees(phi))};
 }
 
-void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName, QStringList* errors) {
+void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName,
+                    QStringList* errors) {
     TcnReader reader(context);
     reader.setProgram(programName, errors);
     reader.beginDrawing();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
-
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 
 #include "cnc/DrawingContext.h"
 
@@ -48,7 +47,8 @@ public:
     /// never exponents. Plain numbers are read at once; arithmetic goes to the expression
     /// evaluator; conditions add the comparisons < <= > >= = <> and the joins & and | (0 false).
     /// A text that cannot be evaluated is 0.
-    static double evaluateValue(QStringView text, const std::array<float, DrawingContext::kVariables>& variables);
+    static double evaluateValue(QStringView text,
+                                const std::array<float, DrawingContext::kVariables>& variables);
 
     /// The reader state, for tests.
     bool programActive() const { return programActive_; }
@@ -96,6 +96,7 @@ private:
 
 /// Draws a whole TCN program through the context: a fresh reader state, every line in order,
 /// until the label's figures are spent (DrawingContext::cutShort).
-void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName, QStringList* errors);
+void drawTcnProgram(DrawingContext& context, QStringView text, const QString& programName,
+                    QStringList* errors);
 
 }  // namespace varnook

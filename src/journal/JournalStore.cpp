@@ -1,15 +1,14 @@
 #include "journal/JournalStore.h"
 
-#include <atomic>
-
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTimeZone>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QVariant>
+#include <atomic>
 
 namespace varnook {
 
@@ -18,7 +17,8 @@ namespace {
 constexpr QChar kFieldSeparator(0x1F);
 /// How long a PostgreSQL server may take to answer a connection.
 constexpr int kConnectTimeoutSeconds = 10;
-/// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are written.
+/// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are
+/// written.
 constexpr int kSchemaVersion = 2;
 
 std::atomic<int> connectionCount{0};
@@ -35,32 +35,40 @@ QString likeAnywhere(const QString& text) {
     QString escaped;
     escaped.reserve(text.size() + 2);
     for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
         escaped += c;
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
+qint64 msOf(const QDateTime& time) {
+    return time.toMSecsSinceEpoch();
+}
 
 }  // namespace
 
 namespace {
 
-// A password in the connection string: "password=..." (also in a URI's query) or a URI's "user:secret@".
+// A password in the connection string: "password=..." (also in a URI's query) or a URI's
+// "user:secret@".
 const QRegularExpression& passwordKeyword() {
-    static const QRegularExpression re(QStringLiteral(R"((password\s*=\s*)('[^']*'|[^\s&]+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(R"((password\s*=\s*)('[^']*'|[^\s&]+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression& passwordInUri() {
-    static const QRegularExpression re(QStringLiteral(R"(^(\s*postgres(?:ql)?://[^:@/?]*:)([^@/?]*)@)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\s*postgres(?:ql)?://[^:@/?]*:)([^@/?]*)@)"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 }  // namespace
 
 bool JournalPlace::holdsPassword() const {
-    return postgres() && (connection.contains(passwordKeyword()) || connection.contains(passwordInUri()));
+    return postgres() &&
+           (connection.contains(passwordKeyword()) || connection.contains(passwordInUri()));
 }
 
 QString JournalPlace::name() const {
@@ -71,7 +79,9 @@ QString JournalPlace::name() const {
     return QStringLiteral("PostgreSQL \"%1\"").arg(shown);
 }
 
-QString journalFieldText(const QStringList& fields) { return fields.join(kFieldSeparator); }
+QString journalFieldText(const QStringList& fields) {
+    return fields.join(kFieldSeparator);
+}
 
 QStringList journalFields(const QString& text) {
     if (text.isEmpty()) return {};
@@ -89,8 +99,10 @@ QStringList textWords(const QString& text) {
         word.clear();
     };
     for (QChar c : text) {
-        if (c.isLetterOrNumber() || c.isMark()) word += c;
-        else endWord();
+        if (c.isLetterOrNumber() || c.isMark())
+            word += c;
+        else
+            endWord();
     }
     endWord();
     return words;
@@ -101,8 +113,8 @@ QStringList textWords(const QString& text) {
 QString journalTextQuery(const QString& text) {
     QStringList words = textWords(text);
     for (QString& word : words) word = QLatin1Char('"') + word + QLatin1Char('"');
-    // The last word may be cut short (typed so far); a prefix of a word every label has ("Cabinet"*)
-    // reads the whole index, so the words before it are whole.
+    // The last word may be cut short (typed so far); a prefix of a word every label has
+    // ("Cabinet"*) reads the whole index, so the words before it are whole.
     if (!words.isEmpty()) words.last() += QLatin1Char('*');
     return words.join(QLatin1Char(' '));
 }
@@ -110,10 +122,13 @@ QString journalTextQuery(const QString& text) {
 JournalStore::JournalStore()
     : connectionName_(QStringLiteral("varnook-journal-%1").arg(connectionCount.fetch_add(1))) {}
 
-JournalStore::~JournalStore() { close(); }
+JournalStore::~JournalStore() {
+    close();
+}
 
 bool JournalStore::isOpen() const {
-    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+    return QSqlDatabase::contains(connectionName_) &&
+           QSqlDatabase::database(connectionName_, false).isOpen();
 }
 
 void JournalStore::close() {
@@ -127,9 +142,13 @@ void JournalStore::close() {
 }
 
 QString JournalStore::fail(const QString& what) const {
-    // SQLite gives its -wal and -shm files the journal's permissions: mending the journal alone is not enough.
-    if (!place_.postgres() && what.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
-        return QStringLiteral("Print journal %1: %2; it and its -wal and -shm files beside it must be writable")
+    // SQLite gives its -wal and -shm files the journal's permissions: mending the journal alone is
+    // not enough.
+    if (!place_.postgres() &&
+        what.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
+        return QStringLiteral(
+                   "Print journal %1: %2; it and its -wal and -shm files beside it must be "
+                   "writable")
             .arg(place_.name(), what);
     return QStringLiteral("Print journal %1: %2").arg(place_.name(), what);
 }
@@ -147,18 +166,22 @@ QString JournalStore::connect() {
     const QString driver = place.postgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver))
         return fail(QStringLiteral("Qt's %1 driver is not installed (Debian: %2)")
-                        .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
-    if (!place.postgres() && QFileInfo(place.sqlitePath).isDir()) return fail(QStringLiteral("is a folder, not a journal file"));
+                        .arg(driver, place.postgres() ? QStringLiteral("libqt6sql6-psql")
+                                                      : QStringLiteral("libqt6sql6-sqlite")));
+    if (!place.postgres() && QFileInfo(place.sqlitePath).isDir())
+        return fail(QStringLiteral("is a folder, not a journal file"));
     // A password kept in the settings file is readable by everyone who can read that file.
     if (place.holdsPassword())
-        return fail(QStringLiteral("Database= in the settings file holds a password, which is not used: put it in "
-                                   "~/.pgpass or PGPASSWORD and take it out of Database="));
+        return fail(QStringLiteral(
+            "Database= in the settings file holds a password, which is not used: put it in "
+            "~/.pgpass or PGPASSWORD and take it out of Database="));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
         if (place.postgres()) {
             // The whole libpq connection string: the driver adds its options after its own (none).
             // A server that takes the connection and never answers would hold the caller for ever
-            // (a search, a reprint at the saw): it counts as down after a while, unless told otherwise.
+            // (a search, a reprint at the saw): it counts as down after a while, unless told
+            // otherwise.
             QString options = place.connection;
             if (!options.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
                 options += QStringLiteral(" connect_timeout=%1").arg(kConnectTimeoutSeconds);
@@ -168,7 +191,8 @@ QString JournalStore::connect() {
             // Another writer holding the file is waited for briefly, then the rows are kept.
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
         }
-        if (!db.open()) return fail(QStringLiteral("cannot be opened (%1)").arg(sqlError(db.lastError())));
+        if (!db.open())
+            return fail(QStringLiteral("cannot be opened (%1)").arg(sqlError(db.lastError())));
         if (place.postgres()) {
             // "already exists, skipping" and the like are not for the user's terminal.
             QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -186,15 +210,21 @@ QString JournalStore::connect() {
 QString JournalStore::makeSchema() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     const bool pg = place_.postgres();
-    const QString id = pg ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
+    const QString id = pg ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                          : QStringLiteral("INTEGER PRIMARY KEY");
     const QString blob = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     const QString integer = pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
     QStringList statements{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS label_files (id %1, digest TEXT NOT NULL UNIQUE, content %2 NOT NULL)").arg(id, blob),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS jobs (id %1, started %2 NOT NULL, login TEXT, station TEXT, program TEXT, "
-                       "target TEXT, label_path TEXT, label_file %2, data_name TEXT, field_names TEXT, pages_out %2, status TEXT)")
+        QStringLiteral("CREATE TABLE IF NOT EXISTS label_files (id %1, digest TEXT NOT NULL "
+                       "UNIQUE, content %2 NOT NULL)")
+            .arg(id, blob),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS jobs (id %1, started %2 NOT NULL, login TEXT, "
+                       "station TEXT, program TEXT, "
+                       "target TEXT, label_path TEXT, label_file %2, data_name TEXT, field_names "
+                       "TEXT, pages_out %2, status TEXT)")
             .arg(id, integer),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS labels (id %1, job %2 NOT NULL, printed %2 NOT NULL, page %2, place %2, "
+        QStringLiteral("CREATE TABLE IF NOT EXISTS labels (id %1, job %2 NOT NULL, printed %2 NOT "
+                       "NULL, page %2, place %2, "
                        "copies %2, key TEXT, fields TEXT, verify TEXT, reprint_of %2)")
             .arg(id, integer),
         QStringLiteral("CREATE INDEX IF NOT EXISTS labels_printed ON labels (printed)"),
@@ -202,27 +232,40 @@ QString JournalStore::makeSchema() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS jobs_label_file ON jobs (label_file)"),
     };
     if (pg) {
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
+        statements << QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
     } else {
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
-                   // Words of the fields, for search. Rows are indexed after they are written, in
-                   // the background (indexText): indexing as they are written took four fifths of
-                   // a row's time. text_indexed is the last row indexed; a search reads the rows
-                   // after it directly.
-                   << QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS labels_text USING fts5(fields, content='labels', "
-                                     "content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail=none)")
-                   << QStringLiteral("CREATE TABLE IF NOT EXISTS journal_state (name TEXT PRIMARY KEY, value INTEGER)")
-                   << QStringLiteral("INSERT OR IGNORE INTO journal_state VALUES ('text_indexed', 0)")
-                   << QStringLiteral("DROP TRIGGER IF EXISTS labels_text_remove")
-                   << QStringLiteral("CREATE TRIGGER labels_text_remove AFTER DELETE ON labels "
-                                     "WHEN old.id <= (SELECT value FROM journal_state WHERE name = 'text_indexed') BEGIN "
-                                     "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END");
+        statements
+            << QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
+            // Words of the fields, for search. Rows are indexed after they are written, in
+            // the background (indexText): indexing as they are written took four fifths of
+            // a row's time. text_indexed is the last row indexed; a search reads the rows
+            // after it directly.
+            << QStringLiteral(
+                   "CREATE VIRTUAL TABLE IF NOT EXISTS labels_text USING fts5(fields, "
+                   "content='labels', "
+                   "content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail=none)")
+            << QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS journal_state (name TEXT PRIMARY KEY, value "
+                   "INTEGER)")
+            << QStringLiteral("INSERT OR IGNORE INTO journal_state VALUES ('text_indexed', 0)")
+            << QStringLiteral("DROP TRIGGER IF EXISTS labels_text_remove")
+            << QStringLiteral(
+                   "CREATE TRIGGER labels_text_remove AFTER DELETE ON labels "
+                   "WHEN old.id <= (SELECT value FROM journal_state WHERE name = 'text_indexed') "
+                   "BEGIN "
+                   "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, "
+                   "old.fields); END");
     }
     QSqlQuery q(db);
     // A journal made by this version is used as it is: opening it to read writes nothing.
-    if (!pg && q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == kSchemaVersion) return {};
+    if (!pg && q.exec(QStringLiteral("PRAGMA user_version")) && q.next() &&
+        q.value(0).toInt() == kSchemaVersion)
+        return {};
     q.finish();
-    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    if (!db.transaction())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     // Two stations starting at once must not both create the tables.
     if (pg && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346101)"))) {
         const QString why = sqlError(q.lastError());
@@ -231,13 +274,19 @@ QString JournalStore::makeSchema() {
     }
     // Made by another station already: its tables are not touched again, since even a CREATE ... IF
     // NOT EXISTS takes locks that deadlock with that station's inserts.
-    if (pg && q.exec(QStringLiteral("SELECT to_regclass('labels_key') IS NOT NULL")) && q.next() && q.value(0).toBool())
+    if (pg && q.exec(QStringLiteral("SELECT to_regclass('labels_key') IS NOT NULL")) && q.next() &&
+        q.value(0).toBool())
         statements.clear();
-    if (!pg && q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'labels_text_add'")) && q.next()) {
+    if (!pg &&
+        q.exec(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'labels_text_add'")) &&
+        q.next()) {
         q.finish();
         // A journal that indexed its rows as they were written: every row is indexed.
         statements << QStringLiteral("DROP TRIGGER labels_text_add")
-                   << QStringLiteral("UPDATE journal_state SET value = (SELECT COALESCE(MAX(id), 0) FROM labels) WHERE name = 'text_indexed'");
+                   << QStringLiteral(
+                          "UPDATE journal_state SET value = (SELECT COALESCE(MAX(id), 0) FROM "
+                          "labels) WHERE name = 'text_indexed'");
     }
     q.finish();
     for (const QString& statement : statements) {
@@ -252,7 +301,8 @@ QString JournalStore::makeSchema() {
         db.rollback();
         return fail(QStringLiteral("cannot be used (%1)").arg(why));
     }
-    if (!db.commit()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    if (!db.commit())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     return {};
 }
 
@@ -264,7 +314,8 @@ QString JournalStore::writePage(JournalPage& page) {
 QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    if (!db.transaction())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
     QSqlQuery q(db);
     const auto failed = [&](QSqlQuery& query) {
         const QString why = sqlError(query.lastError());
@@ -274,8 +325,10 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     };
     if (!insertLabel_) {
         insertLabel_ = std::make_unique<QSqlQuery>(db);
-        insertLabel_->prepare(QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertLabel_->prepare(
+            QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, "
+                           "reprint_of, verify) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     QSqlQuery& insert = *insertLabel_;
     // Job rows made in this transaction: their ids are the jobs' only once it is committed.
@@ -286,8 +339,11 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
             if (of == page->jobId) jobId = id;
         if (jobId == 0) {
             const JournalJobInfo& job = *page->job;
-            const QString digest = QString::fromLatin1(QCryptographicHash::hash(job.labelContent, QCryptographicHash::Sha256).toHex());
-            q.prepare(QStringLiteral("INSERT INTO label_files (digest, content) VALUES (?, ?) ON CONFLICT (digest) DO NOTHING"));
+            const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(job.labelContent, QCryptographicHash::Sha256).toHex());
+            q.prepare(
+                QStringLiteral("INSERT INTO label_files (digest, content) VALUES (?, ?) ON "
+                               "CONFLICT (digest) DO NOTHING"));
             q.addBindValue(digest);
             q.addBindValue(job.labelContent);
             if (!q.exec()) return failed(q);
@@ -296,8 +352,11 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
             if (!q.exec() || !q.next()) return failed(q);
             const qint64 labelFile = q.value(0).toLongLong();
             // "printing" until the job's end says how it went: a job cut short by a kill keeps it.
-            q.prepare(QStringLiteral("INSERT INTO jobs (started, login, station, program, target, label_path, label_file, data_name, "
-                                     "field_names, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'printing') RETURNING id"));
+            q.prepare(
+                QStringLiteral("INSERT INTO jobs (started, login, station, program, target, "
+                               "label_path, label_file, data_name, "
+                               "field_names, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "'printing') RETURNING id"));
             q.addBindValue(msOf(job.started));
             q.addBindValue(job.login);
             q.addBindValue(job.station);
@@ -317,16 +376,23 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
         const PartTable* table = page->job->table.get();
         const int keyField = page->job->keyField;
         for (const JournalLabel& label : page->labels) {
-            const bool fromTable = label.fields.isEmpty() && table && label.row >= 0 && label.row < table->rowCount();
+            const bool fromTable =
+                label.fields.isEmpty() && table && label.row >= 0 && label.row < table->rowCount();
             insert.bindValue(0, jobId);
             insert.bindValue(1, printed);
             insert.bindValue(2, label.page + 1);
             insert.bindValue(3, label.place + 1);
             insert.bindValue(4, label.copies);
-            insert.bindValue(5, fromTable ? (keyField > 0 ? table->field(label.row, keyField).trimmed() : QString()) : label.key);
-            insert.bindValue(6, journalFieldText(fromTable ? table->fields(label.row) : label.fields));
+            insert.bindValue(
+                5, fromTable
+                       ? (keyField > 0 ? table->field(label.row, keyField).trimmed() : QString())
+                       : label.key);
+            insert.bindValue(6,
+                             journalFieldText(fromTable ? table->fields(label.row) : label.fields));
             const size_t row = static_cast<size_t>(label.row);
-            insert.bindValue(7, label.row >= 0 && row < originals.size() ? QVariant(originals[row]) : QVariant(QMetaType(QMetaType::LongLong)));
+            insert.bindValue(7, label.row >= 0 && row < originals.size()
+                                    ? QVariant(originals[row])
+                                    : QVariant(QMetaType(QMetaType::LongLong)));
             insert.bindValue(8, label.verify);
             if (!insert.exec()) return failed(insert);
         }
@@ -341,41 +407,59 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     return {};
 }
 
+QString JournalStore::inTransaction(const QString& doing,
+                                    const std::function<bool(QSqlQuery&)>& body) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    QSqlQuery q(db);
+    if (!body(q)) {
+        const QString why = sqlError(q.lastError());
+        q.finish();  // a statement still running would keep the rollback from ending the
+                     // transaction
+        db.rollback();
+        return fail(QStringLiteral("cannot be %1 (%2)").arg(doing, why));
+    }
+    q.finish();
+    if (!db.commit())
+        return fail(QStringLiteral("cannot be %1 (%2)").arg(doing, sqlError(db.lastError())));
+    return {};
+}
+
 QString JournalStore::indexText(int batch, int* indexed) {
     if (indexed) *indexed = 0;
     if (place_.postgres()) return {};
-    if (!isOpen()) return fail(QStringLiteral("is not open"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
-    QSqlQuery q(db);
-    const auto failed = [&] {
-        const QString why = sqlError(q.lastError());
+    int n = 0;
+    const QString error = inTransaction(QStringLiteral("indexed"), [&](QSqlQuery& q) {
+        if (!q.exec(
+                QStringLiteral("SELECT value FROM journal_state WHERE name = 'text_indexed'")) ||
+            !q.next())
+            return false;
+        const qint64 from = q.value(0).toLongLong();
         q.finish();
-        db.rollback();
-        return fail(QStringLiteral("cannot be indexed (%1)").arg(why));
-    };
-    if (!q.exec(QStringLiteral("SELECT value FROM journal_state WHERE name = 'text_indexed'")) || !q.next()) return failed();
-    const qint64 from = q.value(0).toLongLong();
-    q.finish();
-    q.prepare(QStringLiteral("SELECT MAX(id), COUNT(*) FROM (SELECT id FROM labels WHERE id > ? ORDER BY id LIMIT ?)"));
-    q.addBindValue(from);
-    q.addBindValue(batch);
-    if (!q.exec() || !q.next()) return failed();
-    const qint64 to = q.value(0).toLongLong();
-    const int n = q.value(1).toInt();
-    q.finish();
-    if (n > 0) {
-        q.prepare(QStringLiteral("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels WHERE id > ? AND id <= ?"));
+        q.prepare(
+            QStringLiteral("SELECT MAX(id), COUNT(*) FROM (SELECT id FROM labels WHERE id > ? "
+                           "ORDER BY id LIMIT ?)"));
+        q.addBindValue(from);
+        q.addBindValue(batch);
+        if (!q.exec() || !q.next()) return false;
+        const qint64 to = q.value(0).toLongLong();
+        n = q.value(1).toInt();
+        q.finish();
+        if (n == 0) return true;
+        q.prepare(
+            QStringLiteral("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels "
+                           "WHERE id > ? AND id <= ?"));
         q.addBindValue(from);
         q.addBindValue(to);
-        if (!q.exec()) return failed();
+        if (!q.exec()) return false;
         q.prepare(QStringLiteral("UPDATE journal_state SET value = ? WHERE name = 'text_indexed'"));
         q.addBindValue(to);
-        if (!q.exec()) return failed();
-    }
-    if (!db.commit()) return fail(QStringLiteral("cannot be indexed (%1)").arg(sqlError(db.lastError())));
-    if (indexed) *indexed = n;
-    return {};
+        return q.exec();
+    });
+    if (error.isEmpty() && indexed) *indexed = n;
+    return error;
 }
 
 void JournalStore::catchUpText() {
@@ -390,39 +474,38 @@ QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) 
     q.addBindValue(pagesOut);
     q.addBindValue(status);
     q.addBindValue(jobId);
-    if (!q.exec()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(q.lastError())));
+    if (!q.exec())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(q.lastError())));
     return {};
 }
 
 QString JournalStore::prune(const QDateTime& cutoff, int batch, int* removed) {
     if (removed) *removed = 0;
-    if (!isOpen()) return fail(QStringLiteral("is not open"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
-    QSqlQuery q(db);
-    const auto failed = [&] {
-        const QString why = sqlError(q.lastError());
-        db.rollback();
-        return fail(QStringLiteral("cannot be pruned (%1)").arg(why));
-    };
-    q.prepare(QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < ? ORDER BY printed LIMIT ?)"));
-    q.addBindValue(msOf(cutoff));
-    q.addBindValue(batch);
-    if (!q.exec()) return failed();
-    const int n = q.numRowsAffected();
-    if (n > 0) {
-        q.prepare(QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 FROM labels WHERE labels.job = jobs.id)"));
+    int n = 0;
+    const QString error = inTransaction(QStringLiteral("pruned"), [&](QSqlQuery& q) {
+        q.prepare(
+            QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < "
+                           "? ORDER BY printed LIMIT ?)"));
         q.addBindValue(msOf(cutoff));
-        if (!q.exec()) return failed();
-        if (!q.exec(QStringLiteral("DELETE FROM label_files WHERE NOT EXISTS (SELECT 1 FROM jobs WHERE jobs.label_file = label_files.id)")))
-            return failed();
-    }
-    if (!db.commit()) return fail(QStringLiteral("cannot be pruned (%1)").arg(sqlError(db.lastError())));
-    if (removed) *removed = n;
-    return {};
+        q.addBindValue(batch);
+        if (!q.exec()) return false;
+        n = q.numRowsAffected();
+        if (n == 0) return true;
+        q.prepare(
+            QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 FROM "
+                           "labels WHERE labels.job = jobs.id)"));
+        q.addBindValue(msOf(cutoff));
+        if (!q.exec()) return false;
+        return q.exec(
+            QStringLiteral("DELETE FROM label_files WHERE NOT EXISTS (SELECT 1 FROM jobs WHERE "
+                           "jobs.label_file = label_files.id)"));
+    });
+    if (error.isEmpty() && removed) *removed = n;
+    return error;
 }
 
-QString JournalStore::search(const JournalQuery& query, const std::function<bool(const JournalEntry&)>& visit) {
+QString JournalStore::search(const JournalQuery& query,
+                             const std::function<bool(const JournalEntry&)>& visit) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     const bool pg = place_.postgres();
     QStringList where;
@@ -436,7 +519,8 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         values << query.job;
     }
     if (!query.key.isEmpty()) {
-        where << (pg ? QStringLiteral("lower(l.key) = lower(?)") : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        where << (pg ? QStringLiteral("lower(l.key) = lower(?)")
+                     : QStringLiteral("l.key = ? COLLATE NOCASE"));
         values << query.key;
     }
     if (!query.text.isEmpty()) {
@@ -451,31 +535,39 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
             for (qsizetype k = 0; k < textWordList.size(); ++k) {
                 const QString w = textWordList[k].toLower();
                 const bool whole = k + 1 < textWordList.size();
-                const QStringList forms = whole ? QStringList{w, w + "[^a-z0-9]*", "*[^a-z0-9]" + w, "*[^a-z0-9]" + w + "[^a-z0-9]*"}
+                const QStringList forms = whole ? QStringList{w, w + "[^a-z0-9]*", "*[^a-z0-9]" + w,
+                                                              "*[^a-z0-9]" + w + "[^a-z0-9]*"}
                                                 : QStringList{w + "*", "*[^a-z0-9]" + w + "*"};
                 QStringList any;
                 for (const QString& form : forms) {
                     any << QStringLiteral("lower(fields) GLOB ?");
                     patterns << form;
                 }
-                unindexed += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+                unindexed +=
+                    QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
             }
-            where << QStringLiteral("l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
-                                    "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed')%1)")
-                         .arg(unindexed);
+            where
+                << QStringLiteral(
+                       "l.id IN (SELECT rowid FROM labels_text WHERE labels_text MATCH ? UNION ALL "
+                       "SELECT id FROM labels WHERE id > (SELECT value FROM journal_state WHERE "
+                       "name = 'text_indexed')%1)")
+                       .arg(unindexed);
             values << words << patterns;
         }
         // PostgreSQL has no word index here: the words are matched as the SQLite one matches them,
-        // whole but the last, which starts a word. A word holds letters and digits only: no pattern syntax.
+        // whole but the last, which starts a word. A word holds letters and digits only: no pattern
+        // syntax.
         if (pg) {
             const QStringList words = textWords(query.text);
             for (qsizetype k = 0; k < words.size(); ++k) {
                 where << QStringLiteral("l.fields ~* ?");
                 values << QStringLiteral("(^|[^[:alnum:]])") + words[k] +
-                              (k + 1 < words.size() ? QStringLiteral("([^[:alnum:]]|$)") : QString());
+                              (k + 1 < words.size() ? QStringLiteral("([^[:alnum:]]|$)")
+                                                    : QString());
             }
         }
-        where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'") : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
+        where << (pg ? QStringLiteral("l.fields ILIKE ? ESCAPE '\\'")
+                     : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
         values << likeAnywhere(query.text);
     }
     if (query.from.isValid()) {
@@ -487,20 +579,25 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         values << msOf(query.to);
     }
     QString sql = QStringLiteral(
-        "SELECT l.id, l.job, l.printed, l.page, l.place, l.copies, l.key, l.fields, l.verify, l.reprint_of, "
-        "j.login, j.station, j.program, j.target, j.label_path, j.data_name, j.field_names, j.label_file, j.status "
+        "SELECT l.id, l.job, l.printed, l.page, l.place, l.copies, l.key, l.fields, l.verify, "
+        "l.reprint_of, "
+        "j.login, j.station, j.program, j.target, j.label_path, j.data_name, j.field_names, "
+        "j.label_file, j.status "
         "FROM labels l JOIN jobs j ON j.id = l.job");
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += query.oldestFirst && query.limit <= 0 ? QStringLiteral(" ORDER BY l.id") : QStringLiteral(" ORDER BY l.id DESC");
+    sql += query.oldestFirst && query.limit <= 0 ? QStringLiteral(" ORDER BY l.id")
+                                                 : QStringLiteral(" ORDER BY l.id DESC");
     if (query.limit > 0) {
         sql += QStringLiteral(" LIMIT ?");
         values << query.limit;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    if (!q.prepare(sql))
+        return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
     for (const QVariant& value : values) q.addBindValue(value);
-    if (!q.exec()) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    if (!q.exec())
+        return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
     while (q.next()) {
         JournalEntry e;
         e.id = q.value(0).toLongLong();
@@ -524,7 +621,8 @@ QString JournalStore::search(const JournalQuery& query, const std::function<bool
         e.jobStatus = q.value(18).toString();
         if (!visit(e)) break;
     }
-    if (q.lastError().isValid()) return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
+    if (q.lastError().isValid())
+        return fail(QStringLiteral("cannot be searched (%1)").arg(sqlError(q.lastError())));
     return {};
 }
 

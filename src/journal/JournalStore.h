@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "partdata/PartTable.h"
 #include "printing/JobJournal.h"
@@ -19,8 +18,9 @@ namespace varnook {
 /// Where the journal is: an SQLite file (the default, journal.sqlite in the program home) or a
 /// PostgreSQL database named by a libpq connection string.
 struct JournalPlace {
-    QString sqlitePath;     ///< used when connection is empty
-    QString connection;     ///< "host=/run/pg dbname=journal user=shop"; password from ~/.pgpass or PGPASSWORD
+    QString sqlitePath;  ///< used when connection is empty
+    QString connection;  ///< "host=/run/pg dbname=journal user=shop"; password from ~/.pgpass or
+                         ///< PGPASSWORD
     bool postgres() const { return !connection.isEmpty(); }
     /// For messages: the file, or the connection without any password in it.
     QString name() const;
@@ -30,14 +30,14 @@ struct JournalPlace {
 
 /// What a job row holds: who printed, where it went, and the label it printed.
 struct JournalJobInfo {
-    QString program;        ///< "window", "print" or "feed"
+    QString program;  ///< "window", "print" or "feed"
     QString login;
-    QString station;        ///< the computer's host name
-    QString target;         ///< the printer queue, or the file or folder written
+    QString station;  ///< the computer's host name
+    QString target;   ///< the printer queue, or the file or folder written
     QString labelPath;
     QByteArray labelContent;  ///< the label file's bytes as the job printed it
-    QString dataName;       ///< the data source's name
-    QStringList fieldNames; ///< field 1 first
+    QString dataName;         ///< the data source's name
+    QStringList fieldNames;   ///< field 1 first
     QDateTime started = QDateTime::currentDateTimeUtc();
     /// For a reprint: the journal id of the label each row of the job's table prints again.
     std::vector<qint64> originals;
@@ -51,31 +51,33 @@ struct JournalJobInfo {
 struct JournalEntry {
     qint64 id = 0;
     qint64 job = 0;
-    QDateTime printed;      ///< UTC
+    QDateTime printed;  ///< UTC
     QString login, station, program, target, labelPath, dataName;
     int page = 0, place = 0, copies = 1;
     QString key;
     QStringList fields, fieldNames;
-    QString verify;         ///< the barcode check's result; empty when none was made
+    QString verify;  ///< the barcode check's result; empty when none was made
     qint64 reprintOf = 0;
-    qint64 labelFile = 0;   ///< the stored label content's id
-    QString jobStatus;      ///< empty when the output completed; "printing" while it runs (or when it was cut short), else why it failed
+    qint64 labelFile = 0;  ///< the stored label content's id
+    QString jobStatus;  ///< empty when the output completed; "printing" while it runs (or when it
+                        ///< was cut short), else why it failed
 };
 
 /// What to look for. Every given condition must hold; texts are bound, never part of the SQL.
 struct JournalQuery {
     qint64 id = 0;
     qint64 job = 0;
-    QString key{};          ///< the index key, letter case ignored
-    QString text{};         ///< a text in any field of the record, case ignored: whole words, the last one from its start
-    QDateTime from{}, to{}; ///< printed at or after from, before to (either may be invalid)
-    int limit = 1000;       ///< the newest ones; 0 for every one
+    QString key{};   ///< the index key, letter case ignored
+    QString text{};  ///< a text in any field of the record, case ignored: whole words, the last one
+                     ///< from its start
+    QDateTime from{}, to{};    ///< printed at or after from, before to (either may be invalid)
+    int limit = 1000;          ///< the newest ones; 0 for every one
     bool oldestFirst = false;  ///< in the order printed (else newest first)
 };
 
 /// One page of labels of a job, to be written in one transaction.
 struct JournalPage {
-    qint64* jobId = nullptr;          ///< the job's row, 0 until the first page makes it
+    qint64* jobId = nullptr;  ///< the job's row, 0 until the first page makes it
     const JournalJobInfo* job = nullptr;
     std::vector<JournalLabel> labels;
     QDateTime printed = QDateTime::currentDateTimeUtc();
@@ -112,13 +114,17 @@ public:
     QString prune(const QDateTime& cutoff, int batch, int* removed);
 
     /// The labels found, newest first; each is given to visit until it returns false.
-    QString search(const JournalQuery& query, const std::function<bool(const JournalEntry&)>& visit);
+    QString search(const JournalQuery& query,
+                   const std::function<bool(const JournalEntry&)>& visit);
     QString search(const JournalQuery& query, std::vector<JournalEntry>& entries);
     /// The label file's bytes kept under id.
     QString labelContent(qint64 labelFile, QByteArray& content);
 
 private:
     QString fail(const QString& what) const;
+    /// Runs body in one transaction; a statement that fails (body gives false) rolls it back and
+    /// gives "cannot be <doing> (why)".
+    QString inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body);
     QString connect();
     QString makeSchema();
 

@@ -1,12 +1,11 @@
 #include "journal/PrintJournal.h"
 
-#include <chrono>
-#include <map>
-
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <chrono>
+#include <map>
 
 #include "base/ProfileFile.h"
 #include "labeldoc/LabelFile.h"
@@ -30,7 +29,8 @@ constexpr int kEndWaitMs = 2000;
 constexpr int kPruneBatch = 5000;
 
 QString loginName() {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
 }
 
@@ -49,7 +49,8 @@ JournalSettings readJournalSettings(const ProfileFile& file) {
     if (file.present(section, QStringLiteral("RetentionDays"))) {
         bool ok = false;
         const int days = file.read(section, QStringLiteral("RetentionDays")).trimmed().toInt(&ok);
-        // A value that cannot be read prunes nothing: a mistyped "3650 days" must not cut it to 365.
+        // A value that cannot be read prunes nothing: a mistyped "3650 days" must not cut it to
+        // 365.
         s.retentionDays = ok && days >= 0 ? days : 0;
     }
     return s;
@@ -75,7 +76,8 @@ struct PrintJournal::Job {
 /// A job's record: the labels of each page drawn wait here until the page goes out.
 class JournalJobRecord : public JobJournal {
 public:
-    JournalJobRecord(PrintJournal& journal, std::shared_ptr<PrintJournal::Job> job) : journal_(journal), job_(std::move(job)) {}
+    JournalJobRecord(PrintJournal& journal, std::shared_ptr<PrintJournal::Job> job)
+        : journal_(journal), job_(std::move(job)) {}
 
     void pageDrawn(int page, std::vector<JournalLabel> labels) override {
         std::lock_guard lock(mutex_);
@@ -161,8 +163,10 @@ std::shared_ptr<JobJournal> PrintJournal::beginJob(JournalJobInfo info) {
     return std::make_shared<JournalJobRecord>(*this, std::move(job));
 }
 
-std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input, const QString& program, const QString& target,
-                                                   const QString& labelPath, std::vector<qint64> originals) {
+std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input,
+                                                   const QString& program, const QString& target,
+                                                   const QString& labelPath,
+                                                   std::vector<qint64> originals) {
     return beginJob(jobInfo(input, program, target, labelPath, std::move(originals)));
 }
 
@@ -178,8 +182,9 @@ std::vector<JournalLabel> DrawnPages::page(int page) const {
     return it == pages_.end() ? std::vector<JournalLabel>() : it->second;
 }
 
-void PrintJournal::recordPrinted(JournalJobInfo info, const DrawnPages& drawn, const PartTable& table, int firstPage,
-                                 int lastPage, const QString& error) {
+void PrintJournal::recordPrinted(JournalJobInfo info, const DrawnPages& drawn,
+                                 const PartTable& table, int firstPage, int lastPage,
+                                 const QString& error) {
     const std::shared_ptr<JobJournal> job = beginJob(std::move(info));
     int pages = 0;
     for (int p = firstPage; p <= lastPage; ++p) {
@@ -193,8 +198,9 @@ void PrintJournal::recordPrinted(JournalJobInfo info, const DrawnPages& drawn, c
     job->jobEnded(pages, error);
 }
 
-JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& program, const QString& target,
-                                     const QString& labelPath, std::vector<qint64> originals) {
+JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& program,
+                                     const QString& target, const QString& labelPath,
+                                     std::vector<qint64> originals) {
     JournalJobInfo info;
     info.program = program;
     info.target = target;
@@ -202,10 +208,12 @@ JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& 
     info.labelContent = labelFileBytes(input.label);
     info.dataName = input.dataName;
     if (input.table)
-        for (int k = 1; k <= input.table->fieldCount(); ++k) info.fieldNames.append(input.table->fieldName(k));
+        for (int k = 1; k <= input.table->fieldCount(); ++k)
+            info.fieldNames.append(input.table->fieldName(k));
     info.originals = std::move(originals);
     info.table = input.table;
-    info.keyField = journalKeyField(input.dataMethod, input.labelSettings.keyFields[19], input.labelSettings.keyFields[1]);
+    info.keyField = journalKeyField(input.dataMethod, input.labelSettings.keyFields[19],
+                                    input.labelSettings.keyFields[1]);
     return info;
 }
 
@@ -253,7 +261,8 @@ bool PrintJournal::flush(int timeoutMs) {
     wake_.notify_all();
     // Written, or the try failed; either way once what it tells has been told.
     written_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return !telling_ && ((writtenTicket_ >= target && fault_.isEmpty()) || (!fault_.isEmpty() && attempts_ > attempts));
+        return !telling_ && ((writtenTicket_ >= target && fault_.isEmpty()) ||
+                             (!fault_.isEmpty() && attempts_ > attempts));
     });
     return writtenTicket_ >= target && items_.empty();
 }
@@ -287,8 +296,10 @@ void PrintJournal::tell(const QString& line) {
         std::lock_guard lock(mutex_);
         handler = faultHandler_;
     }
-    if (handler) handler(line);
-    else std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (handler)
+        handler(line);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
 bool PrintJournal::writeItems(JournalStore& store, std::vector<Item>& items, QString& error) {
@@ -318,9 +329,11 @@ void PrintJournal::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (!fault_.isEmpty() && !retryNow_ && !stopping_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(kRetryMs), [&] { return retryNow_ || stopping_; });
+            wake_.wait_for(lock, std::chrono::milliseconds(kRetryMs),
+                           [&] { return retryNow_ || stopping_; });
         } else if (fault_.isEmpty()) {
-            wake_.wait(lock, [&] { return !items_.empty() || stopping_ || pruneNow_ || retryNow_; });
+            wake_.wait(lock,
+                       [&] { return !items_.empty() || stopping_ || pruneNow_ || retryNow_; });
         }
         const bool last = stopping_;
         retryNow_ = false;
@@ -344,12 +357,14 @@ void PrintJournal::run() {
                 n += static_cast<int>(items_.front().labels.size());
                 batch.push_back(std::move(items_.front()));
                 items_.pop_front();
-            } while (!batch.back().end && !items_.empty() && !items_.front().end && n < kBatchLabels);
+            } while (!batch.back().end && !items_.empty() && !items_.front().end &&
+                     n < kBatchLabels);
             lock.unlock();
             const bool ok = writeItems(store, batch, error);
             lock.lock();
             if (!ok) {
-                for (auto it = batch.rbegin(); it != batch.rend(); ++it) items_.push_front(std::move(*it));
+                for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+                    items_.push_front(std::move(*it));
                 failed = true;
                 break;
             }
@@ -363,7 +378,10 @@ void PrintJournal::run() {
             const bool first = fault_.isEmpty();
             fault_ = error;
             if (first) {
-                const QString line = QStringLiteral("%1; printing goes on, and its labels are kept to be written when it is back.").arg(error);
+                const QString line = QStringLiteral(
+                                         "%1; printing goes on, and its labels are kept to be "
+                                         "written when it is back.")
+                                         .arg(error);
                 telling_ = true;
                 lock.unlock();
                 tell(line);
@@ -381,14 +399,18 @@ void PrintJournal::run() {
             telling_ = true;
             lock.unlock();
             tell(QStringLiteral("Print journal %1: written again; the kept labels are recorded%2.")
-                     .arg(place_.name(), lost > 0 ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost) : QString()));
+                     .arg(place_.name(),
+                          lost > 0
+                              ? QStringLiteral(" (%1 more could not be kept and are not)").arg(lost)
+                              : QString()));
             lock.lock();
             telling_ = false;
             written_.notify_all();
         }
         // Old labels leave in small steps between pages.
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (retentionDays_ > 0 && (pruneNow_ || !lastPrune.isValid() || lastPrune.secsTo(now) > 86400)) {
+        if (retentionDays_ > 0 &&
+            (pruneNow_ || !lastPrune.isValid() || lastPrune.secsTo(now) > 86400)) {
             pruneNow_ = false;
             lastPrune = now;
             const QDateTime cutoff = now.addDays(-retentionDays_);
@@ -404,7 +426,8 @@ void PrintJournal::run() {
         // The text search's word index catches up once the journal is idle for a moment, so
         // that it never competes with a job that is printing.
         if (!stopping_ && items_.empty())
-            wake_.wait_for(lock, std::chrono::milliseconds(kIdleMs), [&] { return !items_.empty() || stopping_; });
+            wake_.wait_for(lock, std::chrono::milliseconds(kIdleMs),
+                           [&] { return !items_.empty() || stopping_; });
         int indexed = kIndexBatch;
         while (indexed == kIndexBatch && items_.empty() && !stopping_) {
             lock.unlock();
@@ -415,7 +438,8 @@ void PrintJournal::run() {
         if (last) break;
     }
     const int left = keptLabels_;
-    const QString fault = fault_.isEmpty() ? QStringLiteral("Print journal %1").arg(place_.name()) : fault_;
+    const QString fault =
+        fault_.isEmpty() ? QStringLiteral("Print journal %1").arg(place_.name()) : fault_;
     lock.unlock();
     if (left > 0)
         tell(QStringLiteral("%1; %2 label%3 could not be recorded.")

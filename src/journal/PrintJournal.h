@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -7,8 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <QString>
 
 #include "journal/JournalStore.h"
 #include "printing/PrintJob.h"
@@ -19,8 +18,10 @@ class ProfileFile;
 
 /// [Journal] in the settings file.
 struct JournalSettings {
-    QString database;        ///< Database=: a libpq connection string; empty for journal.sqlite in the home
-    int retentionDays = 365; ///< RetentionDays=: labels older than this are pruned (0, or a value not a number, keeps them all)
+    QString
+        database;  ///< Database=: a libpq connection string; empty for journal.sqlite in the home
+    int retentionDays = 365;  ///< RetentionDays=: labels older than this are pruned (0, or a value
+                              ///< not a number, keeps them all)
 };
 JournalSettings readJournalSettings(const ProfileFile& file);
 /// Where the journal of a home is, by its settings.
@@ -48,18 +49,20 @@ public:
     /// The same, with what the job's input says: the label's content, the data source, the
     /// table's field names (the login and host are this run's).
     /// labelPath empty: the input's label folder and name.
-    std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program, const QString& target,
-                                         const QString& labelPath = {}, std::vector<qint64> originals = {});
+    std::shared_ptr<JobJournal> beginJob(const PrintJobInput& input, const QString& program,
+                                         const QString& target, const QString& labelPath = {},
+                                         std::vector<qint64> originals = {});
 
     /// What beginJob(input, ...) records of the job: the label's content, the data source, the
     /// table's field names, where it went.
-    static JournalJobInfo jobInfo(const PrintJobInput& input, const QString& program, const QString& target,
-                                  const QString& labelPath = {}, std::vector<qint64> originals = {});
+    static JournalJobInfo jobInfo(const PrintJobInput& input, const QString& program,
+                                  const QString& target, const QString& labelPath = {},
+                                  std::vector<qint64> originals = {});
 
     /// Records pages of a job that was drawn before (a preview's, kept by DrawnPages) as they go
     /// out now to info's target: each page's labels, with the fields of the rows of table.
-    void recordPrinted(JournalJobInfo info, const class DrawnPages& drawn, const PartTable& table, int firstPage,
-                       int lastPage, const QString& error);
+    void recordPrinted(JournalJobInfo info, const class DrawnPages& drawn, const PartTable& table,
+                       int firstPage, int lastPage, const QString& error);
 
     /// Told on the journal's thread, once when writing fails ("Print journal ...: cannot be written
     /// (...); N labels kept ...") and once when it works again.
@@ -104,9 +107,9 @@ private:
     int keptLabels_ = 0;
     int lostLabels_ = 0;
     quint64 nextTicket_ = 1;
-    quint64 writtenTicket_ = 0;   // every ticket up to this one is written
-    quint64 attempts_ = 0;        // writes tried, for flush
-    bool telling_ = false;        // a fault or its end is being told: flush waits for it
+    quint64 writtenTicket_ = 0;  // every ticket up to this one is written
+    quint64 attempts_ = 0;       // writes tried, for flush
+    bool telling_ = false;       // a fault or its end is being told: flush waits for it
     bool stopping_ = false;
     bool retryNow_ = false;
     bool pruneNow_ = false;

@@ -23,7 +23,8 @@ ReprintSet reprintJobs(JournalStore& store, const std::vector<JournalEntry>& ent
                 set.jobs.clear();
                 return set;
             }
-            LabelFileResult label = parseLabelFile(content, QStringLiteral("%1 (as label %2 printed)").arg(e.labelPath).arg(e.id));
+            LabelFileResult label = parseLabelFile(
+                content, QStringLiteral("%1 (as label %2 printed)").arg(e.labelPath).arg(e.id));
             if (!label.ok()) {
                 set.error = label.error;
                 set.jobs.clear();
@@ -61,7 +62,8 @@ PrintJobInput reprintInput(const ReprintJob& job, PrintJobInput base) {
     base.labelSettings.quantityField = 0;  // one label for each label lost
     std::vector<int> keys;
     for (int k = 1; k <= kKeyFieldCount; ++k)
-        if (base.labelSettings.keyFields[static_cast<size_t>(k)] > 0) keys.push_back(base.labelSettings.keyFields[static_cast<size_t>(k)]);
+        if (base.labelSettings.keyFields[static_cast<size_t>(k)] > 0)
+            keys.push_back(base.labelSettings.keyFields[static_cast<size_t>(k)]);
     job.table->setKeyFields(keys);
     base.table = job.table;
     base.key.clear();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <vector>
-
-#include <QString>
 
 #include "journal/JournalStore.h"
 #include "labeldoc/LabelDocument.h"
@@ -16,7 +15,7 @@ namespace varnook {
 /// journal keeps it and one marked row per label, each with the record's fields as printed.
 struct ReprintJob {
     LabelDocument label;
-    QString labelPath;       ///< where the label was when it printed
+    QString labelPath;  ///< where the label was when it printed
     QString dataName;
     std::shared_ptr<PartTable> table;
     std::vector<qint64> originals;  ///< the journal id of each row's label
@@ -24,7 +23,7 @@ struct ReprintJob {
 
 struct ReprintSet {
     std::vector<ReprintJob> jobs;
-    QString error;           ///< names the journal or the label content that could not be read
+    QString error;  ///< names the journal or the label content that could not be read
 };
 
 /// The jobs that print entries again: one per stored label content and field set, each job's rows

@@ -1,10 +1,9 @@
 #include "labeldoc/AttributeText.h"
 
-#include <deque>
-#include <vector>
-
 #include <QHash>
 #include <QStringList>
+#include <deque>
+#include <vector>
 
 namespace varnook {
 
@@ -66,7 +65,8 @@ QString mergeAttributes(const QString& attributes, const QString& items) {
     // is the one an item changes. Removed parts are only marked, so indexes stay valid.
     QHash<QString, std::deque<qsizetype>> holders;
     for (qsizetype i = 0; i < parts.size(); ++i)
-        if (parts[i].contains(QLatin1Char('='))) holders[itemKey(parts[i]).toCaseFolded()].push_back(i);
+        if (parts[i].contains(QLatin1Char('=')))
+            holders[itemKey(parts[i]).toCaseFolded()].push_back(i);
     std::vector<bool> removed(static_cast<size_t>(parts.size()), false);
     bool appended = false;
     for (const QString& item : items.split(QLatin1Char(';'))) {
@@ -103,7 +103,8 @@ QString mergeAttributes(const QString& attributes, const QString& items) {
 
 QString unquoted(const QString& value) {
     const QString v = value.trimmed();
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) return v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        return v.mid(1, v.size() - 2);
     return v;
 }
 

@@ -60,9 +60,9 @@ const std::vector<LinearSymbology>& linearSymbologies() {
     // "3 of 9" (code 13) is Code 39 under its other name: one option, and labels that stored
     // 13 show it chosen.
     static const std::vector<LinearSymbology> list = {
-        {1, "Code 39", 8},  {2, "Code 128", 9},      {3, "EAN-128", 10},       {5, "Code 11", 15},
-        {6, "Ext. Code 39", 18}, {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},
-        {9, "4-State", 35}, {10, "Code 93", 36},     {11, "Ext. Code 93", 37}};
+        {1, "Code 39", 8},       {2, "Code 128", 9},       {3, "EAN-128", 10}, {5, "Code 11", 15},
+        {6, "Ext. Code 39", 18}, {7, "Telepen ASCII", 26}, {8, "RM4SCC", 34},  {9, "4-State", 35},
+        {10, "Code 93", 36},     {11, "Ext. Code 93", 37}};
     return list;
 }
 

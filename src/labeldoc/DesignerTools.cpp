@@ -84,12 +84,12 @@ QList<ToolState> popupToolStates(const LabelDocument& doc, bool deletionMade) {
 
 QList<ToolState> designerToolStates(bool on, const QString& dataType) {
     static const char* const kTools[] = {
-        "ID_Field",     "ID_PageLayout", "ID_Close", "ID_Print",   "ID_Save",  "ID_SaveAs", "ID_Cut",
-        "ID_Copy",      "ID_Paste",      "ID_Font",  "ID_Size",    "ID_Bold",  "ID_Italic",
-        "ID_Underline", "ID_Border",     "ID_Color", "ID_Left",    "ID_Right", "ID_Center",
-        "ID_Grid",      "ID_Zoom",       "ID_Data",  "ID_BCode",   "ID_Text",  "ID_Icon",
-        "ID_Bitmap",    "ID_Image",      "ID_Cups",  "ID_MacFld",  "ID_Date",  "ID_Time",
-        "ID_Draw",      "ID_BCode6",     "ID_Icon6", "ID_Bitmap6", "ID_Cups6",
+        "ID_Field",  "ID_PageLayout", "ID_Close",  "ID_Print", "ID_Save",    "ID_SaveAs",
+        "ID_Cut",    "ID_Copy",       "ID_Paste",  "ID_Font",  "ID_Size",    "ID_Bold",
+        "ID_Italic", "ID_Underline",  "ID_Border", "ID_Color", "ID_Left",    "ID_Right",
+        "ID_Center", "ID_Grid",       "ID_Zoom",   "ID_Data",  "ID_BCode",   "ID_Text",
+        "ID_Icon",   "ID_Bitmap",     "ID_Image",  "ID_Cups",  "ID_MacFld",  "ID_Date",
+        "ID_Time",   "ID_Draw",       "ID_BCode6", "ID_Icon6", "ID_Bitmap6", "ID_Cups6",
     };
     const int code = dataTypeCode(dataType);
     QList<ToolState> states;
@@ -127,7 +127,8 @@ QSize labelWindowSize(int pageWidth, int pageHeight, int margin, QSize area, QSi
     if (pageWidth <= 0 || pageHeight <= 0) return QSize(area.width() / 2, area.height() / 2);
     const double w = double(pageWidth) + 2.0 * margin, h = double(pageHeight) + 2.0 * margin;
     const double scale = std::min(room.width() / w, room.height() / h);
-    return QSize(std::max(1, int(w * scale)) + frame.width(), std::max(1, int(h * scale)) + frame.height());
+    return QSize(std::max(1, int(w * scale)) + frame.width(),
+                 std::max(1, int(h * scale)) + frame.height());
 }
 
 int labelWindowHeight(int pageWidth, int pageHeight, int windowWidth, int currentHeight) {

@@ -36,7 +36,6 @@ int LabelDocument::objectIndex(const QString& name) const {
     return it == index_.cend() ? 0 : static_cast<int>(*it) + 1;
 }
 
-
 const LabelObject* LabelDocument::object(const QString& name) const {
     const int i = objectIndex(name);
     return i == 0 ? nullptr : &objects_[i - 1];
@@ -97,13 +96,15 @@ bool LabelDocument::removeObject(const QString& name) {
 }
 
 void LabelDocument::setContent(const LabelContent& content) {
-    if (pageWidth_ != content.pageWidth || pageHeight_ != content.pageHeight || objects_ != content.objects)
+    if (pageWidth_ != content.pageWidth || pageHeight_ != content.pageHeight ||
+        objects_ != content.objects)
         changed_ = true;
     pageWidth_ = content.pageWidth;
     pageHeight_ = content.pageHeight;
     objects_ = content.objects;
     index_.clear();
-    for (size_t i = 0; i < objects_.size(); ++i) index_.insert(objects_[i].name, static_cast<qsizetype>(i));
+    for (size_t i = 0; i < objects_.size(); ++i)
+        index_.insert(objects_[i].name, static_cast<qsizetype>(i));
     selection_.clear();
     for (const QString& name : content.selection) selectObject(name);
 }
@@ -148,7 +149,8 @@ QString LabelDocument::attribString(const QString& name, const QString& key) con
     if (!o) return {};
     if (const auto value = attributeValue(o->attributes, key)) return *value;
     if (key.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0 && o->kind == kKindText) {
-        return unquoted(attributeValue(o->attributes, QStringLiteral("ObjectFontName")).value_or(QString()));
+        return unquoted(
+            attributeValue(o->attributes, QStringLiteral("ObjectFontName")).value_or(QString()));
     }
     return {};
 }
@@ -183,7 +185,9 @@ void LabelDocument::selectAll() {
     for (const LabelObject& o : objects_) selection_.append(o.name);
 }
 
-void LabelDocument::removeAllMemObjects() { memObjects_.clear(); }
+void LabelDocument::removeAllMemObjects() {
+    memObjects_.clear();
+}
 
 bool LabelDocument::storeMemObject(const QString& name, const QString& tag) {
     const LabelObject* o = object(name);
@@ -216,6 +220,8 @@ QStringList stringToArray(const QString& text, const QString& separator) {
     return text.split(separator);
 }
 
-QString parseStr(const QString& text) { return text.section(QLatin1Char(','), 0, 0); }
+QString parseStr(const QString& text) {
+    return text.section(QLatin1Char(','), 0, 0);
+}
 
 }  // namespace varnook

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "labeldoc/LabelObject.h"
 
@@ -19,7 +18,8 @@ struct LabelContent {
     QStringList selection;
     /// Same page and objects (the selection is not content).
     bool sameLabel(const LabelContent& other) const {
-        return pageWidth == other.pageWidth && pageHeight == other.pageHeight && objects == other.objects;
+        return pageWidth == other.pageWidth && pageHeight == other.pageHeight &&
+               objects == other.objects;
     }
 };
 

@@ -198,11 +198,13 @@ bool objectHit(const LabelObject& o, QPoint point, int tolerance) {
     if (o.kind == kKindAttributes) return false;
     const QRect box = QRect(o.x, o.y, o.width, o.height).normalized();
     const QPointF p(point);
-    const double reach = tolerance + (isHollowShape(o.kind) || o.kind == kKindLine ? kHalfShapePen : 0);
+    const double reach =
+        tolerance + (isHollowShape(o.kind) || o.kind == kKindLine ? kHalfShapePen : 0);
     if (!QRectF(box).adjusted(-reach, -reach, reach, reach).contains(p)) return false;
     switch (o.kind) {
         case kKindLine:
-            return distanceToSegment(p, QPointF(o.x, o.y), QPointF(o.x + o.width, o.y + o.height)) <= reach;
+            return distanceToSegment(p, QPointF(o.x, o.y),
+                                     QPointF(o.x + o.width, o.y + o.height)) <= reach;
         case kKindRectangle:
             // Inside by more than the reach is the hollow middle; a tiny frame has none.
             if (box.width() <= 2 * reach || box.height() <= 2 * reach) return true;
@@ -211,10 +213,12 @@ bool objectHit(const LabelObject& o, QPoint point, int tolerance) {
         case kKindOval: {
             const QRectF e = ellipseBox(o, box);
             const double a = e.width() / 2, b = e.height() / 2;
-            if (a <= reach || b <= reach) return e.adjusted(-reach, -reach, reach, reach).contains(p);
+            if (a <= reach || b <= reach)
+                return e.adjusted(-reach, -reach, reach, reach).contains(p);
             return distanceToEllipse(p, e.center(), a, b) <= reach;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -233,7 +237,8 @@ QString objectAt(const LabelDocument& doc, QPoint point, int tolerance) {
     return {};
 }
 
-QString nextObjectAt(const LabelDocument& doc, QPoint point, int tolerance, const QString& current) {
+QString nextObjectAt(const LabelDocument& doc, QPoint point, int tolerance,
+                     const QString& current) {
     const QStringList under = objectsAt(doc, point, tolerance);
     if (under.isEmpty()) return {};
     const qsizetype i = under.indexOf(current);
@@ -250,14 +255,17 @@ bool objectMeets(const LabelObject& o, const QRect& area) {
             const QPointF a(o.x, o.y), b(o.x + o.width, o.y + o.height);
             if (band.contains(a) || band.contains(b)) return true;
             const QLineF line(a, b);
-            const QPointF c[] = {band.topLeft(), band.topRight(), band.bottomRight(), band.bottomLeft()};
+            const QPointF c[] = {band.topLeft(), band.topRight(), band.bottomRight(),
+                                 band.bottomLeft()};
             for (int i = 0; i < 4; ++i)
-                if (line.intersects(QLineF(c[i], c[(i + 1) % 4])) == QLineF::BoundedIntersection) return true;
+                if (line.intersects(QLineF(c[i], c[(i + 1) % 4])) == QLineF::BoundedIntersection)
+                    return true;
             return false;
         }
         case kKindRectangle:
             if (box.width() <= 2 * kHalfShapePen || box.height() <= 2 * kHalfShapePen) return true;
-            return !QRectF(box).adjusted(kHalfShapePen, kHalfShapePen, -kHalfShapePen, -kHalfShapePen)
+            return !QRectF(box)
+                        .adjusted(kHalfShapePen, kHalfShapePen, -kHalfShapePen, -kHalfShapePen)
                         .contains(band);
         case kKindCircle:
         case kKindOval: {
@@ -265,13 +273,15 @@ bool objectMeets(const LabelObject& o, const QRect& area) {
             const QRectF e = ellipseBox(o, box);
             const double a = e.width() / 2 - kHalfShapePen, b = e.height() / 2 - kHalfShapePen;
             if (a <= 0 || b <= 0) return true;
-            for (const QPointF c : {band.topLeft(), band.topRight(), band.bottomRight(), band.bottomLeft()}) {
+            for (const QPointF c :
+                 {band.topLeft(), band.topRight(), band.bottomRight(), band.bottomLeft()}) {
                 const double dx = (c.x() - e.center().x()) / a, dy = (c.y() - e.center().y()) / b;
                 if (dx * dx + dy * dy > 1) return true;
             }
             return false;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -284,9 +294,12 @@ bool reorderSelection(LabelDocument& doc, bool toFront) {
     const QStringList& selected = doc.selection();
     for (int i = 0; i < doc.objectCount(); ++i) {
         const QString& name = doc.objects()[static_cast<size_t>(i)].name;
-        if (isHolder(name)) holders.append({i, name});
-        else if (selected.contains(name)) moving.append(name);
-        else rest.append(name);
+        if (isHolder(name))
+            holders.append({i, name});
+        else if (selected.contains(name))
+            moving.append(name);
+        else
+            rest.append(name);
     }
     if (moving.isEmpty()) return false;
     order = toFront ? rest + moving : moving + rest;
@@ -309,8 +322,12 @@ bool reorderSelection(LabelDocument& doc, bool toFront) {
 
 }  // namespace
 
-bool bringToFront(LabelDocument& doc) { return reorderSelection(doc, true); }
-bool sendToBack(LabelDocument& doc) { return reorderSelection(doc, false); }
+bool bringToFront(LabelDocument& doc) {
+    return reorderSelection(doc, true);
+}
+bool sendToBack(LabelDocument& doc) {
+    return reorderSelection(doc, false);
+}
 
 bool moveSelection(LabelDocument& doc, int dx, int dy) {
     if (dx == 0 && dy == 0) return false;
@@ -515,7 +532,8 @@ TextStyle printedStyle(const LabelObject& o) {
 std::vector<FieldBox> selectedFieldBoxes(const LabelDocument& doc) {
     std::vector<FieldBox> boxes;
     for (const QString& name : doc.selection())
-        if (const LabelObject* o = doc.object(name); o && o->kind == kKindText && objectCode(name) == QLatin1String("DAT"))
+        if (const LabelObject* o = doc.object(name);
+            o && o->kind == kKindText && objectCode(name) == QLatin1String("DAT"))
             boxes.push_back({name, printedStyle(*o), o->width});
     return boxes;
 }
@@ -525,13 +543,16 @@ constexpr int kMostSampleCharacters = 2000;
 
 /// Grows each field's box that its new style would cut: every text it printed whole before it
 /// prints whole after, as far as the label's right edge. A box never shrinks here.
-void growFieldBoxes(LabelDocument& doc, const std::vector<FieldBox>& before, const FieldValues& values,
-                    const TextMeasure& measure) {
+void growFieldBoxes(LabelDocument& doc, const std::vector<FieldBox>& before,
+                    const FieldValues& values, const TextMeasure& measure) {
     for (const FieldBox& box : before) {
         const LabelObject* o = doc.object(box.name);
         if (!o) continue;
-        const auto heldBefore = [&](const QString& text) { return fieldBoxWidth({text}, box.style, measure) <= box.width; };
-        const int field = roundHalfEven(leadingNumber(doc.attribString(box.name, QStringLiteral("FldNumb"))));
+        const auto heldBefore = [&](const QString& text) {
+            return fieldBoxWidth({text}, box.style, measure) <= box.width;
+        };
+        const int field =
+            roundHalfEven(leadingNumber(doc.attribString(box.name, QStringLiteral("FldNumb"))));
         QStringList texts = values ? values(field) : QStringList();
         if (texts.isEmpty()) {
             // No list: as many characters of the font as the box held.

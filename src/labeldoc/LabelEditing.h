@@ -139,12 +139,14 @@ bool applyStyleTool(LabelDocument& doc, const QString& toolId, bool state,
 /// when no list is loaded, and its name; never past the label's right edge, never narrower.
 /// Returns a refusal for a name holding ";", else an empty text.
 QString applyFontName(LabelDocument& doc, const QString& fontName,
-                      const TextMeasure& measure = measureTextTwips, const FieldValues& values = {});
+                      const TextMeasure& measure = measureTextTwips,
+                      const FieldValues& values = {});
 
 /// Sets the selected objects' "FontSize" to the size box's text and refits them; data fields'
 /// boxes grow as for applyFontName. Returns a refusal for a text holding ";", else an empty text.
 QString applyFontSize(LabelDocument& doc, const QString& size,
-                      const TextMeasure& measure = measureTextTwips, const FieldValues& values = {});
+                      const TextMeasure& measure = measureTextTwips,
+                      const FieldValues& values = {});
 
 /// Sets "ForeColor" (a Windows colour number, red in the low byte) on the selected objects.
 void applyForeColor(LabelDocument& doc, long color);

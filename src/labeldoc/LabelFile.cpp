@@ -1,13 +1,12 @@
 #include "labeldoc/LabelFile.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cmath>
 
 #include "base/FileRead.h"
 #include "base/Numbers.h"
@@ -22,8 +21,10 @@ const QString kFormat = QStringLiteral("tallimo-label");
 /// way it was written, so a label reads back as it was saved.
 int intOf(const QJsonValue& v) {
     double d = 0;
-    if (v.isDouble()) d = v.toDouble();
-    else if (v.isString()) d = leadingNumber(v.toString());
+    if (v.isDouble())
+        d = v.toDouble();
+    else if (v.isString())
+        d = leadingNumber(v.toString());
     if (!std::isfinite(d) || std::fabs(d) > 2e9) return 0;
     return roundHalfEven(d);
 }
@@ -44,7 +45,8 @@ QByteArray labelFileBytes(const LabelDocument& document) {
     // Written by hand rather than through QJsonObject, which sorts members by name: members keep
     // the documented order, so a hand-kept file saved again changes only where its values did.
     QByteArray out;
-    const auto member = [&out](const char* indent, const char* name, const QByteArray& value, bool last) {
+    const auto member = [&out](const char* indent, const char* name, const QByteArray& value,
+                               bool last) {
         out += indent;
         out += '"';
         out += name;
@@ -89,22 +91,24 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        result.error = QCoreApplication::translate("LabelFile",
-                           "%1 is not a label file: %2 at character %3.")
-                           .arg(name, parseError.errorString())
-                           .arg(parseError.offset);
+        result.error =
+            QCoreApplication::translate("LabelFile", "%1 is not a label file: %2 at character %3.")
+                .arg(name, parseError.errorString())
+                .arg(parseError.offset);
         return result;
     }
     if (!json.isObject() || json.object().value(QStringLiteral("format")).toString() != kFormat) {
-        result.error = QCoreApplication::translate("LabelFile",
-                           "%1 is not a label file: its format is not \"tallimo-label\".")
-                           .arg(name);
+        result.error =
+            QCoreApplication::translate(
+                "LabelFile", "%1 is not a label file: its format is not \"tallimo-label\".")
+                .arg(name);
         return result;
     }
     const QJsonObject root = json.object();
     const int version = intOf(root.value(QStringLiteral("version")));
     if (version > kLabelFileVersion) {
-        result.error = QCoreApplication::translate("LabelFile",
+        result.error = QCoreApplication::translate(
+                           "LabelFile",
                            "%1 was written by a newer version of Tallimo (label file version %2; "
                            "this version reads up to %3).")
                            .arg(name)
@@ -117,11 +121,13 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
                     intOf(root.value(QStringLiteral("pageHeight"))));
     const QJsonArray objects = root.value(QStringLiteral("objects")).toArray();
     if (objects.size() > kLabelObjectLimit) {
-        result.error = QCoreApplication::translate("LabelFile",
-                           "%1 is not a usable label: it has %2 objects, and a label holds at most %3.")
-                           .arg(name)
-                           .arg(objects.size())
-                           .arg(kLabelObjectLimit);
+        result.error =
+            QCoreApplication::translate(
+                "LabelFile",
+                "%1 is not a usable label: it has %2 objects, and a label holds at most %3.")
+                .arg(name)
+                .arg(objects.size())
+                .arg(kLabelObjectLimit);
         return result;
     }
     for (const QJsonValue& value : objects) {
@@ -138,9 +144,11 @@ LabelFileResult parseLabelFile(const QByteArray& bytes, const QString& name) {
         o.pens = j.value(QStringLiteral("pens")).toString();
         o.attributes = j.value(QStringLiteral("attributes")).toString();
         if (!doc.addObject(o)) {
-            result.error = QCoreApplication::translate("LabelFile",
-                               "%1 is damaged: an object has no name or a name used twice (\"%2\").")
-                               .arg(name, o.name);
+            result.error =
+                QCoreApplication::translate(
+                    "LabelFile",
+                    "%1 is damaged: an object has no name or a name used twice (\"%2\").")
+                    .arg(name, o.name);
             return result;
         }
     }

@@ -7,9 +7,12 @@ namespace varnook {
 /// One step: the label before and after an edit that was already made when it was pushed.
 class LabelEditCommand : public QUndoCommand {
 public:
-    LabelEditCommand(LabelHistory& history, LabelContent before, LabelContent after, const QString& text,
-                     EditMerge merge)
-        : QUndoCommand(text), history_(history), before_(std::move(before)), after_(std::move(after)),
+    LabelEditCommand(LabelHistory& history, LabelContent before, LabelContent after,
+                     const QString& text, EditMerge merge)
+        : QUndoCommand(text),
+          history_(history),
+          before_(std::move(before)),
+          after_(std::move(after)),
           merge_(merge) {}
 
     void undo() override { history_.apply(before_); }
@@ -60,16 +63,21 @@ bool LabelHistory::record(const QString& text, EditMerge merge) {
     return true;
 }
 
-void LabelHistory::rebase() { base_ = doc_.content(); }
+void LabelHistory::rebase() {
+    base_ = doc_.content();
+}
 
 void LabelHistory::changeEveryState(const std::function<void(LabelContent&)>& change) {
     // Every step on the stack is ours; the stack hands them out read-only.
     for (int i = 0; i < stack_.count(); ++i)
-        static_cast<LabelEditCommand*>(const_cast<QUndoCommand*>(stack_.command(i)))->change(change);
+        static_cast<LabelEditCommand*>(const_cast<QUndoCommand*>(stack_.command(i)))
+            ->change(change);
     rebase();
 }
 
-void LabelHistory::rebaseSelection() { base_.selection = doc_.selection(); }
+void LabelHistory::rebaseSelection() {
+    base_.selection = doc_.selection();
+}
 
 void LabelHistory::markSaved() {
     rebase();
@@ -96,6 +104,8 @@ void LabelHistory::apply(const LabelContent& content) {
     base_ = doc_.content();
 }
 
-void LabelHistory::followCleanState() { doc_.setChanged(!stack_.isClean()); }
+void LabelHistory::followCleanState() {
+    doc_.setChanged(!stack_.isClean());
+}
 
 }  // namespace varnook

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QUndoStack>
+#include <functional>
 
 #include "labeldoc/LabelDocument.h"
 

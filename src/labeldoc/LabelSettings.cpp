@@ -8,10 +8,10 @@ namespace varnook {
 
 QString keyFieldName(int n) {
     static const char* const names[kKeyFieldCount] = {
-        "CNC Prog Name", "Part Length", "Part Width",    "Part Thickness", "Edging",
-        "Mirror",        "Exclusion",   "List Name",     "Variable A",     "Variable B",
-        "Variable C",    "Variable D",  "Variable E",    "Variable F",     "Variable G",
-        "Variable I",    "Prog Name F 6", "Mirror Face 6", "Unique ID",    "Graphic Name",
+        "CNC Prog Name", "Part Length",   "Part Width",    "Part Thickness", "Edging",
+        "Mirror",        "Exclusion",     "List Name",     "Variable A",     "Variable B",
+        "Variable C",    "Variable D",    "Variable E",    "Variable F",     "Variable G",
+        "Variable I",    "Prog Name F 6", "Mirror Face 6", "Unique ID",      "Graphic Name",
         "Graphic Face 6"};
     return (n >= 1 && n <= kKeyFieldCount) ? QString::fromLatin1(names[n - 1]) : QString();
 }
@@ -26,16 +26,16 @@ LabelPositions computeLabelPositions(const PageLayoutValues& p, ColumnStarts* co
     pos[0] = {firstTop, roundHalfEven(p.left * 360.0f + s1l + 10.0f)};
     for (int i = 1; i < kLabelPositionCount; ++i) {
         const LabelPosition& prev = pos[i - 1];
-        const float below = (static_cast<float>(prev.top) - s1t) + p.labelHeight * 720.0f +
-                            p.hSpace * 360.0f;
+        const float below =
+            (static_cast<float>(prev.top) - s1t) + p.labelHeight * 720.0f + p.hSpace * 360.0f;
         if (p.pageHeight * 360.0f > below) {
             pos[i] = {roundHalfEven(static_cast<float>(prev.top) + p.labelHeight * 360.0f +
                                     p.hSpace * 360.0f),
                       prev.left};
         } else {
             if (columnStarts) (*columnStarts)[static_cast<size_t>(i)] = true;
-            pos[i] = {firstTop, roundHalfEven(p.labelWidth * 360.0f + static_cast<float>(prev.left) +
-                                              p.vSpace * 360.0f)};
+            pos[i] = {firstTop, roundHalfEven(p.labelWidth * 360.0f +
+                                              static_cast<float>(prev.left) + p.vSpace * 360.0f)};
         }
     }
     return pos;
@@ -51,7 +51,8 @@ LabelSettings readLabelSettings(const LabelDocument& doc) {
     for (int n = 1; n <= kKeyFieldCount; ++n)
         s.keyFields[n] = roundHalfEven(
             leadingNumber(doc.readLabelAttribute(lab, QStringLiteral("KFd%1").arg(n))));
-    s.quantityField = std::max(0, roundHalfEven(leadingNumber(doc.readLabelAttribute(lab, kQuantityFieldKey))));
+    s.quantityField =
+        std::max(0, roundHalfEven(leadingNumber(doc.readLabelAttribute(lab, kQuantityFieldKey))));
     auto real = [&](const char* key) {
         return static_cast<float>(doc.attribValue(lab, QLatin1String(key)));
     };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include <QString>
+#include <array>
 
 #include "labeldoc/LabelDocument.h"
 
@@ -36,16 +35,18 @@ using ColumnStarts = std::array<bool, kLabelPositionCount>;
 /// ComputeLabelPositions: labels fill a column from top to bottom, then the next column.
 /// columnStarts, when given, learns which places begin a new column (the page layout preview
 /// counts labels per page from them).
-LabelPositions computeLabelPositions(const PageLayoutValues& page, ColumnStarts* columnStarts = nullptr);
+LabelPositions computeLabelPositions(const PageLayoutValues& page,
+                                     ColumnStarts* columnStarts = nullptr);
 
 /// Everything that opening a label publishes: from its "Lab" object.
 struct LabelSettings {
-    QString dataType;   ///< "DataSet"
-    QString printer;    ///< "Printer"
-    QString fieldSet;   ///< "FieldSet"
+    QString dataType;  ///< "DataSet"
+    QString printer;   ///< "Printer"
+    QString fieldSet;  ///< "FieldSet"
     int labelsPerPage = 0;
     std::array<int, kKeyFieldCount + 1> keyFields{};  ///< [n] = data field of key field n
-    int quantityField = 0;  ///< "QtyFld": the data field that says how many labels a row prints (0 none)
+    int quantityField =
+        0;  ///< "QtyFld": the data field that says how many labels a row prints (0 none)
     PageLayoutValues page;
     LabelPositions positions{};
 };

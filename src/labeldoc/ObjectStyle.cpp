@@ -68,11 +68,14 @@ QString findPictureFile(const QString& folder, const QString& storedPath) {
     const QString exact = base + path;
     if (QFileInfo::exists(exact)) return exact;
     // Walk down ignoring letter case (pictures copied from Windows).
-    QString at = QDir::isAbsolutePath(path) ? QStringLiteral("/") : (base.isEmpty() ? QStringLiteral("./") : base);
+    QString at = QDir::isAbsolutePath(path) ? QStringLiteral("/")
+                                            : (base.isEmpty() ? QStringLiteral("./") : base);
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& part = parts[i];
-        QString found = part == QLatin1String(".") || part == QLatin1String("..") ? part : findIgnoringCase(at, part);
+        QString found = part == QLatin1String(".") || part == QLatin1String("..")
+                            ? part
+                            : findIgnoringCase(at, part);
         if (found.isEmpty()) return {};
         at += found;
         if (i + 1 < parts.size()) at += QLatin1Char('/');

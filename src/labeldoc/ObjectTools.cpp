@@ -16,18 +16,28 @@ namespace varnook {
 namespace {
 
 constexpr ObjectCodeInfo kCodes[] = {
-    {"TXT", kKindText, 0, 0, true},           {"DAT", kKindText, 0, 0, true},
-    {"FLD", kKindText, 0, 0, true},           {"DTE", kKindText, 0, 0, true},
-    {"TIM", kKindText, 0, 0, true},           {"GRP", kKindText, 0, 0, true},
-    {"BAR", kKindPicture, 800, 800, false},   {"BA6", kKindPicture, 800, 800, false},
+    {"TXT", kKindText, 0, 0, true},
+    {"DAT", kKindText, 0, 0, true},
+    {"FLD", kKindText, 0, 0, true},
+    {"DTE", kKindText, 0, 0, true},
+    {"TIM", kKindText, 0, 0, true},
+    {"GRP", kKindText, 0, 0, true},
+    {"BAR", kKindPicture, 800, 800, false},
+    {"BA6", kKindPicture, 800, 800, false},
     {"PDF", kKindPicture, kTwoDWidth, kTwoDHeight, false},
     {"PD6", kKindPicture, kTwoDWidth, kTwoDHeight, false},
-    {"IMG", kKindPicture, 800, 800, false},   {"GPH", kKindPicture, 800, 800, false},
-    {"GP6", kKindPicture, 800, 800, false},   {"ICN", kKindPolyline, 800, 800, false},
-    {"IC6", kKindPolyline, 800, 800, false},  {"CUP", kKindTable, 0, 0, false},
-    {"CU6", kKindTable, 0, 0, false},         {"GEOCIRCLE", kKindCircle, 1000, 1000, false},
-    {"GEOOVAL", kKindOval, 1000, 720, false}, {"GEOHLINE", kKindLine, 1000, 0, false},
-    {"GEOVLINE", kKindLine, 0, 1000, false},  {"GEORECTANGLE", kKindRectangle, 1000, 1000, false},
+    {"IMG", kKindPicture, 800, 800, false},
+    {"GPH", kKindPicture, 800, 800, false},
+    {"GP6", kKindPicture, 800, 800, false},
+    {"ICN", kKindPolyline, 800, 800, false},
+    {"IC6", kKindPolyline, 800, 800, false},
+    {"CUP", kKindTable, 0, 0, false},
+    {"CU6", kKindTable, 0, 0, false},
+    {"GEOCIRCLE", kKindCircle, 1000, 1000, false},
+    {"GEOOVAL", kKindOval, 1000, 720, false},
+    {"GEOHLINE", kKindLine, 1000, 0, false},
+    {"GEOVLINE", kKindLine, 0, 1000, false},
+    {"GEORECTANGLE", kKindRectangle, 1000, 1000, false},
 };
 
 constexpr ObjectTool kTools[] = {
@@ -237,7 +247,8 @@ QPoint nextFreePlace(const LabelDocument& doc, QSize size) {
         // Lines have no width or height, yet take their place.
         const QRect box(o.x, o.y, std::max(1, o.width), std::max(1, o.height));
         if (!box.intersects(label)) continue;  // parked off the label
-        const bool hollow = o.kind == kKindRectangle || o.kind == kKindCircle || o.kind == kKindOval;
+        const bool hollow =
+            o.kind == kKindRectangle || o.kind == kKindCircle || o.kind == kKindOval;
         taken.push_back({box, hollow ? &o : nullptr});
         if (lowest.isNull() || box.y() + box.height() > lowest.y() + lowest.height()) lowest = box;
     }
@@ -259,13 +270,15 @@ QPoint nextFreePlace(const LabelDocument& doc, QSize size) {
     return {0, 0};
 }
 
-CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId, const ToolInput& input,
-                                   const ToolbarStyle& style, const TextMeasure& measure) {
+CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId,
+                                   const ToolInput& input, const ToolbarStyle& style,
+                                   const TextMeasure& measure) {
     LabelDocument trial = doc;
     const CreateResult sized = createFromTool(trial, toolId, QPoint(0, 0), input, style, measure);
     if (!sized.ok()) return sized;
     const LabelObject* o = trial.object(sized.name);
-    return createFromTool(doc, toolId, nextFreePlace(doc, QSize(o->width, o->height)), input, style, measure);
+    return createFromTool(doc, toolId, nextFreePlace(doc, QSize(o->width, o->height)), input, style,
+                          measure);
 }
 
 CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::optional<QPoint> place,
@@ -307,7 +320,8 @@ CreateResult createFromTool(LabelDocument& doc, const QString& toolId, std::opti
     if (code == QLatin1String("DAT") && made.ok()) {
         // The box holds the longest value of the loaded list (12 characters when none is
         // loaded) and the field's name, as far as the label reaches.
-        QStringList texts = input.fieldValues.isEmpty() ? QStringList{fieldSampleText()} : input.fieldValues;
+        QStringList texts =
+            input.fieldValues.isEmpty() ? QStringList{fieldSampleText()} : input.fieldValues;
         texts.append(input.fieldName);
         TextStyle printed = measuringStyle(style);
         printed.italic = printed.underline = false;  // printing measures face, size and weight

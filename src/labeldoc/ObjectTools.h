@@ -82,7 +82,7 @@ struct ToolInput {
     QString text;       ///< ID_Text: the entered text
     QString fieldName;  ///< DList: the dragged field
     int fieldNumber = 0;
-    QStringList fieldValues;  ///< DList: the loaded part list's texts of the field, if any
+    QStringList fieldValues;    ///< DList: the loaded part list's texts of the field, if any
     bool twoD = false;          ///< barcode tools: 2D (PDF, PD6) instead of linear (BAR, BA6)
     QString barcodeAttributes;  ///< barcode tools: the barcode dialog's attribute items
     QString folder;             ///< ID_Bitmap(6): the chosen program folder
@@ -111,8 +111,9 @@ QString iconPlaceholderData();
 QString iconPlaceholderPens();
 
 /// Adds one object of a code at (x, y) with the toolbar's style, named with the document's
-/// next free name (a 2D barcode is moved inside the label by its quiet zone); then applies the border tool's state to every object and selects only the
-/// new object. Unknown codes add nothing; data holding ";" is refused.
+/// next free name (a 2D barcode is moved inside the label by its quiet zone); then applies the
+/// border tool's state to every object and selects only the new object. Unknown codes add nothing;
+/// data holding ";" is refused.
 CreateResult createLabelObject(LabelDocument& doc, const QString& code, int x, int y,
                                const QString& data, const QString& extra, const ToolbarStyle& style,
                                const TextMeasure& measure = measureTextTwips);
@@ -131,8 +132,9 @@ QPoint nextFreePlace(const LabelDocument& doc, QSize size);
 
 /// Adds the object of a tool (as createFromTool does, sized as it would be at the top left
 /// corner) at the label's next free place for it.
-CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId, const ToolInput& input,
-                                   const ToolbarStyle& style, const TextMeasure& measure = measureTextTwips);
+CreateResult createAtNextFreePlace(LabelDocument& doc, const QString& toolId,
+                                   const ToolInput& input, const ToolbarStyle& style,
+                                   const TextMeasure& measure = measureTextTwips);
 
 /// Sets "ObjectBorderStyle=" 0 or 1 on every object (the designer's object outlines).
 void applyBorderStyle(LabelDocument& doc, bool border);

@@ -86,8 +86,7 @@ SaveLayoutResult saveNamedPageLayout(Settings& settings, const QStringList& list
                                      const QString& typedName, const PageLayoutFields& fields);
 /// Writes the fields over the layout of that name (the first slot holding it, case ignored), or
 /// into a new slot when none does; returns the slot written.
-int replaceNamedPageLayout(Settings& settings, const QString& name,
-                           const PageLayoutFields& fields);
+int replaceNamedPageLayout(Settings& settings, const QString& name, const PageLayoutFields& fields);
 /// "Remove ": every slot of that name (case ignored) gets an empty name; its values stay.
 void removeNamedPageLayout(Settings& settings, const QString& name);
 

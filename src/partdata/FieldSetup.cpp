@@ -165,10 +165,13 @@ QString applyFieldSetToLabel(LabelDocument& label, Settings& settings, const QSt
         if (rows[r].keyField > 0 && rows[r].keyField <= kKeyFieldCount)
             keys.append(QStringLiteral("KFd%1= %2").arg(rows[r].keyField).arg(r + 1));
     if (!keys.isEmpty()) label.setObjectAttrib(kLab, keys.join(QLatin1Char(';')));
-    const auto quantity = std::find_if(rows.begin(), rows.end(), [](const FieldRow& row) { return row.quantity; });
-    label.setObjectAttrib(kLab, quantity == rows.end()
-                                    ? kQuantityFieldKey
-                                    : QStringLiteral("%1= %2").arg(kQuantityFieldKey).arg(quantity - rows.begin() + 1));
+    const auto quantity =
+        std::find_if(rows.begin(), rows.end(), [](const FieldRow& row) { return row.quantity; });
+    label.setObjectAttrib(
+        kLab,
+        quantity == rows.end()
+            ? kQuantityFieldKey
+            : QStringLiteral("%1= %2").arg(kQuantityFieldKey).arg(quantity - rows.begin() + 1));
     QStringList names;
     for (size_t r = 0; r < rows.size(); ++r)
         names.append(QStringLiteral("Fld%1=").arg(r + 1) +

@@ -61,9 +61,9 @@ void deleteFieldSet(Settings& settings, QStringList& listed, const QString& setN
 QString fieldSetNotSelectedMessage();
 
 /// OK: the label's "FieldSet", its key fields (" r"), quantity field ("QtyFld= r", or none) and
-/// field names ("`" for a field without one), the label's names beyond the last row cleared, and the set's section written the same
-/// way; the label is marked changed. Returns a message (and changes nothing) when the set name
-/// is empty or a name cannot be stored.
+/// field names ("`" for a field without one), the label's names beyond the last row cleared, and
+/// the set's section written the same way; the label is marked changed. Returns a message (and
+/// changes nothing) when the set name is empty or a name cannot be stored.
 QString applyFieldSetToLabel(LabelDocument& label, Settings& settings, const QString& setName,
                              const FieldRows& rows);
 

@@ -1,13 +1,12 @@
 #include "partdata/PartListLoader.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
-
-#include <QCoreApplication>
-#include <QFile>
 
 #include "base/FileRead.h"
 #include "base/Numbers.h"
@@ -17,7 +16,9 @@ namespace varnook {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("PartList", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("PartList", text);
+}
 
 /// A limit that keeps a damaged optimizer file from asking for unbounded memory: pieces over all
 /// orders, and labels over all cuts (a saw cuts a few thousand pieces a day).
@@ -85,7 +86,8 @@ QStringList textLines(const QByteArray& bytes) {
 bool looksBinary(const QByteArray& bytes) {
     // Control characters that text files hold: tab, line feed, form feed, carriage return and
     // the end-of-file mark (Ctrl+Z) of old DOS programs.
-    constexpr quint32 kTextControls = (1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r') | (1u << 0x1A);
+    constexpr quint32 kTextControls =
+        (1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r') | (1u << 0x1A);
     qsizetype odd = 0;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -100,7 +102,9 @@ namespace {
 QByteArray windows1252ToUtf8(const QByteArray& bytes) {
     static const std::array<QByteArray, 256> utf8Of = [] {
         std::array<QByteArray, 256> table;
-        for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = decodeWindows1252(QByteArray(1, static_cast<char>(b))).toUtf8();
+        for (int b = 0; b < 256; ++b)
+            table[static_cast<size_t>(b)] =
+                decodeWindows1252(QByteArray(1, static_cast<char>(b))).toUtf8();
         return table;
     }();
     qsizetype size = 0;
@@ -108,22 +112,30 @@ QByteArray windows1252ToUtf8(const QByteArray& bytes) {
     QByteArray out;
     out.reserve(size);
     for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) < 0x80) out.append(c);
-        else out.append(utf8Of[static_cast<unsigned char>(c)]);
+        if (static_cast<unsigned char>(c) < 0x80)
+            out.append(c);
+        else
+            out.append(utf8Of[static_cast<unsigned char>(c)]);
     }
     return out;
 }
 
-QString fileName(const QString& name) { return name.isEmpty() ? tr("The part list") : name; }
+QString fileName(const QString& name) {
+    return name.isEmpty() ? tr("The part list") : name;
+}
 
 QString notAPartList(const QString& name) {
     return tr("%1 does not look like a part list: it holds binary data (NUL or other control "
-              "characters), not lines of text.").arg(fileName(name));
+              "characters), not lines of text.")
+        .arg(fileName(name));
 }
 
 QString tooManyFields(const QString& name, qsizetype line, qsizetype fields) {
     return tr("%1, line %2: the record has %3 fields; a part list may have at most %4.")
-        .arg(fileName(name)).arg(line).arg(fields).arg(kMaxPartListFields);
+        .arg(fileName(name))
+        .arg(line)
+        .arg(fields)
+        .arg(kMaxPartListFields);
 }
 
 }  // namespace
@@ -169,12 +181,15 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
         if (end - lineStart > PartTable::kMaxRowBytes) {
             result.table = PartTable();
             result.error = tr("%1, line %2: the line is longer than %3 bytes.")
-                               .arg(fileName(name)).arg(lineNumber).arg(PartTable::kMaxRowBytes);
+                               .arg(fileName(name))
+                               .arg(lineNumber)
+                               .arg(PartTable::kMaxRowBytes);
             return result;
         }
         const QByteArrayView bytesOfLine(data + lineStart, end - lineStart);
         // Lines of 3 characters or fewer are skipped; count characters, not bytes.
-        if (bytesOfLine.size() <= 3 || (bytesOfLine.size() <= 12 && QString::fromUtf8(bytesOfLine).size() <= 3))
+        if (bytesOfLine.size() <= 3 ||
+            (bytesOfLine.size() <= 12 && QString::fromUtf8(bytesOfLine).size() <= 3))
             continue;
         const bool quoted = bytesOfLine.contains('"');
         QStringList quotedFields;
@@ -190,7 +205,8 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
             first = false;
         }
         if (quoted)
-            table.appendRowOverLine(quotedFields, lineStart, end);  // the pool may move: read it again
+            table.appendRowOverLine(quotedFields, lineStart,
+                                    end);  // the pool may move: read it again
         else
             table.appendCsvLine(lineStart, end);
         data = table.pool().constData();
@@ -198,7 +214,8 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
     // A list without parts is refused like a damaged one: the table keeps the list it has.
     if (table.rowCount() == 0) {
         result.table = PartTable();
-        result.information = tr("%1 holds no parts: no line is longer than 3 characters.").arg(fileName(name));
+        result.information =
+            tr("%1 holds no parts: no line is longer than 3 characters.").arg(fileName(name));
     }
     return result;
 }
@@ -206,7 +223,9 @@ PartListResult parseCustomCsv(const QByteArray& bytes, const QString& name) {
 namespace {
 
 /// The numeric value of a text rounded to a whole number.
-int wholeNumber(const QString& text) { return roundHalfEven(leadingNumber(text)); }
+int wholeNumber(const QString& text) {
+    return roundHalfEven(leadingNumber(text));
+}
 
 /// True when a text is a number and nothing else (spaces around allowed).
 bool isNumber(const QString& text, double& value) {
@@ -273,7 +292,8 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             if (static_cast<int>(orders.size()) < index) orders.resize(static_cast<size_t>(index));
             return orders[static_cast<size_t>(index - 1)];
         };
-        if (tag == QLatin1String("HDR1") || tag == QLatin1String("HDR2") || tag == QLatin1String("HDR3")) {
+        if (tag == QLatin1String("HDR1") || tag == QLatin1String("HDR2") ||
+            tag == QLatin1String("HDR3")) {
             header += body;
         } else if (tag == QLatin1String("INV2")) {
             inventory = QLatin1Char(',') + value(1).trimmed();
@@ -291,7 +311,8 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             QStringList f = fields;
             double second = 0;
             if (f.size() < 3 || !isNumber(f[2], second))
-                return fail(lineNumber, tr("the second value of the part line (PRT1) is not a number."));
+                return fail(lineNumber,
+                            tr("the second value of the part line (PRT1) is not a number."));
             f[2] = plainNumberText(second + 1);
             const QString joined = f.join(QLatin1Char(','));
             Part part;
@@ -303,7 +324,8 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
         } else if (tag == QLatin1String("PRT2") || tag == QLatin1String("PRT3") ||
                    tag == QLatin1String("PRT4") || tag == QLatin1String("PRT5")) {
             if (parts.empty())
-                return fail(lineNumber, tr("a %1 line comes before any part line (PRT1).").arg(tag));
+                return fail(lineNumber,
+                            tr("a %1 line comes before any part line (PRT1).").arg(tag));
             parts.back().record += body;
         } else if (tag == QLatin1String("PAT1")) {
             ++pattern;
@@ -326,7 +348,9 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
         if (!o.hasPieces) return fail(0, tr("order %1 has no piece count (ORD1 line).").arg(i));
         if (o.firstPart < 1 || o.firstPart > partCount)
             return fail(0, tr("order %1 starts at part %2, but the file has %3 parts.")
-                               .arg(i).arg(o.firstPart).arg(partCount));
+                               .arg(i)
+                               .arg(o.firstPart)
+                               .arg(partCount));
         if (o.pieces > kMaxPieces)
             return fail(0, tr("order %1 asks for %2 pieces.").arg(i).arg(o.pieces));
         std::vector<qint16>& sequence = sequences[static_cast<size_t>(i - 1)];
@@ -336,11 +360,13 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             if (p > partCount) p = o.firstPart;
             const int quantity = parts[static_cast<size_t>(p - 1)].quantity;
             if (quantity <= 0)
-                return fail(0, tr("part %1 of order %2 has a quantity of %3.").arg(p).arg(i).arg(quantity));
+                return fail(
+                    0, tr("part %1 of order %2 has a quantity of %3.").arg(p).arg(i).arg(quantity));
             if (allPieces + quantity > kMaxPieces)
                 return fail(0, tr("the orders ask for more than %1 pieces.").arg(kMaxPieces));
             allPieces += quantity;
-            sequence.insert(sequence.end(), static_cast<size_t>(quantity), static_cast<qint16>(p % 1000));
+            sequence.insert(sequence.end(), static_cast<size_t>(quantity),
+                            static_cast<qint16>(p % 1000));
             count += quantity;
             if (p - o.firstPart < o.span) ++p;
         } while (count < o.pieces);
@@ -354,7 +380,8 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
     for (const Cut& cut : cuts) {
         if (cut.order < 1 || cut.order > ord3Count)
             return fail(cut.line, tr("the cut names order %1, but the file has %2 orders.")
-                                      .arg(cut.order).arg(ord3Count));
+                                      .arg(cut.order)
+                                      .arg(ord3Count));
         const std::vector<qint16>& sequence = sequences[static_cast<size_t>(cut.order - 1)];
         qsizetype& at = readAt[static_cast<size_t>(cut.order - 1)];
         if (static_cast<qsizetype>(table.rowCount()) + cut.size > kMaxLabels)
@@ -364,7 +391,8 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
             const int u = sequence[static_cast<size_t>(at)];
             if (at + 1 < static_cast<qsizetype>(sequence.size())) ++at;
             if (u < 1 || u > partCount)
-                return fail(cut.line, tr("the cut reaches part %1, which is not in the file.").arg(u));
+                return fail(cut.line,
+                            tr("the cut reaches part %1, which is not in the file.").arg(u));
             const Part& part = parts[static_cast<size_t>(u - 1)];
             if (part.labelSwitch == 0) continue;
             const auto known = rowOfRecord.find({u, cut.pattern});
@@ -373,19 +401,24 @@ PartListResult parsePxout(const QByteArray& bytes, const QString& name) {
                 continue;
             }
             const QString offcut = u <= offcuts.size() ? offcuts[u - 1] : QStringLiteral(",*,*,*");
-            const QStringList record = splitCsvLine(part.record + header + inventory + offcut +
-                                                    QLatin1Char(',') + QString::number(cut.pattern));
+            const QStringList record =
+                splitCsvLine(part.record + header + inventory + offcut + QLatin1Char(',') +
+                             QString::number(cut.pattern));
             if (table.rowCount() == 0) {
                 if (record.size() > kMaxPartListFields) {
                     result.table = PartTable();
-                    return fail(part.line, tr("the label record of part %1 has %2 fields; a part list may have at most %3.")
-                                               .arg(u).arg(record.size()).arg(kMaxPartListFields));
+                    return fail(part.line, tr("the label record of part %1 has %2 fields; a part "
+                                              "list may have at most %3.")
+                                               .arg(u)
+                                               .arg(record.size())
+                                               .arg(kMaxPartListFields));
                 }
                 table.setFieldCount(static_cast<int>(record.size()));
             }
             rowOfRecord.emplace(std::make_pair(u, cut.pattern), table.rowCount());
             table.appendRow(record);
-            if (static_cast<qsizetype>(table.pool().size()) > 3 * bytes.size() + kLabelRecordAllowance) {
+            if (static_cast<qsizetype>(table.pool().size()) >
+                3 * bytes.size() + kLabelRecordAllowance) {
                 result.table = PartTable();
                 return fail(cut.line, tr("the label records would take more than %1 MB.")
                                           .arg((3 * bytes.size() + kLabelRecordAllowance) >> 20));

@@ -10,7 +10,9 @@ namespace varnook {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool numberOf(const QString& text, double& value) {
     bool ok = false;
@@ -64,7 +66,9 @@ void PartTable::clear() {
     unusedBytes_ = 0;
 }
 
-void PartTable::setFieldCount(int fieldCount) { fieldCount_ = std::max(0, fieldCount); }
+void PartTable::setFieldCount(int fieldCount) {
+    fieldCount_ = std::max(0, fieldCount);
+}
 
 void PartTable::reserve(int rows) {
     rows_.reserve(static_cast<size_t>(rows));
@@ -103,7 +107,8 @@ void PartTable::appendRow(const QStringList& fields) {
     marks_.push_back(1);
 }
 
-void PartTable::appendRowOverLine(const QStringList& fields, qsizetype lineStart, qsizetype lineEnd) {
+void PartTable::appendRowOverLine(const QStringList& fields, qsizetype lineStart,
+                                  qsizetype lineEnd) {
     QByteArray bytes;
     encodeFields(fields, bytes);
     if (bytes.size() > lineEnd - lineStart) {
@@ -234,9 +239,13 @@ void PartTable::setMarked(int row, bool marked) {
     if (row >= 0 && row < rowCount()) marks_[static_cast<size_t>(row)] = marked ? 1 : 0;
 }
 
-void PartTable::setMark(int row, const QString& mark) { setMarked(row, leadingNumber(mark) > 0); }
+void PartTable::setMark(int row, const QString& mark) {
+    setMarked(row, leadingNumber(mark) > 0);
+}
 
-void PartTable::setAllMarked(bool marked) { std::fill(marks_.begin(), marks_.end(), marked ? 1 : 0); }
+void PartTable::setAllMarked(bool marked) {
+    std::fill(marks_.begin(), marks_.end(), marked ? 1 : 0);
+}
 
 int PartTable::countMarked() const {
     return static_cast<int>(std::count(marks_.begin(), marks_.end(), 1));
@@ -246,13 +255,17 @@ QString PartTable::fieldName(int k) const {
     return (k >= 1 && k <= fieldNames_.size()) ? fieldNames_[k - 1] : QString();
 }
 
-void PartTable::setFieldNames(const QStringList& names) { fieldNames_ = names; }
+void PartTable::setFieldNames(const QStringList& names) {
+    fieldNames_ = names;
+}
 
 bool PartTable::isKeyField(int k) const {
     return k >= 1 && std::find(keyFields_.begin(), keyFields_.end(), k) != keyFields_.end();
 }
 
-void PartTable::setKeyFields(const std::vector<int>& fieldNumbers) { keyFields_ = fieldNumbers; }
+void PartTable::setKeyFields(const std::vector<int>& fieldNumbers) {
+    keyFields_ = fieldNumbers;
+}
 
 void PartTable::insertRow(int row) {
     row = std::clamp(row, 0, rowCount());
@@ -324,8 +337,10 @@ void PartTable::sortRows(int first, int last, int k, bool descending) {
     }
     auto less = [descending](const Key& a, const Key& b) {
         int c = 0;
-        if (a.numeric && b.numeric) c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-        else c = a.text.compare(b.text);
+        if (a.numeric && b.numeric)
+            c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        else
+            c = a.text.compare(b.text);
         return descending ? c > 0 : c < 0;
     };
     std::stable_sort(keys.begin(), keys.end(), less);
@@ -344,7 +359,8 @@ void PartTable::sortRows(int first, int last, int k, bool descending) {
 std::vector<int> PartTable::columnWidths() const {
     std::vector<int> widths(static_cast<size_t>(fieldCount_) + 1, 0);
     widths[0] = 2;
-    for (int k = 1; k <= fieldCount_; ++k) widths[static_cast<size_t>(k)] = static_cast<int>(fieldName(k).size()) + 1;
+    for (int k = 1; k <= fieldCount_; ++k)
+        widths[static_cast<size_t>(k)] = static_cast<int>(fieldName(k).size()) + 1;
     for (const Row& row : rows_) {
         forEachField(row, [&](int k, const char* data, qsizetype length) {
             const int n = characters(data, static_cast<quint32>(length));
@@ -356,7 +372,8 @@ std::vector<int> PartTable::columnWidths() const {
 }
 
 size_t PartTable::memoryBytes() const {
-    return static_cast<size_t>(pool_.capacity()) + rows_.capacity() * sizeof(Row) + marks_.capacity();
+    return static_cast<size_t>(pool_.capacity()) + rows_.capacity() * sizeof(Row) +
+           marks_.capacity();
 }
 
 }  // namespace varnook

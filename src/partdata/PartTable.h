@@ -1,10 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace varnook {
 
@@ -111,7 +110,7 @@ private:
 
     QByteArray pool_;
     std::vector<Row> rows_;
-    std::vector<char> marks_;   ///< 1 print, 0 skip
+    std::vector<char> marks_;  ///< 1 print, 0 skip
     int fieldCount_ = 0;
     qsizetype unusedBytes_ = 0;  ///< pool bytes no row points at any more
     QStringList fieldNames_;

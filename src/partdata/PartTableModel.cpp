@@ -24,16 +24,17 @@ QVariant PartTableModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (role == Qt::BackgroundRole && row == highlighted_) return QBrush(QColor(255, 255, 0));
     if (column == 0) {
-        if (role == Qt::CheckStateRole)
-            return table_.isMarked(row) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return table_.isMarked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return table_.field(row, column);
+        case Qt::EditRole:
+            return table_.field(row, column);
         case Qt::ForegroundRole:
             return table_.isKeyField(column) ? QBrush(QColor(0, 0, 255)) : QVariant();
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -62,7 +63,8 @@ QVariant PartTableModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags PartTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    if (index.column() == 0) return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (index.column() == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

@@ -19,14 +19,17 @@ QString sortCaptionForCell(int column, const QString& header) {
 
 QString sortCaptionForRows(bool sortEnabled, int rememberedColumn, const QString& header) {
     if (!sortEnabled) return QStringLiteral("First, Click on Column to Sort by Then Select Rows.");
-    return QStringLiteral("Sort Selected by Column (%1).  [%2]").arg(rememberedColumn - 1).arg(header);
+    return QStringLiteral("Sort Selected by Column (%1).  [%2]")
+        .arg(rememberedColumn - 1)
+        .arg(header);
 }
 
 int sortKeyColumn(const QString& caption) {
     const qsizetype open = caption.indexOf(QLatin1Char('('));
     if (open < 0) return 1;
     QString digits;
-    for (qsizetype i = open + 1; i < caption.size() && digits.size() < 3 && caption[i].isDigit(); ++i)
+    for (qsizetype i = open + 1; i < caption.size() && digits.size() < 3 && caption[i].isDigit();
+         ++i)
         digits += caption[i];
     return digits.toInt() + 1;
 }
@@ -35,7 +38,8 @@ QString savePartList(const PartTable& table, const QString& path) {
     const std::vector<int> widths = table.columnWidths();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QCoreApplication::translate("PartList", "Cannot write %1: %2.").arg(path, file.errorString());
+        return QCoreApplication::translate("PartList", "Cannot write %1: %2.")
+            .arg(path, file.errorString());
     QString line;
     for (int r = 0; r < table.rowCount(); ++r) {
         line.clear();
@@ -51,7 +55,8 @@ QString savePartList(const PartTable& table, const QString& path) {
         file.write(line.toUtf8());
     }
     if (!file.commit())
-        return QCoreApplication::translate("PartList", "Cannot write %1: %2.").arg(path, file.errorString());
+        return QCoreApplication::translate("PartList", "Cannot write %1: %2.")
+            .arg(path, file.errorString());
     return {};
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 #include "partdata/ProgramList.h"
 

@@ -1,13 +1,12 @@
 #include "partdata/ProgramList.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "base/Numbers.h"
 #include "base/TextCodec.h"
@@ -22,29 +21,41 @@ const QStringList& programTypeTexts() {
 
 QString ProgramRow::column(int c) const {
     switch (c) {
-    case 1: return programTypeTexts().value(static_cast<int>(type));
-    case 2: return count;
-    case 3: return name;
-    case 4: return comment;
-    case 5: return length;
-    case 6: return width;
-    case 7: return thickness;
-    case 8: return date;
-    case 9: return units;
-    default: return {};
+        case 1:
+            return programTypeTexts().value(static_cast<int>(type));
+        case 2:
+            return count;
+        case 3:
+            return name;
+        case 4:
+            return comment;
+        case 5:
+            return length;
+        case 6:
+            return width;
+        case 7:
+            return thickness;
+        case 8:
+            return date;
+        case 9:
+            return units;
+        default:
+            return {};
     }
 }
 
 const QStringList& programListHeaders() {
     // The field names a new CNC label gives these fields.
     static const QStringList headers{
-        QStringLiteral("Norm/Mir"), QStringLiteral("Count"), QStringLiteral("Program Name"),
+        QStringLiteral("Norm/Mir"), QStringLiteral("Count"),  QStringLiteral("Program Name"),
         QStringLiteral("Comment"),  QStringLiteral("Length"), QStringLiteral("Width"),
-        QStringLiteral("Thick"),    QStringLiteral("Date"),  QStringLiteral("I/M")};
+        QStringLiteral("Thick"),    QStringLiteral("Date"),   QStringLiteral("I/M")};
     return headers;
 }
 
-QString programNumberText(double value) { return significantNumberText(value, 15); }
+QString programNumberText(double value) {
+    return significantNumberText(value, 15);
+}
 
 double numberAfterTag(QStringView text) {
     // Blanks anywhere in the number are skipped, as BASIC's Val does ("8 00" is 800).
@@ -52,7 +63,9 @@ double numberAfterTag(QStringView text) {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype i = 0;
     const qsizetype n = text.size();
-    const auto skipBlanks = [&] { while (i < n && blank(text[i])) ++i; };
+    const auto skipBlanks = [&] {
+        while (i < n && blank(text[i])) ++i;
+    };
     const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     skipBlanks();
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) number += text[i++];
@@ -77,7 +90,8 @@ double numberAfterTag(QStringView text) {
         qsizetype j = i + 1;
         QString exponent = QStringLiteral("e");
         while (j < n && blank(text[j])) ++j;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) exponent += text[j++];
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+            exponent += text[j++];
         int expDigits = 0;
         for (;; ++j) {
             while (j < n && blank(text[j])) ++j;
@@ -95,10 +109,14 @@ double numberAfterTag(QStringView text) {
 namespace {
 
 /// 200000 as "200,000", whatever the system's language.
-QString labelCountText(qint64 n) { return QLocale(QLocale::English).toString(n); }
+QString labelCountText(qint64 n) {
+    return QLocale(QLocale::English).toString(n);
+}
 
 /// The count's value as Ok and the commands read it.
-double countValue(const QString& count) { return leadingNumber(count); }
+double countValue(const QString& count) {
+    return leadingNumber(count);
+}
 
 template <typename Change>
 void forSelected(std::vector<ProgramRow>& rows, const std::vector<int>& selected, Change change) {
@@ -117,24 +135,34 @@ void applyProgramCommand(std::vector<ProgramRow>& rows, const std::vector<int>& 
         };
     };
     switch (command) {
-    case ProgramCommand::Clear:
-        forSelected(rows, selected, [](ProgramRow& row) {
-            row.type = ProgramType::None;
-            row.count = QStringLiteral("0");
-        });
-        break;
-    case ProgramCommand::Auto: forSelected(rows, selected, typed(ProgramType::Auto)); break;
-    case ProgramCommand::Norm: forSelected(rows, selected, typed(ProgramType::Norm)); break;
-    case ProgramCommand::Mirror: forSelected(rows, selected, typed(ProgramType::Mirror)); break;
-    case ProgramCommand::NandM: forSelected(rows, selected, typed(ProgramType::NandM)); break;
-    case ProgramCommand::Add:
-        forSelected(rows, selected,
-                    [](ProgramRow& row) { row.count = settingsNumberText(countValue(row.count) + 1); });
-        break;
-    case ProgramCommand::Subtract:
-        forSelected(rows, selected,
-                    [](ProgramRow& row) { row.count = settingsNumberText(countValue(row.count) - 1); });
-        break;
+        case ProgramCommand::Clear:
+            forSelected(rows, selected, [](ProgramRow& row) {
+                row.type = ProgramType::None;
+                row.count = QStringLiteral("0");
+            });
+            break;
+        case ProgramCommand::Auto:
+            forSelected(rows, selected, typed(ProgramType::Auto));
+            break;
+        case ProgramCommand::Norm:
+            forSelected(rows, selected, typed(ProgramType::Norm));
+            break;
+        case ProgramCommand::Mirror:
+            forSelected(rows, selected, typed(ProgramType::Mirror));
+            break;
+        case ProgramCommand::NandM:
+            forSelected(rows, selected, typed(ProgramType::NandM));
+            break;
+        case ProgramCommand::Add:
+            forSelected(rows, selected, [](ProgramRow& row) {
+                row.count = settingsNumberText(countValue(row.count) + 1);
+            });
+            break;
+        case ProgramCommand::Subtract:
+            forSelected(rows, selected, [](ProgramRow& row) {
+                row.count = settingsNumberText(countValue(row.count) - 1);
+            });
+            break;
     }
 }
 
@@ -164,10 +192,12 @@ QString programListLimitError(const std::vector<ProgramRow>& rows) {
     for (const ProgramRow& row : rows) {
         total += programRowLabels(row);
         if (total > kMaxProgramListLabels)
-            return QCoreApplication::translate("ProgramList",
-                                               "The program %1 (count %2) takes the list past %3 labels, the most "
-                                               "one list may make; lower the counts.")
-                .arg(row.name.trimmed().left(80), row.count.trimmed().left(20), labelCountText(kMaxProgramListLabels));
+            return QCoreApplication::translate(
+                       "ProgramList",
+                       "The program %1 (count %2) takes the list past %3 labels, the most "
+                       "one list may make; lower the counts.")
+                .arg(row.name.trimmed().left(80), row.count.trimmed().left(20),
+                     labelCountText(kMaxProgramListLabels));
     }
     return {};
 }
@@ -182,7 +212,8 @@ std::vector<QStringList> programTableRecords(const std::vector<ProgramRow>& rows
         const bool nm = row.type == ProgramType::NandM;
         QStringList fields;
         fields.reserve(kProgramListColumns);
-        fields << programTypeTexts().value(static_cast<int>(row.type)) << settingsNumberText(labels);
+        fields << programTypeTexts().value(static_cast<int>(row.type))
+               << settingsNumberText(labels);
         for (int c = 3; c <= kProgramListColumns; ++c) fields << row.column(c);
         for (qint64 k = 0; k < labels; ++k) {
             if (nm) {
@@ -204,19 +235,25 @@ int fillPartTableFromPrograms(PartTable& table, const std::vector<ProgramRow>& r
     filled.reserve(static_cast<int>(records.size()));
     for (const QStringList& record : records) filled.appendRow(record);
     const int made = filled.rowCount();
-    if (made > 0) table = std::move(filled);
-    else table.setFieldCount(kProgramListColumns);
+    if (made > 0)
+        table = std::move(filled);
+    else
+        table.setFieldCount(kProgramListColumns);
     table.setFieldNames(programListHeaders());
     std::vector<int> keys;
     for (int n = 1; n <= 16; ++n)
-        if (keyFields[static_cast<size_t>(n)] >= 1 && keyFields[static_cast<size_t>(n)] <= kProgramListColumns)
+        if (keyFields[static_cast<size_t>(n)] >= 1 &&
+            keyFields[static_cast<size_t>(n)] <= kProgramListColumns)
             keys.push_back(keyFields[static_cast<size_t>(n)]);
     table.setKeyFields(keys);
     return made;
 }
 
-QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes, const QString& fileName) {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("ProgramList", text); };
+QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes,
+                            const QString& fileName) {
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("ProgramList", text);
+    };
     std::vector<ProgramRow> chosen = rows;
     clearProgramTypes(chosen);
     clearProgramCounts(chosen);
@@ -227,7 +264,8 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
         exact[name].push_back(i);
         folded[name.toCaseFolded()].push_back(i);
     }
-    const QStringList lines = decodeText(bytes).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    const QStringList lines =
+        decodeText(bytes).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
     QHash<QString, int> seen;  // folded name -> line
     qint64 total = 0;          // labels chosen so far
     for (int l = 0; l < lines.size(); ++l) {
@@ -240,12 +278,17 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
         const QString name = parts[0].trimmed();
         const QString typeText = parts[1].trimmed();
         ProgramType type = ProgramType::None;
-        if (typeText.compare(QLatin1String("Norm"), Qt::CaseInsensitive) == 0) type = ProgramType::Norm;
-        else if (typeText.compare(QLatin1String("Mirror"), Qt::CaseInsensitive) == 0) type = ProgramType::Mirror;
-        else if (typeText.compare(QLatin1String("N+M"), Qt::CaseInsensitive) == 0) type = ProgramType::NandM;
-        else if (typeText.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0) type = ProgramType::Auto;
+        if (typeText.compare(QLatin1String("Norm"), Qt::CaseInsensitive) == 0)
+            type = ProgramType::Norm;
+        else if (typeText.compare(QLatin1String("Mirror"), Qt::CaseInsensitive) == 0)
+            type = ProgramType::Mirror;
+        else if (typeText.compare(QLatin1String("N+M"), Qt::CaseInsensitive) == 0)
+            type = ProgramType::NandM;
+        else if (typeText.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0)
+            type = ProgramType::Auto;
         else
-            return tr("%1: the type \"%2\" is not one of Norm, Mirror, N+M, Auto.").arg(where, typeText.left(40));
+            return tr("%1: the type \"%2\" is not one of Norm, Mirror, N+M, Auto.")
+                .arg(where, typeText.left(40));
         bool ok = false;
         const int count = parts[2].trimmed().toInt(&ok);
         if (!ok || count < 0 || count > kMaxProgramChoiceCount)
@@ -258,7 +301,8 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
             const auto f = folded.constFind(name.toCaseFolded());
             if (f != folded.constEnd()) matches = &*f;
         }
-        if (!matches) return tr("%1: there is no program \"%2\" in the folder.").arg(where, name.left(80));
+        if (!matches)
+            return tr("%1: there is no program \"%2\" in the folder.").arg(where, name.left(80));
         const QString key = name.toCaseFolded();
         if (seen.contains(key))
             return tr("%1: the program \"%2\" is listed twice (first on line %3).")
@@ -271,7 +315,8 @@ QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& byt
             total += programRowLabels(chosen[i]);
         }
         if (total > kMaxProgramListLabels)
-            return tr("%1: the list comes to more than %2 labels, the most one list may make (N+M counts twice).")
+            return tr("%1: the list comes to more than %2 labels, the most one list may make (N+M "
+                      "counts twice).")
                 .arg(where, labelCountText(kMaxProgramListLabels));
     }
     rows = std::move(chosen);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 #include "partdata/PartTable.h"
 
@@ -93,6 +92,7 @@ inline constexpr int kMaxProgramChoiceCount = 9999;
 /// a program's name trimmed, exactly, else ignoring letter case (every program of that name).
 /// Blank lines are skipped. Returns the first problem, naming the file and line (a line whose
 /// count takes the list past kMaxProgramListLabels among them); the rows are then unchanged.
-QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes, const QString& fileName);
+QString applyProgramChoices(std::vector<ProgramRow>& rows, const QByteArray& bytes,
+                            const QString& fileName);
 
 }  // namespace varnook

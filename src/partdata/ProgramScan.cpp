@@ -1,9 +1,5 @@
 #include "partdata/ProgramScan.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +8,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base/Paths.h"
 #include "base/TextCodec.h"
@@ -21,12 +20,16 @@ namespace varnook {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ProgramScan", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("ProgramScan", text);
+}
 
 QString trimmedBlanks(const QString& text) {
     qsizetype a = 0;
     qsizetype b = text.size();
-    const auto blank = [&](qsizetype i) { return text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'); };
+    const auto blank = [&](qsizetype i) {
+        return text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t');
+    };
     while (a < b && blank(a)) ++a;
     while (b > a && blank(b - 1)) --b;
     return text.mid(a, b - a);
@@ -68,7 +71,8 @@ std::optional<ProgramRow> recogniseProgram(const QStringList& given, const QStri
     ProgramRow row;
     row.name = fileName;
     if (first.startsWith(QLatin1String("G71")) || first.startsWith(QLatin1String("G70"))) {
-        row.units = first.startsWith(QLatin1String("G71")) ? QStringLiteral("M") : QStringLiteral("I");
+        row.units =
+            first.startsWith(QLatin1String("G71")) ? QStringLiteral("M") : QStringLiteral("I");
         const QString& second = lines[1];
         const qsizetype open = second.indexOf(QLatin1Char('('));
         const qsizetype close = second.lastIndexOf(QLatin1Char(')'));
@@ -85,9 +89,12 @@ std::optional<ProgramRow> recogniseProgram(const QStringList& given, const QStri
     const qsizetype un = joined.indexOf(QLatin1String("::UN"));
     if (un < 0) return std::nullopt;
     const QString u = joined.mid(un);
-    if (u.startsWith(QLatin1String("::UNm"))) row.units = QStringLiteral("M");
-    else if (u.startsWith(QLatin1String("::UNi"))) row.units = QStringLiteral("I");
-    else return std::nullopt;
+    if (u.startsWith(QLatin1String("::UNm")))
+        row.units = QStringLiteral("M");
+    else if (u.startsWith(QLatin1String("::UNi")))
+        row.units = QStringLiteral("I");
+    else
+        return std::nullopt;
     const qsizetype comment = joined.indexOf(QLatin1String("$="));
     if (comment >= 0) {
         const qsizetype end = joined.indexOf(QLatin1Char('\r'), comment);
@@ -112,7 +119,9 @@ QString programDateText(const QDateTime& modified) {
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 /// Reads the first bytes of a regular file; st is what stat said of it. Only a regular file is
 /// opened (a device's open can have effects of its own: /dev/ptmx makes a pseudo-terminal), and
@@ -132,14 +141,16 @@ bool readHead(const QByteArray& path, const struct stat& st, QByteArray& head, Q
     if (::fstat(fd, &opened) != 0) {
         error = systemError(errno);
         ok = false;
-    } else if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    } else if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+               opened.st_ino != st.st_ino) {
         error = tr("not a regular file");
         ok = false;
     } else {
         head.resize(kProgramHeadBytes);
         qsizetype got = 0;
         while (got < kProgramHeadBytes) {
-            const ssize_t n = ::read(fd, head.data() + got, static_cast<size_t>(kProgramHeadBytes - got));
+            const ssize_t n =
+                ::read(fd, head.data() + got, static_cast<size_t>(kProgramHeadBytes - got));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error = systemError(errno);
@@ -175,7 +186,8 @@ ProgramScanResult scanProgramFolder(const QString& given, const ScanProgress& pr
     const QByteArray encodedFolder = QFile::encodeName(folder);
     DIR* dir = ::opendir(encodedFolder.isEmpty() ? "." : encodedFolder.constData());
     if (!dir) {
-        result.errors.append(tr("%1: the folder cannot be read: %2").arg(folder, systemError(errno)));
+        result.errors.append(
+            tr("%1: the folder cannot be read: %2").arg(folder, systemError(errno)));
         result.folderListMode = true;
         return result;
     }
@@ -214,8 +226,9 @@ ProgramScanResult scanProgramFolder(const QString& given, const ScanProgress& pr
         if (!row) continue;
         if (QFile::encodeName(fileName) != QByteArrayView(name)) {
             // Qt names files in UTF-8: a name of other bytes would be listed and then not found.
-            result.errors.append(tr("%1: the file's name is not UTF-8 text, so it cannot be printed; rename it.")
-                                     .arg(decodeText(QByteArray(name))));
+            result.errors.append(
+                tr("%1: the file's name is not UTF-8 text, so it cannot be printed; rename it.")
+                    .arg(decodeText(QByteArray(name))));
             continue;
         }
         row->date = programDateText(QDateTime::fromSecsSinceEpoch(st.st_mtime));
@@ -237,8 +250,10 @@ QString scanErrorMessage(const QStringList& errors) {
     constexpr int kShown = 10;
     QString text = errors.size() == 1 ? tr("One file could not be read:")
                                       : tr("%1 files could not be read:").arg(errors.size());
-    for (int i = 0; i < std::min<int>(kShown, errors.size()); ++i) text += QLatin1Char('\n') + errors[i];
-    if (errors.size() > kShown) text += QLatin1Char('\n') + tr("... and %1 more.").arg(errors.size() - kShown);
+    for (int i = 0; i < std::min<int>(kShown, errors.size()); ++i)
+        text += QLatin1Char('\n') + errors[i];
+    if (errors.size() > kShown)
+        text += QLatin1Char('\n') + tr("... and %1 more.").arg(errors.size() - kShown);
     return text;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "partdata/ProgramList.h"
 
@@ -52,8 +51,8 @@ using ScanProgress = std::function<void(int examined)>;
 /// ScanProgramFolder: the programs of a CNC program folder. From its index file "Indice.prg"
 /// (found ignoring letter case) when there is one, in file order; otherwise every file of the
 /// folder (hidden ones too, folders not) is examined from its first 4 KB, and the programs found
-/// are sorted by name (ignoring letter case first), which sets folder-list mode. A file that cannot be read is named in
-/// errors and passed over. Setting cancel stops the scan early.
+/// are sorted by name (ignoring letter case first), which sets folder-list mode. A file that cannot
+/// be read is named in errors and passed over. Setting cancel stops the scan early.
 ProgramScanResult scanProgramFolder(const QString& folder, const ScanProgress& progress = {},
                                     const std::atomic<bool>* cancel = nullptr);
 

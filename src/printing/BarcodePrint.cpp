@@ -1,22 +1,23 @@
 #include "printing/BarcodePrint.h"
 
-#include <chrono>
-#include <future>
-
 #include <QThread>
 #include <QThreadPool>
+#include <chrono>
+#include <future>
 
 #include "barcode/BarcodeReader.h"
 
 namespace varnook {
 
-
-std::shared_ptr<const QImage> DotImages::image(const BarcodeSymbol& symbol, const DotLayout& layout, double shave) {
+std::shared_ptr<const QImage> DotImages::image(const BarcodeSymbol& symbol, const DotLayout& layout,
+                                               double shave) {
     const qint64 key = symbol.modules.cacheKey();
     for (const Entry& e : entries_)
-        if (e.modules == key && e.moduleDots == layout.moduleDots && e.rowDots == layout.rowDots && e.shave == shave)
+        if (e.modules == key && e.moduleDots == layout.moduleDots && e.rowDots == layout.rowDots &&
+            e.shave == shave)
             return e.image;
-    Entry entry{key, layout.moduleDots, layout.rowDots, shave, std::make_shared<const QImage>(dotModuleImage(symbol, layout, shave))};
+    Entry entry{key, layout.moduleDots, layout.rowDots, shave,
+                std::make_shared<const QImage>(dotModuleImage(symbol, layout, shave))};
     std::shared_ptr<const QImage> image = entry.image;
     if (entries_.size() < kKept) {
         entries_.push_back(std::move(entry));
@@ -58,15 +59,20 @@ struct BarcodeVerification::Reading {
 BarcodeVerification::BarcodeVerification(double dpi) : dpi_(dpi) {}
 
 BarcodeVerification::~BarcodeVerification() {
-    for (const auto& r : pending_) r->read.wait();  // the readers hold nothing of ours, but finish first
+    for (const auto& r : pending_)
+        r->read.wait();  // the readers hold nothing of ours, but finish first
 }
 
-void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symbol, int designerNumber,
-                                const DotLayout& layout, double shave, const QString& shown) {
+void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symbol,
+                                int designerNumber, const DotLayout& layout, double shave,
+                                const QString& shown) {
     if (designerNumber != 0 && !canReadBack(designerNumber)) {
         if (!uncheckedObjects_.contains(object)) {
             uncheckedObjects_.insert(object);
-            unchecked_.append(QStringLiteral("Barcode %1 is not read back: the reader does not read its symbology").arg(object));
+            unchecked_.append(
+                QStringLiteral(
+                    "Barcode %1 is not read back: the reader does not read its symbology")
+                    .arg(object));
         }
         return;
     }
@@ -74,9 +80,10 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
     ++readOn_[label_];
     // Equal symbols at equal layouts print the same dots: read once.
     QByteArray key = symbol.data;
-    key += '\0' + QByteArray::number(designerNumber) + ',' + QByteArray::number(layout.moduleDots) + ',' +
-           QByteArray::number(layout.rowDots) + ',' + QByteArray::number(layout.dots.height()) + ',' +
-           QByteArray::number(shave) + ',' + QByteArray::number(symbol.rows) + ',' + QByteArray::number(symbol.modules.width());
+    key += '\0' + QByteArray::number(designerNumber) + ',' + QByteArray::number(layout.moduleDots) +
+           ',' + QByteArray::number(layout.rowDots) + ',' +
+           QByteArray::number(layout.dots.height()) + ',' + QByteArray::number(shave) + ',' +
+           QByteArray::number(symbol.rows) + ',' + QByteArray::number(symbol.modules.width());
     auto reading = std::make_unique<Reading>();
     reading->label = label_;
     reading->object = object;
@@ -115,7 +122,8 @@ void BarcodeVerification::settle(bool all, int throughLabel) {
         // Waits for the oldest when there are too many or its label is asked for, else takes
         // only what is ready.
         if (!all && r.label > throughLabel && pending_.size() - done <= kMostPending / 2 &&
-            pendingBytes_ <= kMostPendingBytes / 2 && r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            pendingBytes_ <= kMostPendingBytes / 2 &&
+            r.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             break;
         const bool ok = r.read.get();
         pendingBytes_ -= r.bytes;
@@ -123,10 +131,14 @@ void BarcodeVerification::settle(bool all, int throughLabel) {
         known_.insert(r.key, ok);
         if (ok) continue;
         ++failed_;
-        if (unreadLabels_.empty() || unreadLabels_.back() != r.label) unreadLabels_.push_back(r.label);
+        if (unreadLabels_.empty() || unreadLabels_.back() != r.label)
+            unreadLabels_.push_back(r.label);
         if (!unreadOn_[r.label].contains(r.object)) unreadOn_[r.label].append(r.object);
         unread_.append(QStringLiteral("Barcode %1 on label %2 does not read back at %3 dpi: %4")
-                           .arg(r.object).arg(r.label).arg(dpi_).arg(r.shown));
+                           .arg(r.object)
+                           .arg(r.label)
+                           .arg(dpi_)
+                           .arg(r.shown));
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
 }

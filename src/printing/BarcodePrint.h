@@ -1,13 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 #include "barcode/BarcodeDots.h"
 
@@ -17,7 +16,8 @@ namespace varnook {
 /// image, so a PDF writes it once however many labels show it.
 class DotImages {
 public:
-    std::shared_ptr<const QImage> image(const BarcodeSymbol& symbol, const DotLayout& layout, double shave);
+    std::shared_ptr<const QImage> image(const BarcodeSymbol& symbol, const DotLayout& layout,
+                                        double shave);
 
 private:
     struct Entry {
@@ -46,8 +46,8 @@ public:
     void beginLabel(int label) { label_ = label; }
     /// Reads one symbol of the object back. designerNumber: the linear symbology, 0 for PDF417;
     /// shown: what it carries, for the user. Symbologies the reader cannot read are named once.
-    void check(const QString& object, const BarcodeSymbol& symbol, int designerNumber, const DotLayout& layout,
-               double shave, const QString& shown);
+    void check(const QString& object, const BarcodeSymbol& symbol, int designerNumber,
+               const DotLayout& layout, double shave, const QString& shown);
     /// Waits for every reading and appends, in label order, "Barcode BAR1 on label 17 does not
     /// read back at 203 dpi: " + shown for each symbol that did not read as it carries, and one
     /// line for each object whose symbology could not be checked.
@@ -74,7 +74,7 @@ private:
     QSet<QString> uncheckedObjects_;
     QHash<QByteArray, bool> known_;  ///< symbols already read: equal symbols read alike
     std::vector<std::unique_ptr<Reading>> pending_;  ///< in the order drawn
-    qint64 pendingBytes_ = 0;                         ///< their rasters
+    qint64 pendingBytes_ = 0;                        ///< their rasters
     /// Per label not yet asked for by labelResult: symbols read, and the objects that did not read.
     QHash<int, int> readOn_;
     QHash<int, QStringList> unreadOn_;

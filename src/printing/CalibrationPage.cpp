@@ -17,7 +17,8 @@ void line(PrintSurface& s, QPointF a, QPointF b, double width = 10) {
     s.drawFigure(Figure::Line);
 }
 
-void text(PrintSurface& s, QPointF at, const QString& t, double points, TextAlign align = TextAlign::LeftTop) {
+void text(PrintSurface& s, QPointF at, const QString& t, double points,
+          TextAlign align = TextAlign::LeftTop) {
     s.font = SurfaceFont{QStringLiteral("Arial"), points};
     s.textAlign = align;
     s.currentX = at.x();
@@ -25,7 +26,9 @@ void text(PrintSurface& s, QPointF at, const QString& t, double points, TextAlig
     s.printText(t);
 }
 
-QString inches(int twips) { return QString::number(twips / 1440.0, 'f', 3); }
+QString inches(int twips) {
+    return QString::number(twips / 1440.0, 'f', 3);
+}
 
 }  // namespace
 
@@ -52,7 +55,8 @@ void drawCalibrationPage(PrintSurface& s, QSizeF paper, QPoint offset, const QSt
     for (int k = 1; k * kTwipsPerMm < paper.width(); ++k) {
         const double x = k * kTwipsPerMm, len = k % 10 == 0 ? 200 : k % 5 == 0 ? 130 : 70;
         if (x > base) line(s, o + QPointF(x, base - len), o + QPointF(x, base), 6);
-        if (k % 10 == 0 && x > base) text(s, o + QPointF(x, base + 20), QString::number(k), 6, TextAlign::CenterTop);
+        if (k % 10 == 0 && x > base)
+            text(s, o + QPointF(x, base + 20), QString::number(k), 6, TextAlign::CenterTop);
     }
     for (int k = 1; k * kTwipsPerMm < paper.height(); ++k) {
         const double y = k * kTwipsPerMm, len = k % 10 == 0 ? 200 : k % 5 == 0 ? 130 : 70;
@@ -67,12 +71,15 @@ void drawCalibrationPage(PrintSurface& s, QSizeF paper, QPoint offset, const QSt
     text(s, c + QPointF(80, 60), QStringLiteral("X 1 in, Y 1 in (25.4 mm, 25.4 mm)"), 9);
     const QStringList lines{
         QStringLiteral("Calibration page of %1").arg(printer),
-        QStringLiteral("Offset printed with: X %1 in, Y %2 in").arg(inches(offset.x()), inches(offset.y())),
+        QStringLiteral("Offset printed with: X %1 in, Y %2 in")
+            .arg(inches(offset.x()), inches(offset.y())),
         QStringLiteral("Measure from the paper's left and top edges to the middle of the cross."),
-        QStringLiteral("Where it should be 1 inch and is more, make the offset smaller by the difference;"),
+        QStringLiteral(
+            "Where it should be 1 inch and is more, make the offset smaller by the difference;"),
         QStringLiteral("where it is less, make it larger. Print again to check."),
     };
-    for (int i = 0; i < lines.size(); ++i) text(s, o + QPointF(2160, 2160 + i * 300), lines[i], i == 0 ? 12 : 10);
+    for (int i = 0; i < lines.size(); ++i)
+        text(s, o + QPointF(2160, 2160 + i * 300), lines[i], i == 0 ? 12 : 10);
     s.endDoc();
 }
 

@@ -16,6 +16,7 @@ inline constexpr int kCalibrationCross = 1440;
 /// along the top and left edges and a cross at kCalibrationCross with its coordinates beside it,
 /// everything moved by offset as labels are. Measured on the printed sheet, the distance from the
 /// paper's corner to the cross tells how far off the printer is. Ends the document.
-void drawCalibrationPage(PrintSurface& surface, QSizeF paper, QPoint offset, const QString& printer);
+void drawCalibrationPage(PrintSurface& surface, QSizeF paper, QPoint offset,
+                         const QString& printer);
 
 }  // namespace varnook

@@ -32,23 +32,27 @@ ObjectCode objectCodeOf(const QString& name, bool* face6) {
 namespace {
 
 bool isText(ObjectCode code) {
-    return code == ObjectCode::Text || code == ObjectCode::DataField || code == ObjectCode::MachineField ||
-           code == ObjectCode::Date || code == ObjectCode::Time;
+    return code == ObjectCode::Text || code == ObjectCode::DataField ||
+           code == ObjectCode::MachineField || code == ObjectCode::Date || code == ObjectCode::Time;
 }
 
 void compileText(const LabelDocument& label, CompiledObject& c) {
     const LabelObject& o = c.object;
     const TextStyle style = textStyleOf(o.attributes);
-    // A data field prints in its "ObjectFontName"; the other texts in "Font", which falls back to it.
-    const QString family = c.code == ObjectCode::DataField
-                               ? unquoted(label.attribString(o.name, QStringLiteral("ObjectFontName")))
-                               : label.attribString(o.name, QStringLiteral("Font"));
+    // A data field prints in its "ObjectFontName"; the other texts in "Font", which falls back to
+    // it.
+    const QString family =
+        c.code == ObjectCode::DataField
+            ? unquoted(label.attribString(o.name, QStringLiteral("ObjectFontName")))
+            : label.attribString(o.name, QStringLiteral("Font"));
     const double size = leadingNumber(label.attribString(o.name, QStringLiteral("FontSize")));
-    c.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family, size > 0 ? size : 10, style.bold,
-                         style.italic, style.underline};
+    c.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family, size > 0 ? size : 10,
+                         style.bold, style.italic, style.underline};
     c.arialFont = c.font;
     c.arialFont.family = QStringLiteral("Arial");
-    c.align = style.align == 1 ? TextAlign::CenterTop : style.align == 2 ? TextAlign::RightTop : TextAlign::LeftTop;
+    c.align = style.align == 1   ? TextAlign::CenterTop
+              : style.align == 2 ? TextAlign::RightTop
+                                 : TextAlign::LeftTop;
     c.alignOffset = style.align == 1 ? o.width / 2.0 : style.align == 2 ? double(o.width) : 0.0;
     if (c.code != ObjectCode::DataField) return;
     c.field = roundHalfEven(leadingNumber(label.attribString(o.name, QStringLiteral("FldNumb"))));
@@ -78,7 +82,8 @@ void compileBarcode(const LabelDocument& label, CompiledObject& c) {
 
 std::optional<Figure> figureOf(const QString& name) {
     const QString upper = name.toUpper();
-    if (upper.contains(QLatin1String("CIRCLE")) || upper.contains(QLatin1String("OVAL"))) return Figure::Ellipse;
+    if (upper.contains(QLatin1String("CIRCLE")) || upper.contains(QLatin1String("OVAL")))
+        return Figure::Ellipse;
     if (upper.contains(QLatin1String("RECT"))) return Figure::Rectangle;
     if (upper.contains(QLatin1String("LINE"))) return Figure::Line;
     return std::nullopt;
@@ -86,7 +91,8 @@ std::optional<Figure> figureOf(const QString& name) {
 
 }  // namespace
 
-CompiledObject compileObject(const LabelDocument& label, const LabelObject& object, const QString& pictureFolder) {
+CompiledObject compileObject(const LabelDocument& label, const LabelObject& object,
+                             const QString& pictureFolder) {
     CompiledObject c;
     c.object = object;
     c.code = objectCodeOf(object.name, &c.face6);
@@ -97,15 +103,25 @@ CompiledObject compileObject(const LabelDocument& label, const LabelObject& obje
         return c;
     }
     switch (c.code) {
-        case ObjectCode::Shape: c.figure = figureOf(o.name); break;
+        case ObjectCode::Shape:
+            c.figure = figureOf(o.name);
+            break;
         case ObjectCode::LinearBarcode:
-        case ObjectCode::Pdf417: compileBarcode(label, c); break;
-        case ObjectCode::Picture: c.picturePath = findPictureFile(pictureFolder, o.data); break;
-        case ObjectCode::DataPicture: c.pictureFolder = label.attribString(o.name, QStringLiteral("Path")); break;
+        case ObjectCode::Pdf417:
+            compileBarcode(label, c);
+            break;
+        case ObjectCode::Picture:
+            c.picturePath = findPictureFile(pictureFolder, o.data);
+            break;
+        case ObjectCode::DataPicture:
+            c.pictureFolder = label.attribString(o.name, QStringLiteral("Path"));
+            break;
         case ObjectCode::CupTable: {
             const QString family = unquoted(label.attribString(o.name, QStringLiteral("Font")));
-            const double size = leadingNumber(label.attribString(o.name, QStringLiteral("FontSize")));
-            c.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family, size > 0 ? size : 10};
+            const double size =
+                leadingNumber(label.attribString(o.name, QStringLiteral("FontSize")));
+            c.font = SurfaceFont{family.isEmpty() ? QStringLiteral("Arial") : family,
+                                 size > 0 ? size : 10};
             break;
         }
         case ObjectCode::Group: {
@@ -130,7 +146,8 @@ CompiledObject compileObject(const LabelDocument& label, const LabelObject& obje
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return c;
 }
@@ -140,7 +157,8 @@ CompiledLabel compileLabel(const LabelDocument& label, const QString& pictureFol
     compiled.objects.reserve(label.objects().size());
     for (const LabelObject& object : label.objects()) {
         compiled.objects.push_back(compileObject(label, object, pictureFolder));
-        if (compiled.objects.back().code == ObjectCode::PartDrawing) compiled.hasPartDrawings = true;
+        if (compiled.objects.back().code == ObjectCode::PartDrawing)
+            compiled.hasPartDrawings = true;
     }
     return compiled;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/TwipsFont.h"
-
 #include "labeldoc/ObjectStyle.h"
 #include "printing/CompiledLabel.h"
 #include "printing/LabelObjects.h"
@@ -19,7 +18,8 @@ QString shown(const QString& text) {
 }
 
 /// The tip of a data field some of whose values printing cuts, or "" when all fit.
-QString fieldTip(const LabelDocument& label, const CompiledObject& field, const FieldValues& values) {
+QString fieldTip(const LabelDocument& label, const CompiledObject& field,
+                 const FieldValues& values) {
     if (!values || !field.fitMetrics) return {};
     const QStringList texts = values(field.field);
     int total = 0, cut = 0;
@@ -29,7 +29,8 @@ QString fieldTip(const LabelDocument& label, const CompiledObject& field, const 
         const QString text = value.trimmed();  // printing trims each field
         if (text.isEmpty()) continue;
         ++total;
-        if (fitFieldText(text, *field.fitMetrics, field.object.width).size() == text.size()) continue;
+        if (fitFieldText(text, *field.fitMetrics, field.object.width).size() == text.size())
+            continue;
         ++cut;
         const double advance = field.fitMetrics->horizontalAdvance(text);
         if (advance > widestAdvance) {
@@ -43,7 +44,10 @@ QString fieldTip(const LabelDocument& label, const CompiledObject& field, const 
     // Printing keeps a text while it is narrower than the box less the margin.
     const QString needs = neededInches(widestAdvance + kFieldPrintMargin + 1);
     if (cut == 1)
-        return QStringLiteral("%1: 1 of %2 values does not fit: %3 needs %4").arg(name).arg(total).arg(shown(widest), needs);
+        return QStringLiteral("%1: 1 of %2 values does not fit: %3 needs %4")
+            .arg(name)
+            .arg(total)
+            .arg(shown(widest), needs);
     return QStringLiteral("%1: %2 of %3 values do not fit; longest %4 needs %5")
         .arg(name)
         .arg(cut)
@@ -68,20 +72,23 @@ QString neededInches(double twips) {
     return QString::number(hundredths / 100.0, 'f', 2) + QStringLiteral(" in");
 }
 
-std::vector<CutText> cutTexts(const LabelDocument& label, const FieldValues& values, const TextMeasure& measure) {
+std::vector<CutText> cutTexts(const LabelDocument& label, const FieldValues& values,
+                              const TextMeasure& measure) {
     std::vector<CutText> cuts;
     for (const LabelObject& o : label.objects()) {
         const ObjectCode code = objectCodeOf(o.name);
         if (o.y < -99) continue;  // off the label: group members, shown through their group
         if (code == ObjectCode::Text) {
-            if (QString tip = textTip(label, o, measure); !tip.isEmpty()) cuts.push_back({o.name, tip});
+            if (QString tip = textTip(label, o, measure); !tip.isEmpty())
+                cuts.push_back({o.name, tip});
         } else if (code == ObjectCode::DataField || code == ObjectCode::Group) {
             if (!values) continue;  // no list: nothing is known to be cut
             const CompiledObject compiled = compileObject(label, o, QString());
             QStringList tips;
             if (code == ObjectCode::DataField) tips.append(fieldTip(label, compiled, values));
             for (const CompiledObject& member : compiled.members)
-                if (member.code == ObjectCode::DataField) tips.append(fieldTip(label, member, values));
+                if (member.code == ObjectCode::DataField)
+                    tips.append(fieldTip(label, member, values));
             tips.removeAll(QString());
             if (!tips.isEmpty()) cuts.push_back({o.name, tips.join(QLatin1Char('\n'))});
         }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
+#include <vector>
 
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/ObjectTools.h"

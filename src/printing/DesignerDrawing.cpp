@@ -1,9 +1,8 @@
 #include "printing/DesignerDrawing.h"
 
+#include <QFontMetricsF>
 #include <optional>
 #include <variant>
-
-#include <QFontMetricsF>
 
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
@@ -18,10 +17,10 @@ namespace {
 
 /// Objects whose print needs a record's data.
 bool needsRecord(const QString& code) {
-    static const QStringList codes = {QStringLiteral("BAR"), QStringLiteral("BA6"), QStringLiteral("PDF"),
-                                      QStringLiteral("PD6"), QStringLiteral("GPH"), QStringLiteral("GP6"),
-                                      QStringLiteral("ICN"), QStringLiteral("IC6"), QStringLiteral("CUP"),
-                                      QStringLiteral("CU6")};
+    static const QStringList codes = {
+        QStringLiteral("BAR"), QStringLiteral("BA6"), QStringLiteral("PDF"), QStringLiteral("PD6"),
+        QStringLiteral("GPH"), QStringLiteral("GP6"), QStringLiteral("ICN"), QStringLiteral("IC6"),
+        QStringLiteral("CUP"), QStringLiteral("CU6")};
     return codes.contains(code);
 }
 
@@ -47,23 +46,29 @@ DesignerDrawing::DesignerDrawing(std::shared_ptr<const PrintJobInput> data)
     : data_(std::move(data)), state_(std::make_unique<State>()) {
     if (data_) state_->now = data_->now;
     // Barcodes on the dots of the printer the job would print on.
-    state_->settings = JobSettings::from(data_ ? data_->preferences : Preferences{}, data_ ? data_->printerDpi : 0);
+    state_->settings = JobSettings::from(data_ ? data_->preferences : Preferences{},
+                                         data_ ? data_->printerDpi : 0);
     // The designer shows what each object lacks, whatever the print's error list leaves out.
     state_->settings.suppressErrors = false;
 }
 
-double DesignerDrawing::printerDpi() const { return state_->settings.printerDpi; }
+double DesignerDrawing::printerDpi() const {
+    return state_->settings.printerDpi;
+}
 
 QPointF DesignerDrawing::dotGridOrigin() const {
     if (!data_ || data_->labelSettings.positions.empty()) return {};
-    return labelOrigin(data_->labelSettings.positions[0], data_->labelSettings.page) + QPointF(data_->printerOffset);
+    return labelOrigin(data_->labelSettings.positions[0], data_->labelSettings.page) +
+           QPointF(data_->printerOffset);
 }
 
 DesignerDrawing::~DesignerDrawing() = default;
 DesignerDrawing::DesignerDrawing(DesignerDrawing&&) noexcept = default;
 DesignerDrawing& DesignerDrawing::operator=(DesignerDrawing&&) noexcept = default;
 
-int DesignerDrawing::rowCount() const { return data_ && data_->table ? data_->table->rowCount() : 0; }
+int DesignerDrawing::rowCount() const {
+    return data_ && data_->table ? data_->table->rowCount() : 0;
+}
 
 void DesignerDrawing::setRow(int row) {
     const int next = row >= 0 && row < rowCount() ? row : -1;
@@ -74,7 +79,8 @@ void DesignerDrawing::setRow(int row) {
     state_->last2d = Pdf417Encoding{};
 }
 
-ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObject& object, const QString& pictureFolder) {
+ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObject& object,
+                                    const QString& pictureFolder) {
     ObjectDrawing out;
     out.bounds = QRectF(object.x, object.y, object.width, object.height).normalized();
     if (object.kind == kKindAttributes || object.kind == kKindEditBox) return out;
@@ -115,7 +121,8 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
         QStringList fields;
         const auto addName = [&](const LabelObject& field) {
             if (field.name.left(3).toUpper() != QLatin1String("DAT")) return;
-            const int f = roundHalfEven(leadingNumber(label.attribString(field.name, QStringLiteral("FldNumb"))));
+            const int f = roundHalfEven(
+                leadingNumber(label.attribString(field.name, QStringLiteral("FldNumb"))));
             if (f < 1 || f > 10000) return;
             while (fields.size() < f) fields.append(QString());
             fields[f - 1] = field.data;
@@ -171,7 +178,8 @@ ObjectDrawing DesignerDrawing::draw(const LabelDocument& label, const LabelObjec
     if (const QStringList lines = small.lines(); !lines.isEmpty()) out.smallModules = lines.front();
     const Page& drawn = page.page(0);
     // Printing names what it could not draw: the designer shows a stand-in with that line. What
-    // prints nothing for this row without a word (a program without cups) shows nothing, as printed.
+    // prints nothing for this row without a word (a program without cups) shows nothing, as
+    // printed.
     if (!errors.isEmpty()) {
         out.note = errors.join(QLatin1Char('\n'));
         return out;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 #include "labeldoc/LabelDocument.h"
 #include "printing/PrintJob.h"
@@ -49,10 +48,11 @@ public:
     void setRow(int row);
 
     /// The drawing of one object of label; relative picture paths lie in pictureFolder.
-    ObjectDrawing draw(const LabelDocument& label, const LabelObject& object, const QString& pictureFolder);
+    ObjectDrawing draw(const LabelDocument& label, const LabelObject& object,
+                       const QString& pictureFolder);
 
-    /// The resolution barcodes are drawn for: the printer's (PrintJobInput::printerDpi), else PDFDPI,
-    /// else 203.
+    /// The resolution barcodes are drawn for: the printer's (PrintJobInput::printerDpi), else
+    /// PDFDPI, else 203.
     double printerDpi() const;
     /// The page point the label's corner stands for on that printer's dots: the sheet's first
     /// place, moved by the printer's offset.

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace varnook {
 
 /// One label a job drew, as the print journal keeps it.
 struct JournalLabel {
-    int row = 0;         ///< the job's table row (from 0)
-    int page = 0;        ///< from 0, within the job
-    int place = 0;       ///< the label's place on the sheet, from 0
-    int copies = 1;      ///< labels its record printed in the job (its quantity field), each recorded
+    int row = 0;     ///< the job's table row (from 0)
+    int page = 0;    ///< from 0, within the job
+    int place = 0;   ///< the label's place on the sheet, from 0
+    int copies = 1;  ///< labels its record printed in the job (its quantity field), each recorded
     /// The record's index key (unique ID, else program name) and every field of it, field 1
     /// first. A job leaves them empty: the journal reads them from the job's table row when it
     /// writes, so the job's thread does not copy them.

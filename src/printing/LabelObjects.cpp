@@ -1,20 +1,19 @@
 #include "printing/LabelObjects.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <QFontMetricsF>
-
 #include "barcode/BarcodeDots.h"
 #include "barcode/Barcodes.h"
 #include "base/Numbers.h"
+#include "base/TextCodec.h"
 #include "base/TwipsFont.h"
+#include "cnc/DrawingContext.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/ObjectStyle.h"
-#include "base/TextCodec.h"
-#include "cnc/DrawingContext.h"
 #include "printing/PartDrawing.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/Pdf417Ahead.h"
@@ -26,8 +25,8 @@ namespace {
 
 /// Prints a text at the object's top in its font, aligned in its box as the designer shows it;
 /// of a long text only what can show on the paper.
-void printTextAt(PrintSurface& s, const CompiledObject& o, const SurfaceFont& font, double x, double y,
-                 const QString& text, double paperWidth) {
+void printTextAt(PrintSurface& s, const CompiledObject& o, const SurfaceFont& font, double x,
+                 double y, const QString& text, double paperWidth) {
     s.font = font;
     s.textAlign = o.align;
     s.currentX = x + o.alignOffset;
@@ -37,15 +36,19 @@ void printTextAt(PrintSurface& s, const CompiledObject& o, const SurfaceFont& fo
 
 }  // namespace
 
-QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth) {
+QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x,
+                    double paperWidth) {
     const qsizetype n = text.size();
     if (n <= kLongPrintedText) return text;
     const double paper = paperWidth > 0 ? paperWidth : 1000 * kTwipsPerInch;
-    const QFontMetricsF metrics(twipsFont(font.family, font.size, font.bold, font.italic, font.underline));
+    const QFontMetricsF metrics(
+        twipsFont(font.family, font.size, font.bold, font.italic, font.underline));
     // Past the edge by an inch and a twentieth: the metrics a page is drawn with differ from
     // these by a few per cent at most.
     const auto beyond = [](double room) { return room * 1.05 + kTwipsPerInch; };
-    const auto isHigh = [&](qsizetype i) { return i > 0 && i < n && text[i - 1].isHighSurrogate(); };
+    const auto isHigh = [&](qsizetype i) {
+        return i > 0 && i < n && text[i - 1].isHighSurrogate();
+    };
     // The shortest prefix (or suffix) at least room wide, by lengths that double, each new
     // piece measured on its own: what is measured is what is kept.
     const auto reach = [&](double room, bool fromEnd) -> qsizetype {
@@ -56,7 +59,8 @@ QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* ali
         for (qsizetype length = 0, next = kLongPrintedText;; next = length * 2) {
             next = std::min(next, most);
             if (isHigh(fromEnd ? n - next : next)) ++next;  // a character stays whole
-            width += metrics.horizontalAdvance(fromEnd ? text.mid(n - next, next - length) : text.mid(length, next - length));
+            width += metrics.horizontalAdvance(fromEnd ? text.mid(n - next, next - length)
+                                                       : text.mid(length, next - length));
             length = next;
             if (width >= limit || length >= most) return std::min(length, n);
         }
@@ -98,8 +102,9 @@ QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* ali
     return text.mid(first, last - first);
 }
 
-std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
-                                            bool face6, const PrintRecord& r, const LabelValues& v) {
+std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm,
+                                            const QString& lim, bool face6, const PrintRecord& r,
+                                            const LabelValues& v) {
     const auto at = [](const QString& text, int i) { return i < text.size() ? text[i] : QChar(); };
     if (at(tpe, 1) != QLatin1Char('1')) return std::nullopt;
     const QString program = face6 ? v.face6Program : v.topProgram;
@@ -111,22 +116,34 @@ std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& i
                 const QString code = face6 ? v.face6FieldCode : v.fieldCode;
                 if (at(itm, 1) == QLatin1Char('1')) {
                     const qsizetype space = code.indexOf(QLatin1Char(' '));
-                    content += QLatin1Char(' ') + (space < 0 ? QString() : code.left(space).trimmed());
+                    content +=
+                        QLatin1Char(' ') + (space < 0 ? QString() : code.left(space).trimmed());
                 } else if (at(itm, 1) == QLatin1Char('2')) {
                     content += QLatin1Char(' ') + (face6 ? v.face6SideLetter : v.topSideLetter);
                 }
                 if (at(itm, 2) == QLatin1Char('1')) content += QLatin1Char(' ') + v.exclusionText;
                 break;
             }
-            case '2': content += v.lengthText + QLatin1Char(' ') + v.widthText + QLatin1Char(' ') + v.thicknessText; break;
-            case '3': content += QStringList(r.variables.begin(), r.variables.begin() + 4).join(QLatin1Char(' ')); break;
-            case '4': content += QStringList(r.variables.begin() + 4, r.variables.end()).join(QLatin1Char(' ')); break;
-            default: break;
+            case '2':
+                content += v.lengthText + QLatin1Char(' ') + v.widthText + QLatin1Char(' ') +
+                           v.thicknessText;
+                break;
+            case '3':
+                content += QStringList(r.variables.begin(), r.variables.begin() + 4)
+                               .join(QLatin1Char(' '));
+                break;
+            case '4':
+                content +=
+                    QStringList(r.variables.begin() + 4, r.variables.end()).join(QLatin1Char(' '));
+                break;
+            default:
+                break;
         }
         return content;
     }
     if (at(tpe, 2) == QLatin1Char('2') && !face6) {
-        const QString name = program.section(QLatin1Char('.'), 0, 0).leftJustified(8, QLatin1Char(' '), true);
+        const QString name =
+            program.section(QLatin1Char('.'), 0, 0).leftJustified(8, QLatin1Char(' '), true);
         return name + QStringLiteral("1$A") + v.lengthText + QStringLiteral(" B") + v.widthText;
     }
     return QStringLiteral("%00") + r.listName;
@@ -135,7 +152,8 @@ std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& i
 namespace {
 
 /// A short note printed in an object's place: Arial 5, two lines 120 twips apart.
-void printNote(PrintSurface& s, double x, double y, const QString& first, const QString& second = {}) {
+void printNote(PrintSurface& s, double x, double y, const QString& first,
+               const QString& second = {}) {
     s.font = SurfaceFont{QStringLiteral("Arial"), 5};
     s.textAlign = TextAlign::LeftTop;
     s.currentX = x;
@@ -149,19 +167,24 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
 void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectContext& c) {
     const LabelObject& o = b.object;
     const bool face6 = b.face6;
-    const bool named = face6 ? !c.values.face6Program.trimmed().isEmpty()
-                             : !c.values.topProgram.trimmed().isEmpty() || !c.record.listName.trimmed().isEmpty();
+    const bool named =
+        face6 ? !c.values.face6Program.trimmed().isEmpty()
+              : !c.values.topProgram.trimmed().isEmpty() || !c.record.listName.trimmed().isEmpty();
     if (!named) {
-        if (face6) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode. (Bottom)"));
+        if (face6)
+            c.errors.append(
+                QStringLiteral("No CNC Program Name in Data file for Barcode. (Bottom)"));
         else if (b.programBarcode) {
-            if (!c.job.settings.suppressErrors) c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode."));
+            if (!c.job.settings.suppressErrors)
+                c.errors.append(QStringLiteral("No CNC Program Name in Data file for Barcode."));
         } else {
             c.errors.append(QStringLiteral("No List Name in Data file for Barcode."));
         }
         return;
     }
     if (b.aboveLabel) return;
-    const std::optional<QString> content = linearBarcodeContent(b.tpe, b.itm, b.lim, face6, c.record, c.values);
+    const std::optional<QString> content =
+        linearBarcodeContent(b.tpe, b.itm, b.lim, face6, c.record, c.values);
     if (!content) return;
     if (o.width <= 0 || o.height <= 0) {
         c.errors.append(QStringLiteral("Barcode %1 has no size on the label.").arg(o.name));
@@ -169,34 +192,43 @@ void drawLinearBarcode(const CompiledObject& b, double x, double y, LabelObjectC
     }
     const BarcodeSymbol symbol = encodeLinearBarcode(b.symbology, content->toUpper().toLatin1());
     if (!symbol.ok()) {
-        c.errors.append(QStringLiteral("Barcode %1 cannot carry \"%2\": %3").arg(o.name, *content, symbol.error));
+        c.errors.append(QStringLiteral("Barcode %1 cannot carry \"%2\": %3")
+                            .arg(o.name, *content, symbol.error));
         printNote(c.surface, x, y, QStringLiteral("Barcode cannot encode"), *content);
         return;
     }
     // The bars as rectangles on the printer's dots: whole dots a module, equal for equal modules.
     const QPointF grid = c.job.dotGridOrigin;
-    const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
-    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave).translated(-grid), Qt::black);
+    const DotLayout layout = dotLayout(
+        symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+    c.surface.fillPath(linearBarsPath(symbol, layout, c.job.settings.pixelShave).translated(-grid),
+                       Qt::black);
     if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.moduleCount);
     if (c.job.verification)
-        c.job.verification->check(o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
-                                  QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'));
+        c.job.verification->check(
+            o.name, symbol, b.symbology, layout, c.job.settings.pixelShave,
+            QLatin1Char('"') + QString::fromLatin1(symbol.data) + QLatin1Char('"'));
 }
 
 }  // namespace
 
-QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintRecord& r, const LabelValues& v,
-                         const QByteArray& programFile) {
-    if (tpe.mid(2, 1) != QLatin1String("1")) return encodeWindows1252(QStringLiteral("*%00") + r.listName + QStringLiteral("^*"));
+QByteArray pdf417Content(const QString& tpe, int items, bool face6, const PrintRecord& r,
+                         const LabelValues& v, const QByteArray& programFile) {
+    if (tpe.mid(2, 1) != QLatin1String("1"))
+        return encodeWindows1252(QStringLiteral("*%00") + r.listName + QStringLiteral("^*"));
     const QString program = face6 ? v.face6Program : v.topProgram;
     QString text = program;
     if (items & 1) text += QStringLiteral("^U") + (face6 ? v.face6FieldCode : v.fieldCode);
     if (items & 2) text += QStringLiteral("^V") + v.exclusionText;
-    if (items & 4) text += QStringLiteral("^X") + v.lengthText + QStringLiteral("^Y") + v.widthText + QStringLiteral("^Z") + v.thicknessText;
+    if (items & 4)
+        text += QStringLiteral("^X") + v.lengthText + QStringLiteral("^Y") + v.widthText +
+                QStringLiteral("^Z") + v.thicknessText;
     if (items & 8)
-        text += QStringLiteral("^A%1^B%2^C%3^D%4").arg(r.variables[0], r.variables[1], r.variables[2], r.variables[3]);
+        text += QStringLiteral("^A%1^B%2^C%3^D%4")
+                    .arg(r.variables[0], r.variables[1], r.variables[2], r.variables[3]);
     if (items & 16)
-        text += QStringLiteral("^E%1^F%2^G%3^I%4").arg(r.variables[4], r.variables[5], r.variables[6], r.variables[7]);
+        text += QStringLiteral("^E%1^F%2^G%3^I%4")
+                    .arg(r.variables[4], r.variables[5], r.variables[6], r.variables[7]);
     if (items & 64) text += QStringLiteral("^U") + (face6 ? v.face6SideLetter : v.topSideLetter);
     text += QLatin1Char('!');
     if (items & 32) {
@@ -212,11 +244,13 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
     const LabelObject& o = b.object;
     const bool face6 = b.face6;
     const QString program = (face6 ? c.values.face6Program : c.values.topProgram).trimmed();
-    const bool named = face6 ? !program.isEmpty() : !program.isEmpty() || !c.record.listName.trimmed().isEmpty();
+    const bool named =
+        face6 ? !program.isEmpty() : !program.isEmpty() || !c.record.listName.trimmed().isEmpty();
     if (!named) {
         if (!c.job.settings.suppressErrors) {
-            printNote(c.surface, x, y, QStringLiteral("CNC Program Name"),
-                      face6 ? QStringLiteral("Not Specified (F6)") : QStringLiteral("Not Specified"));
+            printNote(
+                c.surface, x, y, QStringLiteral("CNC Program Name"),
+                face6 ? QStringLiteral("Not Specified (F6)") : QStringLiteral("Not Specified"));
             c.errors.append(face6 ? QStringLiteral("CNC Program Name Not Specified   (Bottom)")
                                   : QStringLiteral("CNC Program Name Not Specified"));
         }
@@ -241,53 +275,66 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
         ProgramFileCache own(c.job.cncFolder, c.job.folderListMode, c.job.outputs);
         ProgramFileCache& programs = c.programs ? *c.programs : own;
         const ProgramFile& found = programs.find(program);
-        if (found.refused) reportOnce(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(program));
+        if (found.refused)
+            reportOnce(QStringLiteral("The program name \"%1\" leaves the CNC program folder.")
+                           .arg(program));
         const qint64 before = pdf417Content(tpe, items & ~32, face6, c.record, c.values, {}).size();
         if (found.found() && before + found.size > pdf417ContentCapacity(limit)) {
             tooLarge = true;
         } else if (found.found()) {
             file = programs.bytes(program);
             if (!found.error.isEmpty()) {
-                printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
+                printNote(c.surface, x, y, QStringLiteral("Program file"),
+                          QStringLiteral("cannot be read."));
                 reportOnce(found.error);
                 return;
             }
         }
     }
-    const QByteArray content = tooLarge ? QByteArray() : pdf417Content(tpe, items, face6, c.record, c.values, file);
+    const QByteArray content =
+        tooLarge ? QByteArray() : pdf417Content(tpe, items, face6, c.record, c.values, file);
     if (content.isEmpty() && !tooLarge) {
-        printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"), QStringLiteral("Not Found"));
+        printNote(c.surface, x, y, QStringLiteral("Gcode file for 2D Barcode"),
+                  QStringLiteral("Not Found"));
         reportOnce(QStringLiteral("Gcode File for 2D Barcode Not Found: ") + program +
-                        (face6 ? QStringLiteral("   (Bottom)") : QString()));
+                   (face6 ? QStringLiteral("   (Bottom)") : QString()));
         return;
     }
     const JobSettings& settings = c.job.settings;
     if (!isProgram || seq == 1) {
         const int allowed = isProgram ? limit : 1;
-        const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' + QByteArray::number(b.aspect) + ',' +
-                               settings.pdf417Key;
+        const QByteArray key = content + '\0' + QByteArray::number(allowed) + ',' +
+                               QByteArray::number(b.aspect) + ',' + settings.pdf417Key;
         Pdf417Reuse* reuse = c.job.pdf417Reuse;
         if (tooLarge) {
             *c.last2d = Pdf417Encoding{};  // status 0: too large for the allocated symbols
         } else if (reuse && reuse->key == key) {
             *c.last2d = reuse->encoding;
         } else {
-            if (!c.pdf417Sets || !c.pdf417Sets->encoding(key, content, allowed, b.aspect, settings.preferences, *c.last2d))
-                *c.last2d = encodePdf417(pdf417Payload(content), allowed, b.aspect, settings.preferences);
+            if (!c.pdf417Sets || !c.pdf417Sets->encoding(key, content, allowed, b.aspect,
+                                                         settings.preferences, *c.last2d))
+                *c.last2d =
+                    encodePdf417(pdf417Payload(content), allowed, b.aspect, settings.preferences);
             if (reuse) *reuse = {key, *c.last2d};
         }
     }
 
     const Pdf417Encoding& e = *c.last2d;
-    const QString face = face6 ? QStringLiteral("Face 6 Program ") : QStringLiteral("Top Face Program ");
+    const QString face =
+        face6 ? QStringLiteral("Face 6 Program ") : QStringLiteral("Top Face Program ");
     if (e.status == 1) {
         const int slot = isProgram ? seq : 1;
         // Places up to the allocated number exist; those the program did not need stay empty.
-        if (slot >= 1 && slot <= (isProgram ? limit : 1) && slot > static_cast<int>(e.symbols.size())) return;
+        if (slot >= 1 && slot <= (isProgram ? limit : 1) &&
+            slot > static_cast<int>(e.symbols.size()))
+            return;
         if (slot < 1 || slot > static_cast<int>(e.symbols.size())) {
-            c.errors.append(QStringLiteral("Expected elements missing from %1  File may be corrupted.  "
-                                           "%2 is symbol %3 of a set of %4.")
-                                .arg(c.job.labelName, o.name).arg(seq).arg(e.symbols.size()));
+            c.errors.append(
+                QStringLiteral("Expected elements missing from %1  File may be corrupted.  "
+                               "%2 is symbol %3 of a set of %4.")
+                    .arg(c.job.labelName, o.name)
+                    .arg(seq)
+                    .arg(e.symbols.size()));
             return;
         }
         if (o.width <= 0 || o.height <= 0) {
@@ -297,29 +344,40 @@ void draw2dBarcode(const CompiledObject& b, double x, double y, LabelObjectConte
         const BarcodeSymbol& symbol = e.symbols[static_cast<size_t>(slot - 1)];
         // Whole dots a module and a row, the corner on a dot.
         const QPointF grid = c.job.dotGridOrigin;
-        const DotLayout layout = dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)), c.job.settings.printerDpi);
+        const DotLayout layout =
+            dotLayout(symbol, QRectF(QPointF(x, y) + grid, QSizeF(o.width, o.height)),
+                      c.job.settings.printerDpi);
         const QRectF place = layout.drawnTwips().translated(-grid);
         c.surface.x1 = place.left();
         c.surface.y1 = place.top();
         c.surface.x2 = place.right();
         c.surface.y2 = place.bottom();
-        c.surface.drawPicture(c.job.dotImages ? c.job.dotImages->image(symbol, layout, c.job.settings.pixelShave)
-                                              : std::make_shared<const QImage>(dotModuleImage(symbol, layout, c.job.settings.pixelShave)));
+        c.surface.drawPicture(
+            c.job.dotImages ? c.job.dotImages->image(symbol, layout, c.job.settings.pixelShave)
+                            : std::make_shared<const QImage>(
+                                  dotModuleImage(symbol, layout, c.job.settings.pixelShave)));
         if (c.job.smallModules) c.job.smallModules->add(o.name, o.width, symbol.modules.width());
         if (c.job.verification) {
             // Named by the content's text up to its end mark, not the program file's bytes.
             const qsizetype end = content.indexOf('!');
-            QString shown = QLatin1Char('"') + QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) + QLatin1Char('"');
-            if (e.symbols.size() > 1) shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
+            QString shown = QLatin1Char('"') +
+                            QString::fromLatin1(content.left(end >= 0 && end < 60 ? end + 1 : 60)) +
+                            QLatin1Char('"');
+            if (e.symbols.size() > 1)
+                shown += QStringLiteral(", symbol %1 of %2").arg(slot).arg(e.symbols.size());
             c.job.verification->check(o.name, symbol, 0, layout, c.job.settings.pixelShave, shown);
         }
     } else if (e.status == -1) {
-        printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"), QStringLiteral("Resolution too high."));
-        reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program + QLatin1Char(')'));
+        printNote(c.surface, x, y, QStringLiteral("2D Bar-code Scale or"),
+                  QStringLiteral("Resolution too high."));
+        reportOnce(QStringLiteral("2D Bar-code Scale/Resolution too high. (") + face + program +
+                   QLatin1Char(')'));
     } else {
-        printNote(c.surface, x, y, QStringLiteral("Program too Large"), QStringLiteral("for allocated Barcodes."));
+        printNote(c.surface, x, y, QStringLiteral("Program too Large"),
+                  QStringLiteral("for allocated Barcodes."));
         reportOnce((face6 ? QStringLiteral("Program too Large for allocated Barcodes.  (")
-                               : QStringLiteral("Program too Large for allocated Barcodes. (")) + face + program + QLatin1Char(')'));
+                          : QStringLiteral("Program too Large for allocated Barcodes. (")) +
+                   face + program + QLatin1Char(')'));
     }
 }
 
@@ -340,7 +398,8 @@ JobSettings JobSettings::from(const Preferences& preferences, double printerDpi)
 
 QStringList SmallModules::lines() const {
     QStringList lines;
-    for (const Small& s : small_) lines.append(smallModuleWarning(s.name, s.width, s.modules, dpi_));
+    for (const Small& s : small_)
+        lines.append(smallModuleWarning(s.name, s.width, s.modules, dpi_));
     return lines;
 }
 
@@ -371,10 +430,16 @@ void FieldCuts::add(int field, const QString& value, const QString& printed) {
 
 QStringList FieldCuts::lines(const LabelDocument& label) const {
     const auto caption = [&label](int field) {
-        const QString name = label.attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("Fld%1").arg(field)).trimmed();
-        return name.isEmpty() || name == QLatin1String("`") ? QStringLiteral("Field %1").arg(field) : name;
+        const QString name = label
+                                 .attribString(QLatin1String(LabelDocument::kLabName),
+                                               QStringLiteral("Fld%1").arg(field))
+                                 .trimmed();
+        return name.isEmpty() || name == QLatin1String("`") ? QStringLiteral("Field %1").arg(field)
+                                                            : name;
     };
-    const auto labels = [](int n) { return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n); };
+    const auto labels = [](int n) {
+        return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n);
+    };
     // A huge field is named by its beginning.
     const auto shown = [](const QString& text) {
         constexpr qsizetype kShown = 80;
@@ -390,14 +455,17 @@ QStringList FieldCuts::lines(const LabelDocument& label) const {
             if (cut.field == field)
                 out.append(QStringLiteral("%1 cut on %2: %3 printed as %4")
                                .arg(name, labels(cut.labels), shown(cut.value),
-                                    cut.printed.isEmpty() ? QStringLiteral("nothing") : shown(cut.printed)));
+                                    cut.printed.isEmpty() ? QStringLiteral("nothing")
+                                                          : shown(cut.printed)));
         if (const auto o = others_.constFind(field); o != others_.constEnd())
-            out.append(QStringLiteral("%1 cut on %2 more, with other values").arg(name, labels(o->labels)));
+            out.append(QStringLiteral("%1 cut on %2 more, with other values")
+                           .arg(name, labels(o->labels)));
     }
     return out;
 }
 
-QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width) {
+QString fitFieldText(const QString& text, const QString& family, double size, bool bold,
+                     double width) {
     // Dropping the last character until the text is narrower than the box ends at the longest
     // prefix that fits. A longer prefix is never narrower, so that prefix is found by doubling
     // from the start and then halving: a field of a megabyte costs a few dozen measurements of
@@ -407,7 +475,9 @@ QString fitFieldText(const QString& text, const QString& family, double size, bo
 
 QString fitFieldText(const QString& text, const QFontMetricsF& metrics, double width) {
     const double limit = width - kFieldPrintMargin;
-    const auto fits = [&](qsizetype length) { return metrics.horizontalAdvance(text.left(length)) < limit; };
+    const auto fits = [&](qsizetype length) {
+        return metrics.horizontalAdvance(text.left(length)) < limit;
+    };
     // A long field is never measured whole: only characters without width could fit more than
     // a page shows into a box, and the page shows no more of them.
     const qsizetype n = std::min(text.size(), kMaxTextOnPaper);
@@ -430,7 +500,8 @@ QString fitFieldText(const QString& text, const QFontMetricsF& metrics, double w
 void drawLabelObject(const CompiledObject& o, double x, double y, LabelObjectContext& c) {
     PrintSurface& s = c.surface;
     s.textAlign = TextAlign::LeftTop;
-    if (c.drawingsAhead && c.drawingsAhead->recorder && o.code != ObjectCode::PartDrawing && o.code != ObjectCode::Group)
+    if (c.drawingsAhead && c.drawingsAhead->recorder && o.code != ObjectCode::PartDrawing &&
+        o.code != ObjectCode::Group)
         return;  // only the part drawings are drawn ahead
     switch (o.code) {
         case ObjectCode::Shape:
@@ -442,37 +513,56 @@ void drawLabelObject(const CompiledObject& o, double x, double y, LabelObjectCon
             s.brushStyle = BrushStyle::Hollow;
             s.drawFigure(*o.figure);
             return;
-        case ObjectCode::LinearBarcode: drawLinearBarcode(o, x, y, c); return;
+        case ObjectCode::LinearBarcode:
+            drawLinearBarcode(o, x, y, c);
+            return;
         case ObjectCode::Pdf417:
             if (c.last2d) draw2dBarcode(o, x, y, c);
             return;
-        default: break;
+        default:
+            break;
     }
     if (o.aboveLabel) return;
     const bool arial = c.inGroup && c.job.groupTextInArial;
     const SurfaceFont& font = arial ? o.arialFont : o.font;
     switch (o.code) {
         case ObjectCode::Picture:
-        case ObjectCode::DataPicture: drawPictureObject(o, x, y, c); return;
-        case ObjectCode::CupTable: drawCupTableObject(o, x, y, c); return;
-        case ObjectCode::PartDrawing: drawPartIcon(o.object, x, y, c, o.face6); return;
-        case ObjectCode::Text: printTextAt(s, o, font, x, y, o.object.data, c.job.paperWidth); return;
+        case ObjectCode::DataPicture:
+            drawPictureObject(o, x, y, c);
+            return;
+        case ObjectCode::CupTable:
+            drawCupTableObject(o, x, y, c);
+            return;
+        case ObjectCode::PartDrawing:
+            drawPartIcon(o.object, x, y, c, o.face6);
+            return;
+        case ObjectCode::Text:
+            printTextAt(s, o, font, x, y, o.object.data, c.job.paperWidth);
+            return;
         case ObjectCode::DataField: {
             if (!c.job.table || o.field > c.job.table->fieldCount()) return;
             const QString field = c.job.table->field(c.record.row, o.field).trimmed();
-            QString text = arial ? fitFieldText(field, QStringLiteral("Arial"), o.fitSize, o.fitBold, o.object.width)
+            QString text = arial ? fitFieldText(field, QStringLiteral("Arial"), o.fitSize,
+                                                o.fitBold, o.object.width)
                                  : fitFieldText(field, *o.fitMetrics, o.object.width);
-            if (c.job.fieldCuts && text.size() < field.size()) c.job.fieldCuts->add(o.field, field, text);
-            if (o.code39Font && !arial) text = QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
+            if (c.job.fieldCuts && text.size() < field.size())
+                c.job.fieldCuts->add(o.field, field, text);
+            if (o.code39Font && !arial)
+                text =
+                    QLatin1Char('*') + text + QLatin1Char('*');  // start and stop of a Code 39 font
             printTextAt(s, o, font, x, y, text, c.job.paperWidth);
             return;
         }
-        case ObjectCode::MachineField: printTextAt(s, o, font, x, y, c.values.fieldCode.left(3), c.job.paperWidth); return;
+        case ObjectCode::MachineField:
+            printTextAt(s, o, font, x, y, c.values.fieldCode.left(3), c.job.paperWidth);
+            return;
         case ObjectCode::Date:
-            printTextAt(s, o, font, x, y, c.job.now.date().toString(QStringLiteral("MM-dd-yyyy")), c.job.paperWidth);
+            printTextAt(s, o, font, x, y, c.job.now.date().toString(QStringLiteral("MM-dd-yyyy")),
+                        c.job.paperWidth);
             return;
         case ObjectCode::Time:
-            printTextAt(s, o, font, x, y, c.job.now.time().toString(QStringLiteral("HH:mm:ss")), c.job.paperWidth);
+            printTextAt(s, o, font, x, y, c.job.now.time().toString(QStringLiteral("HH:mm:ss")),
+                        c.job.paperWidth);
             return;
         case ObjectCode::Group:
             for (const CompiledObject& member : o.members) {
@@ -481,11 +571,13 @@ void drawLabelObject(const CompiledObject& o, double x, double y, LabelObjectCon
                 c.inGroup = wasInGroup;
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
-void drawLabelObject(const LabelDocument& label, const LabelObject& object, double x, double y, LabelObjectContext& c) {
+void drawLabelObject(const LabelDocument& label, const LabelObject& object, double x, double y,
+                     LabelObjectContext& c) {
     drawLabelObject(compileObject(label, object, c.job.pictureFolder), x, y, c);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <optional>
-
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <optional>
 
 #include "barcode/Pdf417.h"
 #include "base/Settings.h"
-#include "labeldoc/LabelDocument.h"
 #include "cnc/CupTable.h"
 #include "cnc/SpindleTable.h"
+#include "labeldoc/LabelDocument.h"
 #include "printing/BarcodePrint.h"
 #include "printing/CompiledLabel.h"
 #include "printing/PictureObjects.h"
@@ -68,7 +67,8 @@ public:
     double dpi() const { return dpi_; }
     /// Object name printed widthTwips wide over modules modules.
     void add(const QString& name, double widthTwips, double modules) {
-        if (modules <= 0 || widthTwips / 1440.0 / modules * dpi_ >= kLeastModuleDots) return;  // the usual case: no look-up
+        if (modules <= 0 || widthTwips / 1440.0 / modules * dpi_ >= kLeastModuleDots)
+            return;  // the usual case: no look-up
         const auto found = index_.constFind(name);
         if (found == index_.constEnd()) {
             index_.insert(name, small_.size());
@@ -92,14 +92,14 @@ private:
 /// The settings a job's labels read, taken from the preferences once before the job: no label
 /// reads the settings file or parses a preference again.
 struct JobSettings {
-    Preferences preferences;          ///< as the job was given them (PDF417 error correction and scale)
-    bool suppressErrors = false;      ///< " Suppress F6 Errors"
-    QByteArray pdf417Key;             ///< error correction and scale, part of a reused encode's key
+    Preferences preferences;      ///< as the job was given them (PDF417 error correction and scale)
+    bool suppressErrors = false;  ///< " Suppress F6 Errors"
+    QByteArray pdf417Key;         ///< error correction and scale, part of a reused encode's key
     CupUnits cupUnits = CupUnits::AsProgram;
-    float holeSymbolSize = 30;        ///< part drawings' hole symbols
+    float holeSymbolSize = 30;  ///< part drawings' hole symbols
     bool holeSymbolHollow = false;
     double printerDpi = kDefaultPrinterDpi;  ///< the target resolution: barcodes lie on its dots
-    double pixelShave = 0;                   ///< dots off every bar's width ([PDFPrinting] PDFPixShave)
+    double pixelShave = 0;  ///< dots off every bar's width ([PDFPrinting] PDFPixShave)
 
     /// printerDpi: the job's target resolution; 0 takes PDFDPI, else 203.
     static JobSettings from(const Preferences& preferences, double printerDpi = 0);
@@ -133,13 +133,15 @@ struct LabelJobContext {
     double paperWidth = 0;
     /// Preview was clicked with Shift held: the texts of a group's members print in Arial.
     bool groupTextInArial = false;
-    /// The previous label's 2D encode, reused by the next label of the same content; none: not kept.
+    /// The previous label's 2D encode, reused by the next label of the same content; none: not
+    /// kept.
     Pdf417Reuse* pdf417Reuse = nullptr;
     /// The drawings this thread recorded, put down again where the same program comes back.
     PartDrawingMemo* drawingMemo = nullptr;
     /// Where data fields that print cut are counted; none: not reported.
     FieldCuts* fieldCuts = nullptr;
-    /// Where barcodes with modules too narrow for the label printer are gathered; none: not reported.
+    /// Where barcodes with modules too narrow for the label printer are gathered; none: not
+    /// reported.
     SmallModules* smallModules = nullptr;
     /// The page point that the drawing's (0, 0) stands for: barcodes lie on the page's dots. The
     /// print job draws on the page itself; the designer draws a label at its own corner.
@@ -157,7 +159,7 @@ struct LabelObjectContext {
     PrintSurface& surface;
     const PrintRecord& record;
     const LabelValues& values;
-    QStringList& errors;         ///< the print error list
+    QStringList& errors;  ///< the print error list
     /// The label's last 2D encode, reused by its siblings; none: 2D barcodes are not drawn.
     Pdf417Encoding* last2d = nullptr;
     /// The label's program files, read once and shared by its objects.
@@ -186,8 +188,9 @@ void drawLabelObject(const LabelDocument& label, const LabelObject& object, doub
 
 /// The content of a linear barcode object ("BAR", or "BA6" when face6) from its "Tpe", "Itm" and
 /// "Lim" attributes; nothing when the object draws no linear barcode.
-std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm, const QString& lim,
-                                            bool face6, const PrintRecord& record, const LabelValues& values);
+std::optional<QString> linearBarcodeContent(const QString& tpe, const QString& itm,
+                                            const QString& lim, bool face6,
+                                            const PrintRecord& record, const LabelValues& values);
 
 /// The content of a 2D barcode object: the program with the "Itm" items, "!" and (bit 32) the
 /// program file's bytes, or "*%00" + list name + "^*". Empty when bit 32 finds no file.
@@ -206,12 +209,14 @@ inline constexpr qsizetype kMaxTextOnPaper = 1 << 16;
 /// beyond the paper's edge with an inch to spare, at most kMaxTextOnPaper characters kept. A
 /// centred text's width is measured in pieces, and it comes back as a left-aligned text whose
 /// start is moved to *x.
-QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x, double paperWidth);
+QString textOnPaper(const QString& text, const SurfaceFont& font, TextAlign* align, double* x,
+                    double paperWidth);
 
 /// The text a data field object prints: the field cut from the right until it is narrower than
 /// the object less 50 twips, measured in the object's font, size and weight; never more than
 /// kMaxTextOnPaper characters of it.
-QString fitFieldText(const QString& text, const QString& family, double size, bool bold, double width);
+QString fitFieldText(const QString& text, const QString& family, double size, bool bold,
+                     double width);
 /// The same with the font's metrics at hand.
 QString fitFieldText(const QString& text, const QFontMetricsF& metrics, double width);
 

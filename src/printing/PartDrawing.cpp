@@ -35,14 +35,16 @@ void printNote(PrintSurface& s, double x, double y, const QString& first, const 
 
 ProgramKind programKind(QStringView text) {
     qsizetype lineEnd = 0;
-    while (lineEnd < text.size() && text[lineEnd] != QLatin1Char('\r') && text[lineEnd] != QLatin1Char('\n')) ++lineEnd;
+    while (lineEnd < text.size() && text[lineEnd] != QLatin1Char('\r') &&
+           text[lineEnd] != QLatin1Char('\n'))
+        ++lineEnd;
     const QStringView first = text.left(lineEnd);
     // The second piece of the first line split at G, X, Y, Z and T.
     qsizetype start = -1;
     for (qsizetype i = 0; i < first.size(); ++i) {
         const QChar c = first[i];
-        if (c == QLatin1Char('G') || c == QLatin1Char('X') || c == QLatin1Char('Y') || c == QLatin1Char('Z') ||
-            c == QLatin1Char('T')) {
+        if (c == QLatin1Char('G') || c == QLatin1Char('X') || c == QLatin1Char('Y') ||
+            c == QLatin1Char('Z') || c == QLatin1Char('T')) {
             start = i + 1;
             break;
         }
@@ -53,7 +55,8 @@ ProgramKind programKind(QStringView text) {
         const double number = leadingNumber(first.mid(start, end - start).toString());
         if (number == 71 || number == 70) return ProgramKind::Gcode;
     }
-    if (text.left(kTcnMarkWindow).contains(QLatin1String("::SIDE="), Qt::CaseInsensitive)) return ProgramKind::Tcn;
+    if (text.left(kTcnMarkWindow).contains(QLatin1String("::SIDE="), Qt::CaseInsensitive))
+        return ProgramKind::Tcn;
     return ProgramKind::None;
 }
 
@@ -63,7 +66,8 @@ void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContex
 
 /// What an object's drawing depends on for this label. Reads the program file, which the label
 /// reads once whoever asks first.
-PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelObjectContext& c, bool face6) {
+PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelObjectContext& c,
+                          bool face6) {
     PartDrawingKey k;
     k.x = x;
     k.y = y;
@@ -85,7 +89,8 @@ PartDrawingKey drawingKey(const LabelObject& o, double x, double y, const LabelO
 }
 
 /// The same label drawn on another surface with another drawing context.
-LabelObjectContext onSurface(const LabelObjectContext& c, PrintSurface& surface, DrawingContext& drawing) {
+LabelObjectContext onSurface(const LabelObjectContext& c, PrintSurface& surface,
+                             DrawingContext& drawing) {
     return LabelObjectContext{.job = c.job,
                               .surface = surface,
                               .record = c.record,
@@ -167,7 +172,8 @@ void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c
 void drawPartIconNow(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
     drawProgram(o, x, y, c, face6);
     if (c.drawing->cutShort())
-        c.errors.append(DrawingContext::cutShortMessage(trimmedRight(face6 ? c.values.face6Program : c.values.topProgram)));
+        c.errors.append(DrawingContext::cutShortMessage(
+            trimmedRight(face6 ? c.values.face6Program : c.values.topProgram)));
 }
 
 void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c, bool face6) {
@@ -187,12 +193,15 @@ void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c
     ProgramKind kind = ProgramKind::None;
     QString text;
     if (found.refused) {
-        c.errors.append(QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(name));
+        c.errors.append(
+            QStringLiteral("The program name \"%1\" leaves the CNC program folder.").arg(name));
     } else if (found.found()) {
         const QByteArray& bytes = programs.drawingProgramBytes(name);
         if (!found.error.isEmpty()) {
             dc.setUpDrawingBox(dc.partLength, dc.partWidth, mirrored);
-            if (!dc.boxIsEmpty()) printNote(c.surface, x, y, QStringLiteral("Program file"), QStringLiteral("cannot be read."));
+            if (!dc.boxIsEmpty())
+                printNote(c.surface, x, y, QStringLiteral("Program file"),
+                          QStringLiteral("cannot be read."));
             c.errors.append(found.error);
             return;
         }
@@ -202,7 +211,8 @@ void drawProgram(const LabelObject& o, double x, double y, LabelObjectContext& c
 
     switch (kind) {
         case ProgramKind::Gcode:
-            drawGcodeDrawing(PartDrawingRequest{dc, c, name, found.path, text, mirrored, face6, c.errors});
+            drawGcodeDrawing(
+                PartDrawingRequest{dc, c, name, found.path, text, mirrored, face6, c.errors});
             break;
         case ProgramKind::Tcn:
             dc.setUpDrawingBox(dc.partLength, dc.partWidth, mirrored);

@@ -22,12 +22,12 @@ ProgramKind programKind(QStringView text);
 struct PartDrawingRequest {
     DrawingContext& context;  ///< box, mirror state and part set; the label's program variables
     const LabelObjectContext& label;  ///< the label being drawn, its record and values
-    QString programName;      ///< trailing spaces removed
-    QString programPath;      ///< the file found
-    QStringView programText;  ///< its text
+    QString programName;              ///< trailing spaces removed
+    QString programPath;              ///< the file found
+    QStringView programText;          ///< its text
     bool mirrored = false;
     bool face6 = false;
-    QStringList& errors;      ///< the print error list
+    QStringList& errors;  ///< the print error list
 };
 
 /// DrawPartIcon for an "ICN" (top face) or "IC6" (face 6) object: finds the part's program (the

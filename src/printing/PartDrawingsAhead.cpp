@@ -1,7 +1,6 @@
 #include "printing/PartDrawingsAhead.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "labeldoc/LabelDocument.h"
@@ -90,13 +89,21 @@ SurfaceCall& CallRecorder::add(SurfaceCall::Kind kind) {
     return call;
 }
 
-void CallRecorder::printText(const QString& text) { add(SurfaceCall::Kind::Text).text = text; }
+void CallRecorder::printText(const QString& text) {
+    add(SurfaceCall::Kind::Text).text = text;
+}
 
-void CallRecorder::drawFigure(Figure figure) { add(SurfaceCall::Kind::Figure).figure = figure; }
+void CallRecorder::drawFigure(Figure figure) {
+    add(SurfaceCall::Kind::Figure).figure = figure;
+}
 
-void CallRecorder::drawPolyline(const QString& points) { add(SurfaceCall::Kind::PolylineText).text = points; }
+void CallRecorder::drawPolyline(const QString& points) {
+    add(SurfaceCall::Kind::PolylineText).text = points;
+}
 
-void CallRecorder::drawPolyline(const QPolygonF& points) { add(SurfaceCall::Kind::Polyline).points = points; }
+void CallRecorder::drawPolyline(const QPolygonF& points) {
+    add(SurfaceCall::Kind::Polyline).points = points;
+}
 
 void CallRecorder::fillPath(const QPainterPath& path, const QColor& color) {
     SurfaceCall& call = add(SurfaceCall::Kind::Path);
@@ -110,22 +117,36 @@ void CallRecorder::drawPicture(std::shared_ptr<const QImage> picture) {
 
 // ---- LabelDrawings
 
-bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors, DrawingContext& drawing) {
+bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors,
+                               DrawingContext& drawing) {
     if (replayed >= drawings.size()) return false;
     replayDrawing(drawings[replayed++], surface, errors, drawing);
     return true;
 }
 
-void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors, DrawingContext& drawing) {
+void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors,
+                   DrawingContext& drawing) {
     for (const SurfaceCall& call : d.calls) {
         call.state.applyTo(surface);
         switch (call.kind) {
-            case SurfaceCall::Kind::Text: surface.printText(call.text); break;
-            case SurfaceCall::Kind::Figure: surface.drawFigure(call.figure); break;
-            case SurfaceCall::Kind::PolylineText: surface.drawPolyline(call.text); break;
-            case SurfaceCall::Kind::Polyline: surface.drawPolyline(call.points); break;
-            case SurfaceCall::Kind::Path: surface.fillPath(call.path, call.color); break;
-            case SurfaceCall::Kind::Picture: surface.drawPicture(call.picture); break;
+            case SurfaceCall::Kind::Text:
+                surface.printText(call.text);
+                break;
+            case SurfaceCall::Kind::Figure:
+                surface.drawFigure(call.figure);
+                break;
+            case SurfaceCall::Kind::PolylineText:
+                surface.drawPolyline(call.text);
+                break;
+            case SurfaceCall::Kind::Polyline:
+                surface.drawPolyline(call.points);
+                break;
+            case SurfaceCall::Kind::Path:
+                surface.fillPath(call.path, call.color);
+                break;
+            case SurfaceCall::Kind::Picture:
+                surface.drawPicture(call.picture);
+                break;
         }
     }
     d.end.applyTo(surface);
@@ -137,7 +158,8 @@ void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& er
 size_t recordedBytes(const AheadDrawing& d) {
     size_t bytes = sizeof(AheadDrawing) + d.calls.capacity() * sizeof(SurfaceCall);
     for (const SurfaceCall& call : d.calls) {
-        bytes += static_cast<size_t>(call.text.size() + call.state.font.family.size()) * sizeof(QChar);
+        bytes +=
+            static_cast<size_t>(call.text.size() + call.state.font.family.size()) * sizeof(QChar);
         bytes += static_cast<size_t>(call.points.size()) * sizeof(QPointF);
         bytes += static_cast<size_t>(call.path.elementCount()) * sizeof(QPainterPath::Element);
     }
@@ -166,8 +188,9 @@ bool PartDrawingMemo::worthKeeping(const PartDrawingKey& key) {
 
 void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
     if (drawing.cutShort) return;
-    const size_t bytes = recordedBytes(drawing) + static_cast<size_t>(key.bytes.size()) +
-                         static_cast<size_t>(key.name.size() + key.path.size() + key.error.size()) * sizeof(QChar);
+    const size_t bytes =
+        recordedBytes(drawing) + static_cast<size_t>(key.bytes.size()) +
+        static_cast<size_t>(key.name.size() + key.path.size() + key.error.size()) * sizeof(QChar);
     if (bytes > kBytes / 4) return;
     kept_.push_back({std::move(key), std::move(drawing), bytes});
     bytes_ += bytes;
@@ -179,11 +202,13 @@ void PartDrawingMemo::keep(PartDrawingKey key, AheadDrawing drawing) {
 
 // ---- PartDrawingsAhead
 
-PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet, int threads,
-                                     DrawLabel draw)
+PartDrawingsAhead::PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet,
+                                     int threads, DrawLabel draw)
     : draw_(std::move(draw)),
       places_(std::max(1, placesPerSheet)),
-      drawnUpTo_(static_cast<size_t>(std::max(1, places_ > 1 ? std::min(threads, places_ - 1) : threads)), -1) {
+      drawnUpTo_(
+          static_cast<size_t>(std::max(1, places_ > 1 ? std::min(threads, places_ - 1) : threads)),
+          -1) {
     try {
         for (int t = 0; t < static_cast<int>(drawnUpTo_.size()); ++t)
             threads_.emplace_back([this, gather, labels, t] { run(gather, labels, t); });
@@ -204,7 +229,9 @@ PartDrawingsAhead::~PartDrawingsAhead() {
     for (std::thread& t : threads_) t.join();
 }
 
-int PartDrawingsAhead::threadsFor(int cores) { return std::clamp(cores - 2, 1, 4); }
+int PartDrawingsAhead::threadsFor(int cores) {
+    return std::clamp(cores - 2, 1, 4);
+}
 
 int PartDrawingsAhead::threadOf(int label) const {
     const int n = static_cast<int>(drawnUpTo_.size()) + 1;
@@ -227,7 +254,8 @@ void PartDrawingsAhead::run(GatherInput gather, int labels, int thread) {
             // waiting one, so the threads never wait for each other's labels to be taken.
             changed_.wait(lock, [&] {
                 return stopping_ || (j <= jobLabel_ + kWindow &&
-                                     (ready_.empty() || waitingBytes_ <= kWaitingBytes || ready_.begin()->first > j));
+                                     (ready_.empty() || waitingBytes_ <= kWaitingBytes ||
+                                      ready_.begin()->first > j));
             });
             if (stopping_) break;
             drawnUpTo_[t] = j - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include <QStringList>
 
 #include "cnc/DrawingContext.h"
 #include "printing/PrintRecords.h"
@@ -75,7 +74,8 @@ size_t recordedBytes(const AheadDrawing& drawing);
 
 /// Puts a recorded drawing on a surface: its calls, error lines and the program variables it
 /// left; its figures count on the context's label.
-void replayDrawing(const AheadDrawing& drawing, PrintSurface& surface, QStringList& errors, DrawingContext& context);
+void replayDrawing(const AheadDrawing& drawing, PrintSurface& surface, QStringList& errors,
+                   DrawingContext& context);
 
 /// Everything a part drawing depends on that can change from label to label: equal keys draw
 /// equal calls. The place is part of it, so a drawing put down again is exact to the last bit.
@@ -87,10 +87,10 @@ struct PartDrawingKey {
     float length = 0, partWidth = 0;
     QString edging;
     std::array<float, DrawingContext::kVariables> variables{};
-    QString path;       ///< the file found, if any
+    QString path;  ///< the file found, if any
     bool refused = false;
     QString error;
-    QByteArray bytes;   ///< the file's content as read for this label
+    QByteArray bytes;  ///< the file's content as read for this label
     bool operator==(const PartDrawingKey& other) const = default;
 };
 
@@ -102,7 +102,8 @@ struct PartDrawingKey {
 class PartDrawingMemo {
 public:
     /// A drawing kept for the key that attempts no more than figuresLeft figures, or null.
-    const AheadDrawing* find(const PartDrawingKey& key, int figuresLeft = DrawingContext::kFiguresPerLabel);
+    const AheadDrawing* find(const PartDrawingKey& key,
+                             int figuresLeft = DrawingContext::kFiguresPerLabel);
     /// Drawings found so far.
     int hits() const { return hits_; }
     /// Whether a drawing of the key's program is worth recording; remembers the program.
@@ -135,8 +136,8 @@ private:
 struct LabelDrawings {
     std::vector<AheadDrawing> drawings;
     std::optional<ProgramFileCache> programs;
-    size_t replayed = 0;  ///< drawings put on the page so far
-    size_t bytes = 0;     ///< what the drawings hold, while they wait
+    size_t replayed = 0;                     ///< drawings put on the page so far
+    size_t bytes = 0;                        ///< what the drawings hold, while they wait
     class CallRecorder* recorder = nullptr;  ///< the surface they are drawn on, while they are
 
     /// Puts the next drawing on a surface: its calls, errors and program variables. False when
@@ -181,9 +182,11 @@ class PartDrawingsAhead {
 public:
     /// Draws one label's drawings (record, label index from 0) into out on thread `thread`
     /// (from 0), which has its own context; runs on that thread.
-    using DrawLabel = std::function<void(const PrintRecord& record, int label, int thread, LabelDrawings& out)>;
+    using DrawLabel =
+        std::function<void(const PrintRecord& record, int label, int thread, LabelDrawings& out)>;
 
-    PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet, int threads, DrawLabel draw);
+    PartDrawingsAhead(const GatherInput& gather, int labels, int placesPerSheet, int threads,
+                      DrawLabel draw);
     ~PartDrawingsAhead();
     PartDrawingsAhead(const PartDrawingsAhead&) = delete;
     PartDrawingsAhead& operator=(const PartDrawingsAhead&) = delete;
@@ -194,7 +197,8 @@ public:
     /// The threads drawing ahead.
     int threads() const { return static_cast<int>(threads_.size()); }
 
-    /// Threads for a machine: one a core beside the job's and the writer's, one at least, four at most.
+    /// Threads for a machine: one a core beside the job's and the writer's, one at least, four at
+    /// most.
     static int threadsFor(int cores);
 
     /// Labels a label with part drawings can be ahead of the job.
@@ -213,9 +217,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, LabelDrawings> ready_;
-    int jobLabel_ = 0;          ///< the label the job's thread is at
+    int jobLabel_ = 0;            ///< the label the job's thread is at
     std::vector<int> drawnUpTo_;  ///< per thread: its labels up to here are drawn, or will never be
-    size_t waitingBytes_ = 0;   ///< what the drawings in ready_ hold
+    size_t waitingBytes_ = 0;     ///< what the drawings in ready_ hold
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -1,16 +1,16 @@
 #include "printing/Pdf417Ahead.h"
 
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <deque>
 
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace varnook {
 
-bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, double, const Preferences&,
-                               Pdf417Encoding& e) {
-    const auto it = std::find_if(sets_.begin(), sets_.end(), [&](const auto& set) { return set.first == key; });
+bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, double,
+                               const Preferences&, Pdf417Encoding& e) {
+    const auto it =
+        std::find_if(sets_.begin(), sets_.end(), [&](const auto& set) { return set.first == key; });
     if (it == sets_.end()) return false;
     e = it->second.result();  // a set met again on a later label shares the future
     sets_.erase(it);
@@ -38,9 +38,10 @@ public:
             if (known != recent_.sets.end()) {
                 out.sets_.push_back(*known);
             } else {
-                out.sets_.emplace_back(key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
-                                           return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
-                                       }));
+                out.sets_.emplace_back(
+                    key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
+                        return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
+                    }));
                 recent_.sets.push_back(out.sets_.back());
                 if (recent_.sets.size() > kRecent) recent_.sets.pop_front();
             }
@@ -56,7 +57,8 @@ private:
     Recent& recent_;
 };
 
-Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests, MakePrograms programs)
+Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests,
+                         MakePrograms programs)
     : requests_(std::move(requests)), programs_(std::move(programs)) {
     // A set's first symbol is made on the encoder's thread, the others on zint's own pool.
     encoders_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFuture>
+#include <QThreadPool>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -8,10 +11,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <QByteArray>
-#include <QFuture>
-#include <QThreadPool>
 
 #include "barcode/Pdf417.h"
 #include "base/Settings.h"
@@ -27,8 +26,8 @@ public:
     virtual ~Pdf417Sets() = default;
     /// The set of key (made of its content, the symbols allowed, aspect and preferences) into e;
     /// false when the caller encodes it itself.
-    virtual bool encoding(const QByteArray& key, const QByteArray& content, int allowed, double aspect,
-                          const Preferences& preferences, Pdf417Encoding& e) = 0;
+    virtual bool encoding(const QByteArray& key, const QByteArray& content, int allowed,
+                          double aspect, const Preferences& preferences, Pdf417Encoding& e) = 0;
 };
 
 /// One label's 2D sets, encoded or being encoded on other threads, and the program files they
@@ -54,12 +53,13 @@ class Pdf417Ahead {
 public:
     /// Draws one label's 2D objects (record, label index from 0) with sets standing in for the
     /// encoder, reading program files through programs; runs on the thread.
-    using LabelRequests =
-        std::function<void(const PrintRecord& record, int label, Pdf417Sets& sets, ProgramFileCache& programs)>;
+    using LabelRequests = std::function<void(const PrintRecord& record, int label, Pdf417Sets& sets,
+                                             ProgramFileCache& programs)>;
     /// Makes the program file cache of a label.
     using MakePrograms = std::function<ProgramFileCache()>;
 
-    Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests, MakePrograms programs);
+    Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests,
+                MakePrograms programs);
     ~Pdf417Ahead();
     Pdf417Ahead(const Pdf417Ahead&) = delete;
     Pdf417Ahead& operator=(const Pdf417Ahead&) = delete;
@@ -81,8 +81,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, LabelPdf417Sets> ready_;
-    int jobLabel_ = 0;    ///< the label the job's thread is at
-    int doneUpTo_ = -1;   ///< labels up to here are worked out, or will never be
+    int jobLabel_ = 0;   ///< the label the job's thread is at
+    int doneUpTo_ = -1;  ///< labels up to here are worked out, or will never be
     bool stopping_ = false;
     std::thread thread_;
 };

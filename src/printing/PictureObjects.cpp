@@ -1,13 +1,12 @@
 #include "printing/PictureObjects.h"
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "base/FileRead.h"
 #include "base/Numbers.h"
@@ -21,8 +20,9 @@
 namespace varnook {
 
 bool isPlainGraphicName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0)) && name != QLatin1String(".") && name != QLatin1String("..") &&
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..") &&
            !QDir::isAbsolutePath(name) && !(name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 
@@ -40,7 +40,8 @@ QSize PictureCache::decodeSize(QSize natural, QSizeF drawn, bool vector) {
     } else {
         const auto pixels = [](double twips) {
             return std::max<qint64>(
-                1, static_cast<qint64>(std::ceil(std::min(twips, 1e7) * kPictureDpi / kTwipsPerInch - 1e-6)));
+                1, static_cast<qint64>(
+                       std::ceil(std::min(twips, 1e7) * kPictureDpi / kTwipsPerInch - 1e-6)));
         };
         w = vector ? pixels(drawn.width()) : std::min(w, pixels(drawn.width()));
         h = vector ? pixels(drawn.height()) : std::min(h, pixels(drawn.height()));
@@ -63,7 +64,8 @@ qint64 PictureCache::liveBytes() {
 const PictureCache::Entry& PictureCache::get(const QString& path, QSizeF drawn) {
     // One entry per file and drawn size: a label's picture is the same picture on every label.
     const bool sized = drawn.isValid();
-    const QString key = sized ? QStringLiteral("%1\n%2x%3").arg(path).arg(drawn.width()).arg(drawn.height()) : path;
+    const QString key =
+        sized ? QStringLiteral("%1\n%2x%3").arg(path).arg(drawn.width()).arg(drawn.height()) : path;
     auto found = slots_.find(key);
     if (found != slots_.end()) {
         order_.splice(order_.begin(), order_, found->second.at);
@@ -73,7 +75,8 @@ const PictureCache::Entry& PictureCache::get(const QString& path, QSizeF drawn) 
         auto slot = slots_.find(*at);
         if (const auto& image = slot->second.entry.image) {
             held_ -= image->sizeInBytes();
-            if (image.use_count() > 1) away_.emplace_back(image, image->sizeInBytes());  // a page holds it
+            if (image.use_count() > 1)
+                away_.emplace_back(image, image->sizeInBytes());  // a page holds it
         }
         slots_.erase(slot);
         order_.erase(at);
@@ -95,31 +98,37 @@ const PictureCache::Entry& PictureCache::get(const QString& path, QSizeF drawn) 
         // The size is the file's own orientation; the drawn rectangle is after its rotation.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize target = decodeSize(natural, turned ? drawn.transposed() : drawn, vector);
-        if (target.isValid() && !target.isEmpty() && target != natural) reader.setScaledSize(target);
+        if (target.isValid() && !target.isEmpty() && target != natural)
+            reader.setScaledSize(target);
         const qint64 estimate = target.isValid() ? qint64(target.width()) * target.height() * 4 : 0;
         // The pictures that pages still hold stay alive whatever the cache drops: the cache gives
         // up what only it holds, and a picture beyond the limit is not decoded at all.
         for (auto at = order_.end(); at != order_.begin() && liveBytes() + estimate > liveLimit_;) {
             const auto older = std::prev(at);
             const std::shared_ptr<const QImage>& image = slots_.find(*older)->second.entry.image;
-            if (image && image.use_count() == 1) drop(older);  // at stays valid
-            else at = older;
+            if (image && image.use_count() == 1)
+                drop(older);  // at stays valid
+            else
+                at = older;
         }
         if (liveBytes() + estimate > liveLimit_) {
             --decodes_;
-            refused_ = Entry{nullptr, QStringLiteral("The picture %1 is not drawn: the pictures of the pages "
-                                                     "being printed take %2 MB already.")
-                                          .arg(QDir::toNativeSeparators(path))
-                                          .arg(liveBytes() >> 20)};
+            refused_ = Entry{
+                nullptr, QStringLiteral("The picture %1 is not drawn: the pictures of the pages "
+                                        "being printed take %2 MB already.")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(liveBytes() >> 20)};
             return refused_;
         }
         QImage image = reader.read();
         if (image.isNull()) {
-            entry.error = QStringLiteral("The picture %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reader.errorString());
+            entry.error = QStringLiteral("The picture %1 cannot be read: %2")
+                              .arg(QDir::toNativeSeparators(path), reader.errorString());
         } else {
             // Sixteen bits a channel print no better than eight, at twice the memory.
             if (image.depth() > 32)
-                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                        : QImage::Format_RGB32);
             entry.image = std::make_shared<const QImage>(std::move(image));
         }
     }
@@ -154,7 +163,8 @@ void drawPictureObject(const CompiledObject& picture, double x, double y, LabelO
         path = picture.picturePath;
         notFound = QStringLiteral("Graphic Not Found: ");
     } else {
-        const QString name = (picture.face6 ? c.values.face6GraphicName : c.values.graphicName).trimmed();
+        const QString name =
+            (picture.face6 ? c.values.face6GraphicName : c.values.graphicName).trimmed();
         if (name.isEmpty()) {
             if (!c.job.settings.suppressErrors) {
                 printSmall(s, x, y, 6, QStringLiteral("Data Dependant Graphic"));
@@ -164,7 +174,8 @@ void drawPictureObject(const CompiledObject& picture, double x, double y, LabelO
         }
         if (!isPlainGraphicName(name)) {
             printSmall(s, x, y, 3, c.values.topProgram);
-            c.errors.append(QStringLiteral("The graphic name \"%1\" leaves the picture folder.").arg(name));
+            c.errors.append(
+                QStringLiteral("The graphic name \"%1\" leaves the picture folder.").arg(name));
             return;
         }
         shown = picture.pictureFolder + name;
@@ -182,7 +193,9 @@ void drawPictureObject(const CompiledObject& picture, double x, double y, LabelO
         return;
     }
     PictureCache own;
-    const PictureCache::Entry& found = (c.job.pictures ? *c.job.pictures : own).get(path, QSizeF(std::abs(o.width), std::abs(o.height)));
+    const PictureCache::Entry& found =
+        (c.job.pictures ? *c.job.pictures : own)
+            .get(path, QSizeF(std::abs(o.width), std::abs(o.height)));
     if (!found.image) {
         printSmall(s, x, y, 3, c.values.topProgram);
         c.errors.append(found.error);

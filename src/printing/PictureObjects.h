@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <QImage>
-#include <QSize>
-#include <QSizeF>
-#include <QString>
 
 #include "labeldoc/LabelObject.h"
 
@@ -79,10 +78,12 @@ private:
 /// "IMG", "GPH" and "GP6": a fixed picture or the picture that the part data names, stretched
 /// into the object's rectangle at (x, y); a missing one prints the program name small and adds
 /// an error line.
-void drawPictureObject(const CompiledObject& object, double x, double y, LabelObjectContext& context);
+void drawPictureObject(const CompiledObject& object, double x, double y,
+                       LabelObjectContext& context);
 
 /// "CUP" and "CU6": the hinge-cup table read from the program's cup lines, a column per cup,
 /// from right to left on a mirrored face.
-void drawCupTableObject(const CompiledObject& object, double x, double y, LabelObjectContext& context);
+void drawCupTableObject(const CompiledObject& object, double x, double y,
+                        LabelObjectContext& context);
 
 }  // namespace varnook

@@ -1,9 +1,6 @@
 #include "printing/PrintJob.h"
 
 #include <QThread>
-
-#include "barcode/BarcodeDots.h"
-
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "barcode/BarcodeDots.h"
 #include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
 #include "printing/LabelObjects.h"
@@ -25,7 +23,9 @@ namespace varnook {
 
 namespace {
 
-bool aborting(const std::atomic<int>* flag) { return flag && flag->load(std::memory_order_relaxed) == -1; }
+bool aborting(const std::atomic<int>* flag) {
+    return flag && flag->load(std::memory_order_relaxed) == -1;
+}
 
 /// Finished pages on their way from the job's thread to the writing thread. A full queue holds
 /// the job back, so no more than a few pages wait at any time.
@@ -81,8 +81,9 @@ private:
 /// Pages drawn but not yet put out, at most: enough to keep both threads busy.
 constexpr size_t kPagesInFlight = 4;
 
-PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
-                      const std::atomic<int>* stopFlag, const PrintJobProgress& progress);
+PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface,
+                      const std::atomic<int>* abortFlag, const std::atomic<int>* stopFlag,
+                      const PrintJobProgress& progress);
 
 }  // namespace
 
@@ -112,16 +113,18 @@ QString pageHeaderText(const QString& labelName, const QString& dataName, const 
 
 QString errorListCaption(int errors) {
     if (errors == 0) return QStringLiteral("Error List");
-    return QStringLiteral("Error List    -    %1 Error%2 Reported").arg(errors).arg(errors > 1 ? "s" : "");
+    return QStringLiteral("Error List    -    %1 Error%2 Reported")
+        .arg(errors)
+        .arg(errors > 1 ? "s" : "");
 }
 
-PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
-                           const PrintJobProgress& progress) {
+PrintJobResult runPrintJob(const PrintJobInput& in, PrintSurface& surface,
+                           const std::atomic<int>* abortFlag, const PrintJobProgress& progress) {
     return runJob(in, surface, abortFlag, nullptr, progress);
 }
 
-PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink, const std::atomic<int>* abortFlag,
-                           const PrintJobProgress& progress) {
+PrintJobResult runPrintJob(const PrintJobInput& in, PageSink& sink,
+                           const std::atomic<int>* abortFlag, const PrintJobProgress& progress) {
     PageQueue queue(kPagesInFlight);
     std::atomic<int> stop{0};  // set when the sink fails
     PrintJobResult result;
@@ -182,11 +185,13 @@ namespace {
 void boundErrorLines(QStringList& errors, qsizetype from) {
     constexpr qsizetype kMostCharacters = 1000;
     for (qsizetype i = from; i < errors.size(); ++i)
-        if (errors[i].size() > kMostCharacters) errors[i] = errors[i].left(kMostCharacters) + QChar(0x2026);
+        if (errors[i].size() > kMostCharacters)
+            errors[i] = errors[i].left(kMostCharacters) + QChar(0x2026);
 }
 
-PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std::atomic<int>* abortFlag,
-                      const std::atomic<int>* stopFlag, const PrintJobProgress& progress) {
+PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface,
+                      const std::atomic<int>* abortFlag, const std::atomic<int>* stopFlag,
+                      const PrintJobProgress& progress) {
     const OutputGuard* outputs = in.outputs.get();
     const auto stopping = [abortFlag, stopFlag, outputs] {
         return aborting(abortFlag) || aborting(stopFlag) || (outputs && outputs->tripped());
@@ -218,7 +223,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     PrintRecordReader records(gather);
     const int printable = records.count(&result.highlightedRows, &result.errors);
     const int perPage = in.labelSettings.labelsPerPage;
-    const QString noData = in.sawFeedRunning ? QStringLiteral("LABEL DATA MISSING") : QStringLiteral("No Label Data Found");
+    const QString noData = in.sawFeedRunning ? QStringLiteral("LABEL DATA MISSING")
+                                             : QStringLiteral("No Label Data Found");
     if (printable == 0 || perPage < 1 || perPage > kLabelPositionCount) {
         result.failure = noData;
         return finish();
@@ -237,8 +243,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     const CompiledLabel compiled = compileLabel(in.label, in.pictureFolder);
     std::vector<QPointF> origins;  // of the labels at each place of a sheet
     for (int m = 0; m < perPage; ++m)
-        origins.push_back(labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
-                          QPointF(in.printerOffset));
+        origins.push_back(
+            labelOrigin(in.labelSettings.positions[static_cast<size_t>(m)], in.labelSettings.page) +
+            QPointF(in.printerOffset));
     const JobSettings settings = JobSettings::from(in.preferences, in.printerDpi);
     Pdf417Reuse pdf417Reuse;
     PictureCache pictures;  // decoded once per job
@@ -251,7 +258,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     setHoleSymbols(drawing);
     // The part drawings of labels ahead are drawn on threads of their own: each its own context,
     // program files and recording, exactly as this thread would draw them.
-    const int aheadThreads = in.aheadThreads > 0 ? in.aheadThreads : PartDrawingsAhead::threadsFor(QThread::idealThreadCount());
+    const int aheadThreads = in.aheadThreads > 0
+                                 ? in.aheadThreads
+                                 : PartDrawingsAhead::threadsFor(QThread::idealThreadCount());
     PartDrawingMemo memo;  // each thread's recorded drawings
     std::vector<PartDrawingMemo> aheadMemos(static_cast<size_t>(aheadThreads));
     const LabelJobContext aheadJob{.table = &table,
@@ -267,8 +276,9 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     std::vector<LabelJobContext> aheadJobs(aheadMemos.size(), aheadJob);
     for (size_t t = 0; t < aheadJobs.size(); ++t) aheadJobs[t].drawingMemo = &aheadMemos[t];
     std::unique_ptr<PartDrawingsAhead> ahead;
-    const auto drawLabelAhead = [&in, &aheadJobs, &compiled, &origins, perPage, &setHoleSymbols](const PrintRecord& r, int label,
-                                                                                                int thread, LabelDrawings& out) {
+    const auto drawLabelAhead = [&in, &aheadJobs, &compiled, &origins, perPage, &setHoleSymbols](
+                                    const PrintRecord& r, int label, int thread,
+                                    LabelDrawings& out) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder recorder;
@@ -286,20 +296,23 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    .drawing = &dc,
                                    .drawingsAhead = &out};
         for (const CompiledObject& object : compiled.objects)
-            drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
+            drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y,
+                            context);
         out.recorder = nullptr;
     };
     if (in.drawingsAhead && labels > 1 && compiled.hasPartDrawings) {
         try {
-            ahead = std::make_unique<PartDrawingsAhead>(gather, labels, perPage, aheadThreads, drawLabelAhead);
+            ahead = std::make_unique<PartDrawingsAhead>(gather, labels, perPage, aheadThreads,
+                                                        drawLabelAhead);
         } catch (const std::system_error&) {
             // No thread to be had: this thread draws them all.
         }
     }
     // The labels' 2D sets are worked out ahead on a thread of their own and encoded by a pool,
     // with the same job context as the drawings ahead.
-    const auto labelSets = [&in, &aheadJob, &compiled, &origins, perPage](const PrintRecord& r, int label, Pdf417Sets& sets,
-                                                                          ProgramFileCache& programs) {
+    const auto labelSets = [&in, &aheadJob, &compiled, &origins, perPage](
+                               const PrintRecord& r, int label, Pdf417Sets& sets,
+                               ProgramFileCache& programs) {
         const LabelValues values = labelValuesOf(r, in.folderListMode);
         const QPointF origin = origins[static_cast<size_t>(label % perPage)];
         CallRecorder nowhere;
@@ -315,7 +328,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
                                    .pdf417Sets = &sets};
         for (const CompiledObject& object : compiled.objects)
             if (object.code == ObjectCode::Pdf417)
-                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
+                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y,
+                                context);
     };
     std::unique_ptr<Pdf417Ahead> setsAhead;
     if (in.drawingsAhead && labels > 1 && hasPdf417(compiled)) {
@@ -330,7 +344,7 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
     // The journal's labels of the page being drawn.
     std::vector<JournalLabel> journalled;
     std::vector<int> journalledLabels;  // their labels' numbers in the job, from 1
-    FieldCuts cuts;  // reported once per field and value at the end
+    FieldCuts cuts;                     // reported once per field and value at the end
     SmallModules smallModules(settings.printerDpi);
     DotImages dotImages;
     std::optional<BarcodeVerification> verification;
@@ -355,15 +369,19 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             if (!records.next(record)) break;  // the table cannot change under a job
             const LabelValues values = labelValuesOf(record, in.folderListMode);
             if (progress.label)
-                progress.label(j + 1, labels, values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program") : values.topProgram);
+                progress.label(j + 1, labels,
+                               values.topProgram.trimmed().isEmpty() ? QStringLiteral(" No Program")
+                                                                     : values.topProgram);
             const QPointF origin = origins[static_cast<size_t>(m)];
             Pdf417Encoding last2d;  // the label's 2D symbols, emptied after every label
             std::optional<LabelDrawings> drawnAhead = ahead ? ahead->take(j) : std::nullopt;
-            std::optional<LabelPdf417Sets> encodedAhead = setsAhead ? setsAhead->take(j) : std::nullopt;
+            std::optional<LabelPdf417Sets> encodedAhead =
+                setsAhead ? setsAhead->take(j) : std::nullopt;
             // Read once per label: the files its drawings or its 2D sets read ahead come along.
-            ProgramFileCache programs = drawnAhead     ? std::move(*drawnAhead->programs)
-                                        : encodedAhead ? std::move(*encodedAhead->programs)
-                                                       : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
+            ProgramFileCache programs =
+                drawnAhead     ? std::move(*drawnAhead->programs)
+                : encodedAhead ? std::move(*encodedAhead->programs)
+                               : ProgramFileCache(in.cncFolder, in.folderListMode, outputs);
             LabelObjectContext context{.job = job,
                                        .surface = surface,
                                        .record = record,
@@ -378,17 +396,20 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
             cuts.nextLabel();
             if (drawnAhead) ++result.labelsDrawnAhead;
             if (encodedAhead) ++result.labelsEncodedAhead;
-            drawing.beginLabel();  // a label's faces share variables and figures, the next starts clear
+            drawing.beginLabel();  // a label's faces share variables and figures, the next starts
+                                   // clear
             const qsizetype errorsBefore = result.errors.size();
             for (const CompiledObject& object : compiled.objects)
-                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y, context);
+                drawLabelObject(object, origin.x() + object.object.x, origin.y() + object.object.y,
+                                context);
             boundErrorLines(result.errors, errorsBefore);
             if (in.journal) {
                 JournalLabel entry;
                 entry.row = record.row;
                 entry.page = p - 1;
                 entry.place = m;
-                entry.copies = record.copies;  // fields and key: the journal reads the row, off this thread
+                entry.copies =
+                    record.copies;  // fields and key: the journal reads the row, off this thread
                 journalled.push_back(std::move(entry));
                 journalledLabels.push_back(k + 1);
             }
@@ -408,7 +429,8 @@ PrintJobResult runJob(const PrintJobInput& in, PrintSurface& surface, const std:
         if (in.journal && !journalled.empty()) {
             // Each label's barcodes as they read back: the page waits for its last readings.
             if (verification)
-                for (size_t i = 0; i < journalled.size(); ++i) journalled[i].verify = verification->labelResult(journalledLabels[i]);
+                for (size_t i = 0; i < journalled.size(); ++i)
+                    journalled[i].verify = verification->labelResult(journalledLabels[i]);
             journalledLabels.clear();
             in.journal->pageDrawn(p - 1, std::exchange(journalled, {}));
         }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "base/Settings.h"
 #include "cnc/MachineFields.h"
@@ -30,22 +29,23 @@ struct PrintJobInput {
     LabelDocument label;
     LabelSettings labelSettings;
     std::shared_ptr<const PartTable> table;
-    QString key;                 ///< selection key; empty prints every marked row
-    bool keyCaseBlind = false;   ///< the saw feed's keys match rows whatever their letter case
+    QString key;                ///< selection key; empty prints every marked row
+    bool keyCaseBlind = false;  ///< the saw feed's keys match rows whatever their letter case
     int dataMethod = 0;
     QString mirrorFlag;
     MachineFieldSetup machineFields;
     bool folderListMode = false;
     QString cncFolder;
     Preferences preferences;
-    QString labelName;           ///< for the page header
+    QString labelName;  ///< for the page header
     QString dataName;
-    QString pictureFolder;       ///< the label's folder: relative picture paths lie there
-    SpindleTable spindles;       ///< the CNC folder's machine parameters (ReadMachineParameters)
-    QString spindleError;        ///< the machine parameter file exists but cannot be read
+    QString pictureFolder;  ///< the label's folder: relative picture paths lie there
+    SpindleTable spindles;  ///< the CNC folder's machine parameters (ReadMachineParameters)
+    QString spindleError;   ///< the machine parameter file exists but cannot be read
     QDateTime now = QDateTime::currentDateTime();
     bool sawFeedRunning = false;  ///< errors of the job go to the feed's error line
-    bool groupTextInArial = false;  ///< Preview was clicked with Shift held: group members' texts in Arial
+    bool groupTextInArial =
+        false;  ///< Preview was clicked with Shift held: group members' texts in Arial
     /// The files the job's output goes to: a program file or picture that is one of them is not
     /// read, and the job stops with failure saying so (its output would replace the input).
     std::shared_ptr<const OutputGuard> outputs;
@@ -69,13 +69,13 @@ struct PrintJobInput {
 
 /// What a job leaves behind besides its pages.
 struct PrintJobResult {
-    bool produced = false;       ///< a document was made (it may have been aborted)
+    bool produced = false;  ///< a document was made (it may have been aborted)
     bool aborted = false;
     int labels = 0;
     int pages = 0;
-    QStringList errors;          ///< the print error list, as the preview shows it
-    QString errorCaption;        ///< "Error List" or "Error List    -    2 Errors Reported"
-    QString failure;             ///< the job's own error ("No Label Data Found"), for a message box
+    QStringList errors;    ///< the print error list, as the preview shows it
+    QString errorCaption;  ///< "Error List" or "Error List    -    2 Errors Reported"
+    QString failure;       ///< the job's own error ("No Label Data Found"), for a message box
     std::vector<int> highlightedRows;  ///< rows matching a selection key, in order
     QString outputError;         ///< the pages could not be put out: names the file or printer
     int pagesPut = 0;            ///< pages a page sink has put out

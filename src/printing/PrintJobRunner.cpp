@@ -35,12 +35,15 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
         document->compactLastPage();
         std::shared_ptr<const Page> page = document->sharedPage(index);
         const QSizeF paper = document->paperSize();
-        QMetaObject::invokeMethod(this, [this, page, paper, index, job] {
-            if (job != job_ || !running_ || index != pages_.pageCount()) return;
-            if (index == 0) pages_.setPaperSize(paper);
-            pages_.appendPage(page);
-            emit pageReady(index);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, page, paper, index, job] {
+                if (job != job_ || !running_ || index != pages_.pageCount()) return;
+                if (index == 0) pages_.setPaperSize(paper);
+                pages_.appendPage(page);
+                emit pageReady(index);
+            },
+            Qt::QueuedConnection);
     };
     hooks.label = progressHooks(job).label;
     PrintJobResult result = runPrintJob(input, *document, &abort_, hooks);
@@ -88,7 +91,8 @@ PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
         r.pagesPut = sink->pages();
         if (input.journal)
             input.journal->jobEnded(r.pagesPut, !r.outputError.isEmpty() ? r.outputError
-                                                : r.aborted ? QStringLiteral("aborted") : QString());
+                                                : r.aborted              ? QStringLiteral("aborted")
+                                                                         : QString());
     } catch (const std::exception& e) {
         r.failure = QStringLiteral("Reported error.  ") + QString::fromLocal8Bit(e.what());
     }
@@ -98,9 +102,12 @@ PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
 PrintJobProgress PrintJobRunner::progressHooks(int job) {
     PrintJobProgress hooks;
     hooks.label = [this, job](int label, int labels, const QString& program) {
-        QMetaObject::invokeMethod(this, [this, label, labels, program, job] {
-            if (job == job_ && running_) emit progress(label, labels, program);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, label, labels, program, job] {
+                if (job == job_ && running_) emit progress(label, labels, program);
+            },
+            Qt::QueuedConnection);
     };
     return hooks;
 }
@@ -112,17 +119,23 @@ bool PrintJobRunner::start(PrintJobInput input) {
     return true;
 }
 
-bool PrintJobRunner::startStreaming(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+bool PrintJobRunner::startStreaming(PrintJobInput input,
+                                    std::function<std::unique_ptr<PageSink>()> makeSink) {
     if (running_) return false;
     const int job = job_ + 1;
-    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] { return stream(in, job, makeSink); });
+    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] {
+        return stream(in, job, makeSink);
+    });
     return true;
 }
 
-bool PrintJobRunner::startWhole(PrintJobInput input, std::function<std::unique_ptr<PageSink>()> makeSink) {
+bool PrintJobRunner::startWhole(PrintJobInput input,
+                                std::function<std::unique_ptr<PageSink>()> makeSink) {
     if (running_) return false;
     const int job = job_ + 1;
-    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] { return whole(in, job, makeSink); });
+    launch([this, job, in = std::move(input), makeSink = std::move(makeSink)] {
+        return whole(in, job, makeSink);
+    });
     return true;
 }
 
@@ -154,7 +167,10 @@ void PrintJobRunner::finishJob() {
             pages_.appendPage(all.sharedPage(i));
             emit pageReady(i);
         }
-        if (all.aborted()) pages_.abortDoc(); else if (all.finished()) pages_.endDoc();
+        if (all.aborted())
+            pages_.abortDoc();
+        else if (all.finished())
+            pages_.endDoc();
     }
     finalDocument_.reset();
     running_ = false;

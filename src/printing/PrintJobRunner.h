@@ -1,12 +1,11 @@
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <memory>
-
 #include <QFuture>
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 #include "printing/PrintJob.h"
 #include "surface/PageDocument.h"
@@ -53,8 +52,10 @@ signals:
 
 private:
     PrintJobResult run(const PrintJobInput& input, int job);
-    PrintJobResult stream(const PrintJobInput& input, int job, const std::function<std::unique_ptr<PageSink>()>& makeSink);
-    PrintJobResult whole(const PrintJobInput& input, int job, const std::function<std::unique_ptr<PageSink>()>& makeSink);
+    PrintJobResult stream(const PrintJobInput& input, int job,
+                          const std::function<std::unique_ptr<PageSink>()>& makeSink);
+    PrintJobResult whole(const PrintJobInput& input, int job,
+                         const std::function<std::unique_ptr<PageSink>()>& makeSink);
     PrintJobProgress progressHooks(int job);
     void launch(std::function<PrintJobResult()> work);
     void finishJob();

@@ -37,7 +37,8 @@ int labelCopies(const QString& quantity, QString* problem) {
         value = std::min<long long>(value * 10 + (text[i].unicode() - '0'), kMaxLabelCopies + 1LL);
     bool whole = i > digitsFrom;
     if (whole && i < text.size() && text[i] == QLatin1Char('.'))
-        for (++i; i < text.size() && text[i] == QLatin1Char('0'); ++i) {}
+        for (++i; i < text.size() && text[i] == QLatin1Char('0'); ++i) {
+        }
     whole = whole && i == text.size();
     const auto say = [&](const QString& line) {
         if (problem) *problem = line;
@@ -45,7 +46,9 @@ int labelCopies(const QString& quantity, QString* problem) {
     const QString shown = text.size() > 40 ? text.left(40) + QChar(0x2026) : text;
     if (whole && value >= 1 && value <= kMaxLabelCopies) return static_cast<int>(value);
     if (whole && value > kMaxLabelCopies) {
-        say(QStringLiteral("quantity %1 is more than %2; %2 labels printed").arg(shown).arg(kMaxLabelCopies));
+        say(QStringLiteral("quantity %1 is more than %2; %2 labels printed")
+                .arg(shown)
+                .arg(kMaxLabelCopies));
         return kMaxLabelCopies;
     }
     say(QStringLiteral("quantity \"%1\" is not a number of labels; 1 label printed").arg(shown));
@@ -105,7 +108,9 @@ bool PrintRecordReader::printable(int r, std::vector<int>* matchedRows) const {
     const PartTable& table = *in_.table;
     if (!in_.key.isEmpty()) {
         const QString rowKey = indexField_ > 0 ? table.field(r, indexField_).trimmed() : QString();
-        if (rowKey.compare(in_.key, in_.keyCaseBlind ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0) return false;
+        if (rowKey.compare(in_.key, in_.keyCaseBlind ? Qt::CaseInsensitive : Qt::CaseSensitive) !=
+            0)
+            return false;
         if (matchedRows) matchedRows->push_back(r);
     }
     return table.isMarked(r);
@@ -119,8 +124,11 @@ int PrintRecordReader::copiesOf(int row, QString* problem) const {
     if (problem && !what.isEmpty()) {
         // Named by its number and its first field, which is what a feed's record starts with.
         const QString first = in_.table->field(row, 1).trimmed();
-        *problem = first.isEmpty() || q == 1 ? QStringLiteral("Row %1: %2").arg(row + 1).arg(what)
-                                             : QStringLiteral("Row %1 (%2): %3").arg(row + 1).arg(first.size() > 40 ? first.left(40) + QChar(0x2026) : first, what);
+        *problem = first.isEmpty() || q == 1
+                       ? QStringLiteral("Row %1: %2").arg(row + 1).arg(what)
+                       : QStringLiteral("Row %1 (%2): %3")
+                             .arg(row + 1)
+                             .arg(first.size() > 40 ? first.left(40) + QChar(0x2026) : first, what);
     }
     return copies;
 }
@@ -167,7 +175,10 @@ PrintRecord PrintRecordReader::record(int r) {
         if (k == kf[2]) rec.length = numericFieldValue(text);
         if (k == kf[3]) rec.width = numericFieldValue(text);
         if (k == kf[4]) rec.thickness = numericFieldValue(text);
-        if (k == kf[5]) rec.edging = text.toUpper().replace(QLatin1Char('Y'), QLatin1Char('1')).replace(QLatin1Char('N'), QLatin1Char('0'));
+        if (k == kf[5])
+            rec.edging = text.toUpper()
+                             .replace(QLatin1Char('Y'), QLatin1Char('1'))
+                             .replace(QLatin1Char('N'), QLatin1Char('0'));
         if (k == kf[6]) readMirror(text, mirrorFlag_, rec.topMirror);
         if (k == kf[7]) rec.exclusion = roundHalfEven16(numericFieldValue(text));
         if (k == kf[8]) rec.listName = text;
@@ -178,8 +189,10 @@ PrintRecord PrintRecordReader::record(int r) {
         if (k == kf[20]) rec.graphicName = text;
         if (k == kf[21]) rec.face6GraphicName = text;
     }
-    rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***") : coder_.code(rec.topMirror, rec.width, rec.length);
-    rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***") : coder_.code(rec.face6Mirror, rec.width, rec.length);
+    rec.topFieldCode = rec.topMirror == 2 ? QStringLiteral("***")
+                                          : coder_.code(rec.topMirror, rec.width, rec.length);
+    rec.face6FieldCode = rec.face6Mirror == 2 ? QStringLiteral("***")
+                                              : coder_.code(rec.face6Mirror, rec.width, rec.length);
     return rec;
 }
 
@@ -200,8 +213,10 @@ LabelValues labelValuesOf(const PrintRecord& r, bool folderListMode) {
     if (v.face6Program.isEmpty()) v.face6Program = QStringLiteral(" ");
     v.graphicName = r.graphicName.trimmed();
     v.face6GraphicName = r.face6GraphicName.trimmed();
-    v.fieldCode = folderListMode ? QLatin1Char(' ') + r.topFieldCode.left(3)
-                                 : r.topFieldCode.left(3) + (r.topFieldCode.size() > 4 ? QStringLiteral("O1") : QStringLiteral("O0"));
+    v.fieldCode = folderListMode
+                      ? QLatin1Char(' ') + r.topFieldCode.left(3)
+                      : r.topFieldCode.left(3) + (r.topFieldCode.size() > 4 ? QStringLiteral("O1")
+                                                                            : QStringLiteral("O0"));
     v.face6FieldCode = r.face6FieldCode.left(3);
     v.topMirrored = r.topFieldCode.endsWith(QLatin1Char('M'));
     v.face6Mirrored = r.face6FieldCode.endsWith(QLatin1Char('M'));

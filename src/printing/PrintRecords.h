@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 #include "cnc/MachineFields.h"
 #include "labeldoc/LabelSettings.h"
@@ -27,12 +26,12 @@ int labelCopies(const QString& quantity, QString* problem = nullptr);
 
 /// One printable row with what the label's key fields derive from it.
 struct PrintRecord {
-    int row = 0;             ///< table row (from 0); the field texts are read from the table
-    int copy = 1;            ///< which of the row's labels this is, from 1
-    int copies = 1;          ///< how many labels the row prints (its quantity field)
-    QString topProgram;      ///< key field 1, after a "~" prefix
-    QString face6Program;    ///< key field 17
-    int topMirror = 0;       ///< 0 normal, -1 mirrored, 2 no program
+    int row = 0;           ///< table row (from 0); the field texts are read from the table
+    int copy = 1;          ///< which of the row's labels this is, from 1
+    int copies = 1;        ///< how many labels the row prints (its quantity field)
+    QString topProgram;    ///< key field 1, after a "~" prefix
+    QString face6Program;  ///< key field 17
+    int topMirror = 0;     ///< 0 normal, -1 mirrored, 2 no program
     int face6Mirror = 0;
     float length = 0, width = 0, thickness = 0;
     QString edging;
@@ -40,7 +39,7 @@ struct PrintRecord {
     QString listName;
     std::array<QString, 8> variables;  ///< A to G, then I
     QString graphicName, face6GraphicName;
-    QString topFieldCode;    ///< machine field code of the top program ("***": no program)
+    QString topFieldCode;  ///< machine field code of the top program ("***": no program)
     QString face6FieldCode;
 };
 
@@ -48,12 +47,12 @@ struct PrintRecord {
 struct GatherInput {
     const PartTable* table = nullptr;
     std::array<int, kKeyFieldCount + 1> keyFields{};
-    QString key;             ///< selection key; empty prints every marked row
+    QString key;                ///< selection key; empty prints every marked row
     bool keyCaseBlind = false;  ///< the saw feed's keys match rows whatever their letter case
-    int dataMethod = 0;      ///< 2 index by unique ID, 3 index by program name
-    QString mirrorFlag;      ///< [Label] MirrorFlag, upper-cased by the gatherer
+    int dataMethod = 0;         ///< 2 index by unique ID, 3 index by program name
+    QString mirrorFlag;         ///< [Label] MirrorFlag, upper-cased by the gatherer
     const MachineFieldSetup* machineFields = nullptr;
-    int quantityField = 0;   ///< the field holding each row's number of labels (0: one each)
+    int quantityField = 0;  ///< the field holding each row's number of labels (0: one each)
 };
 
 /// Reads the records of the printable rows one at a time, in order, so a job holds only the
@@ -84,20 +83,21 @@ private:
     std::vector<char> isKey_;  // by field number
     int indexField_ = 0;
     int row_ = 0;
-    int current_ = 0;     // the row whose copies are being given
+    int current_ = 0;  // the row whose copies are being given
     int copy_ = 0, copies_ = 0;
 };
 
-/// Gathers one record per label (a row's copies each). Rows that match a selection key are listed in
-/// matchedRows (each is highlighted in turn), whether marked or not.
-std::vector<PrintRecord> gatherPrintRecords(const GatherInput& input, std::vector<int>* matchedRows = nullptr);
+/// Gathers one record per label (a row's copies each). Rows that match a selection key are listed
+/// in matchedRows (each is highlighted in turn), whether marked or not.
+std::vector<PrintRecord> gatherPrintRecords(const GatherInput& input,
+                                            std::vector<int>* matchedRows = nullptr);
 
 /// The values each label shows, from its record.
 struct LabelValues {
-    QString topProgram;      ///< a single space when empty
+    QString topProgram;  ///< a single space when empty
     QString face6Program;
     QString graphicName, face6GraphicName;
-    QString fieldCode;       ///< 3 letters + "O1"/"O0"; folder-list mode: space + 3 letters
+    QString fieldCode;  ///< 3 letters + "O1"/"O0"; folder-list mode: space + 3 letters
     QString face6FieldCode;
     bool topMirrored = false, face6Mirrored = false;
     QString topSideLetter, face6SideLetter;  ///< "W" mirrored, "P" not

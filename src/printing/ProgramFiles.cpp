@@ -30,7 +30,8 @@ bool safeName(const QString& name) {
 
 }  // namespace
 
-QString programFilePath(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
+QString programFilePath(const QString& folder, const QString& name, bool folderListMode,
+                        bool* refused) {
     if (refused) *refused = false;
     if (name.isEmpty()) return {};
     if (!safeName(name)) {
@@ -50,7 +51,8 @@ QString findFile(const QString& folder, const QString& name, bool folderListMode
     if (exact.isEmpty()) return {};
     exact += suffix;
     const QFileInfo info(exact);
-    if (info.exists() || info.isSymLink()) return exact;  // whatever it is: a FIFO is refused by name
+    if (info.exists() || info.isSymLink())
+        return exact;  // whatever it is: a FIFO is refused by name
     // Walk down ignoring letter case.
     QString at = folder.isEmpty() ? QStringLiteral("./") : folder;
     if (!at.endsWith(QLatin1Char('/'))) at += QLatin1Char('/');
@@ -66,11 +68,13 @@ const QString kCncExtension = QStringLiteral(".CNC");
 
 }  // namespace
 
-QString findProgramFile(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
+QString findProgramFile(const QString& folder, const QString& name, bool folderListMode,
+                        bool* refused) {
     return findFile(folder, name, folderListMode, refused, {});
 }
 
-QByteArray readProgramFile(const QString& folder, const QString& name, bool folderListMode, bool* refused) {
+QByteArray readProgramFile(const QString& folder, const QString& name, bool folderListMode,
+                           bool* refused) {
     const QString path = findProgramFile(folder, name, folderListMode, refused);
     if (path.isEmpty()) return {};
     return readRegularFile(path, kProgramFileLimit).bytes;
@@ -92,8 +96,8 @@ ProgramFileCache::Entry& ProgramFileCache::entry(const QString& name, bool cncFa
     auto key = paths_.constFind(lookup);
     if (key == paths_.cend()) {
         bool refused = false;
-        const QString path =
-            findFile(folder_, name, folderListMode_, &refused, cncFallback ? kCncExtension : QString());
+        const QString path = findFile(folder_, name, folderListMode_, &refused,
+                                      cncFallback ? kCncExtension : QString());
         key = paths_.insert(lookup, refused ? kRefused : path);
     }
     auto [it, added] = entries_.try_emplace(*key);
@@ -108,16 +112,25 @@ ProgramFileCache::Entry& ProgramFileCache::entry(const QString& name, bool cncFa
     return e;
 }
 
-const ProgramFile& ProgramFileCache::find(const QString& name) { return entry(name, false).file; }
+const ProgramFile& ProgramFileCache::find(const QString& name) {
+    return entry(name, false).file;
+}
 
-const ProgramFile& ProgramFileCache::findDrawingProgram(const QString& name) { return entry(name, true).file; }
+const ProgramFile& ProgramFileCache::findDrawingProgram(const QString& name) {
+    return entry(name, true).file;
+}
 
-const QByteArray& ProgramFileCache::drawingProgramBytes(const QString& name) { return bytesOf(entry(name, true)); }
+const QByteArray& ProgramFileCache::drawingProgramBytes(const QString& name) {
+    return bytesOf(entry(name, true));
+}
 
-const QByteArray& ProgramFileCache::bytes(const QString& name) { return bytesOf(entry(name, false)); }
+const QByteArray& ProgramFileCache::bytes(const QString& name) {
+    return bytesOf(entry(name, false));
+}
 
 const QByteArray& ProgramFileCache::bytesOf(Entry& e) {
-    if (!e.read && e.file.found() && e.file.error.isEmpty() && outputs_ && outputs_->refuses(e.file.path)) {
+    if (!e.read && e.file.found() && e.file.error.isEmpty() && outputs_ &&
+        outputs_->refuses(e.file.path)) {
         e.file.error = outputs_->message();
     } else if (!e.read && e.file.found() && e.file.error.isEmpty()) {
         FileBytes file = readRegularFile(e.file.path, kProgramFileLimit);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <unordered_map>
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <unordered_map>
 
 namespace varnook {
 
@@ -66,7 +65,7 @@ private:
 
     QString folder_;
     bool folderListMode_ = false;
-    const OutputGuard* outputs_ = nullptr;  ///< a file the job writes is not read
+    const OutputGuard* outputs_ = nullptr;        ///< a file the job writes is not read
     QHash<QString, QString> paths_;               ///< program name -> key of entries_
     std::unordered_map<QString, Entry> entries_;  ///< by file path; "" no file, "\n" refused
 };

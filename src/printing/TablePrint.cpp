@@ -1,25 +1,24 @@
 #include "printing/TablePrint.h"
 
-#include <algorithm>
-
 #include <QFontMetricsF>
+#include <algorithm>
 
 #include "base/TwipsFont.h"
 
 namespace varnook {
 
 namespace {
-constexpr double kMargin = 720;     // half an inch
-constexpr double kLine = 230;       // twips per row at 9 points
+constexpr double kMargin = 720;  // half an inch
+constexpr double kLine = 230;    // twips per row at 9 points
 constexpr double kFontSize = 9;
 constexpr double kSmallestFontSize = 4;
-constexpr double kGap = 1;          // characters between columns
+constexpr double kGap = 1;  // characters between columns
 
 /// Where the columns of a list go at one text size: the mark column and each field's width, in
 /// twips, and the runs of fields that fill a page's width.
 struct Columns {
     double markWidth = 0;
-    std::vector<double> widths;  ///< index k - 1 for field k
+    std::vector<double> widths;              ///< index k - 1 for field k
     std::vector<std::pair<int, int>> bands;  ///< first and last field of each page across
 };
 
@@ -56,7 +55,8 @@ int partTableFieldsOnPage(const PartTable& table, bool marks) {
     return c.bands.size() == 1 ? table.fieldCount() : c.bands.front().second;
 }
 
-PageDocument partTableDocument(const PartTable& table, const QString& headerText, bool marks, TableFit fit) {
+PageDocument partTableDocument(const PartTable& table, const QString& headerText, bool marks,
+                               TableFit fit) {
     PageDocument doc(fit == TableFit::Landscape ? QSizeF(15840, 12240) : QSizeF(12240, 15840));
     const double right = doc.paperSize().width() - kMargin;
     const double bottom = doc.paperSize().height() - kMargin;
@@ -82,7 +82,8 @@ PageDocument partTableDocument(const PartTable& table, const QString& headerText
 
     int page = 0;
     double y = bottom;
-    auto text = [&](double at, const QString& s, bool bold = false, TextAlign align = TextAlign::LeftTop) {
+    auto text = [&](double at, const QString& s, bool bold = false,
+                    TextAlign align = TextAlign::LeftTop) {
         doc.font = SurfaceFont{QStringLiteral("Arial"), fontSize, bold};
         doc.textAlign = align;
         doc.currentX = at;
@@ -96,7 +97,8 @@ PageDocument partTableDocument(const PartTable& table, const QString& headerText
         double x = kMargin + columns.markWidth;
         for (int k = first; k <= last; ++k) {
             fieldX[static_cast<size_t>(k)] = x;
-            fieldRoom[static_cast<size_t>(k)] = std::min(columns.widths[static_cast<size_t>(k - 1)], right - x);
+            fieldRoom[static_cast<size_t>(k)] =
+                std::min(columns.widths[static_cast<size_t>(k - 1)], right - x);
             x += columns.widths[static_cast<size_t>(k - 1)];
         }
     }
@@ -104,23 +106,34 @@ PageDocument partTableDocument(const PartTable& table, const QString& headerText
         const double room = fieldRoom[static_cast<size_t>(k)];
         const bool surelyFits = s.size() * widest <= room;  // most cells: no measuring
         text(fieldX[static_cast<size_t>(k)], surelyFits || metrics.horizontalAdvance(s) <= room
-                                                 ? s : metrics.elidedText(s, Qt::ElideRight, room));
+                                                 ? s
+                                                 : metrics.elidedText(s, Qt::ElideRight, room));
     };
     auto startPage = [&](int band) {
-        if (page == 0) doc.startDoc(); else doc.newPage();
+        if (page == 0)
+            doc.startDoc();
+        else
+            doc.newPage();
         ++page;
         y = kMargin;
         text(kMargin, headerText, true);
         text(right, QStringLiteral("Page %1").arg(page), true, TextAlign::RightTop);
         const auto [first, last] = columns.bands[static_cast<size_t>(band)];
         if (bands > 1)
-            text(kMargin + usable / 2, QStringLiteral("Fields %1 to %2 of %3").arg(first).arg(last).arg(table.fieldCount()),
+            text(kMargin + usable / 2,
+                 QStringLiteral("Fields %1 to %2 of %3")
+                     .arg(first)
+                     .arg(last)
+                     .arg(table.fieldCount()),
                  false, TextAlign::CenterTop);
         y += line * 1.5;
-        for (int k = first; k <= last; ++k) text(fieldX[static_cast<size_t>(k)], table.fieldName(k), true);
+        for (int k = first; k <= last; ++k)
+            text(fieldX[static_cast<size_t>(k)], table.fieldName(k), true);
         y += line;
         doc.penWidth = 10;
-        doc.x1 = kMargin; doc.x2 = right; doc.y1 = doc.y2 = y;
+        doc.x1 = kMargin;
+        doc.x2 = right;
+        doc.y1 = doc.y2 = y;
         doc.drawFigure(Figure::Line);
         y += line * 0.3;
     };

@@ -37,12 +37,13 @@ void FeedEngine::takeSplit() {
 bool FeedEngine::takeReprint(const QString& record) {
     const QString text = record.trimmed();
     const QString& prefix = method_.reprintPrefix;
-    if (prefix.isEmpty() || text.size() <= prefix.size() || text.at(prefix.size()) != QLatin1Char(',') ||
-        !text.startsWith(prefix, Qt::CaseInsensitive))
+    if (prefix.isEmpty() || text.size() <= prefix.size() ||
+        text.at(prefix.size()) != QLatin1Char(',') || !text.startsWith(prefix, Qt::CaseInsensitive))
         return false;
     const QString key = text.mid(prefix.size() + 1).trimmed().toUpper();
     if (key.isEmpty()) {
-        errors_.append(QStringLiteral("Record %1 dropped: it names no key to print again").arg(recordForMessage(text)));
+        errors_.append(QStringLiteral("Record %1 dropped: it names no key to print again")
+                           .arg(recordForMessage(text)));
         return true;
     }
     FeedJob job;
@@ -67,13 +68,18 @@ void FeedEngine::processRecord(const SplitRecord& split) {
     if (split.labelJob) {
         const QString data = labelJobFieldData(text);
         if (data.isEmpty()) {
-            errors_.append(QStringLiteral("Label-printer job %1 dropped: it holds no field data (\"^FD\" to \"^FS\")")
-                               .arg(recordForMessage(text)));
+            errors_.append(
+                QStringLiteral(
+                    "Label-printer job %1 dropped: it holds no field data (\"^FD\" to \"^FS\")")
+                    .arg(recordForMessage(text)));
             return;
         }
         if (isOffcutLabel(data)) {
-            const QString error = offcut_ ? offcut_(text) : QStringLiteral("Offcut label not sent: no label printer port");
-            if (!error.isEmpty()) errors_.append(QStringLiteral("%1 (label %2)").arg(error, recordForMessage(data)));
+            const QString error =
+                offcut_ ? offcut_(text)
+                        : QStringLiteral("Offcut label not sent: no label printer port");
+            if (!error.isEmpty())
+                errors_.append(QStringLiteral("%1 (label %2)").arg(error, recordForMessage(data)));
             return;
         }
         text = data;
@@ -85,46 +91,46 @@ void FeedEngine::processRecord(const SplitRecord& split) {
     if (split.labelJob && takeReprint(text)) return;
 
     switch (method_.dataMethod) {
-    case 1: {
-        if (text.isEmpty() || (text.size() <= method_.minRecordLength && !split.labelJob)) {
-            errors_.append(QStringLiteral("Record %1 dropped: %2 characters or fewer")
-                               .arg(recordForMessage(text))
-                               .arg(method_.minRecordLength));
-            return;
+        case 1: {
+            if (text.isEmpty() || (text.size() <= method_.minRecordLength && !split.labelJob)) {
+                errors_.append(QStringLiteral("Record %1 dropped: %2 characters or fewer")
+                                   .arg(recordForMessage(text))
+                                   .arg(method_.minRecordLength));
+                return;
+            }
+            pending_.append(text);
+            const int perPage = std::max(1, method_.labelsPerPage);
+            if (pending_.size() >= perPage) {
+                FeedJob job;
+                job.kind = FeedJob::Kind::Page;
+                job.records = pending_;
+                job.lastIn = text;
+                jobs_.push_back(std::move(job));
+                pending_.clear();
+            }
+            break;
         }
-        pending_.append(text);
-        const int perPage = std::max(1, method_.labelsPerPage);
-        if (pending_.size() >= perPage) {
+        case 2:
+        case 3: {
+            const QString key = indexKey(text, method_.dataFieldNumber);
+            if (key.isEmpty()) {
+                errors_.append(QStringLiteral("Record %1 dropped: its field %2 holds no key")
+                                   .arg(recordForMessage(text))
+                                   .arg(method_.dataFieldNumber));
+                return;
+            }
             FeedJob job;
-            job.kind = FeedJob::Kind::Page;
-            job.records = pending_;
-            job.lastIn = text;
+            job.kind = FeedJob::Kind::Key;
+            job.key = key;
+            job.lastIn = key;
             jobs_.push_back(std::move(job));
-            pending_.clear();
+            break;
         }
-        break;
-    }
-    case 2:
-    case 3: {
-        const QString key = indexKey(text, method_.dataFieldNumber);
-        if (key.isEmpty()) {
-            errors_.append(QStringLiteral("Record %1 dropped: its field %2 holds no key")
+        default:
+            errors_.append(QStringLiteral("Record %1 dropped: the data method is %2, not 1, 2 or 3")
                                .arg(recordForMessage(text))
-                               .arg(method_.dataFieldNumber));
-            return;
-        }
-        FeedJob job;
-        job.kind = FeedJob::Kind::Key;
-        job.key = key;
-        job.lastIn = key;
-        jobs_.push_back(std::move(job));
-        break;
-    }
-    default:
-        errors_.append(QStringLiteral("Record %1 dropped: the data method is %2, not 1, 2 or 3")
-                           .arg(recordForMessage(text))
-                           .arg(method_.dataMethod));
-        break;
+                               .arg(method_.dataMethod));
+            break;
     }
 }
 
@@ -151,7 +157,9 @@ FeedJob FeedEngine::takeJob() {
 }
 
 QString FeedEngine::jobText(const FeedJob& job) {
-    if (job.kind == FeedJob::Kind::Key) return (job.reprint ? QStringLiteral("reprint of key %1") : QStringLiteral("key %1")).arg(job.key);
+    if (job.kind == FeedJob::Kind::Key)
+        return (job.reprint ? QStringLiteral("reprint of key %1") : QStringLiteral("key %1"))
+            .arg(job.key);
     return QStringLiteral("%1 record%2: %3")
         .arg(job.records.size())
         .arg(job.records.size() == 1 ? "" : "s", job.records.join(QStringLiteral(" | ")));
@@ -160,13 +168,17 @@ QString FeedEngine::jobText(const FeedJob& job) {
 QStringList FeedEngine::waitingRecords() const {
     QStringList out;
     for (const FeedJob& job : jobs_) {
-        if (job.kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(job.key));
-        else out += job.records;
+        if (job.kind == FeedJob::Kind::Key)
+            out.append(QStringLiteral("key %1").arg(job.key));
+        else
+            out += job.records;
     }
     out += pending_;
     return out;
 }
 
-QStringList FeedEngine::takeErrors() { return std::exchange(errors_, {}); }
+QStringList FeedEngine::takeErrors() {
+    return std::exchange(errors_, {});
+}
 
 }  // namespace varnook

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <deque>
 #include <functional>
-
-#include <QString>
-#include <QStringList>
 
 #include "sawfeed/RecordSplitter.h"
 
@@ -17,8 +16,9 @@ struct FeedJob {
     Kind kind = Kind::Page;
     QStringList records;  ///< Page: complete label records, one label each, in arrival order
     QString key;          ///< Key: the index key, upper-cased
-    QString lastIn;       ///< what the status strip shows: the record that completed the page, or the key
-    bool reprint = false; ///< Key: the last label of the key printed again, from the print journal
+    QString
+        lastIn;  ///< what the status strip shows: the record that completed the page, or the key
+    bool reprint = false;  ///< Key: the last label of the key printed again, from the print journal
 };
 
 /// What the feed engine is set to.
@@ -27,8 +27,9 @@ struct FeedMethod {
     int dataFieldNumber = 0;  ///< field of the index key (methods 2 and 3)
     int labelsPerPage = 1;    ///< a page job holds this many records (taken as at least 1)
     int minRecordLength = 3;  ///< a complete label record is accepted when longer than this
-    int passOverLength = 0;   ///< any record this long or shorter is passed over (the file feed: 10)
-    qint64 quietMs = RecordSplitter::kDefaultQuietMs;  ///< an unterminated tail is taken after this quiet
+    int passOverLength = 0;  ///< any record this long or shorter is passed over (the file feed: 10)
+    qint64 quietMs =
+        RecordSplitter::kDefaultQuietMs;  ///< an unterminated tail is taken after this quiet
     /// A record "PREFIX,KEY" (any letter case) asks for the last label of KEY again, whatever the
     /// data method; empty: no record does.
     QString reprintPrefix{};
@@ -41,7 +42,8 @@ struct FeedMethod {
 /// that names it. Time is passed in.
 class FeedEngine {
 public:
-    /// Offcut labels go here unchanged (the raw job text); it returns an error text, empty when sent.
+    /// Offcut labels go here unchanged (the raw job text); it returns an error text, empty when
+    /// sent.
     using OffcutSender = std::function<QString(const QString& job)>;
 
     void setMethod(const FeedMethod& method) {
@@ -74,7 +76,9 @@ public:
     void clearPending() { pending_.clear(); }
     /// Drops the first n records of the unfinished page (Print printed them, or a part list
     /// replaced them); records that came after them stay.
-    void dropPendingFront(qsizetype n) { pending_.remove(0, std::clamp<qsizetype>(n, 0, pending_.size())); }
+    void dropPendingFront(qsizetype n) {
+        pending_.remove(0, std::clamp<qsizetype>(n, 0, pending_.size()));
+    }
     QStringList takeErrors();
 
     /// The index key of a record: field k (the last when the record has fewer), trimmed and

@@ -11,8 +11,11 @@ namespace varnook {
 
 FeedHost::FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent)
     : QObject(parent), feed_(feed), runner_(runner), hooks_(std::move(hooks)) {
-    feed_.setHost([this] { return running_ || runner_.running() || (hooks_.othersBusy && hooks_.othersBusy()); },
-                  [this](const FeedJob& job) { run(job); });
+    feed_.setHost(
+        [this] {
+            return running_ || runner_.running() || (hooks_.othersBusy && hooks_.othersBusy());
+        },
+        [this](const FeedJob& job) { run(job); });
     connect(&runner_, &PrintJobRunner::finished, this, &FeedHost::runnerFinished);
 }
 
@@ -40,8 +43,11 @@ void FeedHost::run(const FeedJob& job) {
         finishSoon(output.refusal);
         return;
     }
-    if (journal_) input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name, {}, std::move(originals));
-    if (!runner_.startWhole(std::move(input), std::move(output.makeSink))) finishSoon(QStringLiteral("Another print job is running."));
+    if (journal_)
+        input.journal = journal_->beginJob(input, QStringLiteral("feed"), output.name, {},
+                                           std::move(originals));
+    if (!runner_.startWhole(std::move(input), std::move(output.makeSink)))
+        finishSoon(QStringLiteral("Another print job is running."));
 }
 
 void FeedHost::finishSoon(const QString& outputError) {
@@ -60,8 +66,10 @@ void FeedHost::reportSoon(const PrintJobResult& notRun) {
     // Told as a job that ran, after this call has returned, as a finished job would be.
     QTimer::singleShot(0, this, [this, notRun] {
         jobFinished(notRun);
-        if (hooks_.next) hooks_.next();
-        else dispatchSoon();
+        if (hooks_.next)
+            hooks_.next();
+        else
+            dispatchSoon();
     });
 }
 
@@ -88,14 +96,18 @@ QString FeedHost::reprintInput(PrintJobInput& input, std::vector<qint64>& origin
 
 void FeedHost::runnerFinished() {
     if (running_) jobFinished(runner_.result());
-    if (hooks_.next) hooks_.next();
-    else dispatchSoon();
+    if (hooks_.next)
+        hooks_.next();
+    else
+        dispatchSoon();
 }
 
 void FeedHost::jobFinished(const PrintJobResult& result) {
     running_ = false;
     Ended ended{job_, result, output_, false};
-    QString notWritten = result.outputError.isEmpty() ? QString() : QStringLiteral("Print Error: ") + result.outputError;
+    QString notWritten = result.outputError.isEmpty()
+                             ? QString()
+                             : QStringLiteral("Print Error: ") + result.outputError;
     // An aborted job keeps its records, as one whose output failed.
     if (notWritten.isEmpty() && result.aborted) notWritten = QStringLiteral("the job was aborted");
     ended.written = notWritten.isEmpty();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "printing/PrintJob.h"
 #include "sawfeed/FeedEngine.h"
@@ -36,7 +35,7 @@ public:
     struct Ended {
         FeedJob job;
         PrintJobResult result;
-        QString output;  ///< Output::name
+        QString output;        ///< Output::name
         bool written = false;  ///< put out whole: the feed counts its records printed
     };
     struct Hooks {

@@ -1,14 +1,13 @@
 #include "sawfeed/RawOutput.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <QDeadlineTimer>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "base/TextCodec.h"
 #include "sawfeed/LabelPrinterJob.h"
@@ -20,8 +19,11 @@ QString writeRawDevice(const QString& device, const QByteArray& bytes, int timeo
     const QByteArray path = device.toLocal8Bit();
     // A port is a character device (a printer, a serial line) or a FIFO: a regular file, even
     // the label or the settings file named by mistake, or a disk is never written to.
-    const auto isPort = [](const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); };
-    const QString notPort = QStringLiteral("%1: not a device or FIFO; a raw port is never a file").arg(device);
+    const auto isPort = [](const struct stat& st) {
+        return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+    };
+    const QString notPort =
+        QStringLiteral("%1: not a device or FIFO; a raw port is never a file").arg(device);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return QStringLiteral("%1: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
@@ -50,12 +52,15 @@ QString writeRawDevice(const QString& device, const QByteArray& bytes, int timeo
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            error = QStringLiteral("%1: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
+            error =
+                QStringLiteral("%1: %2").arg(device, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         const qint64 left = deadline.remainingTime();
         if (left == 0) {
-            error = QStringLiteral("%1: the write did not finish in %2 s").arg(device).arg(timeoutMs / 1000.0);
+            error = QStringLiteral("%1: the write did not finish in %2 s")
+                        .arg(device)
+                        .arg(timeoutMs / 1000.0);
             break;
         }
         pollfd p{fd, POLLOUT, 0};
@@ -69,7 +74,9 @@ QString writeRawDevice(const QString& device, const QByteArray& bytes, int timeo
 QString sendOffcutLabel(const RawPortSettings& ports, const QString& job, int timeoutMs) {
     const QString port = offcutPortName(ports.printerPort);
     if (port.isEmpty())
-        return QStringLiteral("Offcut label not sent: the label printer's port \"%1\" is none of LPT1, LPT2, COM1, COM2")
+        return QStringLiteral(
+                   "Offcut label not sent: the label printer's port \"%1\" is none of LPT1, LPT2, "
+                   "COM1, COM2")
             .arg(ports.printerPort);
     const QString device = ports.device(port);
     if (device.isEmpty())

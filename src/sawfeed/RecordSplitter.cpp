@@ -13,7 +13,9 @@ bool endsWith(const QByteArray& text, char a, char b, char c) {
     return n >= 3 && text[n - 3] == a && text[n - 2] == b && text[n - 1] == c;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
 
 bool isBlank(const QByteArray& text) {
     for (char c : text)
@@ -27,9 +29,11 @@ QString recordForMessage(const QString& text) {
     constexpr qsizetype kShown = 60;
     QString shown = text.left(kShown + 1);
     for (QChar& c : shown)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
     shown = shown.trimmed();
-    if (shown.size() > kShown || text.size() > kShown + 1) shown = shown.left(kShown) + QStringLiteral("...");
+    if (shown.size() > kShown || text.size() > kShown + 1)
+        shown = shown.left(kShown) + QStringLiteral("...");
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
@@ -68,9 +72,12 @@ void RecordSplitter::take(char c) {
         // A "^XA" in it starts a job of its own.
         const bool jobStarts = last2_[0] == '^' && last2_[1] == 'X' && c == 'A';
         bool end = false;
-        if (!inJob_) end = c == '\r' || c == '\n';
-        else if (c == '\r' || c == '\n') atJobLine_ = true;
-        else end = last2_[0] == '^' && last2_[1] == 'X' && c == 'Z';
+        if (!inJob_)
+            end = c == '\r' || c == '\n';
+        else if (c == '\r' || c == '\n')
+            atJobLine_ = true;
+        else
+            end = last2_[0] == '^' && last2_[1] == 'X' && c == 'Z';
         last2_[0] = last2_[1];
         last2_[1] = c;
         if (end || jobStarts) {
@@ -115,7 +122,8 @@ void RecordSplitter::take(char c) {
 }
 
 void RecordSplitter::dropJob() {
-    errors_.append(QStringLiteral("Label-printer job %1 without \"^XZ\" dropped").arg(recordForMessage(decodeText(tail_.left(256)))));
+    errors_.append(QStringLiteral("Label-printer job %1 without \"^XZ\" dropped")
+                       .arg(recordForMessage(decodeText(tail_.left(256)))));
     tail_.clear();
     if (tail_.capacity() > 4 * 1024) tail_.squeeze();
     inJob_ = false;
@@ -123,10 +131,13 @@ void RecordSplitter::dropJob() {
 }
 
 void RecordSplitter::overflow() {
-    const QString size = maxTail_ % 1024 == 0 ? QStringLiteral("%1 KB").arg(maxTail_ / 1024) : QStringLiteral("%1 bytes").arg(maxTail_);
+    const QString size = maxTail_ % 1024 == 0 ? QStringLiteral("%1 KB").arg(maxTail_ / 1024)
+                                              : QStringLiteral("%1 bytes").arg(maxTail_);
     const QString name = recordForMessage(decodeText(tail_.left(256)));
-    errors_.append(inJob_ ? QStringLiteral("Label-printer job %1 over %2 without \"^XZ\" dropped").arg(name, size)
-                          : QStringLiteral("Record %1 over %2 without a record end dropped").arg(name, size));
+    errors_.append(
+        inJob_
+            ? QStringLiteral("Label-printer job %1 over %2 without \"^XZ\" dropped").arg(name, size)
+            : QStringLiteral("Record %1 over %2 without a record end dropped").arg(name, size));
     const qsizetype n = tail_.size();
     last2_[0] = n >= 2 ? tail_[n - 2] : 0;
     last2_[1] = n >= 1 ? tail_[n - 1] : 0;
@@ -160,8 +171,12 @@ void RecordSplitter::flush() {
     last2_[0] = last2_[1] = 0;
 }
 
-std::vector<SplitRecord> RecordSplitter::takeRecords() { return std::exchange(records_, {}); }
+std::vector<SplitRecord> RecordSplitter::takeRecords() {
+    return std::exchange(records_, {});
+}
 
-QStringList RecordSplitter::takeErrors() { return std::exchange(errors_, {}); }
+QStringList RecordSplitter::takeErrors() {
+    return std::exchange(errors_, {});
+}
 
 }  // namespace varnook

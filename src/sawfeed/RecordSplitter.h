@@ -1,11 +1,10 @@
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace varnook {
 
@@ -61,10 +60,11 @@ private:
     qint64 quietMs_ = kDefaultQuietMs;
     QByteArray tail_;
     bool inJob_ = false;
-    bool atJobLine_ = false;    ///< in a job, past a line end: its next line decides whether it goes on
+    bool atJobLine_ =
+        false;  ///< in a job, past a line end: its next line decides whether it goes on
     qsizetype jobLineEnd_ = 0;  ///< where that line end stands in the tail
-    bool discarding_ = false;  ///< dropping the rest of an overlong record
-    char last2_[2] = {0, 0};   ///< the two bytes before, while discarding
+    bool discarding_ = false;   ///< dropping the rest of an overlong record
+    char last2_[2] = {0, 0};    ///< the two bytes before, while discarding
     qint64 lastInput_ = 0;
     std::vector<SplitRecord> records_;
     QStringList errors_;

@@ -1,10 +1,9 @@
 #include "sawfeed/SawFeed.h"
 
-#include <algorithm>
-#include <utility>
-
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
 
 #include "sawfeed/RawOutput.h"
 
@@ -39,8 +38,8 @@ void SawFeed::setHost(std::function<bool()> busy, std::function<void(const FeedJ
     run_ = std::move(run);
 }
 
-void SawFeed::configure(const FeedSettings& feed, const PortSettings& port, const RawPortSettings& raw,
-                        int labelsPerPage) {
+void SawFeed::configure(const FeedSettings& feed, const PortSettings& port,
+                        const RawPortSettings& raw, int labelsPerPage) {
     const bool wasSerial = feed_.fromSerialPort;
     const QString oldPath = feed_.fileScanPath;
     feed_ = feed;
@@ -88,7 +87,8 @@ void SawFeed::watchPaths() {
 void SawFeed::arrived() {
     if (finished_) return;
     if (inTick_) {
-        arrivedInTick_ = true;  // the running tick may have read it already; if not, the next one does
+        arrivedInTick_ =
+            true;  // the running tick may have read it already; if not, the next one does
         return;
     }
     tick();
@@ -213,7 +213,8 @@ void SawFeed::serialTick(qint64 now) {
         const QString error = openPort();
         if (!error.isEmpty()) {
             nextOpen_ = now + kRetryMs;
-            if (error != lastOpenError_) emit errorLine(QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            if (error != lastOpenError_)
+                emit errorLine(QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             lastOpenError_ = error;
             return;
         }
@@ -228,8 +229,10 @@ void SawFeed::serialTick(qint64 now) {
         nextOpen_ = now + kRetryMs;
     }
     if (!bytes.isEmpty()) {
-        if (monitor_) monitor_(bytes);  // shown in the test window, never printed
-        else engine_.receive(bytes, now);
+        if (monitor_)
+            monitor_(bytes);  // shown in the test window, never printed
+        else
+            engine_.receive(bytes, now);
     } else {
         engine_.poll(now);
     }
@@ -247,7 +250,8 @@ void SawFeed::fileTick(qint64 now) {
         qsizetype from = 0;
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             const char c = bytes[i];
-            if (c == '\r' || c == '\n' || (c == 'Z' && i >= 2 && bytes[i - 1] == 'X' && bytes[i - 2] == '^')) {
+            if (c == '\r' || c == '\n' ||
+                (c == 'Z' && i >= 2 && bytes[i - 1] == 'X' && bytes[i - 2] == '^')) {
                 engine_.receive(bytes.mid(from, i + 1 - from), now);
                 from = i + 1;
                 tagJobs(start + from);
@@ -320,7 +324,8 @@ void SawFeed::jobEnded(const QString& outputError) {
     if (finished_) {
         // Named and given up; not committed, so a restart prints them if nothing after did.
         givenUp_ += job.kind == FeedJob::Kind::Key ? 1 : int(job.records.size());
-        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)").arg(outputError, FeedEngine::jobText(job)));
+        emit errorLine(QStringLiteral("Not printed, the feed is stopping: %1 (%2)")
+                           .arg(outputError, FeedEngine::jobText(job)));
         return;
     }
     const QString line = QStringLiteral("Not printed, tried again in %1 s: %2 (%3)")
@@ -336,8 +341,10 @@ void SawFeed::jobEnded(const QString& outputError) {
 QStringList SawFeed::unprinted() const {
     QStringList out;
     if (handedOut_) {
-        if (handedOut_->kind == FeedJob::Kind::Key) out.append(QStringLiteral("key %1").arg(handedOut_->key));
-        else out += handedOut_->records;
+        if (handedOut_->kind == FeedJob::Kind::Key)
+            out.append(QStringLiteral("key %1").arg(handedOut_->key));
+        else
+            out += handedOut_->records;
     }
     return out + engine_.waitingRecords();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-
-#include <QFileSystemWatcher>
-#include <QObject>
-#include <QTimer>
 
 #include "base/Settings.h"
 #include "sawfeed/FeedEngine.h"
@@ -39,7 +38,9 @@ public:
     /// The host: busy() while any job (the feed's, Print or Preview) runs; run() starts one.
     void setHost(std::function<bool()> busy, std::function<void(const FeedJob&)> run);
     /// While set, received bytes go here instead of the feed (the serial settings' test window).
-    void setMonitor(std::function<void(const QByteArray&)> monitor) { monitor_ = std::move(monitor); }
+    void setMonitor(std::function<void(const QByteArray&)> monitor) {
+        monitor_ = std::move(monitor);
+    }
 
     /// Asked before the watched file claims a file: why it must be left alone (it is one of the
     /// files the feed reads), empty when it may be claimed.
@@ -96,7 +97,8 @@ signals:
     void errorLine(const QString& text);
     void lastIn(const QString& text);
     void portChanged(bool open);
-    /// Around every tick that serves a feed (the window keeps the table and pending records in step).
+    /// Around every tick that serves a feed (the window keeps the table and pending records in
+    /// step).
     void aboutToTick();
     void ticked();
 
@@ -126,7 +128,7 @@ private:
     QString lastOpenError_;
     QString portError_;
     std::map<QString, std::unique_ptr<WatchedFile>> watchedFiles_;  ///< every path watched this run
-    WatchedFile* watched_ = nullptr;                                 ///< the one watched now
+    WatchedFile* watched_ = nullptr;                                ///< the one watched now
     /// For every waiting job, then for the job handed out: the watched file's position after its
     /// last record (-1: none). A job done commits it, so a restart never reads those again.
     struct JobTag {

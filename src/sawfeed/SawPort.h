@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "base/Settings.h"
 

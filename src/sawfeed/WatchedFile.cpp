@@ -1,17 +1,16 @@
 #include "sawfeed/WatchedFile.h"
 
-#include <cerrno>
-#include <algorithm>
-#include <cstring>
-#include <utility>
-
-#include <QFile>
-#include <QDir>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "base/FileRead.h"
 #include "surface/OutputFile.h"
@@ -20,7 +19,9 @@ namespace varnook {
 
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 /// Why a path that is there is not claimed; empty for a regular file (links followed).
 QString notClaimable(const QString& path) {
@@ -57,16 +58,21 @@ struct Fd {
 
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded) {
     if (path.isEmpty()) return {};
-    for (const QString& name : {path, path + QStringLiteral(".reading"), path + QStringLiteral(".resume")}) {
+    for (const QString& name :
+         {path, path + QStringLiteral(".reading"), path + QStringLiteral(".resume")}) {
         const QString absolute = QFileInfo(name).absoluteFilePath();
         for (const GuardedFile& g : guarded) {
             if (g.path.isEmpty()) continue;
-            if (!sameFile(name, g.path) && absolute != QFileInfo(g.path).absoluteFilePath()) continue;
-            const QString which = name == path && absolute == QFileInfo(g.path).absoluteFilePath()
-                                      ? g.role
-                                      : QStringLiteral("%1 (%2)").arg(g.role, QDir::toNativeSeparators(g.path));
-            return QStringLiteral("The watched file %1 is %2: the feed renames and deletes the file it watches. "
-                                  "Choose another file to watch.")
+            if (!sameFile(name, g.path) && absolute != QFileInfo(g.path).absoluteFilePath())
+                continue;
+            const QString which =
+                name == path && absolute == QFileInfo(g.path).absoluteFilePath()
+                    ? g.role
+                    : QStringLiteral("%1 (%2)").arg(g.role, QDir::toNativeSeparators(g.path));
+            return QStringLiteral(
+                       "The watched file %1 is %2: the feed renames and deletes the file it "
+                       "watches. "
+                       "Choose another file to watch.")
                 .arg(path, which);
         }
     }
@@ -82,10 +88,13 @@ void WatchedFile::fail(const QString& error) {
 }
 
 void WatchedFile::failClaimed(const QString& why) {
-    fail(QStringLiteral("Watched file %1 is left alone: %2; nothing is claimed while it is there").arg(claimedPath(), why));
+    fail(QStringLiteral("Watched file %1 is left alone: %2; nothing is claimed while it is there")
+             .arg(claimedPath(), why));
 }
 
-QStringList WatchedFile::takeErrors() { return std::exchange(errors_, {}); }
+QStringList WatchedFile::takeErrors() {
+    return std::exchange(errors_, {});
+}
 
 void WatchedFile::hand(QByteArray* out, const QByteArray& bytes, bool fromClaimed) {
     if (bytes.isEmpty()) return;
@@ -151,7 +160,8 @@ void WatchedFile::load(QByteArray* out) {
     qint64 dev = 0, ino = 0, offset = -1, headSize = 0, carrySize = 0;
     if (good) {
         const qsizetype lineEnd = read.bytes.indexOf('\n', kResumeMagic.size());
-        const QList<QByteArray> numbers = read.bytes.mid(kResumeMagic.size(), lineEnd - kResumeMagic.size()).split(' ');
+        const QList<QByteArray> numbers =
+            read.bytes.mid(kResumeMagic.size(), lineEnd - kResumeMagic.size()).split(' ');
         bool ok[5] = {};
         if (lineEnd > 0 && numbers.size() == 5) {
             dev = numbers[0].toLongLong(&ok[0]);
@@ -160,8 +170,9 @@ void WatchedFile::load(QByteArray* out) {
             headSize = numbers[3].toLongLong(&ok[3]);
             carrySize = numbers[4].toLongLong(&ok[4]);
         }
-        good = lineEnd > 0 && numbers.size() == 5 && ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && headSize >= 0 &&
-               carrySize >= 0 && read.bytes.size() - lineEnd - 1 == headSize + carrySize;
+        good = lineEnd > 0 && numbers.size() == 5 && ok[0] && ok[1] && ok[2] && ok[3] && ok[4] &&
+               headSize >= 0 && carrySize >= 0 &&
+               read.bytes.size() - lineEnd - 1 == headSize + carrySize;
         if (good) {
             resumeHead_ = read.bytes.mid(lineEnd + 1, headSize);
             resumeDev_ = quint64(dev);
@@ -230,7 +241,8 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     // Opened without blocking and checked on the open file: a claimed file swapped for a FIFO
     // can neither block the open nor be read.
     Fd file;
-    file.fd = ::open(QFile::encodeName(claimed).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    file.fd = ::open(QFile::encodeName(claimed).constData(),
+                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) {
         fail(QStringLiteral("Watched file %1 cannot be read: %2").arg(claimed, systemError()));
         return out;
@@ -255,9 +267,10 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
         // The first look at this claimed file: a run that was stopped or killed while reading it
         // left where its printing stood; the file is known again by its inode and first bytes.
         QByteArray head;
-        if (resumeOffset_ >= 0 && !readAt(file.fd, 0, resumeHead_.size(), &head)) return readFailed();
-        if (resumeOffset_ >= 0 && quint64(st.st_dev) == resumeDev_ && quint64(st.st_ino) == resumeIno_ &&
-            size >= resumeOffset_ && head == resumeHead_) {
+        if (resumeOffset_ >= 0 && !readAt(file.fd, 0, resumeHead_.size(), &head))
+            return readFailed();
+        if (resumeOffset_ >= 0 && quint64(st.st_dev) == resumeDev_ &&
+            quint64(st.st_ino) == resumeIno_ && size >= resumeOffset_ && head == resumeHead_) {
             offset_ = resumeOffset_;
             lineEnded_ = true;
         }
@@ -273,11 +286,15 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
             what = QStringLiteral("shrank");
         } else {
             QByteArray before;
-            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before)) return readFailed();
+            if (!readAt(file.fd, offset_ - seen_.size(), seen_.size(), &before))
+                return readFailed();
             if (before != seen_) what = QStringLiteral("was rewritten");
         }
         if (!what.isEmpty()) {
-            errors_.append(QStringLiteral("Watched file %1 %2 while it was read: it is read again from its start").arg(claimed, what));
+            errors_.append(
+                QStringLiteral(
+                    "Watched file %1 %2 while it was read: it is read again from its start")
+                    .arg(claimed, what));
             offset_ = 0;
             seen_.clear();
             head_.clear();
@@ -291,13 +308,15 @@ QByteArray WatchedFile::poll(qint64 nowMs) {
     dev_ = quint64(st.st_dev);
     ino_ = quint64(st.st_ino);
     identified_ = true;
-    if (head_.size() < kHeadBytes && size > head_.size() && !readAt(file.fd, 0, std::min<qint64>(size, kHeadBytes), &head_))
+    if (head_.size() < kHeadBytes && size > head_.size() &&
+        !readAt(file.fd, 0, std::min<qint64>(size, kHeadBytes), &head_))
         return readFailed();
     if (firstLook) save();
     qsizetype got = 0;
     if (size > offset_) {
         QByteArray bytes;
-        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &bytes)) return readFailed();
+        if (!readAt(file.fd, offset_, std::min(size - offset_, kMaxReadPerPoll), &bytes))
+            return readFailed();
         offset_ += bytes.size();
         got = bytes.size();
         if (!bytes.isEmpty()) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 namespace varnook {
 
@@ -15,9 +14,9 @@ struct GuardedFile {
     QString path;
 };
 
-/// Why path (or its claimed name "<path>.reading", or its "<path>.resume") cannot be the watched file: the message names
-/// the guarded file it is (by file identity, so links and other spellings are caught); empty
-/// when it is none of them.
+/// Why path (or its claimed name "<path>.reading", or its "<path>.resume") cannot be the watched
+/// file: the message names the guarded file it is (by file identity, so links and other spellings
+/// are caught); empty when it is none of them.
 QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& guarded);
 
 /// The file-scan feed's watched file. A file that appears at the watched path is claimed by
@@ -25,9 +24,10 @@ QString watchedPathClash(const QString& path, const std::vector<GuardedFile>& gu
 /// records; the claimed file is read as it grows and deleted only once it has not grown for
 /// kQuietMs. Only regular files are claimed and read (opened without blocking): a FIFO, folder
 /// or device there gets one error line and is left alone. A claimed file truncated, replaced or
-/// rewritten while it is read is read again from its start, with an error line. A claimed file's end is the end of its last record: when the file is done and its
-/// last line has no end, a line end is handed over after it, so it never joins the next file's
-/// first line. A claimed file left over from an earlier run is read first.
+/// rewritten while it is read is read again from its start, with an error line. A claimed file's
+/// end is the end of its last record: when the file is done and its last line has no end, a line
+/// end is handed over after it, so it never joins the next file's first line. A claimed file left
+/// over from an earlier run is read first.
 ///
 /// Nothing is printed twice or lost when the feed is stopped or killed: the host commits how far
 /// the handed-over bytes have been printed, and "<name>.resume" keeps, atomically, where printing
@@ -82,7 +82,7 @@ private:
     bool claiming_ = true;
     qint64 offset_ = 0;
     qint64 lastGrowth_ = 0;
-    bool lineEnded_ = true;  ///< the last byte handed over was a CR or LF (or none was)
+    bool lineEnded_ = true;    ///< the last byte handed over was a CR or LF (or none was)
     bool identified_ = false;  ///< dev_ and ino_ hold the claimed file's identity
     quint64 dev_ = 0, ino_ = 0;
     QByteArray seen_;  ///< the last bytes read, to tell a rewritten file from a grown one
@@ -90,9 +90,9 @@ private:
     bool loaded_ = false;
     qint64 position_ = 0;
     qint64 committed_ = 0;
-    QByteArray unprinted_;        ///< the handed-over bytes after committed_
+    QByteArray unprinted_;         ///< the handed-over bytes after committed_
     qint64 claimedUnprinted_ = 0;  ///< how many of unprinted_'s last bytes are the claimed file's
-    qint64 resumeOffset_ = -1;    ///< from the resume state: where the claimed file goes on
+    qint64 resumeOffset_ = -1;     ///< from the resume state: where the claimed file goes on
     quint64 resumeDev_ = 0, resumeIno_ = 0;
     QByteArray resumeHead_;
     QString lastError_;

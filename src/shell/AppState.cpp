@@ -8,14 +8,14 @@
 
 #include "barcode/Barcodes.h"
 #include "base/Paths.h"
-#include "sawfeed/FeedTable.h"
-#include "sawfeed/WatchedFile.h"
 #include "journal/PrintJournal.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectStyle.h"
 #include "printing/PrintTarget.h"
 #include "printing/TargetResolution.h"
+#include "sawfeed/FeedTable.h"
+#include "sawfeed/WatchedFile.h"
 #include "surface/OutputFile.h"
 
 namespace varnook {
@@ -25,7 +25,9 @@ const QString kAlert = QStringLiteral("Alert!");
 
 /// Programs lie in the folder itself unless it has the SRG tree (any letter case).
 bool programsInFolder(const QString& folder) {
-    return !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains(QStringLiteral("SRG"), Qt::CaseInsensitive);
+    return !QDir(folder)
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                .contains(QStringLiteral("SRG"), Qt::CaseInsensitive);
 }
 }  // namespace
 
@@ -58,15 +60,16 @@ QStringList AppState::printerNames() const {
 PrinterCheck AppState::findLabelPrinter(const QString& name) const {
     if (name.isEmpty()) return PrinterCheck::NoneSelected;
     return printerNames().contains(name, Qt::CaseSensitive) ? PrinterCheck::Installed
-                                                             : PrinterCheck::NotInstalled;
+                                                            : PrinterCheck::NotInstalled;
 }
 
 void AppState::loadSettings() {
     if (const QString problem = profile_->problem(); !problem.isEmpty())
-        emit message({UserMessage::Kind::Warning, QStringLiteral("Tallimo"),
-                      tr("The settings file cannot be used.\n\n%1\n\nTallimo runs with its default "
-                         "settings and leaves that file as it is: settings changed now are not saved.")
-                          .arg(problem)});
+        emit message(
+            {UserMessage::Kind::Warning, QStringLiteral("Tallimo"),
+             tr("The settings file cannot be used.\n\n%1\n\nTallimo runs with its default "
+                "settings and leaves that file as it is: settings changed now are not saved.")
+                 .arg(problem)});
     pxoutPrefix_ = settings_->pxoutPrefix();
     feed_ = settings_->feed();
     preferences_ = settings_->preferences();
@@ -88,7 +91,8 @@ QString AppState::lastLabelFolder() const {
     // A relative folder is taken from the program home, so a home can travel with its labels.
     QString folder = settings_->lastLabelLayoutPath();
     if (!folder.isEmpty() && QDir::isRelativePath(folder)) folder = QDir::cleanPath(home_ + folder);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
+        !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder;
 }
@@ -103,7 +107,9 @@ void AppState::setFeed(const FeedSettings& feed) {
     emit feedChanged();
 }
 
-int AppState::dataTypeCode() const { return varnook::dataTypeCode(labelSettings_.dataType); }
+int AppState::dataTypeCode() const {
+    return varnook::dataTypeCode(labelSettings_.dataType);
+}
 
 void AppState::setLabelPrinter(const QString& printer) {
     labelPrinter_ = printer;
@@ -130,7 +136,8 @@ bool AppState::setLabelPrinterAndSave(const QString& printer) {
     }
     if (!onDisk.setObjectAttrib(lab, item)) {
         emit message({UserMessage::Kind::Error, QStringLiteral("Tallimo"),
-                      tr("The printer was not stored: %1 has no \"Lab\" object to hold it.").arg(labelPath())});
+                      tr("The printer was not stored: %1 has no \"Lab\" object to hold it.")
+                          .arg(labelPath())});
         return false;
     }
     const QString error = writeLabelFile(onDisk, labelPath());
@@ -173,16 +180,19 @@ bool AppState::loadLabelDocument(const QString& fileName) {
 
 QString AppState::watchedPathClash(const QString& path) const {
     const QString dataPath = dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_;
-    std::vector<GuardedFile> guarded{{QStringLiteral("the settings file"), settings_->file().path()},
-                                     {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
-                                     {QStringLiteral("the part list"), dataPath},
-                                     {QStringLiteral("the machine parameter file"), machineParameterFilePath(cncFolder())}};
-    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file())); !journal.postgres())
+    std::vector<GuardedFile> guarded{
+        {QStringLiteral("the settings file"), settings_->file().path()},
+        {QStringLiteral("the label"), labelFileName_.isEmpty() ? QString() : labelPath()},
+        {QStringLiteral("the part list"), dataPath},
+        {QStringLiteral("the machine parameter file"), machineParameterFilePath(cncFolder())}};
+    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file()));
+        !journal.postgres())
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             guarded.push_back({QStringLiteral("the print journal"), journal.sqlitePath + suffix});
     for (const LabelObject& object : label_.objects())
         if (objectCode(object.name) == QLatin1String("IMG"))
-            guarded.push_back({QStringLiteral("a picture the label shows"), findPictureFile(labelFolder_, object.data)});
+            guarded.push_back({QStringLiteral("a picture the label shows"),
+                               findPictureFile(labelFolder_, object.data)});
     return varnook::watchedPathClash(path, guarded);
 }
 
@@ -203,7 +213,8 @@ bool AppState::chooseLabel(const QString& path) {
     if (!openLabel(path)) return false;
     settings_->setLastLabelLayout(labelFolder_, labelFileName_);
     // The same label again keeps its part list, and so the list's name.
-    if (labelFolder_ != oldFolder || labelFileName_ != oldName || labelSettings_.dataType != oldType) {
+    if (labelFolder_ != oldFolder || labelFileName_ != oldName ||
+        labelSettings_.dataType != oldType) {
         // The folder chosen for the old label's list does not follow another label: the new one
         // starts from its own.
         cncFolder_.clear();
@@ -272,9 +283,11 @@ bool AppState::partListFits(const LabelDocument& designed) const {
     if (!labelLoaded_ || partTable_.rowCount() == 0) return false;
     // Field k means the same only in a label of the same type and field set as the list's.
     const QString lab = QLatin1String(LabelDocument::kLabName);
-    return varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) == dataTypeCode() &&
-           designed.attribString(lab, QStringLiteral("FieldSet")).compare(label_.attribString(lab, QStringLiteral("FieldSet")),
-                                                                          Qt::CaseInsensitive) == 0;
+    return varnook::dataTypeCode(designed.attribString(lab, QStringLiteral("DataSet"))) ==
+               dataTypeCode() &&
+           designed.attribString(lab, QStringLiteral("FieldSet"))
+                   .compare(label_.attribString(lab, QStringLiteral("FieldSet")),
+                            Qt::CaseInsensitive) == 0;
 }
 
 QStringList AppState::partListValues(const LabelDocument& designed, int k) const {
@@ -302,13 +315,17 @@ void AppState::applyFieldNames(const QStringList& fallbackNames) {
     std::vector<int> keys;
     const LabelObject* lab = label_.object(QString::fromLatin1(LabelDocument::kLabName));
     // Looked up in one index: a label may name many fields.
-    const QHash<QString, QString> attributes = lab ? attributeIndex(lab->attributes) : QHash<QString, QString>();
+    const QHash<QString, QString> attributes =
+        lab ? attributeIndex(lab->attributes) : QHash<QString, QString>();
     const auto field = [&](int k) { return attributes.value(QStringLiteral("fld%1").arg(k)); };
     const int fields = std::max(partTable_.fieldCount(), 1);
     for (int k = 1; k <= fields || !field(k).isEmpty(); ++k) {
         const QString name = field(k);
-        if (name.isEmpty()) names.append(fallbackNames.value(k - 1));
-        else names.append(name == QLatin1String("`") ? QString() : name);  // "`": a field without a name
+        if (name.isEmpty())
+            names.append(fallbackNames.value(k - 1));
+        else
+            names.append(name == QLatin1String("`") ? QString()
+                                                    : name);  // "`": a field without a name
     }
     for (int n = 1; n <= kKeyFieldCount; ++n)
         if (labelSettings_.keyFields[n] > 0) keys.push_back(labelSettings_.keyFields[n]);
@@ -326,7 +343,8 @@ bool AppState::importPartList(PartListResult result, const QString& path) {
         return false;
     }
     if (!result.information.isEmpty()) {
-        emit message({UserMessage::Kind::Information, QStringLiteral("Tallimo"), result.information});
+        emit message(
+            {UserMessage::Kind::Information, QStringLiteral("Tallimo"), result.information});
         applyFieldNames();
         return false;
     }
@@ -358,14 +376,17 @@ const MachineFieldSetup& AppState::machineFields() {
     return *machineFields_;
 }
 
-void AppState::setMachineFields(const MachineFieldSetup& setup) { machineFields_ = setup; }
+void AppState::setMachineFields(const MachineFieldSetup& setup) {
+    machineFields_ = setup;
+}
 
 QString AppState::cncFolder() const {
     if (!cncFolder_.isEmpty()) return cncFolder_;
     if (partListLabel())
         if (const QString own = partListCncFolder(); !own.isEmpty()) return own;
     const CncFolderSettings folders = settings_->cncFolders();
-    if (folders.index >= 0 && folders.index < folders.paths.size()) return cncFolderPath(folders.paths[folders.index]);
+    if (folders.index >= 0 && folders.index < folders.paths.size())
+        return cncFolderPath(folders.paths[folders.index]);
     return {};
 }
 
@@ -374,14 +395,17 @@ bool AppState::partListLabel() const {
     return code != 2 && code != 3;
 }
 
-QString AppState::partListCncFolder() const { return cncFolderPath(settings_->partListCncFolder()); }
+QString AppState::partListCncFolder() const {
+    return cncFolderPath(settings_->partListCncFolder());
+}
 
 QString AppState::choosePartListCncFolder(const QString& folder) {
     QString clean = QDir::cleanPath(folder);
     // A folder beside the home (the shop's own tree) is kept relative, so the shop can move.
     const QString shop = QDir::cleanPath(home_ + QStringLiteral(".."));
     QString stored = clean;
-    if (clean == shop || clean.startsWith(shop + QLatin1Char('/'))) stored = QDir(home_).relativeFilePath(clean);
+    if (clean == shop || clean.startsWith(shop + QLatin1Char('/')))
+        stored = QDir(home_).relativeFilePath(clean);
     if (!stored.endsWith(QLatin1Char('/'))) stored += QLatin1Char('/');
     settings_->setPartListCncFolder(stored);
     const QString error = chooseCncFolder(cncFolderPath(stored));
@@ -421,7 +445,8 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     in.machineFields = machineFields();
     in.folderListMode = folderListMode_;
     in.cncFolder = cncFolder();
-    if (cncFolder_.isEmpty() && partListLabel() && !in.cncFolder.isEmpty() && in.cncFolder == partListCncFolder())
+    if (cncFolder_.isEmpty() && partListLabel() && !in.cncFolder.isEmpty() &&
+        in.cncFolder == partListCncFolder())
         in.folderListMode = programsInFolder(in.cncFolder);
     in.spindles = readMachineParameters(in.cncFolder, &in.spindleError);
     in.preferences = preferences_;
@@ -434,15 +459,20 @@ PrintJobInput AppState::printJobInput(const QString& key) {
     return in;
 }
 
-QString AppState::outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more) const {
+QString AppState::outputRefusal(const QString& output, const PrintJobInput& input,
+                                const QStringList& more) const {
     QStringList inputs = more;
     inputs << labelPath() << (dataFileName_.isEmpty() ? QString() : dataFolder_ + dataFileName_)
            << settings_->file().path() << machineParameterFilePath(input.cncFolder);
-    // The print journal of the home: a PDF over it, or over the log beside it, loses every label recorded.
-    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file())); !journal.postgres())
-        inputs << journal.sqlitePath << journal.sqlitePath + QStringLiteral("-wal") << journal.sqlitePath + QStringLiteral("-shm");
+    // The print journal of the home: a PDF over it, or over the log beside it, loses every label
+    // recorded.
+    if (const JournalPlace journal = journalPlace(home_, readJournalSettings(settings_->file()));
+        !journal.postgres())
+        inputs << journal.sqlitePath << journal.sqlitePath + QStringLiteral("-wal")
+               << journal.sqlitePath + QStringLiteral("-shm");
     for (const LabelObject& object : input.label.objects())
-        if (objectCode(object.name) == QLatin1String("IMG")) inputs.append(findPictureFile(input.pictureFolder, object.data));
+        if (objectCode(object.name) == QLatin1String("IMG"))
+            inputs.append(findPictureFile(input.pictureFolder, object.data));
     return outputConflict(output, inputs, {input.cncFolder});
 }
 

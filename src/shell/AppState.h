@@ -1,18 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "base/ProfileFile.h"
+#include "base/Settings.h"
 #include "base/UserMessage.h"
 #include "cnc/MachineFields.h"
 #include "cnc/SpindleTable.h"
-#include "printing/PrintJob.h"
-#include "base/Settings.h"
 #include "labeldoc/DesignerHost.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelSettings.h"
@@ -20,6 +18,7 @@
 #include "partdata/PartTable.h"
 #include "partdata/ProgramList.h"
 #include "partdata/ProgramListHost.h"
+#include "printing/PrintJob.h"
 #include "sawfeed/FeedEngine.h"
 #include "sawfeed/FeedSwitches.h"
 
@@ -179,9 +178,12 @@ public:
     /// Why a job's output may not go to output: it is a file the job reads (the label, the part
     /// list, the settings file, the machine parameters, a picture the label shows, or one of
     /// more) or lies in its CNC program folder. A message naming both, or an empty text.
-    QString outputRefusal(const QString& output, const PrintJobInput& input, const QStringList& more = {}) const;
+    QString outputRefusal(const QString& output, const PrintJobInput& input,
+                          const QStringList& more = {}) const;
     /// outputRefusal against the current job's files.
-    QString printOutputRefusal(const QString& output) override { return outputRefusal(output, printJobInput()); }
+    QString printOutputRefusal(const QString& output) override {
+        return outputRefusal(output, printJobInput());
+    }
     /// Takes back what a finished job leaves: the highlighted row and the label count.
     void finishPrintJob(const PrintJobResult& result);
     int highlightedRow() const { return highlightedRow_; }

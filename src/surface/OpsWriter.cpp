@@ -1,9 +1,8 @@
 #include "surface/OpsWriter.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QIODevice>
+#include <cmath>
 
 namespace varnook {
 
@@ -51,9 +50,12 @@ void corners(QString& out, double x1, double y1, double x2, double y2) {
 
 QLatin1String alignName(TextAlign align) {
     switch (align) {
-        case TextAlign::RightTop: return QLatin1String("right");
-        case TextAlign::CenterTop: return QLatin1String("center");
-        default: return QLatin1String("left");
+        case TextAlign::RightTop:
+            return QLatin1String("right");
+        case TextAlign::CenterTop:
+            return QLatin1String("center");
+        default:
+            return QLatin1String("left");
     }
 }
 
@@ -78,14 +80,21 @@ QString pageOpsText(const Page& page, int pageNumber) {
         if (const auto* t = std::get_if<TextOp>(&op)) {
             const SurfaceFont& font = page.font(*t);
             out += QLatin1String("text ");
-            out += opsNumber(t->x) + QLatin1Char(' ') + opsNumber(t->y) + QLatin1Char(' ') + alignName(t->align) +
-                   QLatin1Char(' ') + opsQuoted(font.family) + QLatin1Char(' ') + opsNumber(font.size) +
-                   QLatin1Char(' ') + styleName(font) + QLatin1Char(' ') + opsQuoted(page.text(*t));
+            out += opsNumber(t->x) + QLatin1Char(' ') + opsNumber(t->y) + QLatin1Char(' ') +
+                   alignName(t->align) + QLatin1Char(' ') + opsQuoted(font.family) +
+                   QLatin1Char(' ') + opsNumber(font.size) + QLatin1Char(' ') + styleName(font) +
+                   QLatin1Char(' ') + opsQuoted(page.text(*t));
         } else if (const auto* f = std::get_if<FigureOp>(&op)) {
             switch (f->figure) {
-                case Figure::Line: out += QLatin1String("line "); break;
-                case Figure::Rectangle: out += QLatin1String("rect "); break;
-                case Figure::Ellipse: out += QLatin1String("ellipse "); break;
+                case Figure::Line:
+                    out += QLatin1String("line ");
+                    break;
+                case Figure::Rectangle:
+                    out += QLatin1String("rect ");
+                    break;
+                case Figure::Ellipse:
+                    out += QLatin1String("ellipse ");
+                    break;
             }
             corners(out, f->x1, f->y1, f->x2, f->y2);
             out += QLatin1Char(' ');
@@ -105,7 +114,8 @@ QString pageOpsText(const Page& page, int pageNumber) {
             corners(out, box.left(), box.top(), box.right(), box.bottom());
         } else if (const auto* pic = std::get_if<PictureOp>(&op)) {
             out += QLatin1String("picture ");
-            corners(out, pic->left, pic->top, double(pic->left) + pic->width, double(pic->top) + pic->height);
+            corners(out, pic->left, pic->top, double(pic->left) + pic->width,
+                    double(pic->top) + pic->height);
         }
         out += QLatin1Char('\n');
     }
@@ -114,7 +124,9 @@ QString pageOpsText(const Page& page, int pageNumber) {
 
 OpsPageWriter::OpsPageWriter(QString path) : file_(std::move(path)) {}
 
-OpsPageWriter::~OpsPageWriter() { cancel(); }
+OpsPageWriter::~OpsPageWriter() {
+    cancel();
+}
 
 bool OpsPageWriter::begin(QSizeF) {
     const QString opened = file_.open();
@@ -124,18 +136,23 @@ bool OpsPageWriter::begin(QSizeF) {
 }
 
 bool OpsPageWriter::addPage(const Page& page) {
-    if (!open_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!open_)
+        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
     const QByteArray bytes = pageOpsText(page, pages_ + 1).toUtf8();
     if (file_.device()->write(bytes) != bytes.size()) {
         const QString why = file_.writeError();
-        return fail(why.isEmpty() ? QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()) : why);
+        return fail(
+            why.isEmpty()
+                ? QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path())
+                : why);
     }
     ++pages_;
     return true;
 }
 
 bool OpsPageWriter::finish() {
-    if (!open_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!open_)
+        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
     open_ = false;
     const QString committed = file_.commit();
     return committed.isEmpty() ? true : fail(committed);
@@ -147,7 +164,9 @@ void OpsPageWriter::cancel() {
     file_.cancel();
 }
 
-bool PageSinks::check(bool ok, const PageSink& sink) { return ok ? true : fail(sink.error()); }
+bool PageSinks::check(bool ok, const PageSink& sink) {
+    return ok ? true : fail(sink.error());
+}
 
 bool PageSinks::begin(QSizeF paperTwips) {
     for (auto& sink : sinks_)

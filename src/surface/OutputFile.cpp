@@ -14,7 +14,8 @@ namespace varnook {
 
 bool sameFile(const QString& a, const QString& b) {
 #ifdef Q_OS_UNIX
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
     if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -36,25 +37,29 @@ QString outputTarget(const QString& path) {
     for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
         info = QFileInfo(QFileInfo(info.absolutePath(), info.symLinkTarget()).absoluteFilePath());
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName());
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') +
+                           info.fileName());
 }
 
 bool sameOutput(const QString& a, const QString& b) {
     return sameFile(a, b) || outputTarget(a) == outputTarget(b);
 }
 
-QString outputConflict(const QString& output, const QStringList& inputs, const QStringList& folders) {
+QString outputConflict(const QString& output, const QStringList& inputs,
+                       const QStringList& folders) {
     const QString input = inputNamedBy(output, inputs);
     if (!input.isEmpty())
-        return QCoreApplication::translate("Output", "The output %1 is the input file %2; choose another name.")
+        return QCoreApplication::translate(
+                   "Output", "The output %1 is the input file %2; choose another name.")
             .arg(output, input);
     const QString target = outputTarget(output);
     for (const QString& folder : folders) {
         if (folder.isEmpty()) continue;
         const QString inside = QFileInfo(folder).canonicalFilePath();
         if (!inside.isEmpty() && (target + QLatin1Char('/')).startsWith(inside + QLatin1Char('/')))
-            return QCoreApplication::translate("Output", "The output %1 lies in the CNC program folder %2, "
-                                                         "which the job reads; choose another folder.")
+            return QCoreApplication::translate("Output",
+                                               "The output %1 lies in the CNC program folder %2, "
+                                               "which the job reads; choose another folder.")
                 .arg(output, folder);
     }
     return {};
@@ -74,13 +79,16 @@ bool OutputGuard::refuses(const QString& path) const {
 
 QString OutputGuard::message() const {
     QMutexLocker lock(&mutex_);
-    return QCoreApplication::translate("Output", "The output %1 is the input file %2; choose another name.")
+    return QCoreApplication::translate("Output",
+                                       "The output %1 is the input file %2; choose another name.")
         .arg(output_, input_);
 }
 
 OutputFile::OutputFile(QString path) : path_(std::move(path)) {}
 
-OutputFile::~OutputFile() { cancel(); }
+OutputFile::~OutputFile() {
+    cancel();
+}
 
 QString OutputFile::failure(const QString& why) const {
     return QCoreApplication::translate("Output", "Cannot write %1: %2.").arg(path_, why);
@@ -107,7 +115,9 @@ QString OutputFile::open() {
     return {};
 }
 
-QIODevice* OutputFile::device() const { return file_.get(); }
+QIODevice* OutputFile::device() const {
+    return file_.get();
+}
 
 QString OutputFile::commit() {
     if (!file_) return failure(QCoreApplication::translate("Output", "it is not open"));

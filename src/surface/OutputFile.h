@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
-
 #include <QMutex>
-
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 
 class QFileDevice;
 class QIODevice;
@@ -29,7 +27,8 @@ bool sameOutput(const QString& a, const QString& b);
 
 /// Why a job may not write output: it names one of inputs, or lands inside one of the folders
 /// the job reads (the CNC program folder); a message naming both, or an empty text.
-QString outputConflict(const QString& output, const QStringList& inputs, const QStringList& folders);
+QString outputConflict(const QString& output, const QStringList& inputs,
+                       const QStringList& folders);
 
 /// The files a job writes, for the job's readers: a file that is one of them is not read, and the
 /// job stops, since its output would replace it. Shared by the job's threads.

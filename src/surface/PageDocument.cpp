@@ -1,9 +1,7 @@
 #include "surface/PageDocument.h"
 
 #include <QStringList>
-
 #include <charconv>
-
 #include <functional>
 
 namespace varnook {
@@ -21,8 +19,8 @@ void Page::shrinkToFit() {
 }
 
 size_t PageDocument::FontHash::operator()(const SurfaceFont& f) const {
-    return qHash(f.family) ^ (std::hash<double>()(f.size) << 3) ^ (f.bold ? 1u : 0u) ^ (f.italic ? 2u : 0u) ^
-           (f.underline ? 4u : 0u);
+    return qHash(f.family) ^ (std::hash<double>()(f.size) << 3) ^ (f.bold ? 1u : 0u) ^
+           (f.italic ? 2u : 0u) ^ (f.underline ? 4u : 0u);
 }
 
 size_t PageDocument::ColorHash::operator()(const QColor& c) const {
@@ -39,7 +37,8 @@ std::uint32_t PageDocument::fontIndex(const SurfaceFont& font) {
     Page& page = current();
     // Texts mostly come in runs of one font.
     if (lastFont_ < page.fonts.size() && page.fonts[lastFont_] == font) return lastFont_;
-    const auto [at, added] = fontIndices_.try_emplace(font, static_cast<std::uint32_t>(page.fonts.size()));
+    const auto [at, added] =
+        fontIndices_.try_emplace(font, static_cast<std::uint32_t>(page.fonts.size()));
     if (added) page.fonts.push_back(font);
     lastFont_ = at->second;
     return lastFont_;
@@ -48,7 +47,8 @@ std::uint32_t PageDocument::fontIndex(const SurfaceFont& font) {
 std::uint32_t PageDocument::colorIndex(const QColor& color) {
     Page& page = current();
     if (lastColor_ < page.colors.size() && page.colors[lastColor_] == color) return lastColor_;
-    const auto [at, added] = colorIndices_.try_emplace(color, static_cast<std::uint32_t>(page.colors.size()));
+    const auto [at, added] =
+        colorIndices_.try_emplace(color, static_cast<std::uint32_t>(page.colors.size()));
     if (added) page.colors.push_back(color);
     lastColor_ = at->second;
     return lastColor_;
@@ -145,7 +145,8 @@ bool pointNumber(QStringView word, double* value) {
     bool plain = word.size() < static_cast<qsizetype>(sizeof buffer);
     for (qsizetype i = 0; plain && i < word.size(); ++i) {
         const char16_t c = word[i].unicode();
-        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
+                c == u'-';
         if (plain) buffer[n++] = static_cast<char>(c);
     }
     if (plain) {
@@ -181,7 +182,8 @@ QPolygonF PageDocument::parsePoints(const QString& points) {
         }
         const qsizetype start = i++;
         while (i < size && points[i] != QLatin1Char(' ')) {
-            if (points[i] == QLatin1Char('-') && points[i - 1] != QLatin1Char('e') && points[i - 1] != QLatin1Char('E'))
+            if (points[i] == QLatin1Char('-') && points[i - 1] != QLatin1Char('e') &&
+                points[i - 1] != QLatin1Char('E'))
                 break;
             ++i;
         }
@@ -235,7 +237,8 @@ void PageDocument::drawPicture(std::shared_ptr<const QImage> picture) {
     Page& page = current();
     page.pictures.push_back(std::move(picture));
     page.ops.push_back(PictureOp{static_cast<float>(rect.left()), static_cast<float>(rect.top()),
-                                 static_cast<float>(rect.width()), static_cast<float>(rect.height()),
+                                 static_cast<float>(rect.width()),
+                                 static_cast<float>(rect.height()),
                                  static_cast<std::uint32_t>(page.pictures.size() - 1)});
 }
 

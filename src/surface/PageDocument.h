@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QSizeF>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -7,11 +11,6 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
-
-#include <QPainterPath>
-#include <QPen>
-#include <QPolygonF>
-#include <QSizeF>
 
 #include "surface/PrintSurface.h"
 
@@ -69,21 +68,25 @@ struct Page {
 
     /// The text of a text operation, in the page's pool: valid while the page lives.
     QStringView textView(const TextOp& op) const {
-        return QStringView(texts).mid(static_cast<qsizetype>(op.textStart), static_cast<qsizetype>(op.textLength));
+        return QStringView(texts).mid(static_cast<qsizetype>(op.textStart),
+                                      static_cast<qsizetype>(op.textLength));
     }
     QString text(const TextOp& op) const { return textView(op).toString(); }
     const SurfaceFont& font(const TextOp& op) const { return fonts[op.font]; }
     const QColor& color(std::uint32_t index) const { return colors[index]; }
     const QPolygonF& points(const PolylineOp& op) const { return polylines[op.points]; }
     const QPainterPath& path(const PathOp& op) const { return paths[op.path]; }
-    const std::shared_ptr<const QImage>& picture(const PictureOp& op) const { return pictures[op.picture]; }
+    const std::shared_ptr<const QImage>& picture(const PictureOp& op) const {
+        return pictures[op.picture];
+    }
 
     /// Gives back the room the page kept to grow in.
     void shrinkToFit();
 };
 
 /// Draws a recorded page's operations again on a surface, moved by offset (twips): recorded
-/// objects put together on one page. The surface's drawing state is left as the last operation set it.
+/// objects put together on one page. The surface's drawing state is left as the last operation set
+/// it.
 void replayPage(const Page& page, PrintSurface& surface, QPointF offset = {});
 
 /// A print surface that records each page's operations, so that pages can be replayed onto any
@@ -112,7 +115,9 @@ public:
     int pageCount() const { return static_cast<int>(pages_.size()); }
     const Page& page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
     /// A page to keep beyond the document: finished pages are never changed again.
-    std::shared_ptr<const Page> sharedPage(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    std::shared_ptr<const Page> sharedPage(int index) const {
+        return pages_.at(static_cast<size_t>(index));
+    }
     /// Gives back the room the last page kept to grow in: call it when the page is finished,
     /// before it is shared.
     void compactLastPage();

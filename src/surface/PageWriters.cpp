@@ -1,14 +1,13 @@
 #include "surface/PageWriters.h"
 
-#include <csetjmp>
-#include <cmath>
-#include <vector>
-
 #include <png.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <cmath>
+#include <csetjmp>
+#include <vector>
 
 #include "base/TwipsFont.h"
 #include "surface/RenderPage.h"
@@ -19,12 +18,16 @@ namespace varnook {
 
 PdfPageWriter::PdfPageWriter(QString path, bool grey) : file_(std::move(path)), grey_(grey) {}
 
-PdfPageWriter::~PdfPageWriter() { cancel(); }
+PdfPageWriter::~PdfPageWriter() {
+    cancel();
+}
 
 bool PdfPageWriter::writeFailed() {
     const QString why = file_.writeError();
     cancel();
-    return fail(why.isEmpty() ? QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()) : why);
+    return fail(why.isEmpty()
+                    ? QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path())
+                    : why);
 }
 
 bool PdfPageWriter::begin(QSizeF paperTwips) {
@@ -36,14 +39,16 @@ bool PdfPageWriter::begin(QSizeF paperTwips) {
 }
 
 bool PdfPageWriter::addPage(const Page& page) {
-    if (!writer_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!writer_)
+        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
     if (!writer_->addPage(page)) return writeFailed();
     ++pages_;
     return true;
 }
 
 bool PdfPageWriter::finish() {
-    if (!writer_) return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
+    if (!writer_)
+        return fail(QCoreApplication::translate("Output", "Cannot write %1.").arg(file_.path()));
     if (!writer_->finish()) return writeFailed();
     writer_.reset();
     const QString committed = file_.commit();
@@ -75,16 +80,19 @@ void pngWrite(png_structp png, png_bytep data, size_t length) {
 
 void pngFlush(png_structp) {}
 
-[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 void pngWarning(png_structp, png_const_charp) {}
 
 bool pngHeader(png_structp png, png_infop info, QSize size, int dotsPerMeter) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size.width()), static_cast<png_uint_32>(size.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, static_cast<png_uint_32>(dotsPerMeter), static_cast<png_uint_32>(dotsPerMeter),
-                 PNG_RESOLUTION_METER);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(size.width()),
+                 static_cast<png_uint_32>(size.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(dotsPerMeter),
+                 static_cast<png_uint_32>(dotsPerMeter), PNG_RESOLUTION_METER);
     png_write_info(png, info);
     // QImage::Format_RGB32 rows: 0xffRRGGBB words.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -128,8 +136,9 @@ bool PngPageWriter::begin(QSizeF paperTwips) {
     const double height = std::round(paperTwips.height() * scale);
     if (!(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide))
         return fail(QCoreApplication::translate(
-                        "Output", "The page of %1 x %2 inches is %3 x %4 pixels at %5 dpi: a PNG page "
-                                  "may have at most %6 pixels on a side. Choose a lower --dpi.")
+                        "Output",
+                        "The page of %1 x %2 inches is %3 x %4 pixels at %5 dpi: a PNG page "
+                        "may have at most %6 pixels on a side. Choose a lower --dpi.")
                         .arg(paperTwips.width() / kTwipsPerInch, 0, 'g', 6)
                         .arg(paperTwips.height() / kTwipsPerInch, 0, 'g', 6)
                         .arg(width, 0, 'f', 0)
@@ -138,7 +147,8 @@ bool PngPageWriter::begin(QSizeF paperTwips) {
                         .arg(kMaxSide));
     size_ = QSize(static_cast<int>(width), static_cast<int>(height));
     if (!QDir().mkpath(folder_))
-        return fail(QCoreApplication::translate("Output", "Cannot create the folder %1.").arg(folder_));
+        return fail(
+            QCoreApplication::translate("Output", "Cannot create the folder %1.").arg(folder_));
     return true;
 }
 
@@ -146,7 +156,8 @@ bool PngPageWriter::addPage(const Page& page) {
     OutputFile file(QDir(folder_).filePath(pageFileName(pages_)));
     const QString opened = file.open();
     if (!opened.isEmpty()) return fail(opened);
-    const QString failed = QCoreApplication::translate("Output", "Cannot write %1.").arg(file.path());
+    const QString failed =
+        QCoreApplication::translate("Output", "Cannot write %1.").arg(file.path());
 
     PngWriteStruct out;
     if (!out.png || !out.info) return fail(failed);

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <memory>
-
 #include <QPainter>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "surface/OutputFile.h"
 #include "surface/PageDocument.h"
 #include "surface/PageSink.h"
 #include "surface/PdfWriter.h"
 
-
 namespace varnook {
 
 /// A PDF of the pages, written beside the target and renamed into place when complete. Each page
-/// goes to the file when it is added (see PdfWriter); grey writes every colour as its shade of grey.
+/// goes to the file when it is added (see PdfWriter); grey writes every colour as its shade of
+/// grey.
 class PdfPageWriter : public PageSink {
 public:
     explicit PdfPageWriter(QString path, bool grey = false);

@@ -1,12 +1,5 @@
 #include "surface/PdfWriter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <unordered_map>
-#include <vector>
-
 #include <hb-subset.h>
 #include <hb.h>
 #include <zlib.h>
@@ -18,8 +11,14 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRawFont>
-#include <QtEndian>
 #include <QTextLayout>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "surface/PageDocument.h"
 #include "surface/RenderPage.h"
@@ -111,7 +110,8 @@ struct Ops {
 };
 
 void appendColor(std::string& out, const QColor& color, const char* op, bool grey) {
-    const QRgb rgb = grey ? qRgb(qGray(color.rgb()), qGray(color.rgb()), qGray(color.rgb())) : color.rgb();
+    const QRgb rgb =
+        grey ? qRgb(qGray(color.rgb()), qGray(color.rgb()), qGray(color.rgb())) : color.rgb();
     appendPdfNumber(out, qRed(rgb) / 255.0, 3);
     out += ' ';
     appendPdfNumber(out, qGreen(rgb) / 255.0, 3);
@@ -216,7 +216,8 @@ void appendPath(std::string& s, const QPainterPath& path, double scaleY = 1, int
                     i += 2;
                 }
                 break;
-            case QPainterPath::CurveToDataElement: break;  // consumed by its curve
+            case QPainterPath::CurveToDataElement:
+                break;  // consumed by its curve
         }
     }
 }
@@ -248,7 +249,9 @@ qint32 hundredths(double v) {
 quint16 be16(const QByteArray& table, qsizetype at) {
     return at >= 0 && at + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + at) : 0;
 }
-qint16 beS16(const QByteArray& table, qsizetype at) { return static_cast<qint16>(be16(table, at)); }
+qint16 beS16(const QByteArray& table, qsizetype at) {
+    return static_cast<qint16>(be16(table, at));
+}
 quint32 be32(const QByteArray& table, qsizetype at) {
     return at >= 0 && at + 4 <= table.size() ? qFromBigEndian<quint32>(table.constData() + at) : 0;
 }
@@ -259,14 +262,16 @@ using HbFace = std::shared_ptr<hb_face_t>;
 /// outlines (CFF, bitmaps) or its tables cannot be read.
 HbFace trueTypeFace(const QRawFont& raw) {
     static constexpr const char* kRequired[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx"};
-    static constexpr const char* kOptional[] = {"cvt ", "fpgm", "prep", "gasp", "name", "OS/2", "post", "cmap"};
+    static constexpr const char* kOptional[] = {"cvt ", "fpgm", "prep", "gasp",
+                                                "name", "OS/2", "post", "cmap"};
     hb_face_t* builder = hb_face_builder_create();
     auto add = [&](const char* tag) {
         QByteArray table = raw.fontTable(tag);
         if (table.isEmpty()) return false;
         auto* held = new QByteArray(std::move(table));
-        hb_blob_t* blob = hb_blob_create(held->constData(), static_cast<unsigned>(held->size()), HB_MEMORY_MODE_READONLY,
-                                         held, [](void* p) { delete static_cast<QByteArray*>(p); });
+        hb_blob_t* blob = hb_blob_create(held->constData(), static_cast<unsigned>(held->size()),
+                                         HB_MEMORY_MODE_READONLY, held,
+                                         [](void* p) { delete static_cast<QByteArray*>(p); });
         const bool added = hb_face_builder_add_table(builder, hb_tag_from_string(tag, 4), blob);
         hb_blob_destroy(blob);
         return added;
@@ -353,18 +358,22 @@ QString postScriptName(const QByteArray& table) {
 
 FontFacts fontFacts(const QRawFont& raw) {
     FontFacts facts;
-    const QByteArray head = raw.fontTable("head"), os2 = raw.fontTable("OS/2"), post = raw.fontTable("post");
+    const QByteArray head = raw.fontTable("head"), os2 = raw.fontTable("OS/2"),
+                     post = raw.fontTable("post");
     const double unitsPerEm = be16(head, 18) > 0 ? be16(head, 18) : 1000;
     const double scale = 1000 / unitsPerEm;
     const double left = beS16(head, 36) * scale, bottom = beS16(head, 38) * scale;
-    facts.box = QRectF(left, bottom, beS16(head, 40) * scale - left, beS16(head, 42) * scale - bottom);
+    facts.box =
+        QRectF(left, bottom, beS16(head, 40) * scale - left, beS16(head, 42) * scale - bottom);
     facts.italicAngle = static_cast<qint32>(be32(post, 4)) / 65536.0;
     facts.fixedPitch = be32(post, 12) != 0;
-    facts.italic = (be16(os2, 62) & 0x201) != 0 || (be16(head, 44) & 2) != 0 || facts.italicAngle != 0;
+    facts.italic =
+        (be16(os2, 62) & 0x201) != 0 || (be16(head, 44) & 2) != 0 || facts.italicAngle != 0;
     facts.weight = os2.size() >= 6 && be16(os2, 4) > 0 ? be16(os2, 4) : 400;
     facts.capHeight = os2.size() >= 90 && be16(os2, 0) >= 2 ? beS16(os2, 88) * scale : 0;
     facts.name = pdfNameText(postScriptName(raw.fontTable("name")));
-    if (facts.name.empty()) facts.name = pdfNameText(raw.familyName() + QLatin1Char('-') + raw.styleName());
+    if (facts.name.empty())
+        facts.name = pdfNameText(raw.familyName() + QLatin1Char('-') + raw.styleName());
     if (facts.name.empty()) facts.name = "Font";
     return facts;
 }
@@ -376,7 +385,8 @@ double syntheticSlant(const QRawFont& em, const HbFace& face) {
     const QRawFont plain(blobBytes(hb_face_reference_blob(face.get())), em.pixelSize());
     const QList<quint32> glyphs = em.glyphIndexesForString(QStringLiteral("H"));
     if (!plain.isValid() || glyphs.size() != 1) return std::nan("");
-    const QPainterPath slanted = em.pathForGlyph(glyphs.front()), upright = plain.pathForGlyph(glyphs.front());
+    const QPainterPath slanted = em.pathForGlyph(glyphs.front()),
+                       upright = plain.pathForGlyph(glyphs.front());
     if (slanted.elementCount() != upright.elementCount() || slanted.isEmpty()) return std::nan("");
     double moved = 0, height = 0;
     for (int i = 0; i < slanted.elementCount(); ++i) {
@@ -395,14 +405,14 @@ double syntheticSlant(const QRawFont& em, const HbFace& face) {
 
 struct PdfWriter::Impl {
     QIODevice* device;
-    std::string out;         // bytes not yet handed to the device
-    qint64 flushed = 0;      // bytes handed to the device
+    std::string out;     // bytes not yet handed to the device
+    qint64 flushed = 0;  // bytes handed to the device
     bool failed = false;
-    bool grey = false;       // every colour as its shade of grey
+    bool grey = false;               // every colour as its shade of grey
     std::vector<qint64> offsets{0};  // by object number; 0 is the free head
     Deflater deflater;
-    std::string content;     // the page being written
-    QSizeF paper;            // points
+    std::string content;  // the page being written
+    QSizeF paper;         // points
     std::vector<int> pageObjects;
     static constexpr qsizetype kMinSymbolPoints = 4;
     static constexpr size_t kMaxPolylinesSeen = 200000;
@@ -418,7 +428,7 @@ struct PdfWriter::Impl {
     qint32 placedX = 0, placedY = 0;
 
     // Pictures by QImage::cacheKey, symbols by shape.
-    std::unordered_map<qint64, int> pictures;  // -> number in /ImN
+    std::unordered_map<qint64, int> pictures;                   // -> number in /ImN
     std::unordered_map<SymbolKey, int, SymbolKeyHash> symbols;  // -> number in /HN
     // Polylines by shape: hundredths of a twip from their first point, pen and colour.
     struct PolylineSymbol {
@@ -450,8 +460,8 @@ struct PdfWriter::Impl {
         std::vector<Glyph> glyphs;  // by code
     };
     struct Face {
-        QRawFont em;       // at 1000 pixels: outlines and advances in glyph space units
-        int openFont = -1; // the font new glyphs go into
+        QRawFont em;        // at 1000 pixels: outlines and advances in glyph space units
+        int openFont = -1;  // the font new glyphs go into
         double ascent = 0, descent = 0;
         HbFace trueType;   // the font file; null for Type 3
         double slant = 0;  // Qt's synthetic oblique
@@ -488,7 +498,8 @@ struct PdfWriter::Impl {
     };
     QHash<QPair<int, QString>, std::shared_ptr<const Shaped>> shapedTexts;
     static constexpr int kMaxShapedTexts = 4096;  // labels repeat captions, not their data
-    static constexpr qsizetype kMaxMappedText = 256;  // longer texts are neither cached nor mapped per character
+    static constexpr qsizetype kMaxMappedText =
+        256;  // longer texts are neither cached nor mapped per character
 
     explicit Impl(QIODevice* d) : device(d) {}
 
@@ -522,12 +533,15 @@ struct PdfWriter::Impl {
         flushIfLarge();
     }
     /// A stream object; `dictionary` holds the entries besides /Length and /Filter.
-    void writeStream(int number, std::string_view dictionary, const std::string& data, bool compress) {
+    void writeStream(int number, std::string_view dictionary, const std::string& data,
+                     bool compress) {
         const std::string* bytes = &data;
         if (compress) {
             const std::string& packed = deflater.deflate(data.data(), data.size());
-            if (!packed.empty() || data.empty()) bytes = &packed;
-            else compress = false;
+            if (!packed.empty() || data.empty())
+                bytes = &packed;
+            else
+                compress = false;
         }
         startObject(number);
         out += "<<";
@@ -608,7 +622,8 @@ struct PdfWriter::Impl {
         out += " 0 R >>";
         endObject();
         pageObjects.push_back(pageObject);
-        if (content.capacity() > (8u << 20)) std::string().swap(content);  // a huge page's room goes back
+        if (content.capacity() > (8u << 20))
+            std::string().swap(content);  // a huge page's room goes back
         return flush();
     }
 
@@ -622,7 +637,9 @@ struct PdfWriter::Impl {
         Ops o{content};
         const double left = std::min(op.x1, op.x2), top = std::min(op.y1, op.y2);
         const double width = std::abs(op.x2 - op.x1), height = std::abs(op.y2 - op.y1);
-        if (op.figure == Figure::Ellipse && placeSymbol(page, op, left, top, width, height, stroked, filled)) return;
+        if (op.figure == Figure::Ellipse &&
+            placeSymbol(page, op, left, top, width, height, stroked, filled))
+            return;
         endPlacing();
         if (stroked) {
             setStroke(page.color(op.penColor));
@@ -633,15 +650,19 @@ struct PdfWriter::Impl {
             case Figure::Line:
                 o.n(op.x1).n(op.y1).op("m").n(op.x2).n(op.y2).op("l");
                 break;
-            case Figure::Rectangle: o.n(left).n(top).n(width).n(height).op("re"); break;
-            case Figure::Ellipse: appendEllipse(content, left, top, width, height); break;
+            case Figure::Rectangle:
+                o.n(left).n(top).n(width).n(height).op("re");
+                break;
+            case Figure::Ellipse:
+                appendEllipse(content, left, top, width, height);
+                break;
         }
         o.op(stroked && filled ? "B" : stroked ? "S" : "f");
     }
 
     /// Draws an ellipse as a placed symbol; false when it must be drawn inline.
-    bool placeSymbol(const Page& page, const FigureOp& op, double left, double top, double width, double height,
-                     bool stroked, bool filled) {
+    bool placeSymbol(const Page& page, const FigureOp& op, double left, double top, double width,
+                     double height, bool stroked, bool filled) {
         SymbolKey key;
         key.width = hundredths(width);
         key.height = hundredths(height);
@@ -687,7 +708,8 @@ struct PdfWriter::Impl {
     }
 
     void writeSymbol(int number, const SymbolKey& key) {
-        const double width = key.width / 100.0, height = key.height / 100.0, pen = key.penWidth / 100.0;
+        const double width = key.width / 100.0, height = key.height / 100.0,
+                     pen = key.penWidth / 100.0;
         std::string form;
         if (key.stroked) {
             appendColor(form, QColor(key.pen), "RG", grey);
@@ -749,7 +771,8 @@ struct PdfWriter::Impl {
         int number = 0;
         const auto range = polylineSymbols.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
-            if (it->second.penWidth == pen && it->second.color == color && it->second.coordinates == scratch) {
+            if (it->second.penWidth == pen && it->second.color == color &&
+                it->second.coordinates == scratch) {
                 number = it->second.number;
                 break;
             }
@@ -814,7 +837,8 @@ struct PdfWriter::Impl {
         if (!picture || picture->isNull() || op.width == 0 || op.height == 0) return;
         endPlacing();
         auto it = pictures.find(picture->cacheKey());
-        if (it == pictures.end()) it = pictures.emplace(picture->cacheKey(), writePicture(*picture)).first;
+        if (it == pictures.end())
+            it = pictures.emplace(picture->cacheKey(), writePicture(*picture)).first;
         Ops o{content};
         o.s += "q ";
         o.n(op.width).n(0).n(0).n(-op.height).n(op.left).n(op.top + op.height).s += "cm /Im";
@@ -841,10 +865,12 @@ struct PdfWriter::Impl {
         std::string data;
         if (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB) {
             // Barcode modules: one bit a pixel through the picture's two colours, never smoothed.
-            const QImage mono = picture.format() == QImage::Format_Mono ? picture
-                                                                      : picture.convertToFormat(QImage::Format_Mono);
+            const QImage mono = picture.format() == QImage::Format_Mono
+                                    ? picture
+                                    : picture.convertToFormat(QImage::Format_Mono);
             QList<QRgb> table = mono.colorTable();
-            while (table.size() < 2) table.push_back(table.isEmpty() ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            while (table.size() < 2)
+                table.push_back(table.isEmpty() ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
             if (grey)
                 for (QRgb& c : table) c = qRgba(qGray(c), qGray(c), qGray(c), qAlpha(c));
             dictionary += " /ColorSpace [/Indexed /DeviceRGB 1 <";
@@ -881,7 +907,8 @@ struct PdfWriter::Impl {
             if (picture.hasAlphaChannel()) {
                 const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
                 std::string alpha;
-                alpha.reserve(static_cast<size_t>(argb.width()) * static_cast<size_t>(argb.height()));
+                alpha.reserve(static_cast<size_t>(argb.width()) *
+                              static_cast<size_t>(argb.height()));
                 bool translucent = false;
                 for (int y = 0; y < argb.height(); ++y) {
                     const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -897,7 +924,8 @@ struct PdfWriter::Impl {
                     appendInt(maskDictionary, argb.width());
                     maskDictionary += " /Height ";
                     appendInt(maskDictionary, argb.height());
-                    maskDictionary += " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate true";
+                    maskDictionary +=
+                        " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate true";
                     writeStream(mask, maskDictionary, alpha, true);
                     dictionary += " /SMask ";
                     appendInt(dictionary, mask);
@@ -934,8 +962,9 @@ struct PdfWriter::Impl {
     }
 
     int faceOf(const QRawFont& raw) {
-        const QString name = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') +
-                             QString::number(raw.weight()) + QLatin1Char('|') + QString::number(int(raw.style()));
+        const QString name = raw.familyName() + QLatin1Char('|') + raw.styleName() +
+                             QLatin1Char('|') + QString::number(raw.weight()) + QLatin1Char('|') +
+                             QString::number(int(raw.style()));
         const auto it = faceByName.constFind(name);
         if (it != faceByName.constEnd()) return *it;
         Face face;
@@ -978,8 +1007,8 @@ struct PdfWriter::Impl {
             Glyph& g = font.glyphs[glyph];
             if (!g.used) {
                 g.used = true;
-                const QList<QPointF> advances =
-                    face.em.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+                const QList<QPointF> advances = face.em.advancesForGlyphIndexes(
+                    QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
                 g.width = std::round((advances.isEmpty() ? 0.0 : advances.front().x()) * 100) / 100;
             }
             const quint32 code = (static_cast<quint32>(face.openFont) << 16) | glyph;
@@ -1011,15 +1040,22 @@ struct PdfWriter::Impl {
         g.box = QRectF(bounds.left(), -bounds.bottom(), bounds.width(), bounds.height());
         std::string proc;
         Ops o{proc};
-        o.n(g.width).n(0).n(g.box.left()).n(g.box.top()).n(g.box.right()).n(g.box.bottom()).op("d1");
+        o.n(g.width)
+            .n(0)
+            .n(g.box.left())
+            .n(g.box.top())
+            .n(g.box.right())
+            .n(g.box.bottom())
+            .op("d1");
         if (!outline.isEmpty()) {
             appendPath(proc, outline, -1, 0);  // a thousandth of an em, as Type 1 fonts have it
-            proc += 'f';  // outlines are drawn with the non-zero rule
+            proc += 'f';                       // outlines are drawn with the non-zero rule
         }
         g.procObject = reserveObject();
         writeStream(g.procObject, "", proc, true);
         font.glyphs.push_back(std::move(g));
-        const quint32 code = (static_cast<quint32>(face.openFont) << 16) | static_cast<quint32>(font.glyphs.size() - 1);
+        const quint32 code = (static_cast<quint32>(face.openFont) << 16) |
+                             static_cast<quint32>(font.glyphs.size() - 1);
         glyphCodes.emplace(key, code);
         return code;
     }
@@ -1039,7 +1075,8 @@ struct PdfWriter::Impl {
         layout.endLayout();
         // The line's advance is QFontMetricsF::horizontalAdvance's, trailing spaces included,
         // without shaping the text a second time.
-        shaped->advance = line.isValid() ? line.horizontalAdvance() : tf.metrics->horizontalAdvance(text);
+        shaped->advance =
+            line.isValid() ? line.horizontalAdvance() : tf.metrics->horizontalAdvance(text);
         if (line.isValid()) {
             const double baseline = line.y() + line.ascent();
             const QList<QGlyphRun> runs = layout.glyphRuns();
@@ -1065,28 +1102,34 @@ struct PdfWriter::Impl {
             std::unordered_map<quint64, QString> nominal;  // by face << 32 | glyph
             if (!plain && text.size() <= kMaxMappedText) {
                 for (qsizetype i = 0; i < text.size();) {
-                    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-                    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), static_cast<int>(length))) {
+                    const qsizetype length =
+                        text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                    for (const QGlyphRun& run :
+                         layout.glyphRuns(static_cast<int>(i), static_cast<int>(length))) {
                         const int face = faceOf(run.rawFont());
                         const QList<quint32> indexes = run.glyphIndexes();
                         const QList<QPointF> positions = run.positions();
                         for (qsizetype g = 0; g < indexes.size(); ++g)
-                            meaning[glyphKey(face, indexes[g], positions[g].x())] += text.mid(i, length);
+                            meaning[glyphKey(face, indexes[g], positions[g].x())] +=
+                                text.mid(i, length);
                     }
                     i += length;
                 }
             } else if (!plain) {
                 QList<uint> characters = text.toUcs4();
                 std::sort(characters.begin(), characters.end());
-                characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+                characters.erase(std::unique(characters.begin(), characters.end()),
+                                 characters.end());
                 for (const QGlyphRun& run : runs) {
                     const QRawFont raw = run.rawFont();
                     const int face = faceOf(raw);
                     for (const uint c : characters) {
-                        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+                        const QString one =
+                            QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
                         const QList<quint32> glyphs = raw.glyphIndexesForString(one);
                         if (glyphs.size() == 1 && glyphs.front() != 0)
-                            nominal.emplace((static_cast<quint64>(face) << 32) | glyphs.front(), one);
+                            nominal.emplace((static_cast<quint64>(face) << 32) | glyphs.front(),
+                                            one);
                     }
                 }
             }
@@ -1103,10 +1146,12 @@ struct PdfWriter::Impl {
                     if (g.unicode.isEmpty() && indexes[i] != 0) {
                         if (plain) {
                             g.unicode = text.mid(character, 1);
-                        } else if (const auto m = meaning.find(glyphKey(face, indexes[i], positions[i].x()));
+                        } else if (const auto m =
+                                       meaning.find(glyphKey(face, indexes[i], positions[i].x()));
                                    m != meaning.end()) {
                             g.unicode = m->second;
-                        } else if (const auto n = nominal.find((static_cast<quint64>(face) << 32) | indexes[i]);
+                        } else if (const auto n = nominal.find((static_cast<quint64>(face) << 32) |
+                                                               indexes[i]);
                                    n != nominal.end()) {
                             g.unicode = n->second;
                         }
@@ -1204,7 +1249,8 @@ struct PdfWriter::Impl {
 
     bool finish() {
         if (failed) return false;
-        // Fonts: TrueType subsets of the glyphs used, Type 3 fonts of the procedures written along the way.
+        // Fonts: TrueType subsets of the glyphs used, Type 3 fonts of the procedures written along
+        // the way.
         for (size_t i = 0; i < fonts.size(); ++i) writeFont(static_cast<int>(i));
 
         startObject(resourcesObject);
@@ -1247,7 +1293,8 @@ struct PdfWriter::Impl {
         endObject();
 
         startObject(infoObject);
-        const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QString now =
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
         out += "<< /Creator (Tallimo) /Producer (Tallimo) /CreationDate (D:";
         out += now.toStdString();
         out += "Z) >>";
@@ -1259,7 +1306,8 @@ struct PdfWriter::Impl {
         out += "\n0000000000 65535 f \n";
         char entry[32];
         for (size_t i = 1; i < offsets.size(); ++i) {
-            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(offsets[i], 0)));
+            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
+                          static_cast<long long>(std::max<qint64>(offsets[i], 0)));
             out += entry;
             flushIfLarge();
         }
@@ -1379,7 +1427,8 @@ struct PdfWriter::Impl {
         for (size_t g = 0; g < font.glyphs.size(); ++g)
             if (font.glyphs[g].used) used.push_back(static_cast<quint32>(g));
         QByteArray file = subsetFont(face.trueType.get(), used);
-        if (file.isEmpty()) file = blobBytes(hb_face_reference_blob(face.trueType.get()));  // the whole font
+        if (file.isEmpty())
+            file = blobBytes(hb_face_reference_blob(face.trueType.get()));  // the whole font
 
         // The subset tag: six capitals from the font and its glyphs.
         quint64 hash = 1469598103934665603ull ^ static_cast<quint64>(index);
@@ -1392,7 +1441,8 @@ struct PdfWriter::Impl {
         const int fontFile = reserveObject();
         std::string dictionary = " /Length1 ";
         appendInt(dictionary, file.size());
-        writeStream(fontFile, dictionary, std::string(file.constData(), static_cast<size_t>(file.size())), true);
+        writeStream(fontFile, dictionary,
+                    std::string(file.constData(), static_cast<size_t>(file.size())), true);
         const int toUnicode = writeToUnicode(font);
 
         const FontFacts& facts = face.facts;
@@ -1402,12 +1452,14 @@ struct PdfWriter::Impl {
         out += "<< /Type /FontDescriptor /FontName /";
         out += name;
         out += " /Flags ";
-        appendInt(out, 4 | (facts.fixedPitch ? 1 : 0) | (italic ? 64 : 0));  // symbolic: glyphs by id
+        appendInt(out,
+                  4 | (facts.fixedPitch ? 1 : 0) | (italic ? 64 : 0));  // symbolic: glyphs by id
         out += " /FontBBox [";
         Ops{out}.n(facts.box.left()).n(facts.box.top()).n(facts.box.right());
         appendPdfNumber(out, facts.box.bottom());
         out += "] /ItalicAngle ";
-        appendPdfNumber(out, face.slant != 0 ? -std::atan(face.slant) * 180 / M_PI : facts.italicAngle);
+        appendPdfNumber(out,
+                        face.slant != 0 ? -std::atan(face.slant) * 180 / M_PI : facts.italicAngle);
         out += " /Ascent ";
         appendPdfNumber(out, face.ascent);
         out += " /Descent ";
@@ -1415,7 +1467,8 @@ struct PdfWriter::Impl {
         out += " /CapHeight ";
         appendPdfNumber(out, facts.capHeight > 0 ? facts.capHeight : face.ascent);
         out += " /StemV ";
-        appendInt(out, 10 + 220 * std::max(0, facts.weight - 50) / 900);  // the usual guess from the weight
+        appendInt(out, 10 + 220 * std::max(0, facts.weight - 50) /
+                                900);  // the usual guess from the weight
         out += " /FontFile2 ";
         appendInt(out, fontFile);
         out += " 0 R >>";
@@ -1425,7 +1478,9 @@ struct PdfWriter::Impl {
         startObject(descendant);
         out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /";
         out += name;
-        out += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+        out +=
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+            "/FontDescriptor ";
         appendInt(out, descriptor);
         out += " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
         for (size_t i = 0; i < used.size();) {
@@ -1460,12 +1515,20 @@ PdfWriter::PdfWriter(QIODevice* device) : d_(std::make_unique<Impl>(device)) {}
 
 PdfWriter::~PdfWriter() = default;
 
-void PdfWriter::setGrey(bool grey) { d_->grey = grey; }
+void PdfWriter::setGrey(bool grey) {
+    d_->grey = grey;
+}
 
-bool PdfWriter::begin(QSizeF paperTwips) { return d_->begin(paperTwips); }
+bool PdfWriter::begin(QSizeF paperTwips) {
+    return d_->begin(paperTwips);
+}
 
-bool PdfWriter::addPage(const Page& page) { return d_->addPage(page); }
+bool PdfWriter::addPage(const Page& page) {
+    return d_->addPage(page);
+}
 
-bool PdfWriter::finish() { return d_->finish(); }
+bool PdfWriter::finish() {
+    return d_->finish();
+}
 
 }  // namespace varnook

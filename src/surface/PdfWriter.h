@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QSizeF>
 #include <memory>
 #include <string>
-
-#include <QSizeF>
 
 class QIODevice;
 

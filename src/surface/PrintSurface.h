@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
@@ -10,6 +7,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
+#include <memory>
 
 namespace varnook {
 

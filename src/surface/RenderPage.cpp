@@ -1,21 +1,19 @@
 #include "surface/RenderPage.h"
 
-#include "base/TwipsFont.h"
-
-#include <cmath>
-#include <optional>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <cmath>
+#include <optional>
+
+#include "base/TwipsFont.h"
 
 namespace varnook {
 
 namespace {
-
 
 QPen penOf(const QColor& color, double width) {
     QPen pen(color, width);
@@ -62,12 +60,19 @@ struct Replayer {
     }
     void operator()(const FigureOp& op) const {
         p.setPen(op.penWidth > 0 ? penOf(page.color(op.penColor), op.penWidth) : QPen(Qt::NoPen));
-        p.setBrush(op.brush == BrushStyle::Solid ? QBrush(page.color(op.brushColor)) : QBrush(Qt::NoBrush));
+        p.setBrush(op.brush == BrushStyle::Solid ? QBrush(page.color(op.brushColor))
+                                                 : QBrush(Qt::NoBrush));
         const QRectF rect = QRectF(op.p1(), op.p2()).normalized();
         switch (op.figure) {
-            case Figure::Line: p.drawLine(op.p1(), op.p2()); break;
-            case Figure::Rectangle: p.drawRect(rect); break;
-            case Figure::Ellipse: p.drawEllipse(rect); break;
+            case Figure::Line:
+                p.drawLine(op.p1(), op.p2());
+                break;
+            case Figure::Rectangle:
+                p.drawRect(rect);
+                break;
+            case Figure::Ellipse:
+                p.drawEllipse(rect);
+                break;
         }
     }
     void operator()(const PolylineOp& op) const {

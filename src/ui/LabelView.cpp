@@ -4,13 +4,13 @@
 #include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QRubberBand>
-#include <QHelpEvent>
 #include <QScreen>
 #include <QToolTip>
 
@@ -18,8 +18,8 @@
 #include "base/TwipsFont.h"
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelEditing.h"
-#include "ui/ObjectPlaceholders.h"
 #include "surface/RenderPage.h"
+#include "ui/ObjectPlaceholders.h"
 
 namespace varnook {
 
@@ -28,9 +28,9 @@ namespace {
 constexpr int kObjectNameKey = 0;
 constexpr double kPageMargin = LabelView::kMarginTwips;
 constexpr int kHandlePixels = 7;
-constexpr int kHitPixels = 4;         // lines and tiny objects are found this close
-constexpr int kDragStartPixels = 3;   // a press that moves less is a click
-constexpr int kCutCornerPixels = 9;   // the red corner of an object whose text is cut
+constexpr int kHitPixels = 4;        // lines and tiny objects are found this close
+constexpr int kDragStartPixels = 3;  // a press that moves less is a click
+constexpr int kCutCornerPixels = 9;  // the red corner of an object whose text is cut
 
 /// The label: white, with a thin border and a soft shadow.
 class PageItem : public QGraphicsItem {
@@ -52,7 +52,9 @@ private:
 };
 
 /// The box an object covers on the label.
-QRect objectRect(const LabelObject& o) { return QRect(o.x, o.y, o.width, o.height).normalized(); }
+QRect objectRect(const LabelObject& o) {
+    return QRect(o.x, o.y, o.width, o.height).normalized();
+}
 
 }  // namespace
 
@@ -67,10 +69,13 @@ public:
         setData(kObjectNameKey, object.name);
         // Drawn once into a pixmap at the current zoom: dragging then only copies pixels.
         setCacheMode(DeviceCoordinateCache);
-        border_ = leadingNumber(attributeValue(object.attributes, QLatin1String("ObjectBorderStyle")).value_or(QString())) != 0;
+        border_ =
+            leadingNumber(attributeValue(object.attributes, QLatin1String("ObjectBorderStyle"))
+                              .value_or(QString())) != 0;
         const QRectF box = QRectF(object.x, object.y, object.width, object.height).normalized();
         const QRectF drawn = drawing_.page ? drawing_.bounds.united(box) : box;
-        bounds_ = drawn.translated(-object.x, -object.y).adjusted(-40, -40, 40, 40);  // antialiased edges
+        bounds_ =
+            drawn.translated(-object.x, -object.y).adjusted(-40, -40, 40, 40);  // antialiased edges
     }
     QRectF boundingRect() const override { return bounds_; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
@@ -95,7 +100,8 @@ public:
         if (o.name.left(3).compare(QLatin1String("GRP"), Qt::CaseInsensitive) == 0) return false;
         return o.kind == object_.kind && o.width == object_.width && o.height == object_.height &&
                o.data == object_.data && o.tableFormat == object_.tableFormat &&
-               o.pens == object_.pens && o.attributes == object_.attributes && o.name == object_.name;
+               o.pens == object_.pens && o.attributes == object_.attributes &&
+               o.name == object_.name;
     }
     /// Why printing draws nothing here, for the tooltip.
     const QString& note() const { return drawing_.note; }
@@ -194,7 +200,8 @@ QString LabelView::objectNote(const QString& objectName) const {
 void LabelView::addItem(const LabelObject& object, int z) {
     // A moved object is drawn where it stands: the same at any place, but printing's
     // measures (pictures at their drawn size) see the object as the label holds it.
-    auto* item = new ObjectItem(object, drawing_.draw(*document_, object, pictureFolder_), captions_);
+    auto* item =
+        new ObjectItem(object, drawing_.draw(*document_, object, pictureFolder_), captions_);
     item->setZValue(z);
     scene_->addItem(item);
     items_.insert(object.name, item);
@@ -202,8 +209,8 @@ void LabelView::addItem(const LabelObject& object, int z) {
 
 void LabelView::setPageRect() {
     const QSizeF size(std::max(document_->pageWidth(), 1), std::max(document_->pageHeight(), 1));
-    const QRectF sceneRect = QRectF(QPointF(0, 0), size).adjusted(-kPageMargin, -kPageMargin,
-                                                                  kPageMargin, kPageMargin);
+    const QRectF sceneRect =
+        QRectF(QPointF(0, 0), size).adjusted(-kPageMargin, -kPageMargin, kPageMargin, kPageMargin);
     if (page_ && scene_->sceneRect() == sceneRect) return;
     delete page_;
     page_ = new PageItem(size);
@@ -360,15 +367,16 @@ QRect LabelView::selectionBox() const {
     QRect box;
     if (!document_) return box;
     for (const QString& name : document_->selection())
-        if (const LabelObject* o = document_->object(name)) box = box.united(objectRect(*o).adjusted(0, 0, 1, 1));
+        if (const LabelObject* o = document_->object(name))
+            box = box.united(objectRect(*o).adjusted(0, 0, 1, 1));
     return box;
 }
 
 void LabelView::updateLabelRect(const QRect& labelRect) {
     if (labelRect.isNull()) return;
     const QRect r = mapFromScene(QRectF(labelRect)).boundingRect();
-    viewport()->update(r.adjusted(-kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2,
-                                  kHandlePixels + 2));
+    viewport()->update(
+        r.adjusted(-kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2, kHandlePixels + 2));
 }
 
 void LabelView::mousePressEvent(QMouseEvent* event) {
@@ -415,9 +423,10 @@ void LabelView::mousePressEvent(QMouseEvent* event) {
         }
     }
     // Alt takes the next object down under the point on each click.
-    const QString current = editable_->selectedObjectCount() == 1 ? editable_->selection().first() : QString();
-    const QString name = alt && !shift ? nextObjectAt(*editable_, label, hitTolerance(), current)
-                                       : objectAt(label);
+    const QString current =
+        editable_->selectedObjectCount() == 1 ? editable_->selection().first() : QString();
+    const QString name =
+        alt && !shift ? nextObjectAt(*editable_, label, hitTolerance(), current) : objectAt(label);
     if (name.isEmpty()) {
         if (!shift && editable_->selectedObjectCount() > 0) {
             editable_->selectObject(QString());
@@ -464,8 +473,8 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
                                                      Qt::SizeBDiagCursor, Qt::SizeHorCursor};
         const int h = handleAt(at);
         viewport()->setCursor(columnMarkerAt(at) > 0 ? Qt::SizeHorCursor
-                              : h >= 0             ? shapes[h % 4]
-                                                   : Qt::ArrowCursor);
+                              : h >= 0               ? shapes[h % 4]
+                                                     : Qt::ArrowCursor);
         return;
     }
     if (!dragged_ && (at - pressPoint_).manhattanLength() < kDragStartPixels) return;
@@ -478,8 +487,10 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
             // Only the moved objects' old and new places are redrawn (with their marks).
             QRegion dirty;
             const auto mark = [&](const LabelObject& o) {
-                dirty += mapFromScene(QRectF(objectRect(o))).boundingRect().adjusted(
-                    -kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2, kHandlePixels + 2);
+                dirty += mapFromScene(QRectF(objectRect(o)))
+                             .boundingRect()
+                             .adjusted(-kHandlePixels - 2, -kHandlePixels - 2, kHandlePixels + 2,
+                                       kHandlePixels + 2);
             };
             for (const QString& name : editable_->selection())
                 if (const LabelObject* o = editable_->object(name)) mark(*o);
@@ -520,7 +531,8 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
             int width = std::max(0, columnStartWidth_ + dx);
             if (snap_ && grid_.x() > 0) {
                 const int left = tableColumnRect(*editable_, resized_, column_).x();
-                width = std::max(0, snapToGridLine(left + width, editable_->pageWidth(), grid_.x()) - left);
+                width = std::max(
+                    0, snapToGridLine(left + width, editable_->pageWidth(), grid_.x()) - left);
             }
             const QRect column = tableColumnRect(*editable_, resized_, column_);
             if (column.width() == width) return;
@@ -528,7 +540,8 @@ void LabelView::mouseMoveEvent(QMouseEvent* event) {
             sync();
             break;
         }
-        case Drag::None: break;
+        case Drag::None:
+            break;
     }
 }
 
@@ -556,8 +569,9 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             break;
         case Drag::Band: {
             band_->hide();
-            const QRect area = QRect(labelPointAt(pressPoint_), labelPointAt(event->position().toPoint()))
-                                   .normalized();
+            const QRect area =
+                QRect(labelPointAt(pressPoint_), labelPointAt(event->position().toPoint()))
+                    .normalized();
             if (area.width() < 2 && area.height() < 2) break;
             bool any = false;
             for (const LabelObject& o : editable_->objects()) {
@@ -570,7 +584,8 @@ void LabelView::mouseReleaseEvent(QMouseEvent* event) {
             if (any) Q_EMIT selectionChanged();
             break;
         }
-        case Drag::None: break;
+        case Drag::None:
+            break;
     }
 }
 
@@ -595,18 +610,31 @@ void LabelView::keyPressEvent(QKeyEvent* event) {
     // Arrows nudge the selection: a screen pixel's worth, or with Shift (or snapping) a grid step.
     QPoint direction;
     switch (event->key()) {
-        case Qt::Key_Left: direction = {-1, 0}; break;
-        case Qt::Key_Right: direction = {1, 0}; break;
-        case Qt::Key_Up: direction = {0, -1}; break;
-        case Qt::Key_Down: direction = {0, 1}; break;
-        default: QGraphicsView::keyPressEvent(event); return;
+        case Qt::Key_Left:
+            direction = {-1, 0};
+            break;
+        case Qt::Key_Right:
+            direction = {1, 0};
+            break;
+        case Qt::Key_Up:
+            direction = {0, -1};
+            break;
+        case Qt::Key_Down:
+            direction = {0, 1};
+            break;
+        default:
+            QGraphicsView::keyPressEvent(event);
+            return;
     }
     if (editable_->selectedObjectCount() == 0) return;
-    const bool byGrid = (snap_ || (event->modifiers() & Qt::ShiftModifier)) && grid_.x() > 0 && grid_.y() > 0;
+    const bool byGrid =
+        (snap_ || (event->modifiers() & Qt::ShiftModifier)) && grid_.x() > 0 && grid_.y() > 0;
     const double scale = transform().m11() > 0 ? transform().m11() : 1;
     const int pixel = std::max(1, qRound(1 / scale));
-    const int stepX = byGrid ? std::max(1, qRound(double(editable_->pageWidth()) / grid_.x())) : pixel;
-    const int stepY = byGrid ? std::max(1, qRound(double(editable_->pageHeight()) / grid_.y())) : pixel;
+    const int stepX =
+        byGrid ? std::max(1, qRound(double(editable_->pageWidth()) / grid_.x())) : pixel;
+    const int stepY =
+        byGrid ? std::max(1, qRound(double(editable_->pageHeight()) / grid_.y())) : pixel;
     moveSelection(*editable_, direction.x() * stepX, direction.y() * stepY);
     if (byGrid) varnook::snapToGrid(*editable_, grid_.x(), grid_.y());
     sync();
@@ -683,7 +711,8 @@ void LabelView::drawForeground(QPainter* painter, const QRectF& rect) {
         const LabelObject* o = editable_->object(name);
         if (!o) continue;
         const QRect box = mapFromScene(QRectF(objectRect(*o))).boundingRect();
-        if (!box.adjusted(-kHandlePixels, -kHandlePixels, kHandlePixels, kHandlePixels).intersects(exposed))
+        if (!box.adjusted(-kHandlePixels, -kHandlePixels, kHandlePixels, kHandlePixels)
+                 .intersects(exposed))
             continue;
         painter->setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
@@ -762,7 +791,8 @@ QString LabelView::cutTipAt(const QPoint& viewportPoint) const {
     for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
         const auto tip = marked.constFind(it->name);
         if (tip == marked.cend()) continue;
-        const QRect box = mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
+        const QRect box =
+            mapFromScene(QRectF(objectRect(*it))).boundingRect().adjusted(-2, -2, 2, 2);
         if (box.contains(viewportPoint)) return *tip;
     }
     return {};
@@ -775,7 +805,8 @@ QString LabelView::noteAt(const QPoint& viewportPoint) const {
     for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
         const ObjectItem* item = items_.value(it->name);
         if (!item || item->note().isEmpty()) continue;
-        if (mapFromScene(QRectF(objectRect(*it))).boundingRect().contains(viewportPoint)) return item->note();
+        if (mapFromScene(QRectF(objectRect(*it))).boundingRect().contains(viewportPoint))
+            return item->note();
     }
     return {};
 }

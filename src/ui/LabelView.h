@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
+#include <memory>
 
 #include "labeldoc/LabelDocument.h"
 #include "printing/DesignerDrawing.h"

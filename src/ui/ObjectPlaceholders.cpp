@@ -1,10 +1,9 @@
 #include "ui/ObjectPlaceholders.h"
 
-#include <algorithm>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
+#include <algorithm>
 
 #include "barcode/Barcodes.h"
 #include "barcode/Pdf417.h"
@@ -28,7 +27,9 @@ QPen twipsPen(const QColor& color, double width) {
     return pen;
 }
 
-QRectF rectOf(const LabelObject& o) { return QRectF(o.x, o.y, o.width, o.height); }
+QRectF rectOf(const LabelObject& o) {
+    return QRectF(o.x, o.y, o.width, o.height);
+}
 
 /// A cup table's cells as the label holds them (the cups come from the program).
 void paintTable(QPainter& p, const LabelObject& o) {
@@ -56,14 +57,16 @@ void paintTable(QPainter& p, const LabelObject& o) {
         for (int c = 0; c < columns; ++c) {
             const QRectF cell(x, y, widths[c], rowHeight);
             p.drawRect(cell);
-            if (c < cells.size()) p.drawText(cell.adjusted(20, 0, -20, 0), Qt::AlignCenter, cells[c]);
+            if (c < cells.size())
+                p.drawText(cell.adjusted(20, 0, -20, 0), Qt::AlignCenter, cells[c]);
             x += widths[c];
         }
         y += rowHeight;
     }
 }
 
-/// A part drawing's outline figure: segments separated by "|", each "x y" pairs, scaled into the box.
+/// A part drawing's outline figure: segments separated by "|", each "x y" pairs, scaled into the
+/// box.
 void paintPolyline(QPainter& p, const LabelObject& o) {
     const QStringList segments = o.data.split(QLatin1Char('|'));
     const QStringList pens = o.pens.split(QLatin1Char('|'));
@@ -75,7 +78,9 @@ void paintPolyline(QPainter& p, const LabelObject& o) {
         for (qsizetype i = 0; i + 1 < words.size(); i += 2)
             polygon.append(QPointF(leadingNumber(words[i]), leadingNumber(words[i + 1])));
         polygons.append(polygon);
-        if (!polygon.isEmpty()) bounds = bounds.isNull() ? polygon.boundingRect() : bounds.united(polygon.boundingRect());
+        if (!polygon.isEmpty())
+            bounds =
+                bounds.isNull() ? polygon.boundingRect() : bounds.united(polygon.boundingRect());
     }
     if (bounds.width() <= 0 && bounds.height() <= 0) return;
     const double sx = bounds.width() > 0 ? o.width / bounds.width() : 1;
@@ -87,7 +92,8 @@ void paintPolyline(QPainter& p, const LabelObject& o) {
         p.setPen(twipsPen(QColor(90, 90, 90), width > 0 ? width : 10));
         QPolygonF mapped;
         for (const QPointF& pt : polygons[i])
-            mapped.append(QPointF(o.x + (pt.x() - bounds.left()) * sx, o.y + (pt.y() - bounds.top()) * sy));
+            mapped.append(
+                QPointF(o.x + (pt.x() - bounds.left()) * sx, o.y + (pt.y() - bounds.top()) * sy));
         p.drawPolyline(mapped);
     }
 }
@@ -119,14 +125,16 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& note, bo
     p.setPen(twipsPen(QColor(90, 90, 90), 10));
     p.setBrush(QColor(245, 245, 245));
     p.drawRect(r);
-    const QRectF inner = r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04, -r.height() * 0.08);
+    const QRectF inner =
+        r.adjusted(r.width() * 0.04, r.height() * 0.08, -r.width() * 0.04, -r.height() * 0.08);
     if (note.isEmpty() && (code == QLatin1String("BAR") || code == QLatin1String("BA6"))) {
         // A real sample of the object's symbology, from zint's bars.
         const int number = barcodeSymbologyOf(attr(o.attributes, "Tpe"));
         const BarcodeSymbol symbol = encodeLinearBarcode(number, barcodeSampleData(number));
         const QString caption = captions ? attr(o.attributes, "Cap") : QString();
         QRectF bars = inner;
-        if (!caption.isEmpty()) bars.setBottom(inner.bottom() - std::min(inner.height() / 3, 200.0));
+        if (!caption.isEmpty())
+            bars.setBottom(inner.bottom() - std::min(inner.height() / 3, 200.0));
         if (symbol.ok() && symbol.size.width() > 0 && symbol.size.height() > 0) {
             p.save();
             p.translate(bars.topLeft());
@@ -134,15 +142,21 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& note, bo
             p.fillPath(symbol.path, Qt::black);
             p.restore();
         }
-        if (!caption.isEmpty()) paintCaption(p, QRectF(inner.left(), bars.bottom(), inner.width(), inner.bottom() - bars.bottom()), caption, 6);
+        if (!caption.isEmpty())
+            paintCaption(
+                p,
+                QRectF(inner.left(), bars.bottom(), inner.width(), inner.bottom() - bars.bottom()),
+                caption, 6);
         p.restore();
         return;
     }
     if (note.isEmpty() && (code == QLatin1String("PDF") || code == QLatin1String("PD6"))) {
         // A real PDF417 symbol of 100 spaces, made once.
         static const QImage sample = [] {
-            const Pdf417Encoding encoded = encodePdf417(QByteArray(100, ' '), 1, 3.0, Preferences{});
-            return encoded.status == 1 && !encoded.symbols.empty() ? encoded.symbols.front().modules : QImage();
+            const Pdf417Encoding encoded =
+                encodePdf417(QByteArray(100, ' '), 1, 3.0, Preferences{});
+            return encoded.status == 1 && !encoded.symbols.empty() ? encoded.symbols.front().modules
+                                                                   : QImage();
         }();
         if (!sample.isNull()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -153,7 +167,8 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& note, bo
     }
     if (note.isEmpty() && (code == QLatin1String("GPH") || code == QLatin1String("GP6"))) {
         // A framed landscape: the picture file the part's record names is printed here.
-        const QRectF frame = r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.25);
+        const QRectF frame =
+            r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.25);
         p.setBrush(Qt::white);
         p.setPen(twipsPen(QColor(40, 40, 40), 15));
         p.drawRect(frame);
@@ -162,7 +177,8 @@ void paintPlaceholder(QPainter& p, const LabelObject& o, const QString& note, bo
         const auto at = [&frame](double fx, double fy) {
             return QPointF(frame.left() + frame.width() * fx, frame.top() + frame.height() * fy);
         };
-        const QPointF hills[] = {at(0.05, 0.9), at(0.35, 0.45), at(0.55, 0.7), at(0.72, 0.5), at(0.95, 0.9)};
+        const QPointF hills[] = {at(0.05, 0.9), at(0.35, 0.45), at(0.55, 0.7), at(0.72, 0.5),
+                                 at(0.95, 0.9)};
         p.drawPolyline(hills, 5);
         const double sun = std::min(frame.width(), frame.height()) * 0.08;
         p.drawEllipse(at(0.75, 0.25), sun, sun);

@@ -13,6 +13,7 @@ namespace varnook {
 /// nothing but an error: a sample of its kind in its box, or a crossed box with note (the
 /// object's name when empty). The painter's units are twips on the label. captions: linear
 /// barcode samples show their caption text.
-void paintPlaceholder(QPainter& painter, const LabelObject& object, const QString& note, bool captions);
+void paintPlaceholder(QPainter& painter, const LabelObject& object, const QString& note,
+                      bool captions);
 
 }  // namespace varnook

@@ -31,7 +31,8 @@ QLabel* valueLabel(const QString& name) {
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumHeight(24);
-    label->setStyleSheet(QStringLiteral("color: rgb(0, 0, 160); background: white; font-weight: bold;"));
+    label->setStyleSheet(
+        QStringLiteral("color: rgb(0, 0, 160); background: white; font-weight: bold;"));
     return label;
 }
 
@@ -40,7 +41,10 @@ QLabel* valueLabel(const QString& name) {
 OpenLabelDialog::OpenLabelDialog(Settings& settings, const QString& labelPath,
                                  const QString& programHome, const QString& requestedDataType,
                                  QWidget* parent)
-    : QDialog(parent), settings_(settings), labelPath_(labelPath), requestedType_(requestedDataType) {
+    : QDialog(parent),
+      settings_(settings),
+      labelPath_(labelPath),
+      requestedType_(requestedDataType) {
     setObjectName(QStringLiteral("LblDialog"));
     setWindowTitle(tr("Open Label File"));
     resize(760, 480);
@@ -96,7 +100,8 @@ OpenLabelDialog::OpenLabelDialog(Settings& settings, const QString& labelPath,
 
     auto* buttons = new QHBoxLayout;
     if (!requestedType_.isEmpty()) {
-        auto* note = new QLabel(tr("Only labels of the data type \"%1\" can be chosen.").arg(requestedType_));
+        auto* note = new QLabel(
+            tr("Only labels of the data type \"%1\" can be chosen.").arg(requestedType_));
         note->setObjectName(QStringLiteral("RequestedType"));
         buttons->addWidget(note);
     }
@@ -119,10 +124,9 @@ OpenLabelDialog::OpenLabelDialog(Settings& settings, const QString& labelPath,
             [this](const QModelIndex& current) {
                 if (current.isValid()) setFolder(folders_->filePath(current));
             });
-    connect(files_, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* item) {
-                if (!ignoreClicks_) previewFile(item);
-            });
+    connect(files_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!ignoreClicks_) previewFile(item);
+    });
     connect(files_, &QListWidget::itemDoubleClicked, this, [this] {
         if (ok_->isEnabled()) accept();
     });
@@ -206,7 +210,8 @@ void OpenLabelDialog::previewFile(QListWidgetItem* item) {
         return;
     }
     previewDocument_ = file.document;
-    preview_->setPictureFolder(folder_);  // relative pictures lie beside the label, as printing finds them
+    preview_->setPictureFolder(
+        folder_);  // relative pictures lie beside the label, as printing finds them
     preview_->setDocument(&previewDocument_);
     static_cast<QStackedLayout*>(previewFrame_->layout())->setCurrentWidget(preview_);
     const QString lab = QString::fromLatin1(LabelDocument::kLabName);

@@ -74,7 +74,8 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     connect(cancel, &QPushButton::clicked, this, &DirBrowseDialog::reject);
     connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
-                if (index.isValid() && !typing_) labDir_->setText(QDir::cleanPath(model_->filePath(index)));
+                if (index.isValid() && !typing_)
+                    labDir_->setText(QDir::cleanPath(model_->filePath(index)));
             });
     connect(mountBox_, &QComboBox::activated, this, &DirBrowseDialog::drivePicked);
     // The model reads folders in the background: the shown folder is kept in view as its
@@ -93,7 +94,8 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     const DialogPlace place = settings_.dirDialogPlace();
     const double dpi = screenDpi(screen());
     const QPoint at(twipsToPixels(place.left, dpi), twipsToPixels(place.top, dpi));
-    if ((place.top != 0 || place.left != 0) && screen() && screen()->availableGeometry().contains(at))
+    if ((place.top != 0 || place.left != 0) && screen() &&
+        screen()->availableGeometry().contains(at))
         move(at);
 
     if (chosen_.isEmpty()) chosen_ = settings_.dirDialogLastDir();
@@ -103,7 +105,9 @@ DirBrowseDialog::DirBrowseDialog(Settings& settings, QString& chosenFolder, QWid
     showFolder(start);
 }
 
-QString DirBrowseDialog::shownFolder() const { return QDir::cleanPath(labDir_->text()); }
+QString DirBrowseDialog::shownFolder() const {
+    return QDir::cleanPath(labDir_->text());
+}
 
 void DirBrowseDialog::showFolder(const QString& folder, bool showPath) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
@@ -140,8 +144,9 @@ void DirBrowseDialog::rememberPlace() {
 
 void DirBrowseDialog::accept() {
     if (!QFileInfo(shownFolder()).isDir()) {
-        QMessageBox::warning(this, QStringLiteral("Alert"),
-                             tr("There is no folder %1.").arg(QDir::toNativeSeparators(shownFolder())));
+        QMessageBox::warning(
+            this, QStringLiteral("Alert"),
+            tr("There is no folder %1.").arg(QDir::toNativeSeparators(shownFolder())));
         return;
     }
     QString folder = shownFolder();
@@ -175,7 +180,8 @@ void DirBrowseDialog::closeEvent(QCloseEvent* event) {
 DataTypeDialog::DataTypeDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelDataSet"));
     setWindowTitle(QStringLiteral("Data Type Selection"));
-    auto* label = namedWidget<QLabel>("Label1", QStringLiteral("Select Data Type For This Label"), this);
+    auto* label =
+        namedWidget<QLabel>("Label1", QStringLiteral("Select Data Type For This Label"), this);
     dataSet_ = new QComboBox(this);
     dataSet_->setObjectName(QStringLiteral("DataSet"));
     dataSet_->setEditable(false);
@@ -244,6 +250,8 @@ void TextPromptDialog::accept() {
     QDialog::accept();
 }
 
-QString TextPromptDialog::text() const { return result() == Accepted ? edit_->text() : QString(); }
+QString TextPromptDialog::text() const {
+    return result() == Accepted ? edit_->text() : QString();
+}
 
 }  // namespace varnook

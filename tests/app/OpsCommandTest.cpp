@@ -11,7 +11,9 @@
 namespace varnook {
 namespace {
 
-test::VarnookRun run(const QStringList& args) { return test::runVarnook(args); }
+test::VarnookRun run(const QStringList& args) {
+    return test::runVarnook(args);
+}
 
 /// The example shop's drawing label over a part list of two parts with programs and one without.
 struct Shop {
@@ -27,8 +29,16 @@ struct Shop {
         home.write("QUORLB.INI", "[Preferences]\nDrillSize= 30\n");
     }
     QStringList print(const QStringList& output) const {
-        return QStringList{"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
-                           home.file("parts.csv"), "--cnc-folder", test::examplesDir() + "cnc"} + output;
+        return QStringList{"print",
+                           "--home",
+                           home.path(),
+                           "--label",
+                           home.file("label.lbl"),
+                           "--data",
+                           home.file("parts.csv"),
+                           "--cnc-folder",
+                           test::examplesDir() + "cnc"} +
+               output;
     }
 };
 
@@ -36,9 +46,11 @@ TEST(OpsCommand, NumbersAndTexts) {
     const struct {
         double value;
         const char* text;
-    } numbers[] = {{12.5, "12.5"}, {-3, "-3"}, {0, "0"}, {-0.001, "0"}, {1234.567, "1234.57"},
-                   {0.105, "0.11"}, {1e6, "1000000"}, {2.999, "3"}, {-7.25, "-7.25"}};
-    for (const auto& n : numbers) EXPECT_EQ(opsNumber(n.value), QString::fromLatin1(n.text)) << n.value;
+    } numbers[] = {{12.5, "12.5"},        {-3, "-3"},      {0, "0"},         {-0.001, "0"},
+                   {1234.567, "1234.57"}, {0.105, "0.11"}, {1e6, "1000000"}, {2.999, "3"},
+                   {-7.25, "-7.25"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(opsNumber(n.value), QString::fromLatin1(n.text)) << n.value;
     EXPECT_EQ(opsQuoted(QStringLiteral("a \"b\" \\ c")), QStringLiteral("\"a \\\"b\\\" \\\\ c\""));
     EXPECT_EQ(opsQuoted(QStringLiteral("two\nlines")), QStringLiteral("\"two\\nlines\""));
 }
@@ -48,12 +60,14 @@ TEST(OpsCommand, AloneAndBesideAPdf) {
     const test::TempHome& h = shop.home;
     test::VarnookRun r = run(shop.print({"--ops", h.file("alone.txt")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Proper Program File Not Found for: NOPROGRAM   (Check Path)")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Proper Program File Not Found for: NOPROGRAM   (Check Path)"))
+        << r.err.toStdString();
     const QString alone = QString::fromUtf8(h.read("alone.txt"));
     const QStringList lines = alone.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0], "page 1");
-    EXPECT_TRUE(lines.contains("text 324 770 left \"Arial\" 14 bold \"Side \\\"left\\\" \\\\ B\"")) << alone.toStdString();
+    EXPECT_TRUE(lines.contains("text 324 770 left \"Arial\" 14 bold \"Side \\\"left\\\" \\\\ B\""))
+        << alone.toStdString();
     // The first label's drawing box (3450, 80) from its origin (224, 720): 2150 x 1250 twips for a
     // panel of 720 x 560: 720 / 560 < 2150 / 1250, so the scale is 1250 / 560.
     EXPECT_TRUE(lines.contains("rect 3674 800 5281.14 2050 hollow 15")) << alone.toStdString();
@@ -81,7 +95,8 @@ TEST(OpsCommand, FailuresAndUsage) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("is the input file")) << r.err.toStdString();
     // Two outputs besides the operations are one too many.
-    r = run(shop.print({"--pdf", h.file("a.pdf"), "--png", h.file("png"), "--ops", h.file("o.txt")}));
+    r = run(
+        shop.print({"--pdf", h.file("a.pdf"), "--png", h.file("png"), "--ops", h.file("o.txt")}));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_FALSE(QFile::exists(h.file("o.txt")));
 }

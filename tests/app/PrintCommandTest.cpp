@@ -27,7 +27,8 @@ TEST(PrintCommand, ACutFieldIsNamedOnStandardError) {
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.contains("Program cut on 1 label: B600DL printed as B600D\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Program cut on 1 label: B600DL printed as B600D\n"))
+        << err.toStdString();
     EXPECT_EQ(err.count("B600DL"), 1);
     EXPECT_FALSE(err.contains("Part cut")) << err.toStdString();
     const QString pdf = test::pdfText(home.file("out.pdf"));
@@ -43,16 +44,20 @@ TEST(PrintCommand, RowsPrintTheirQuantityOfLabels) {
     LabelDocument label = read.document;
     label.setObjectAttrib("Lab", "Fld9=Qty;QtyFld= 9");
     ASSERT_EQ(writeLabelFile(label, home.file("QTY.LBL")), "");
-    home.write("parts.csv", "Door left,Base B600,B600DL,715,596,19,White melamine,L1 W1,3\n"
-                            "Shelf,Base B600,B600SH,560,540,19,White melamine,L1,\n"
-                            "Back,Base B600,B600BK,720,580,8,Hardboard,,two\n");
+    home.write("parts.csv",
+               "Door left,Base B600,B600DL,715,596,19,White melamine,L1 W1,3\n"
+               "Shelf,Base B600,B600SH,560,540,19,White melamine,L1,\n"
+               "Back,Base B600,B600BK,720,580,8,Hardboard,,two\n");
     QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), {"print", "--home", home.path(), "--label", home.file("QTY.LBL"), "--data",
-                                             home.file("parts.csv"), "--pdf", home.file("out.pdf")});
+    p.start(QStringLiteral(VARNOOK_BINARY),
+            {"print", "--home", home.path(), "--label", home.file("QTY.LBL"), "--data",
+             home.file("parts.csv"), "--pdf", home.file("out.pdf")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.contains("Row 3 (Back): quantity \"two\" is not a number of labels; 1 label printed")) << err.toStdString();
+    EXPECT_TRUE(
+        err.contains("Row 3 (Back): quantity \"two\" is not a number of labels; 1 label printed"))
+        << err.toStdString();
     const QString pdf = test::pdfText(home.file("out.pdf"));
     EXPECT_EQ(pdf.count("B600DL"), 3) << pdf.toStdString();
     EXPECT_EQ(pdf.count("B600SH"), 1);
@@ -82,18 +87,24 @@ TEST(PrintCommand, ExitCodesAndOutputs) {
     const QString text = test::pdfText(home.file("out.pdf"));
     EXPECT_TRUE(text.contains("Drawer front"));
     EXPECT_EQ(text.count('\f'), 2);
-    EXPECT_EQ(run({"--label", label, "--data", data, "--png", home.file("png"), "--dpi", "100"}), 0);
+    EXPECT_EQ(run({"--label", label, "--data", data, "--png", home.file("png"), "--dpi", "100"}),
+              0);
     EXPECT_TRUE(QFile::exists(home.file("png/page-0002.png")));
     QString err;
     EXPECT_EQ(run({"--label", label, "--pdf", home.file("none.pdf")}, &err), 1);  // no data
     EXPECT_TRUE(err.contains("No Data")) << err.toStdString();
-    EXPECT_EQ(run({"--label", label, "--data", data}, &err), 2);                   // no output
+    EXPECT_EQ(run({"--label", label, "--data", data}, &err), 2);  // no output
     EXPECT_EQ(run({"--label", home.file("missing.lbl"), "--pdf", home.file("x.pdf")}, &err), 2);
     EXPECT_TRUE(err.contains("missing.lbl"));
-    EXPECT_EQ(run({"--label", label, "--data", home.file("missing.csv"), "--pdf", home.file("x.pdf")}), 2);
-    EXPECT_EQ(run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}), 1);  // no data method
+    EXPECT_EQ(
+        run({"--label", label, "--data", home.file("missing.csv"), "--pdf", home.file("x.pdf")}),
+        2);
+    EXPECT_EQ(
+        run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}),
+        1);  // no data method
     home.write("QUORLB.INI", "[CommSpecs]\nDataMethod= 3\n");
-    EXPECT_EQ(run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}), 0);
+    EXPECT_EQ(
+        run({"--label", label, "--data", data, "--key", "B600DR", "--pdf", home.file("k.pdf")}), 0);
     EXPECT_TRUE(test::pdfText(home.file("k.pdf")).contains("Door right"));
     // A real printer: the test run's CUPS queue.
     EXPECT_EQ(run({"--label", label, "--data", data, "--printer", "No Such Printer"}), 2);

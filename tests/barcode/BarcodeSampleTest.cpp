@@ -14,7 +14,7 @@ TEST(BarcodeSample, EverySymbologyEncodesItsSample) {
     }
     // The symbology comes from the last two places of "Tpe"; anything else falls back to 8.
     const std::pair<const char*, int> tpes[] = {{"11109", 9}, {"11115", 15}, {"91013", 13},
-                                                {"11199", 8}, {"", 8}, {"1x", 8}};
+                                                {"11199", 8}, {"", 8},       {"1x", 8}};
     for (const auto& [tpe, number] : tpes) EXPECT_EQ(barcodeSymbologyOf(tpe), number) << tpe;
 }
 

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,25 +26,27 @@ TEST(ProfileFile, ReadsLikeTheWindowsProfileFunctions) {
                "LastLabelLayoutName=\r\n"
                "MirrorFlag=END.-\r\n"
                "Quoted=\"  spaced  \"\r\n"
-               "Long=" + QByteArray(100, 'x') + "\r\n"
-               "[label]\r\n"
-               "Second=ignored, only the first section of a name counts\r\n");
+               "Long=" +
+                   QByteArray(100, 'x') +
+                   "\r\n"
+                   "[label]\r\n"
+                   "Second=ignored, only the first section of a name counts\r\n");
     ProfileFile ini(home.file("QUORLB.INI"));
 
     struct Case {
         const char* section;
         const char* key;
-        QString read;      // ReadSetting
-        QString raw;       // profile read with the "END.-" default
+        QString read;  // ReadSetting
+        QString raw;   // profile read with the "END.-" default
     };
     const Case cases[] = {
         {"WindowPosition", "MainTop", "1200", "1200"},
-        {"windowposition", "MAINLEFT", "300", "300"},       // names without regard to case
-        {"WindowPosition", "Missing", "", "END.-"},        // absent key
-        {"Nowhere", "MainTop", "", "END.-"},               // absent section
-        {"Label", "LastLabelLayoutName", "", ""},          // empty value is present
-        {"Label", "MirrorFlag", "", "END.-"},              // exactly END.- reads as empty
-        {"Label", "Quoted", "  spaced  ", "  spaced  "},   // quotes removed, inside kept
+        {"windowposition", "MAINLEFT", "300", "300"},           // names without regard to case
+        {"WindowPosition", "Missing", "", "END.-"},             // absent key
+        {"Nowhere", "MainTop", "", "END.-"},                    // absent section
+        {"Label", "LastLabelLayoutName", "", ""},               // empty value is present
+        {"Label", "MirrorFlag", "", "END.-"},                   // exactly END.- reads as empty
+        {"Label", "Quoted", "  spaced  ", "  spaced  "},        // quotes removed, inside kept
         {"Label", "Long", QString(79, 'x'), QString(79, 'x')},  // 80-character buffer
         {"Label", "Second", "", "END.-"},
     };
@@ -67,7 +68,8 @@ TEST(ProfileFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
     EXPECT_TRUE(ini.writeNumber("WindowPosition", "MainLeft", -15));
     EXPECT_TRUE(ini.write("Label", "LastLabelLayoutName", "DOORS.LBL"));
     EXPECT_EQ(home.read("QUORLB.INI"),
-              "[WindowPosition]\nMainTop= 1200\nMainLeft=-15\n\n[Label]\nLastLabelLayoutName=DOORS.LBL\n");
+              "[WindowPosition]\nMainTop= "
+              "1200\nMainLeft=-15\n\n[Label]\nLastLabelLayoutName=DOORS.LBL\n");
 }
 
 TEST(ProfileFile, UnreadableFileReadsEmptyAndIsNeverReplaced) {
@@ -139,14 +141,16 @@ TEST(ProfileFile, WritesReplaceInPlaceAndKeepLineEndings) {
     TempHome home;
     home.write("QUORLB.INI", "; shop settings\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
     ProfileFile ini(home.file("QUORLB.INI"));
-    ini.write("a", "X", "10");   // existing key, other case
-    ini.write("A", "w", "4");    // new key goes after the section's last key
-    ini.write("C", "v", "5");    // new section at the end
-    EXPECT_EQ(home.read("QUORLB.INI"),
-              "; shop settings\r\n[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n\r\n[C]\r\nv=5\r\n");
+    ini.write("a", "X", "10");  // existing key, other case
+    ini.write("A", "w", "4");   // new key goes after the section's last key
+    ini.write("C", "v", "5");   // new section at the end
+    EXPECT_EQ(
+        home.read("QUORLB.INI"),
+        "; shop settings\r\n[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n\r\n[C]\r\nv=5\r\n");
     ini.removeKey("A", "Y");
     ini.removeSection("b");
-    EXPECT_EQ(home.read("QUORLB.INI"), "; shop settings\r\n[A]\r\nX=10\r\nw=4\r\n\r\n[C]\r\nv=5\r\n");
+    EXPECT_EQ(home.read("QUORLB.INI"),
+              "; shop settings\r\n[A]\r\nX=10\r\nw=4\r\n\r\n[C]\r\nv=5\r\n");
     EXPECT_EQ(ini.keys("A"), QStringList({"X", "w"}));
 }
 
@@ -160,7 +164,8 @@ TEST(ProfileFile, WritesKeepTheFilesByteOrderMarks) {
         ProfileFile ini(home.file("QUORLB.INI"));
         const QString zoom = ini.read("Preview", "MaxZoom");
         ASSERT_TRUE(ini.write("Label", "LastLabelLayoutPath", "C:\\Labels"));
-        EXPECT_EQ(home.read("QUORLB.INI"), mark.repeated(marks) + body + "\r\n[Label]\r\nLastLabelLayoutPath=C:\\Labels\r\n")
+        EXPECT_EQ(home.read("QUORLB.INI"),
+                  mark.repeated(marks) + body + "\r\n[Label]\r\nLastLabelLayoutPath=C:\\Labels\r\n")
             << marks << " marks";
         EXPECT_EQ(ini.read("Preview", "MaxZoom"), zoom) << marks << " marks";
     }
@@ -187,18 +192,22 @@ TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
     };
     const QString euro = QString(QChar(0x20AC));
     const Case cases[] = {
-        {"Windows-1252 stays Windows-1252", "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 4\r\n",
-         "Preview", "MaxZoom", " 8", "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 8\r\n"},
+        {"Windows-1252 stays Windows-1252",
+         "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 4\r\n",
+         "Preview", "MaxZoom", " 8",
+         "[Label]\r\nLastLabelLayoutPath=C:\\\xC9tiquettes\\\r\n[Preview]\r\nMaxZoom= 8\r\n"},
         {"a new Windows-1252 value", "[Label]\nMirrorFlag=\xE9\n", "Label", "LastLabelLayoutName",
-         "M\u00FCller " + euro + ".LBL", "[Label]\nMirrorFlag=\xE9\nLastLabelLayoutName=M\xFCller \x80.LBL\n"},
-        {"a value the code page lacks", "[Label]\nMirrorFlag=\xE9\n", "Label", "LastLabelLayoutName",
-         QString::fromUtf8("\xE6\x97\xA5.LBL"), nullptr},
+         "M\u00FCller " + euro + ".LBL",
+         "[Label]\nMirrorFlag=\xE9\nLastLabelLayoutName=M\xFCller \x80.LBL\n"},
+        {"a value the code page lacks", "[Label]\nMirrorFlag=\xE9\n", "Label",
+         "LastLabelLayoutName", QString::fromUtf8("\xE6\x97\xA5.LBL"), nullptr},
         {"bytes that would read as UTF-8", "[Label]\nMirrorFlag=\xE9\n", "Label", "MirrorFlag",
          QString::fromUtf8("\xC3\x83\xC2\xA9"), "[Label]\nMirrorFlag=\xC3\x83\xC2\xA9\n"},
-        {"the last Windows-1252 byte replaced", "[A]\r\nx=\xC3\xA9\r\ny=\xE9\r\n", "A", "y", "plain",
-         "[A]\r\nx=\xC3\x83\xC2\xA9\r\ny=plain\r\n"},
+        {"the last Windows-1252 byte replaced", "[A]\r\nx=\xC3\xA9\r\ny=\xE9\r\n", "A", "y",
+         "plain", "[A]\r\nx=\xC3\x83\xC2\xA9\r\ny=plain\r\n"},
         {"UTF-8 stays UTF-8", "[Label]\nMirrorFlag=\xC3\xA9\n", "Label", "LastLabelLayoutName",
-         QString::fromUtf8("\xE6\x97\xA5.LBL"), "[Label]\nMirrorFlag=\xC3\xA9\nLastLabelLayoutName=\xE6\x97\xA5.LBL\n"},
+         QString::fromUtf8("\xE6\x97\xA5.LBL"),
+         "[Label]\nMirrorFlag=\xC3\xA9\nLastLabelLayoutName=\xE6\x97\xA5.LBL\n"},
         {"mixed line ends stay mixed", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "x", "9",
          "[A]\r\nx=9\ny=2\r\n[B]\nz=3\n"},
         {"new lines in a CRLF file", "[A]\r\nx=1\r\n[B]\nz=3\n", "A", "w", "2",
@@ -217,12 +226,15 @@ TEST(ProfileFile, WritesKeepTheFilesEncodingAndEveryLinesEnd) {
             EXPECT_TRUE(told.isEmpty()) << c.name;
         } else {
             ASSERT_EQ(told.size(), 1) << c.name;
-            EXPECT_TRUE(told[0].contains(home.file("QUORLB.INI")) && told[0].contains("[" + c.section + "] " + c.key) &&
+            EXPECT_TRUE(told[0].contains(home.file("QUORLB.INI")) &&
+                        told[0].contains("[" + c.section + "] " + c.key) &&
                         told[0].contains(c.value))
                 << told[0].toStdString();
         }
         EXPECT_EQ(home.read("QUORLB.INI"), c.after ? QByteArray(c.after) : c.before) << c.name;
-        if (c.after) { EXPECT_EQ(ini.read(c.section, c.key), c.value.trimmed()) << c.name; }
+        if (c.after) {
+            EXPECT_EQ(ini.read(c.section, c.key), c.value.trimmed()) << c.name;
+        }
     }
 }
 

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 #include "base/FileRead.h"
@@ -30,7 +29,7 @@ TEST(Settings, NumberedKeyFamiliesAndNames) {
     Preferences p = s.preferences();
     EXPECT_EQ(p.drillSize, "30");  // below 10
     EXPECT_TRUE(p.header);
-    EXPECT_EQ(p.cupMode, 0);       // out of range: "As Prg"
+    EXPECT_EQ(p.cupMode, 0);  // out of range: "As Prg"
     ini.write("Preferences", "DrillSize", " 12");
     EXPECT_EQ(s.preferences().drillSize, "12");
     ini.write("Marlovex", "SelectMirrorByName", "True");
@@ -77,8 +76,12 @@ TEST(Settings, SerialQuietTimeHasADefaultAndBounds) {
     const struct {
         const char* line;
         int quietMs;
-    } cases[] = {{"", 1000}, {"SerialQuietMs= 250\n", 250}, {"SerialQuietMs= 0\n", 1000},
-                 {"SerialQuietMs=-5\n", 1000}, {"SerialQuietMs=abc\n", 1000}, {"SerialQuietMs= 900000\n", 60000}};
+    } cases[] = {{"", 1000},
+                 {"SerialQuietMs= 250\n", 250},
+                 {"SerialQuietMs= 0\n", 1000},
+                 {"SerialQuietMs=-5\n", 1000},
+                 {"SerialQuietMs=abc\n", 1000},
+                 {"SerialQuietMs= 900000\n", 60000}};
     for (const auto& c : cases) {
         TempHome home;
         home.write("QUORLB.INI", QByteArray("[CommSpecs]\nDataMethod= 2\n") + c.line);
@@ -92,7 +95,8 @@ TEST(Settings, SerialQuietTimeHasADefaultAndBounds) {
 
 TEST(Settings, MachineFieldsTellAbsentFromEmpty) {
     TempHome home;
-    home.write("QUORLB.INI", "[MachineFields]\nFieldCode_SFN=A\nFieldFlag_SFN= 1\nFieldCode_SFS=\n");
+    home.write("QUORLB.INI",
+               "[MachineFields]\nFieldCode_SFN=A\nFieldFlag_SFN= 1\nFieldCode_SFS=\n");
     ProfileFile ini(home.file("QUORLB.INI"));
     Settings s(ini);
     EXPECT_EQ(s.machineFieldCode("SFN"), QString("A"));

@@ -25,14 +25,16 @@ TEST(CupTable, ValuesFormatsAndUnits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const CupTable t = readCupTable(c.program, c.units);
-        for (size_t r = 0; r < c.column1.size(); ++r) EXPECT_EQ(t.cell(static_cast<int>(r), 1), c.column1[r]) << r;
+        for (size_t r = 0; r < c.column1.size(); ++r)
+            EXPECT_EQ(t.cell(static_cast<int>(r), 1), c.column1[r]) << r;
         EXPECT_TRUE(t.cell(6, 1).isEmpty());
         EXPECT_TRUE(t.linesWithoutTag.isEmpty());
     }
 }
 
 TEST(CupTable, ColumnsLinesAndLimits) {
-    const CupTable t = readCupTable("G71 X600 Y400\r\n*T2=100 R0=37\r\n*T1=64\n*R0=5 no tag\r*T3=40", CupUnits::AsProgram);
+    const CupTable t = readCupTable(
+        "G71 X600 Y400\r\n*T2=100 R0=37\r\n*T1=64\n*R0=5 no tag\r*T3=40", CupUnits::AsProgram);
     EXPECT_EQ(t.cell(0, 1), "64");
     EXPECT_EQ(t.cell(0, 2), "100");
     EXPECT_EQ(t.cell(1, 2), "37");

@@ -8,9 +8,12 @@
 namespace varnook {
 namespace {
 
-const FigureOp& figureAt(const Page& page, size_t i) { return std::get<FigureOp>(page.ops.at(i)); }
+const FigureOp& figureAt(const Page& page, size_t i) {
+    return std::get<FigureOp>(page.ops.at(i));
+}
 
-void expectFigure(const FigureOp& op, Figure figure, BrushStyle brush, float x1, float y1, float x2, float y2) {
+void expectFigure(const FigureOp& op, Figure figure, BrushStyle brush, float x1, float y1, float x2,
+                  float y2) {
     EXPECT_EQ(op.figure, figure);
     EXPECT_EQ(op.brush, brush);
     EXPECT_FLOAT_EQ(op.x1, x1);
@@ -23,9 +26,9 @@ TEST(DrawingContext, HeadingAngleCases) {
     struct Case {
         float x2, y2, angle;
     } cases[] = {
-        {1, 0, 0},     {0, 0, 0},      {-1, 0, 180},   {0, 1, 90},        {0, -1, 270},
-        {1, 1, 45},    {-1, 1, 135},   {-1, -1, 225},  {1, -1, 315},      {2, 1, 26.565051f},
-        {-3, 1, 161.56505f},
+        {1, 0, 0},    {0, 0, 0},          {-1, 0, 180},        {0, 1, 90},
+        {0, -1, 270}, {1, 1, 45},         {-1, 1, 135},        {-1, -1, 225},
+        {1, -1, 315}, {2, 1, 26.565051f}, {-3, 1, 161.56505f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x2 << "," << c.y2);
@@ -46,10 +49,10 @@ TEST(DrawingContext, ScaleChoiceAndBorder) {
     struct Case {
         float length, width, boxW, boxH, scale;
     } cases[] = {
-        {1000, 500, 2000, 2000, 2},      // longer than the box's ratio: by the width
-        {500, 500, 1000, 1000, 2},       // square in a square: the width branch (>=)
-        {400, 1000, 2000, 1000, 1},      // taller: by the height
-        {800, 400, 1600, 800, 2},        // the same ratio: by the width
+        {1000, 500, 2000, 2000, 2},  // longer than the box's ratio: by the width
+        {500, 500, 1000, 1000, 2},   // square in a square: the width branch (>=)
+        {400, 1000, 2000, 1000, 1},  // taller: by the height
+        {800, 400, 1600, 800, 2},    // the same ratio: by the width
     };
     for (const Case& c : cases) {
         PageDocument doc;
@@ -62,8 +65,8 @@ TEST(DrawingContext, ScaleChoiceAndBorder) {
         EXPECT_FLOAT_EQ(dc.panelWidth, c.width);
         const Page& page = doc.page(0);
         ASSERT_EQ(page.ops.size(), 2u);  // border and origin marker, no edge banding
-        expectFigure(figureAt(page, 0), Figure::Rectangle, BrushStyle::Hollow, 100, 200, 100 + c.length * c.scale,
-                     200 + c.width * c.scale);
+        expectFigure(figureAt(page, 0), Figure::Rectangle, BrushStyle::Hollow, 100, 200,
+                     100 + c.length * c.scale, 200 + c.width * c.scale);
     }
 }
 
@@ -78,16 +81,23 @@ TEST(DrawingContext, OriginMarkerAndEdgeBands) {
         ASSERT_TRUE(dc.setUpDrawingBox(200, 100, mirror));  // scale 5: 1000 x 500 twips
         const Page& page = doc.page(0);
         ASSERT_EQ(page.ops.size(), 6u);
-        expectFigure(figureAt(page, 0), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 2000, 1000);
+        expectFigure(figureAt(page, 0), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 2000,
+                     1000);
         if (mirror)
-            expectFigure(figureAt(page, 1), Figure::Ellipse, BrushStyle::Solid, 2070, 430, 1980, 520);
+            expectFigure(figureAt(page, 1), Figure::Ellipse, BrushStyle::Solid, 2070, 430, 1980,
+                         520);
         else
-            expectFigure(figureAt(page, 1), Figure::Ellipse, BrushStyle::Solid, 930, 430, 1020, 520);
+            expectFigure(figureAt(page, 1), Figure::Ellipse, BrushStyle::Solid, 930, 430, 1020,
+                         520);
         // Left, top, right, bottom, the same mirrored or not.
-        expectFigure(figureAt(page, 2), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 988, 1000);
-        expectFigure(figureAt(page, 3), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 2000, 488);
-        expectFigure(figureAt(page, 4), Figure::Rectangle, BrushStyle::Hollow, 2012, 500, 2000, 1000);
-        expectFigure(figureAt(page, 5), Figure::Rectangle, BrushStyle::Hollow, 1000, 1012, 2000, 1000);
+        expectFigure(figureAt(page, 2), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 988,
+                     1000);
+        expectFigure(figureAt(page, 3), Figure::Rectangle, BrushStyle::Hollow, 1000, 500, 2000,
+                     488);
+        expectFigure(figureAt(page, 4), Figure::Rectangle, BrushStyle::Hollow, 2012, 500, 2000,
+                     1000);
+        expectFigure(figureAt(page, 5), Figure::Rectangle, BrushStyle::Hollow, 1000, 1012, 2000,
+                     1000);
     }
 }
 
@@ -118,8 +128,8 @@ TEST(DrawingContext, EdgeBandFlagsPresentOnly) {
 TEST(DrawingContext, NoSizeOrEmptyBoxDrawsNothing) {
     struct Case {
         float length, width, boxW, boxH;
-    } cases[] = {{0, 100, 1000, 1000}, {100, 0, 1000, 1000}, {-100, -50, 1000, 1000},
-                 {100, 50, 0, 1000},   {100, 50, 1000, 0},   {100, 50, -10, 100},
+    } cases[] = {{0, 100, 1000, 1000},  {100, 0, 1000, 1000},     {-100, -50, 1000, 1000},
+                 {100, 50, 0, 1000},    {100, 50, 1000, 0},       {100, 50, -10, 100},
                  {NAN, 50, 1000, 1000}, {100, 50, INFINITY, 1000}};
     for (const Case& c : cases) {
         PageDocument doc;
@@ -227,7 +237,8 @@ TEST(DrawingContext, ArcPointsAreTheSameFromTheAngleMemo) {
         if (end < start) end += 360;
         const auto point = [&](float angle) {
             const double a = static_cast<double>(angle * kDegree);
-            return QPointF(static_cast<float>(r * std::cos(a) + cx), static_cast<float>(r * std::sin(a) + cy));
+            return QPointF(static_cast<float>(r * std::cos(a) + cx),
+                           static_cast<float>(r * std::sin(a) + cy));
         };
         float angle = start;
         do {
@@ -240,20 +251,25 @@ TEST(DrawingContext, ArcPointsAreTheSameFromTheAngleMemo) {
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < 3000; ++i) {
             const float cx = 100.0f + i, cy = 50.0f + (i * 7) % 300;
-            const float a = static_cast<float>(i * 0.7), b = static_cast<float>(i * 1.3 + round % 2);
+            const float a = static_cast<float>(i * 0.7),
+                        b = static_cast<float>(i * 1.3 + round % 2);
             const float r = 5.0f + i % 40;
             const float x2 = cx + r * std::cos(a), y2 = cy + r * std::sin(a);
             const float x3 = cx + r * std::cos(b), y3 = cy + r * std::sin(b);
-            ASSERT_EQ(DrawingContext::arcPoints(cx, cy, x2, y2, x3, y3), expected(cx, cy, x2, y2, x3, y3))
+            ASSERT_EQ(DrawingContext::arcPoints(cx, cy, x2, y2, x3, y3),
+                      expected(cx, cy, x2, y2, x3, y3))
                 << "arc " << i << " round " << round;
         }
 }
 
 TEST(DrawingContext, PolylineText) {
-    EXPECT_EQ(DrawingContext::polylineText({QPointF(10.5, -3), QPointF(0.25, 0)}), QStringLiteral(" 10.5-3 .25 0"));
-    EXPECT_EQ(DrawingContext::polylineText({QPointF(1234.5678, -0.5)}), QStringLiteral(" 1234.568-.5"));
+    EXPECT_EQ(DrawingContext::polylineText({QPointF(10.5, -3), QPointF(0.25, 0)}),
+              QStringLiteral(" 10.5-3 .25 0"));
+    EXPECT_EQ(DrawingContext::polylineText({QPointF(1234.5678, -0.5)}),
+              QStringLiteral(" 1234.568-.5"));
     // The surface reads it back.
-    const QPolygonF back = PageDocument::parsePoints(DrawingContext::polylineText({QPointF(10.5, -3), QPointF(-7, 2e-5)}));
+    const QPolygonF back = PageDocument::parsePoints(
+        DrawingContext::polylineText({QPointF(10.5, -3), QPointF(-7, 2e-5)}));
     ASSERT_EQ(back.size(), 2);
     EXPECT_DOUBLE_EQ(back[0].y(), -3);
     EXPECT_DOUBLE_EQ(back[1].x(), -7);
@@ -300,9 +316,12 @@ TEST(DrawingContext, ArcPointsAsTheirTextReadsBack) {
     for (double v = -20000; v < 20000; v += 7.77777) {
         for (double f : {1.0, 1e-3, 1e-6, 123.456}) {
             const double value = v * f;
-            const QPolygonF back = PageDocument::parsePoints(DrawingContext::polylineText({QPointF(value, 0)}));
+            const QPolygonF back =
+                PageDocument::parsePoints(DrawingContext::polylineText({QPointF(value, 0)}));
             ASSERT_EQ(back.size(), 1);
-            EXPECT_NEAR(DrawingContext::sevenDigits(value), back[0].x(), std::fabs(back[0].x()) * 1e-12) << value;
+            EXPECT_NEAR(DrawingContext::sevenDigits(value), back[0].x(),
+                        std::fabs(back[0].x()) * 1e-12)
+                << value;
         }
     }
 }

@@ -26,8 +26,10 @@ void expectEvaluations(std::span<const Case> cases) {
         const Evaluation e = evaluateExpression(text);
         EXPECT_EQ(e.status, c.status) << shown;
         EXPECT_DOUBLE_EQ(e.value, c.value) << shown;
-        if (c.status == EvaluationStatus::Failed) EXPECT_TRUE(text.startsWith('%')) << shown;
-        else EXPECT_EQ(text, c.text) << shown;
+        if (c.status == EvaluationStatus::Failed)
+            EXPECT_TRUE(text.startsWith('%')) << shown;
+        else
+            EXPECT_EQ(text, c.text) << shown;
     }
 }
 
@@ -68,7 +70,7 @@ TEST(ExpressionEvaluator, Cases) {
         {"(-8)^0.5", 0, fault},
         {"5\\0.4", 0, fault},
         {"1E300*1E300", 0, fault},
-        {"0.1+0.2", 0.3, ok},          // rounded to 15 significant digits at each step
+        {"0.1+0.2", 0.3, ok},              // rounded to 15 significant digits at each step
         {"1/3*3", 0.999999999999999, ok},  // 1/3 is written back as 0.333333333333333
     };
     expectEvaluations(cases);
@@ -167,14 +169,17 @@ TEST(ExpressionEvaluator, LongTextsKeepTheirValues) {
         {"2" + repeat("*1", 19999) + "-3", -1, EvaluationStatus::Ok},
         {"0" + repeat("+(1)", 5000), 5000, EvaluationStatus::Ok},
         {"0" + repeat("+3!", 5000), 30000, EvaluationStatus::Ok},
-        {repeat("-", 20001) + "1", 0, EvaluationStatus::Ok},  // the run ends as "+-", which reads as 0
+        {repeat("-", 20001) + "1", 0,
+         EvaluationStatus::Ok},  // the run ends as "+-", which reads as 0
         {"1" + repeat("-+-", 7000) + "1", 2, EvaluationStatus::Ok},
         {"5" + repeat("-1", 10000) + "=-9995", -1, EvaluationStatus::Ok},
-        {QString(10000, '1') + "*0", 0, EvaluationStatus::Fault},  // the left operand is beyond a double
+        {QString(10000, '1') + "*0", 0,
+         EvaluationStatus::Fault},  // the left operand is beyond a double
         {QString(199, '(') + "1+1" + QString(199, ')'), 2, EvaluationStatus::Ok},
         {QString(200, '(') + "1+1" + QString(200, ')'), 0, EvaluationStatus::Failed},
         {QString(300, '(') + "7" + QString(300, ')'), 0, EvaluationStatus::Failed},
-        {repeat("(1)", 3000) + "+" + QString(150, '(') + "2" + QString(150, ')'), 0, EvaluationStatus::Fault},  // 3000 ones
+        {repeat("(1)", 3000) + "+" + QString(150, '(') + "2" + QString(150, ')'), 0,
+         EvaluationStatus::Fault},  // 3000 ones
         {"1" + repeat("+1", 5000) + "+(2", 0, EvaluationStatus::Failed},
     };
     expectEvaluations(cases);

@@ -1,5 +1,6 @@
 // Golden drawings: a G-code program in tests/data/gcode and the page operations it draws beside
-// it. VARNOOK_UPDATE_GOLDEN=1 rewrites the expected files; review the diff by hand before committing.
+// it. VARNOOK_UPDATE_GOLDEN=1 rewrites the expected files; review the diff by hand before
+// committing.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,7 +13,9 @@
 namespace varnook {
 namespace {
 
-QString dataFile(const QString& name) { return QStringLiteral(VARNOOK_TEST_DATA "/gcode/") + name; }
+QString dataFile(const QString& name) {
+    return QStringLiteral(VARNOOK_TEST_DATA "/gcode/") + name;
+}
 
 /// The program drawn into a box of 1200 x 600 twips at (1000, 2000), the part banded on its
 /// bottom and left edges; a 600 x 300 panel has scale 2, so program (x, y) is page
@@ -43,9 +46,13 @@ void compare(const QString& program, bool mirror, const QString& expectedFile) {
     test::expectGolden(ops, dataFile(expectedFile));
 }
 
-TEST(GcodeGolden, Panel) { compare(QStringLiteral("panel.nc"), false, QStringLiteral("panel.ops")); }
+TEST(GcodeGolden, Panel) {
+    compare(QStringLiteral("panel.nc"), false, QStringLiteral("panel.ops"));
+}
 
-TEST(GcodeGolden, PanelMirrored) { compare(QStringLiteral("panel.nc"), true, QStringLiteral("panel-mirrored.ops")); }
+TEST(GcodeGolden, PanelMirrored) {
+    compare(QStringLiteral("panel.nc"), true, QStringLiteral("panel-mirrored.ops"));
+}
 
 }  // namespace
 }  // namespace varnook

@@ -22,9 +22,10 @@ TEST(GcodeLine, WordValues) {
         const char* text;
         std::optional<float> value;
     } cases[] = {
-        {"12.5", 12.5f},      {"  -3 Y4", -3.0f}, {"", 0.0f},          {"abc", 0.0f},
-        {"=A*2", 10.0f},      {"=a*2 X7", 10.0f}, {"=L/2+B", 297.5f},  {"= B", 0.0f},
-        {"=1/0", 0.0f},       {"1D2", 100.0f},    {"1D39", std::nullopt}, {"=10^400", std::nullopt},
+        {"12.5", 12.5f},    {"  -3 Y4", -3.0f},     {"", 0.0f},
+        {"abc", 0.0f},      {"=A*2", 10.0f},        {"=a*2 X7", 10.0f},
+        {"=L/2+B", 297.5f}, {"= B", 0.0f},          {"=1/0", 0.0f},
+        {"1D2", 100.0f},    {"1D39", std::nullopt}, {"=10^400", std::nullopt},
         {"+.5", 0.5f},
     };
     for (const Case& c : cases) {
@@ -87,10 +88,10 @@ TEST(GcodeLine, GNumbersInHandlingOrder) {
         const char* line;
         std::vector<int> numbers;
     } cases[] = {
-        {"G1 X5", {1}},          {"G0 G1", {1, 0}},          {"G71G54 X5", {54, 71}},
-        {"G1 (G2) X5", {1}},     {"GOTO 5", {}},             {"G1 GX G 3", {3, 1}},
-        {"X5 Y5", {}},           {"G1.5 X1", {}},            {"G183 G85", {85, 183}},
-        {"G", {}},               {"G1 G", {1}},
+        {"G1 X5", {1}},      {"G0 G1", {1, 0}}, {"G71G54 X5", {54, 71}},
+        {"G1 (G2) X5", {1}}, {"GOTO 5", {}},    {"G1 GX G 3", {3, 1}},
+        {"X5 Y5", {}},       {"G1.5 X1", {}},   {"G183 G85", {85, 183}},
+        {"G", {}},           {"G1 G", {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -122,9 +123,13 @@ QStringList ops(const Page& page) {
     QStringList out;
     for (const PageOp& op : page.ops) {
         if (const auto* f = std::get_if<FigureOp>(&op)) {
-            const char* kind = f->figure == Figure::Line ? "line" : f->figure == Figure::Rectangle ? "rect" : "ellipse";
-            QString s = QStringLiteral("%1 %2 %3 %4 %5").arg(kind, num(f->x1), num(f->y1), num(f->x2), num(f->y2));
-            if (f->figure != Figure::Line) s += f->brush == BrushStyle::Solid ? " solid" : " hollow";
+            const char* kind = f->figure == Figure::Line        ? "line"
+                               : f->figure == Figure::Rectangle ? "rect"
+                                                                : "ellipse";
+            QString s = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(kind, num(f->x1), num(f->y1), num(f->x2), num(f->y2));
+            if (f->figure != Figure::Line)
+                s += f->brush == BrushStyle::Solid ? " solid" : " hollow";
             out << s;
         } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
             QString s = "polyline";
@@ -147,8 +152,8 @@ struct Drawn {
 
 /// Draws a program into the box (1000, 1000) 2000 x 1000 twips: a 1000 x 500 panel has scale 2,
 /// so program (x, y) lands on the page at (1000 + 2x, 2000 - 2y).
-Drawn draw(const QByteArray& program, bool mirror = false, float partLength = 0, float partWidth = 0,
-           const SpindleTable* spindles = nullptr) {
+Drawn draw(const QByteArray& program, bool mirror = false, float partLength = 0,
+           float partWidth = 0, const SpindleTable* spindles = nullptr) {
     PageDocument doc;
     doc.startDoc();
     DrawingContext dc(doc);
@@ -174,8 +179,8 @@ const QString kMarker = "ellipse 930 930 1020 1020 solid";
 
 TEST(GcodeDrawing, HeaderLinesAndLineEnds) {
     const Drawn d = draw(kHeader + "G0 X100 Y100\nG1 X500 Y100\rG1 X500 Y400\r\nG1 Y450\n");
-    EXPECT_EQ(d.ops, (QStringList{kBorder, kMarker, "line 1200 1800 2000 1800", "line 2000 1800 2000 1200",
-                                  "line 2000 1200 2000 1100"}));
+    EXPECT_EQ(d.ops, (QStringList{kBorder, kMarker, "line 1200 1800 2000 1800",
+                                  "line 2000 1800 2000 1200", "line 2000 1200 2000 1100"}));
     EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join('\n').toStdString();
     EXPECT_EQ(d.variables[12], 1000);  // l
     EXPECT_EQ(d.variables[8], 500);    // h
@@ -220,7 +225,7 @@ TEST(GcodeDrawing, ArcsBothWays) {
         {"G3 X300 Y100 I100 J0", "1400 2000"},
         {"G2 X300 Y100 U100", "1400 1600"},
         {"G3 X300 Y100 U100", "1400 2000"},
-        {"G2 X300 Y100 U10", "1400 1600"},   // shorter than half the chord: half the chord
+        {"G2 X300 Y100 U10", "1400 1600"},  // shorter than half the chord: half the chord
         {"G12 X300 Y100 I100", "1400 1600"},
         {"G38 X300 Y100 I100", "1400 2000"},
     };
@@ -248,10 +253,14 @@ TEST(GcodeDrawing, HolesOnEveryFace) {
         QStringList ops;
     } cases[] = {
         {"G81 X200 Y200 P5 R54=8", {"ellipse 1385 1585 1415 1615 solid"}},
-        {"G81 X200 Y20 P1 R54=10", {"line 1390 1000 1390 1040", "line 1390 1040 1410 1040", "line 1410 1040 1410 1000"}},
-        {"G81 X200 Y20 P2 R54=10", {"line 1390 2000 1390 1960", "line 1390 1960 1410 1960", "line 1410 1960 1410 2000"}},
-        {"G81 X30 Y250 P3 R54=10", {"line 1000 1510 1060 1510", "line 1060 1510 1060 1490", "line 1060 1490 1000 1490"}},
-        {"G81 X30 Y250 P4 R54=10", {"line 3000 1510 2940 1510", "line 2940 1510 2940 1490", "line 2940 1490 3000 1490"}},
+        {"G81 X200 Y20 P1 R54=10",
+         {"line 1390 1000 1390 1040", "line 1390 1040 1410 1040", "line 1410 1040 1410 1000"}},
+        {"G81 X200 Y20 P2 R54=10",
+         {"line 1390 2000 1390 1960", "line 1390 1960 1410 1960", "line 1410 1960 1410 2000"}},
+        {"G81 X30 Y250 P3 R54=10",
+         {"line 1000 1510 1060 1510", "line 1060 1510 1060 1490", "line 1060 1490 1000 1490"}},
+        {"G81 X30 Y250 P4 R54=10",
+         {"line 3000 1510 2940 1510", "line 2940 1510 2940 1490", "line 2940 1490 3000 1490"}},
         {"G81 X200 Y200 P0 R54=8", {}},
         {"G81 X200 Y200 P6 R54=8", {}},
         {"G81 X200 Y200 P5", {}},  // no tool text yet
@@ -274,28 +283,37 @@ TEST(GcodeDrawing, SpindleGroupsAndRows) {
     spindles.spindles[3] = {0, 32};
     // A group: each spindle at the target less its offset from the first; 81 does not exist.
     Drawn d = draw(kHeader + "G81 X100 Y100 P5 T1=8101|03\n", false, 0, 0, &spindles);
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1121 1785 1151 1815 solid",
-                                         "ellipse 1057 1785 1087 1815 solid"}));
+    EXPECT_EQ(d.ops.mid(2),
+              (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1121 1785 1151 1815 solid",
+                           "ellipse 1057 1785 1087 1815 solid"}));
     // The next G81 without T drills with the same spindles.
     d = draw(kHeader + "G81 X100 Y100 P5 T1=0104\nG81 X200 Y200\n", false, 0, 0, &spindles);
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1185 1849 1215 1879 solid",
-                                         "ellipse 1385 1585 1415 1615 solid", "ellipse 1385 1649 1415 1679 solid"}));
+    EXPECT_EQ(
+        d.ops.mid(2),
+        (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1185 1849 1215 1879 solid",
+                     "ellipse 1385 1585 1415 1615 solid", "ellipse 1385 1649 1415 1679 solid"}));
 
     // Single-hole rows: from the target towards I (J), by K.
     d = draw(kHeader + "G185 X100 Y100 I300 K100 P5 R54=8\n");
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1385 1785 1415 1815 solid",
-                                         "ellipse 1585 1785 1615 1815 solid"}));
+    EXPECT_EQ(d.ops.mid(2),
+              (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1385 1785 1415 1815 solid",
+                           "ellipse 1585 1785 1615 1815 solid"}));
     d = draw(kHeader + "G186 X100 Y300 J100 K150 P5 R54=8\n");
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1385 1215 1415 solid", "ellipse 1185 1685 1215 1715 solid"}));
+    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1385 1215 1415 solid",
+                                         "ellipse 1185 1685 1215 1715 solid"}));
     d = draw(kHeader + "G185 X100 Y100 I300 K0 P5 R54=8\n");
     EXPECT_EQ(d.ops.size(), 3);
 
     // Spindle rows: pitch = span of the group / (spindles - 1), here 64 / 2.
     d = draw(kHeader + "G183 X100 Y100 I200 P5 T1=01|03\n", false, 0, 0, &spindles);
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1249 1785 1279 1815 solid",
-                                         "ellipse 1313 1785 1343 1815 solid", "ellipse 1377 1785 1407 1815 solid"}));
-    d = draw(kHeader + "G184 X100 Y150 J100 P5 T1=0104\n", false, 0, 0, &spindles);  // ascending: 100, 132
-    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1185 1721 1215 1751 solid"}));
+    EXPECT_EQ(
+        d.ops.mid(2),
+        (QStringList{"ellipse 1185 1785 1215 1815 solid", "ellipse 1249 1785 1279 1815 solid",
+                     "ellipse 1313 1785 1343 1815 solid", "ellipse 1377 1785 1407 1815 solid"}));
+    d = draw(kHeader + "G184 X100 Y150 J100 P5 T1=0104\n", false, 0, 0,
+             &spindles);  // ascending: 100, 132
+    EXPECT_EQ(d.ops.mid(2), (QStringList{"ellipse 1185 1785 1215 1815 solid",
+                                         "ellipse 1185 1721 1215 1751 solid"}));
 }
 
 TEST(GcodeDrawing, RowsStopAtTheCap) {
@@ -355,11 +373,14 @@ TEST(GcodeDrawing, WithoutSizeHeader) {
     // The part's size stands in for the missing header.
     Drawn d = draw("G0 X100 Y100\nG1 X500 Y100\n", false, 1000, 500);
     EXPECT_EQ(d.ops, (QStringList{kBorder, kMarker, "line 1200 1800 2000 1800"}));
-    EXPECT_EQ(d.errors, QStringList{"  Border Created from Part Size: No G70/G71 Panel Size in Gcode File: PROG1"});
+    EXPECT_EQ(
+        d.errors,
+        QStringList{"  Border Created from Part Size: No G70/G71 Panel Size in Gcode File: PROG1"});
     // Without it nothing is drawn, and never above the box.
     d = draw("G71 X0 Y0\nG0 X100 Y100\nG1 X500 Y100\n");
     EXPECT_TRUE(d.ops.isEmpty());
-    EXPECT_EQ(d.errors, QStringList{"No G70/G71 Panel Size in Gcode File: PROG1   (Nothing Drawn)"});
+    EXPECT_EQ(d.errors,
+              QStringList{"No G70/G71 Panel Size in Gcode File: PROG1   (Nothing Drawn)"});
     // A program that draws nothing still gets its border and the line.
     d = draw("G150() A=1\n", false, 1000, 500);
     EXPECT_EQ(d.ops, (QStringList{kBorder, kMarker}));
@@ -367,14 +388,16 @@ TEST(GcodeDrawing, WithoutSizeHeader) {
 }
 
 TEST(GcodeDrawing, NothingOutsideTheBox) {
-    const Drawn d = draw(kHeader + "G0 X500 Y250\nG1 X500 Y5000\nG2 X600 Y5000 I50 J0\nG81 X-900 Y250 P5 R54=8\n");
+    const Drawn d = draw(
+        kHeader + "G0 X500 Y250\nG1 X500 Y5000\nG2 X600 Y5000 I50 J0\nG81 X-900 Y250 P5 R54=8\n");
     ASSERT_EQ(d.ops.size(), 3);
     EXPECT_EQ(d.ops[2], "line 2000 1500 2000 930");  // cut at the box, less the marker's reach
 }
 
 TEST(GcodeDrawing, CommentsCupLinesAndVariables) {
-    Drawn d = draw(kHeader + "*T1=35 G1 X900 Y400\nG0 X100 Y100 (G1 X900)\n!A=10\nG150() B=L/5 D=4\n"
-                             "G1 X=A*10 Y=B\n");
+    Drawn d = draw(kHeader +
+                   "*T1=35 G1 X900 Y400\nG0 X100 Y100 (G1 X900)\n!A=10\nG150() B=L/5 D=4\n"
+                   "G1 X=A*10 Y=B\n");
     EXPECT_EQ(d.ops.mid(2), QStringList{"line 1200 1800 1200 1600"});
     EXPECT_EQ(d.variables[1], 10);
     EXPECT_EQ(d.variables[2], 200);  // L is the panel length
@@ -393,7 +416,8 @@ TEST(GcodeDrawing, EveryDrawingStartsAfresh) {
     GcodeProgram p;
     p.name = "A";
     dc.beginDrawing(1000, 1000, 2000, 1000, false);
-    readGcodeProgram(dc, p, kHeader + "G56\nG0 X100 Y100\nG81 X1 Y1 P5 T1=01\nG1 X200 Y200 U5\n", errors);
+    readGcodeProgram(dc, p, kHeader + "G56\nG0 X100 Y100\nG81 X1 Y1 P5 T1=01\nG1 X200 Y200 U5\n",
+                     errors);
     const size_t before = doc.page(0).ops.size();
     dc.beginDrawing(1000, 1000, 2000, 1000, false);
     readGcodeProgram(dc, p, kHeader + "G1 X100 Y100\nG81 X5 Y5\n", errors);
@@ -416,7 +440,9 @@ TEST(GcodeDrawing, MissingNamesAndFiles) {
     readGcodeProgram(dc, p, "G71 X1 Y1", errors);
     p.name = "NOFILE ";
     readGcodeProgram(dc, p, {}, errors);
-    EXPECT_EQ(errors, (QStringList{"No Gcode Filename", "  Border Created but Gcode File Not Found for: NOFILE   (Check Path)"}));
+    EXPECT_EQ(errors, (QStringList{
+                          "No Gcode Filename",
+                          "  Border Created but Gcode File Not Found for: NOFILE   (Check Path)"}));
     EXPECT_EQ(ops(doc.page(0)).count(kBorder), 3);
 }
 

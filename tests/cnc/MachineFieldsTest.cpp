@@ -12,18 +12,19 @@ TEST(MachineFieldCoder, InchesAgainstMillimetres) {
     setup.halfLimitX = "600";
     setup.halfLimitY = "800";
     for (int i = 0; i < kMachineFieldCount; ++i) {
-        setup.entries[static_cast<size_t>(i)].code = machineFieldName(i).right(1) + QString::number(i);
+        setup.entries[static_cast<size_t>(i)].code =
+            machineFieldName(i).right(1) + QString::number(i);
         setup.entries[static_cast<size_t>(i)].flag = 1;
     }
     setup.entries[FFS].code = "FRONT";  // longer codes are marked O1
     MachineFieldCoder coder(setup);
     // 50 x 100 is in inches: limits 31.496 wide and 23.622 long, so nothing fits: SFN.
     EXPECT_EQ(coder.code(0, 50, 100), "N0 S");
-    EXPECT_EQ(coder.code(0, 20, 10), "T16S");      // alternation on now: FFT first (both fit)
-    EXPECT_EQ(coder.code(0, 20, 10), "FROO1S");    // off again: FFS, a five-letter code
+    EXPECT_EQ(coder.code(0, 20, 10), "T16S");    // alternation on now: FFT first (both fit)
+    EXPECT_EQ(coder.code(0, 20, 10), "FROO1S");  // off again: FFS, a five-letter code
     // 50 x 150 is millimetres: 800 and 600; both fit.
-    EXPECT_EQ(coder.code(-1, 50, 150), "R17M");    // alternation on: FFR
-    EXPECT_EQ(coder.code(-1, 900, 700), "M1 M");   // nothing fits: the fall-back SFM
+    EXPECT_EQ(coder.code(-1, 50, 150), "R17M");   // alternation on: FFR
+    EXPECT_EQ(coder.code(-1, 900, 700), "M1 M");  // nothing fits: the fall-back SFM
 
     MachineFieldSetup none;  // no zone enabled: always the fall-backs
     none.entries[SFN].code = "A";
@@ -42,11 +43,11 @@ TEST(MachineFieldSetup, StoredAndLoaded) {
     setup.entries[FFA] = {"front", 1};
     setup.halfLimitX = "600 mm";
     setup.save(settings);
-    EXPECT_EQ(ini.read("MachineFields", "FieldCode_SFS"), "AB");       // upper-cased
+    EXPECT_EQ(ini.read("MachineFields", "FieldCode_SFS"), "AB");  // upper-cased
     EXPECT_EQ(ini.readRaw("MachineFields", "FieldFlag_SFS", ""), "0");
     EXPECT_TRUE(home.read("QUORLB.INI").contains("FieldFlag_SFS= 0"));
     EXPECT_TRUE(home.read("QUORLB.INI").contains("FieldFlag_SFN= 1"));
-    EXPECT_EQ(ini.read("MachineFields", "HalfLimitX"), "600 mm");     // as typed
+    EXPECT_EQ(ini.read("MachineFields", "HalfLimitX"), "600 mm");  // as typed
     const MachineFieldSetup back = MachineFieldSetup::load(settings);
     EXPECT_EQ(back.entries[FFA].code, "FRONT");
     EXPECT_TRUE(back.enabled(FFA));

@@ -13,7 +13,9 @@
 namespace varnook {
 namespace {
 
-QString dataFile(const QString& name) { return QStringLiteral(VARNOOK_TEST_DATA "/tcn/") + name; }
+QString dataFile(const QString& name) {
+    return QStringLiteral(VARNOOK_TEST_DATA "/tcn/") + name;
+}
 
 /// The program drawn as a part of 500 x 250 banded on every edge into a box of 1000 x 500 twips
 /// at (1000, 2000): scale 2.
@@ -37,9 +39,13 @@ void compare(const QString& program, bool mirror, const QString& expectedFile) {
     test::expectGolden(ops, dataFile(expectedFile));
 }
 
-TEST(TcnGolden, Panel) { compare(QStringLiteral("panel.tcn"), false, QStringLiteral("panel.ops")); }
+TEST(TcnGolden, Panel) {
+    compare(QStringLiteral("panel.tcn"), false, QStringLiteral("panel.ops"));
+}
 
-TEST(TcnGolden, PanelMirrored) { compare(QStringLiteral("panel.tcn"), true, QStringLiteral("panel-mirrored.ops")); }
+TEST(TcnGolden, PanelMirrored) {
+    compare(QStringLiteral("panel.tcn"), true, QStringLiteral("panel-mirrored.ops"));
+}
 
 }  // namespace
 }  // namespace varnook

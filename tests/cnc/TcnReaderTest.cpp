@@ -32,7 +32,8 @@ struct Drawing {
     void read(const QString& program) { reader.readProgram(program); }
     /// The operations drawn since the box was set up, one a line.
     QStringList ops() const {
-        QStringList lines = pageOpsText(doc.page(0), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines =
+            pageOpsText(doc.page(0), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return lines.mid(1 + static_cast<qsizetype>(setUpOps));
     }
 };
@@ -57,11 +58,11 @@ TEST(TcnValue, Evaluation) {
         {"l/2", 300},
         {"L-37", 563},
         {"(h-100)/2+a", 153},
-        {"D+1", 5},       // a variable, not an exponent
+        {"D+1", 5},  // a variable, not an exponent
         {"2*E", 1},
-        {"2E3", 20.5},    // 2 and then e (0.5): never 2000
-        {"u+1", 1},       // a letter without a slot
-        {"r10", 7},       // an undefined text variable reads as r
+        {"2E3", 20.5},  // 2 and then e (0.5): never 2000
+        {"u+1", 1},     // a letter without a slot
+        {"r10", 7},     // an undefined text variable reads as r
         {"a*-2", -6},
         {"", 0},
         {"((", 0},
@@ -77,7 +78,8 @@ TEST(TcnValue, Evaluation) {
         {"l>500 & h<500", 1},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(TcnReader::evaluateValue(QString::fromLatin1(c.text), vars), c.value, 1e-9) << c.text;
+        EXPECT_NEAR(TcnReader::evaluateValue(QString::fromLatin1(c.text), vars), c.value, 1e-9)
+            << c.text;
 }
 
 TEST(TcnReader, HeaderSetsPanelAndDrawsOutline) {
@@ -87,8 +89,9 @@ TEST(TcnReader, HeaderSetsPanelAndDrawsOutline) {
         EXPECT_EQ(d.dc.programVariables[12], 500);
         EXPECT_EQ(d.dc.programVariables[8], 250);
         EXPECT_EQ(d.dc.programVariables[19], 18);  // rounded half to even
-        EXPECT_EQ(d.ops(), QStringList({"line 1000 2500 1000 2000 15", "line 1000 2000 2000 2000 15",
-                                        "line 2000 2000 2000 2500 15", "line 2000 2500 1000 2500 15"}));
+        EXPECT_EQ(d.ops(),
+                  QStringList({"line 1000 2500 1000 2000 15", "line 1000 2000 2000 2000 15",
+                               "line 2000 2000 2000 2500 15", "line 2000 2500 1000 2500 15"}));
     }
 }
 
@@ -102,88 +105,151 @@ TEST(TcnReader, BlocksDrawByHand) {
     };
     const QString h = QString::fromLatin1(kHeader) + QLatin1Char('\n');
     const Case cases[] = {
-        {"top hole, any diameter: the symbol", false, h + "SIDE#1{\nW#81{ ::WTh #1=100 #2=50 #3=10 #1002=35 }W\n",
+        {"top hole, any diameter: the symbol",
+         false,
+         h + "SIDE#1{\nW#81{ ::WTh #1=100 #2=50 #3=10 #1002=35 }W\n",
          {"ellipse 1185 2385 1215 2415 solid 15"}},
-        {"top hole mirrored", true, h + "SIDE#1{\nW#81{ #1=100 #2=50 #3=10 #1002=8 }W\n",
+        {"top hole mirrored",
+         true,
+         h + "SIDE#1{\nW#81{ #1=100 #2=50 #3=10 #1002=8 }W\n",
          {"ellipse 1785 2385 1815 2415 solid 15"}},
-        {"bottom face and no side: nothing", false,
-         h + "W#81{ #1=100 #2=50 }W\nSIDE#2{\nW#81{ #1=100 #2=50 }W\n}SIDE\nW#81{ #1=10 #2=5 }W\n", {}},
-        {"edge 5 (y = h)", false, h + "SIDE#5{\nW#81{ #1=100 #3=10 #1002=8 }W\n",
-         {"line 1192 2000 1192 2020 15", "line 1192 2020 1208 2020 15", "line 1208 2020 1208 2000 15"}},
-        {"edge 5, deeper than half the width", false, h + "SIDE#5{\nW#81{ #1=100 #3=200 #1002=8 }W\n",
-         {"line 1192 2000 1192 2100 15", "line 1192 2100 1208 2100 15", "line 1208 2100 1208 2000 15"}},
-        {"edge 3 (y = 0)", false, h + "SIDE#3{\nW#81{ #1=100 #3=-10 #1002=8 }W\n",
-         {"line 1192 2500 1192 2480 15", "line 1192 2480 1208 2480 15", "line 1208 2480 1208 2500 15"}},
-        {"edge 3 mirrored", true, h + "SIDE#3{\nW#81{ #1=100 #3=10 #1002=8 }W\n",
-         {"line 1808 2500 1808 2480 15", "line 1808 2480 1792 2480 15", "line 1792 2480 1792 2500 15"}},
-        {"edge 6 (x = 0)", false, h + "SIDE#6{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
-         {"line 1000 2268 1030 2268 15", "line 1030 2268 1030 2252 15", "line 1000 2252 1030 2252 15"}},
-        {"edge 4 (x = l)", false, h + "SIDE#4{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
-         {"line 2000 2268 1970 2268 15", "line 1970 2268 1970 2252 15", "line 1970 2252 2000 2252 15"}},
-        {"edge 6 mirrored lies at x = l", true, h + "SIDE#6{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
-         {"line 2000 2268 1970 2268 15", "line 1970 2268 1970 2252 15", "line 2000 2252 1970 2252 15"}},
-        {"polar hole", false, h + "SIDE#1{\nW#83{ #31=100 #32=50 #8017=20 #8044=90 }W\n",
+        {"bottom face and no side: nothing",
+         false,
+         h + "W#81{ #1=100 #2=50 }W\nSIDE#2{\nW#81{ #1=100 #2=50 }W\n}SIDE\nW#81{ #1=10 #2=5 }W\n",
+         {}},
+        {"edge 5 (y = h)",
+         false,
+         h + "SIDE#5{\nW#81{ #1=100 #3=10 #1002=8 }W\n",
+         {"line 1192 2000 1192 2020 15", "line 1192 2020 1208 2020 15",
+          "line 1208 2020 1208 2000 15"}},
+        {"edge 5, deeper than half the width",
+         false,
+         h + "SIDE#5{\nW#81{ #1=100 #3=200 #1002=8 }W\n",
+         {"line 1192 2000 1192 2100 15", "line 1192 2100 1208 2100 15",
+          "line 1208 2100 1208 2000 15"}},
+        {"edge 3 (y = 0)",
+         false,
+         h + "SIDE#3{\nW#81{ #1=100 #3=-10 #1002=8 }W\n",
+         {"line 1192 2500 1192 2480 15", "line 1192 2480 1208 2480 15",
+          "line 1208 2480 1208 2500 15"}},
+        {"edge 3 mirrored",
+         true,
+         h + "SIDE#3{\nW#81{ #1=100 #3=10 #1002=8 }W\n",
+         {"line 1808 2500 1808 2480 15", "line 1808 2480 1792 2480 15",
+          "line 1792 2480 1792 2500 15"}},
+        {"edge 6 (x = 0)",
+         false,
+         h + "SIDE#6{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
+         {"line 1000 2268 1030 2268 15", "line 1030 2268 1030 2252 15",
+          "line 1000 2252 1030 2252 15"}},
+        {"edge 4 (x = l)",
+         false,
+         h + "SIDE#4{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
+         {"line 2000 2268 1970 2268 15", "line 1970 2268 1970 2252 15",
+          "line 1970 2252 2000 2252 15"}},
+        {"edge 6 mirrored lies at x = l",
+         true,
+         h + "SIDE#6{\nW#81{ #1=120 #3=15 #1002=8 }W\n",
+         {"line 2000 2268 1970 2268 15", "line 1970 2268 1970 2252 15",
+          "line 2000 2252 1970 2252 15"}},
+        {"polar hole",
+         false,
+         h + "SIDE#1{\nW#83{ #31=100 #32=50 #8017=20 #8044=90 }W\n",
          {"ellipse 1185 2345 1215 2375 solid 15"}},
-        {"row along x", false, h + "SIDE#1{\nW#1902{ #8510=100 #8517=200 #8520=50 #8021=40 }W\n",
+        {"row along x",
+         false,
+         h + "SIDE#1{\nW#1902{ #8510=100 #8517=200 #8520=50 #8021=40 }W\n",
          {"ellipse 1185 2405 1215 2435 solid 15", "ellipse 1285 2405 1315 2435 solid 15",
           "ellipse 1385 2405 1415 2435 solid 15"}},
-        {"row along x backwards, the end within 0.1", false,
+        {"row along x backwards, the end within 0.1",
+         false,
          h + "SIDE#1{\nW#1001{ #8510=200 #8517=100.05 #8520=50 #8021=40 }W\n",
          {"ellipse 1385 2405 1415 2435 solid 15", "ellipse 1285 2405 1315 2435 solid 15",
           "ellipse 1185 2405 1215 2435 solid 15"}},
-        {"row on edge 6 takes Z along the edge", false,
+        {"row on edge 6 takes Z along the edge",
+         false,
          h + "SIDE#6{\nW#1902{ #3=10 #8510=100 #8517=120 #8520=20 #8021=30 #1002=8 }W\n",
-         {"line 1000 2488 1060 2488 15", "line 1060 2488 1060 2472 15", "line 1000 2472 1060 2472 15",
-          "line 1000 2488 1060 2488 15", "line 1060 2488 1060 2472 15", "line 1000 2472 1060 2472 15"}},
-        {"row along y", false, h + "SIDE#1{\nW#1903{ #8511=20 #8519=100 #8520=40 #8020=60 }W\n",
+         {"line 1000 2488 1060 2488 15", "line 1060 2488 1060 2472 15",
+          "line 1000 2472 1060 2472 15", "line 1000 2488 1060 2488 15",
+          "line 1060 2488 1060 2472 15", "line 1000 2472 1060 2472 15"}},
+        {"row along y",
+         false,
+         h + "SIDE#1{\nW#1903{ #8511=20 #8519=100 #8520=40 #8020=60 }W\n",
          {"ellipse 1105 2445 1135 2475 solid 15", "ellipse 1105 2365 1135 2395 solid 15",
           "ellipse 1105 2285 1135 2315 solid 15"}},
-        {"row along a line", false, h + "SIDE#1{\nW#1904{ #8510=0 #8511=0 #8517=30 #8519=40 #8520=25 }W\n",
+        {"row along a line",
+         false,
+         h + "SIDE#1{\nW#1904{ #8510=0 #8511=0 #8517=30 #8519=40 #8520=25 }W\n",
          {"ellipse 985 2485 1015 2515 solid 15", "ellipse 1015 2445 1045 2475 solid 15",
           "ellipse 1045 2405 1075 2435 solid 15"}},
-        {"row along a line by angle", false,
+        {"row along a line by angle",
+         false,
          h + "SIDE#1{\nW#1904{ #8510=10 #8511=10 #8528=1 #8526=90 #8527=30 #8520=15 }W\n",
          {"ellipse 1005 2465 1035 2495 solid 15", "ellipse 1005 2435 1035 2465 solid 15",
           "ellipse 1005 2405 1035 2435 solid 15"}},
         {"no pitch: no row", false, h + "SIDE#1{\nW#1902{ #8510=100 #8517=200 #8520=0 }W\n", {}},
-        {"circle of holes, clockwise", false,
+        {"circle of holes, clockwise",
+         false,
          h + "SIDE#1{\nW#1010{ #1=250 #2=125 #8509=4 #8510=0 #8511=50 #8513=90 }W\n",
          {"ellipse 1585 2235 1615 2265 solid 15", "ellipse 1485 2335 1515 2365 solid 15",
           "ellipse 1385 2235 1415 2265 solid 15", "ellipse 1485 2135 1515 2165 solid 15"}},
-        {"circle of holes spread over 360", false,
+        {"circle of holes spread over 360",
+         false,
          h + "SIDE#1{\nW#1010{ #1=250 #2=125 #8509=2 #8510=90 #8511=50 #8513=10 #8517=1 }W\n",
          {"ellipse 1485 2135 1515 2165 solid 15", "ellipse 1485 2335 1515 2365 solid 15"}},
-        {"groove along x", false, h + "SIDE#1{\nW#1050{ #8510=50 #8511=100 #8517=450 }W\n",
+        {"groove along x",
+         false,
+         h + "SIDE#1{\nW#1050{ #8510=50 #8511=100 #8517=450 }W\n",
          {"line 1100 2300 1900 2300 15"}},
-        {"groove along x mirrored", true, h + "SIDE#1{\nW#1050{ #8510=50 #8511=100 #8517=450 }W\n",
+        {"groove along x mirrored",
+         true,
+         h + "SIDE#1{\nW#1050{ #8510=50 #8511=100 #8517=450 }W\n",
          {"line 1900 2300 1100 2300 15"}},
-        {"groove along y, on any side", false, h + "SIDE#2{\nW#1051{ #8510=50 #8511=20 #8517=200 }W\n",
+        {"groove along y, on any side",
+         false,
+         h + "SIDE#2{\nW#1051{ #8510=50 #8511=20 #8517=200 }W\n",
          {"line 1100 2460 1100 2100 15"}},
-        {"route lines", false, h + "SIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2201{ #1=150 #2=50 }W\nW#2203{ #8017=100 #8044=90 }W\n",
+        {"route lines",
+         false,
+         h + "SIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2201{ #1=150 #2=50 }W\nW#2203{ #8017=100 #8044=90 "
+             "}W\n",
          {"line 1100 2400 1300 2400 15", "line 1300 2400 1300 2200 15"}},
-        {"route lines mirrored", true, h + "SIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2201{ #1=150 #2=50 }W\n",
+        {"route lines mirrored",
+         true,
+         h + "SIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2201{ #1=150 #2=50 }W\n",
          {"line 1900 2400 1700 2400 15"}},
-        {"route on another side draws nothing", false,
-         h + "SIDE#3{\nW#89{ #1=50 #2=50 }W\n}SIDE\nSIDE#1{\nW#2201{ #1=150 #2=50 }W\n", {}},
-        {"relative coordinates", false,
+        {"route on another side draws nothing",
+         false,
+         h + "SIDE#3{\nW#89{ #1=50 #2=50 }W\n}SIDE\nSIDE#1{\nW#2201{ #1=150 #2=50 }W\n",
+         {}},
+        {"relative coordinates",
+         false,
          h + "SIDE#1{\nW#81{ #1=100 #2=50 }W\nW#81{ #8015=1 #2=10 }W\n",
          {"ellipse 1185 2385 1215 2415 solid 15", "ellipse 1185 2365 1215 2395 solid 15"}},
-        {"condition true, else, end", false,
-         h + "SIDE#1{\nW#2001{ #8070=l #8060=2 #8073=400 }W\nW#81{ #1=10 #2=10 }W\nW#2005{ }W\nW#81{ #1=20 #2=20 }W\n"
+        {"condition true, else, end",
+         false,
+         h + "SIDE#1{\nW#2001{ #8070=l #8060=2 #8073=400 }W\nW#81{ #1=10 #2=10 }W\nW#2005{ "
+             "}W\nW#81{ #1=20 #2=20 }W\n"
              "W#2002{ }W\nW#81{ #1=30 #2=30 }W\n",
          {"ellipse 1005 2465 1035 2495 solid 15", "ellipse 1045 2425 1075 2455 solid 15"}},
-        {"condition false: the else part", false,
-         h + "SIDE#1{\nW#2001{ #8070=l #8060=0 #8073=400 }W\nW#81{ #1=10 #2=10 }W\nW#2005{ }W\nW#81{ #1=20 #2=20 }W\n"
+        {"condition false: the else part",
+         false,
+         h + "SIDE#1{\nW#2001{ #8070=l #8060=0 #8073=400 }W\nW#81{ #1=10 #2=10 }W\nW#2005{ "
+             "}W\nW#81{ #1=20 #2=20 }W\n"
              "W#2002{ }W\n",
          {"ellipse 1025 2445 1055 2475 solid 15"}},
-        {"a condition inside a false one is skipped", false,
-         h + "SIDE#1{\nW#2001{ #8070=1 #8060=2 #8073=2 }W\nW#2001{ #8070=2 #8060=2 #8073=1 }W\nW#81{ #1=10 #2=10 }W\n"
+        {"a condition inside a false one is skipped",
+         false,
+         h + "SIDE#1{\nW#2001{ #8070=1 #8060=2 #8073=2 }W\nW#2001{ #8070=2 #8060=2 #8073=1 "
+             "}W\nW#81{ #1=10 #2=10 }W\n"
              "W#2002{ }W\nW#81{ #1=30 #2=30 }W\n",
          {"ellipse 1045 2425 1075 2455 solid 15"}},
-        {"value variables", false,
+        {"value variables",
+         false,
          h + "VARV{\n#0=x|100\n#7=y|60\n}VARV\nSIDE#1{\nW#81{ #1=v0 #2=v7-i/2 }W\n",
          {"ellipse 1185 2425 1215 2455 solid 15"}},
-        {"text variables", false,
+        {"text variables",
+         false,
          h + "VAR{\n#1=20\n#10=40\n}VAR\nSIDE#1{\nW#81{ #1=r10 #2=r1+r1 }W\n",
          {"ellipse 1065 2405 1095 2435 solid 15"}},
     };
@@ -202,15 +268,18 @@ TEST(TcnReader, BlocksDrawByHand) {
 std::vector<QPointF> polylinePoints(const QString& op) {
     const QStringList words = op.split(QLatin1Char(' '));
     std::vector<QPointF> points;
-    for (qsizetype i = 2; i + 1 < words.size(); i += 2) points.emplace_back(words[i].toDouble(), words[i + 1].toDouble());
+    for (qsizetype i = 2; i + 1 < words.size(); i += 2)
+        points.emplace_back(words[i].toDouble(), words[i + 1].toDouble());
     return points;
 }
 
-void expectArc(const QString& op, QPointF centre, double radius, QPointF first, QPointF last, size_t count) {
+void expectArc(const QString& op, QPointF centre, double radius, QPointF first, QPointF last,
+               size_t count) {
     ASSERT_TRUE(op.startsWith(QLatin1String("polyline 15 "))) << op.toStdString();
     const std::vector<QPointF> points = polylinePoints(op);
     ASSERT_EQ(points.size(), count) << op.toStdString();
-    for (const QPointF& p : points) EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), radius, 0.02);
+    for (const QPointF& p : points)
+        EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), radius, 0.02);
     EXPECT_NEAR(points.front().x(), first.x(), 0.02);
     EXPECT_NEAR(points.front().y(), first.y(), 0.02);
     EXPECT_NEAR(points.back().x(), last.x(), 0.02);
@@ -228,7 +297,8 @@ TEST(TcnReader, ArcsBothWays) {
         const QStringList ops = d.ops().mid(4);
         ASSERT_EQ(ops.size(), 1);
         expectArc(ops[0], {1300, 2300}, 100, {1300, 2200}, {1300, 2400}, 37);
-        EXPECT_NEAR(polylinePoints(ops[0])[18].x(), 1400, 0.02);  // page angle 360: program (200, 100)
+        EXPECT_NEAR(polylinePoints(ops[0])[18].x(), 1400,
+                    0.02);  // page angle 360: program (200, 100)
     }
     {
         // The same clockwise: through (100, 100); page arc from the start (90) to the end (270).
@@ -270,7 +340,8 @@ TEST(TcnReader, ArcsBothWays) {
         expectArc(ops[0], {1300, 2300}, 100, {1300, 2400}, {1400, 2300}, 55);
     }
     {
-        // Through a point: (150, 50), (200, 100), (150, 150); direction 0 is counter-clockwise here.
+        // Through a point: (150, 50), (200, 100), (150, 150); direction 0 is counter-clockwise
+        // here.
         Drawing d;
         d.read(start + "W#2104{ #8020=200 #8021=100 #1=150 #2=150 #34=0 }W\n");
         const QStringList ops = d.ops().mid(4);
@@ -346,7 +417,8 @@ TEST(TcnReader, SectionsAndVariables) {
 }
 
 TEST(TcnReader, LineEnds) {
-    const QString lf = QString::fromLatin1(kHeader) + "\nSIDE#1{\nW#81{ #1=100 #2=50 }W\nW#81{ #1=200 #2=50 }W";
+    const QString lf =
+        QString::fromLatin1(kHeader) + "\nSIDE#1{\nW#81{ #1=100 #2=50 }W\nW#81{ #1=200 #2=50 }W";
     QString crlf = lf, cr = lf;
     crlf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     cr.replace(QLatin1String("\n"), QLatin1String("\r"));
@@ -361,8 +433,10 @@ TEST(TcnReader, LineEnds) {
 
 TEST(TcnReader, TooManyHolesStopAtTheCap) {
     Drawing d;
-    d.read(QString::fromLatin1(kHeader) + "\nSIDE#1{\nW#1010{ #1=250 #2=125 #8509=50000 #8511=50 #8513=1 }W\n"
-                                          "W#1902{ #8510=0 #8517=1000000000 #8520=0.000001 }W\nW#1902{ #8510=0 #8517=100000 #8520=0.001 }W\n");
+    d.read(QString::fromLatin1(kHeader) +
+           "\nSIDE#1{\nW#1010{ #1=250 #2=125 #8509=50000 #8511=50 #8513=1 }W\n"
+           "W#1902{ #8510=0 #8517=1000000000 #8520=0.000001 }W\nW#1902{ #8510=0 #8517=100000 "
+           "#8520=0.001 }W\n");
     EXPECT_EQ(d.ops().size(), 4 + 3 * TcnReader::kMaxHolesPerBlock);
     ASSERT_EQ(d.errors.size(), 1);  // once a drawing
     EXPECT_TRUE(d.errors[0].contains(QLatin1String("P100")));
@@ -375,7 +449,8 @@ TEST(TcnReader, PastedTextVariablesAreBounded) {
     for (int k = 1; k <= 40; ++k) doubling += QStringLiteral("#%1=r%2r%2\n").arg(k).arg(k - 1);
     doubling += "}VAR\nSIDE#1{\nW#81{ #1=100 #2=50 }W\n";
     // One variable of 30,000 characters (a hole's X and blanks) pasted into 200 hole lines.
-    QString many = QString::fromLatin1(kHeader) + "\nVAR{\n#1=100" + QString(29997, QLatin1Char(' ')) + "\n}VAR\nSIDE#1{\n";
+    QString many = QString::fromLatin1(kHeader) + "\nVAR{\n#1=100" +
+                   QString(29997, QLatin1Char(' ')) + "\n}VAR\nSIDE#1{\n";
     for (int k = 0; k < 200; ++k) many += "W#81{ #1=r1 #2=50 }W\n";
     struct Case {
         QString program;
@@ -383,7 +458,8 @@ TEST(TcnReader, PastedTextVariablesAreBounded) {
         const char* error;
     } cases[] = {
         {doubling, 1, "longer than 32768 characters"},
-        {many, static_cast<int>(TcnReader::kMaxPastedPerDrawing / 30000), "paste more than 4000000 characters"},
+        {many, static_cast<int>(TcnReader::kMaxPastedPerDrawing / 30000),
+         "paste more than 4000000 characters"},
     };
     for (const Case& c : cases) {
         Drawing d;
@@ -391,7 +467,7 @@ TEST(TcnReader, PastedTextVariablesAreBounded) {
         for (int n = 0; n < TcnReader::kTextVariables; ++n)
             EXPECT_LE(d.reader.textVariable(n).size(), TcnReader::kMaxLineLength);
         EXPECT_EQ(d.ops().size(), 4 + c.holes) << c.error;  // the outline, then the holes
-        ASSERT_EQ(d.errors.size(), 1) << c.error;  // once a drawing
+        ASSERT_EQ(d.errors.size(), 1) << c.error;           // once a drawing
         EXPECT_TRUE(d.errors[0].contains(QLatin1String(c.error))) << d.errors[0].toStdString();
         EXPECT_TRUE(d.errors[0].contains(QLatin1String("P100")));
     }
@@ -409,25 +485,31 @@ TEST(TcnReader, NothingOutsideTheBox) {
     int ellipses = 0, polylines = 0;
     for (const PageOp& op : page.ops) {
         if (const auto* f = std::get_if<FigureOp>(&op)) {
-            EXPECT_TRUE(area.contains(f->x1, f->y1) && area.contains(f->x2, f->y2)) << f->x1 << " " << f->y1;
+            EXPECT_TRUE(area.contains(f->x1, f->y1) && area.contains(f->x2, f->y2))
+                << f->x1 << " " << f->y1;
             ellipses += f->figure == Figure::Ellipse;
         } else if (const auto* p = std::get_if<PolylineOp>(&op)) {
             ++polylines;
-            for (const QPointF& q : page.points(*p)) EXPECT_TRUE(area.contains(q)) << q.x() << " " << q.y();
+            for (const QPointF& q : page.points(*p))
+                EXPECT_TRUE(area.contains(q)) << q.x() << " " << q.y();
         }
     }
     EXPECT_EQ(ellipses, 2);  // the origin marker and the hole at 100
     EXPECT_EQ(polylines, 1);
-    EXPECT_TRUE(d.ops().contains("line 1500 2250 1500 1930 15")) << d.ops().join('\n').toStdString();
+    EXPECT_TRUE(d.ops().contains("line 1500 2250 1500 1930 15"))
+        << d.ops().join('\n').toStdString();
 }
 
 TEST(TcnReader, FiguresStopAtTheLabelsLimit) {
     // Rows of 10,000 holes: on the top face, on the bottom face (nothing drawn) and beyond the
     // panel (cut away). Every hole counts, so each program stops at the label's limit.
     const auto rows = [](const char* side, int x) {
-        QString program = QString::fromLatin1(kHeader) + QStringLiteral("\nSIDE#%1{\n").arg(QLatin1String(side));
+        QString program =
+            QString::fromLatin1(kHeader) + QStringLiteral("\nSIDE#%1{\n").arg(QLatin1String(side));
         for (int k = 0; k < 60; ++k)
-            program += QStringLiteral("W#1902{ #8510=%1 #8517=%2 #8520=.01 #8021=100 }W\n").arg(x).arg(x + 99.99);
+            program += QStringLiteral("W#1902{ #8510=%1 #8517=%2 #8520=.01 #8021=100 }W\n")
+                           .arg(x)
+                           .arg(x + 99.99);
         return program + "}SIDE\nSIDE#1{\nW#81{ #1=100 #2=100 }W\n";
     };
     struct Case {
@@ -458,8 +540,10 @@ TEST(TcnReader, FiguresStopAtTheLabelsLimit) {
 TEST(TcnReader, ReaderStateIsPerDrawing) {
     // A program that leaves a side, a section, text variables and a route open.
     const QString first = QString::fromLatin1(kHeader) +
-                          "\nVAR{\n#1=100\n}VAR\nSIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2001{ #8070=1 #8060=2 #8073=5 }W\nVARV{\n";
-    const QString second = QString::fromLatin1(kHeader) + "\nW#81{ #1=r1 #2=50 }W\nW#2201{ #1=150 #2=50 }W\n";
+                          "\nVAR{\n#1=100\n}VAR\nSIDE#1{\nW#89{ #1=50 #2=50 }W\nW#2001{ #8070=1 "
+                          "#8060=2 #8073=5 }W\nVARV{\n";
+    const QString second =
+        QString::fromLatin1(kHeader) + "\nW#81{ #1=r1 #2=50 }W\nW#2201{ #1=150 #2=50 }W\n";
     Drawing alone;
     alone.read(second);
     Drawing after;
@@ -468,7 +552,9 @@ TEST(TcnReader, ReaderStateIsPerDrawing) {
     const size_t before = after.doc.page(0).ops.size();
     after.read(second);
     const Page& page = after.doc.page(0);
-    QStringList ops = pageOpsText(page, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1 + static_cast<qsizetype>(before));
+    QStringList ops = pageOpsText(page, 1)
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                          .mid(1 + static_cast<qsizetype>(before));
     EXPECT_EQ(ops, alone.ops());
     EXPECT_FALSE(after.reader.textVariable(1).size());
     EXPECT_EQ(after.reader.currentSide(), 0);
@@ -480,9 +566,11 @@ TEST(TcnReader, ScaleFromTheProgramWhenThePartHasNone) {
     DrawingContext dc(doc);
     dc.beginDrawing(0, 0, 1000, 1000, false);
     EXPECT_FALSE(dc.setUpDrawingBox(0, 0, false));
-    drawTcnProgram(dc, u"::UNm DL=200 DH=100 DS=18\nSIDE#1{\nW#81{ #1=100 #2=50 }W\n", QStringLiteral("P"), nullptr);
+    drawTcnProgram(dc, u"::UNm DL=200 DH=100 DS=18\nSIDE#1{\nW#81{ #1=100 #2=50 }W\n",
+                   QStringLiteral("P"), nullptr);
     EXPECT_FLOAT_EQ(dc.drawScale, 5);
-    const QStringList ops = pageOpsText(doc.page(0), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ops =
+        pageOpsText(doc.page(0), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(ops.size(), 6);
     EXPECT_EQ(ops[2], QStringLiteral("line 0 0 1000 0 15"));
     EXPECT_EQ(ops[5], QStringLiteral("ellipse 485 235 515 265 solid 15"));
@@ -490,11 +578,17 @@ TEST(TcnReader, ScaleFromTheProgramWhenThePartHasNone) {
 
 TEST(TcnReader, OddInputNeverFails) {
     const char* const programs[] = {
-        "W#81{", "W#81{ #=5 #1 =3 # #", "VAR{\n#299=r299r299\n}VAR\nW#81{ #1=r299 }W", "SIDE#9{\nSIDE#0{",
-        "VARV{\n#1e30=x|1\n#-1e30=x|1\n#nan=x|1", "W#2001{ #8060=99 #8065=-7 #8070=1 }W",
+        "W#81{",
+        "W#81{ #=5 #1 =3 # #",
+        "VAR{\n#299=r299r299\n}VAR\nW#81{ #1=r299 }W",
+        "SIDE#9{\nSIDE#0{",
+        "VARV{\n#1e30=x|1\n#-1e30=x|1\n#nan=x|1",
+        "W#2001{ #8060=99 #8065=-7 #8070=1 }W",
         "SIDE#1{\nW#89{ }W\nW#2104{ }W\nW#2111{ #8017=1e38 #1=1e38 }W\nW#2113{ #31=a #32=a }W",
-        "::UNm DL=-5 DH=1e39", "SIDE#1{\nW#1010{ #8509=-5 }W\nW#1904{ #8520=1e-30 #8517=1e30 }W",
-        "v0v1v2v3v4v5v6v7v8v9 r0 r1", "W#81{ #1=((((((((((((((((((((1 }W",
+        "::UNm DL=-5 DH=1e39",
+        "SIDE#1{\nW#1010{ #8509=-5 }W\nW#1904{ #8520=1e-30 #8517=1e30 }W",
+        "v0v1v2v3v4v5v6v7v8v9 r0 r1",
+        "W#81{ #1=((((((((((((((((((((1 }W",
     };
     for (const char* program : programs) {
         Drawing d;

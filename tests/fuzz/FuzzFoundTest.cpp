@@ -18,7 +18,9 @@ struct Reader {
     const char* folder;
     QString (*check)(const QByteArray&);
 };
-void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.folder; }
+void PrintTo(const Reader& reader, std::ostream* out) {
+    *out << reader.folder;
+}
 
 QString checkSettingsInScratch(const QByteArray& bytes) {
     QTemporaryDir scratch;
@@ -26,16 +28,11 @@ QString checkSettingsInScratch(const QByteArray& bytes) {
 }
 
 const Reader kReaders[] = {
-    {"partlists", checkPartLists},
-    {"labelfile", checkLabelFile},
-    {"settings", checkSettingsInScratch},
-    {"expression", checkExpression},
-    {"pdf417payload", checkPdf417Payload},
-    {"sawfeed", checkSawFeed},
-    {"programlist", checkProgramList},
-    {"tcn", checkTcnProgram},
-    {"gcode", checkGcodeProgram},
-    {"cuptable", checkCupTable},
+    {"partlists", checkPartLists},         {"labelfile", checkLabelFile},
+    {"settings", checkSettingsInScratch},  {"expression", checkExpression},
+    {"pdf417payload", checkPdf417Payload}, {"sawfeed", checkSawFeed},
+    {"programlist", checkProgramList},     {"tcn", checkTcnProgram},
+    {"gcode", checkGcodeProgram},          {"cuptable", checkCupTable},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");
@@ -48,17 +45,21 @@ TEST_P(FuzzFound, InputsReadCleanly) {
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_EQ(reader.check(f.readAll()), QString()) << reader.folder << "/" << name.toStdString();
+        EXPECT_EQ(reader.check(f.readAll()), QString())
+            << reader.folder << "/" << name.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzFound, ::testing::ValuesIn(kReaders),
-                         [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.folder); });
+                         [](const ::testing::TestParamInfo<Reader>& info) {
+                             return std::string(info.param.folder);
+                         });
 
 TEST(FuzzFound, EveryFixtureHasItsReader) {
     const QDir found(kFound);
     ASSERT_TRUE(found.exists());
-    EXPECT_EQ(found.entryList(QDir::Files), QStringList()) << "fixtures go in a folder named after their target";
+    EXPECT_EQ(found.entryList(QDir::Files), QStringList())
+        << "fixtures go in a folder named after their target";
     QStringList known;
     for (const Reader& r : kReaders) known.append(QString::fromLatin1(r.folder));
     for (const QString& folder : found.entryList(QDir::Dirs | QDir::NoDotAndDotDot))

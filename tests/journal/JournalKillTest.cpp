@@ -1,7 +1,6 @@
 // A program killed (SIGKILL) while it prints: its journal opens, and every label whose job was done
 // (its output in place and reported) is in it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QDir>
@@ -22,7 +21,8 @@ namespace {
 /// The journal file opens and SQLite finds nothing wrong in it.
 void expectSound(const QString& path) {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
@@ -47,12 +47,16 @@ TEST(JournalKill, AKilledFeedLeavesEveryReportedJobInItsJournal) {
     QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
-    home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + home.file("in/saw.txt").toUtf8() + "\n");
+    home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                 home.file("in/saw.txt").toUtf8() + "\n");
     QByteArray records;
-    for (int i = 1; i <= 2000; ++i) records += QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN\r\n").arg(i).toUtf8();
+    for (int i = 1; i <= 2000; ++i)
+        records += QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN\r\n").arg(i).toUtf8();
     QProcess feed;
     feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir", home.file("out")});
+    feed.start(QStringLiteral(VARNOOK_BINARY),
+               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
+                home.file("out")});
     QString err;
     const auto waitFor = [&](const QString& text) {
         QElapsedTimer t;
@@ -67,7 +71,8 @@ TEST(JournalKill, AKilledFeedLeavesEveryReportedJobInItsJournal) {
     ::kill(feed.processId(), SIGKILL);
     ASSERT_TRUE(feed.waitForFinished(20000));
     err += QString::fromUtf8(feed.readAllStandardError());
-    EXPECT_LT(err.count(QStringLiteral("2 labels, 1 page")), 1000) << "the kill came after the last job";
+    EXPECT_LT(err.count(QStringLiteral("2 labels, 1 page")), 1000)
+        << "the kill came after the last job";
 
     expectSound(home.file("journal.sqlite"));
     QSet<QString> journalled;
@@ -78,13 +83,16 @@ TEST(JournalKill, AKilledFeedLeavesEveryReportedJobInItsJournal) {
         EXPECT_EQ(e.jobStatus, QString());
     }
     // Every job reported done: its two labels.
-    static const QRegularExpression done(QStringLiteral("^(job-\\d+\\.pdf): 2 labels, 1 page \\(2 records, last Q(\\d+),"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression done(
+        QStringLiteral("^(job-\\d+\\.pdf): 2 labels, 1 page \\(2 records, last Q(\\d+),"),
+        QRegularExpression::MultilineOption);
     int reported = 0;
     for (const auto& m : done.globalMatch(err)) {
         const int last = m.captured(2).toInt();
-        EXPECT_TRUE(journalled.contains(m.captured(1) + QStringLiteral(" Q%1").arg(last - 1))) << m.captured(0).toStdString();
-        EXPECT_TRUE(journalled.contains(m.captured(1) + QStringLiteral(" Q%1").arg(last))) << m.captured(0).toStdString();
+        EXPECT_TRUE(journalled.contains(m.captured(1) + QStringLiteral(" Q%1").arg(last - 1)))
+            << m.captured(0).toStdString();
+        EXPECT_TRUE(journalled.contains(m.captured(1) + QStringLiteral(" Q%1").arg(last)))
+            << m.captured(0).toStdString();
         ++reported;
     }
     EXPECT_GE(reported, 40);
@@ -99,11 +107,16 @@ TEST(JournalKill, AKilledLongPrintLeavesAJournalThatOpensWithItsJobUnfinished) {
     // busy machine (where the journal's thread may be slow to get its turn).
     constexpr int kRows = 300000;
     QByteArray parts;
-    for (int i = 1; i <= kRows; ++i) parts += QStringLiteral("Part %1,Cabinet %2,PRG%1,700,500,19,Oak,L1\n").arg(i).arg(i / 12).toUtf8();
+    for (int i = 1; i <= kRows; ++i)
+        parts += QStringLiteral("Part %1,Cabinet %2,PRG%1,700,500,19,Oak,L1\n")
+                     .arg(i)
+                     .arg(i / 12)
+                     .toUtf8();
     home.write("parts.csv", parts);
     QProcess print;
-    print.start(QStringLiteral(VARNOOK_BINARY), {"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
-                                                 home.file("parts.csv"), "--pdf", home.file("out.pdf")});
+    print.start(QStringLiteral(VARNOOK_BINARY),
+                {"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
+                 home.file("parts.csv"), "--pdf", home.file("out.pdf")});
     ASSERT_TRUE(print.waitForStarted());
     // Killed once the first labels are written, well before the job's end.
     QElapsedTimer t;

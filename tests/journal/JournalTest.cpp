@@ -27,19 +27,28 @@ struct Shop {
         home.write("parts.csv", parts.readAll());
     }
     QStringList print(const QStringList& output) const {
-        return QStringList{"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
-                           home.file("parts.csv")} + output;
+        return QStringList{"print",
+                           "--home",
+                           home.path(),
+                           "--label",
+                           home.file("label.lbl"),
+                           "--data",
+                           home.file("parts.csv")} +
+               output;
     }
     JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
 };
 
-std::vector<JournalEntry> find(const JournalPlace& place, const JournalQuery& query, QString* error = nullptr) {
+std::vector<JournalEntry> find(const JournalPlace& place, const JournalQuery& query,
+                               QString* error = nullptr) {
     JournalStore store;
     std::vector<JournalEntry> entries;
     QString e = store.open(place);
     if (e.isEmpty()) e = store.search(query, entries);
-    if (error) *error = e;
-    else EXPECT_EQ(e, QString());
+    if (error)
+        *error = e;
+    else
+        EXPECT_EQ(e, QString());
     return entries;
 }
 
@@ -49,7 +58,8 @@ TEST(Journal, APrintRecordsEveryLabelWithItsRecordAndTheLabelAsPrinted) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const std::vector<JournalEntry> all = find(shop.place(), JournalQuery{.limit = 0});
     ASSERT_EQ(all.size(), 22u);  // every row of the kitchen list
-    const std::vector<JournalEntry> door = find(shop.place(), JournalQuery{.text = QStringLiteral("door LEFT")});
+    const std::vector<JournalEntry> door =
+        find(shop.place(), JournalQuery{.text = QStringLiteral("door LEFT")});
     ASSERT_EQ(door.size(), 1u);
     const JournalEntry& e = door.front();
     EXPECT_EQ(e.program, QStringLiteral("print"));
@@ -94,7 +104,8 @@ TEST(Journal, APrintRecordsEveryLabelWithItsRecordAndTheLabelAsPrinted) {
 }
 
 /// Writes one page of labels, each with the given first field.
-void writeLabels(const JournalPlace& place, const QStringList& firstFields, const QString& program = QStringLiteral("print")) {
+void writeLabels(const JournalPlace& place, const QStringList& firstFields,
+                 const QString& program = QStringLiteral("print")) {
     JournalStore store;
     ASSERT_EQ(store.open(place), QString());
     JournalJobInfo job;
@@ -119,10 +130,10 @@ void writeLabels(const JournalPlace& place, const QStringList& firstFields, cons
 
 /// The search cases, against a journal of either kind.
 void expectSearches(const JournalPlace& place) {
-    const QStringList parts{QStringLiteral("Door left"),        QStringLiteral("O'Brien door"),
-                            QStringLiteral("Shelf 50% off"),    QStringLiteral("Panel \"A\" top"),
-                            QStringLiteral("Back_panel"),       QStringLiteral("Drawer front"),
-                            QStringLiteral("Côté gauche"),      QStringLiteral("C:\\cut\\list")};
+    const QStringList parts{QStringLiteral("Door left"),     QStringLiteral("O'Brien door"),
+                            QStringLiteral("Shelf 50% off"), QStringLiteral("Panel \"A\" top"),
+                            QStringLiteral("Back_panel"),    QStringLiteral("Drawer front"),
+                            QStringLiteral("Côté gauche"),   QStringLiteral("C:\\cut\\list")};
     writeLabels(place, parts);
     struct Case {
         QString text;
@@ -164,7 +175,8 @@ void expectSearches(const JournalPlace& place) {
         }
         for (const Case& c : cases) {
             QStringList found;
-            for (const JournalEntry& e : find(place, JournalQuery{.text = c.text})) found.append(e.fields.value(0));
+            for (const JournalEntry& e : find(place, JournalQuery{.text = c.text}))
+                found.append(e.fields.value(0));
             EXPECT_EQ(found, c.found) << c.text.toStdString() << (indexed ? " (indexed)" : "");
         }
     }
@@ -181,7 +193,8 @@ TEST(Journal, SearchTextsAreTextsNotSql) {
 
 TEST(SharedJournal, SearchTextsAreTextsNotSql) {
     const QString database = test::freshPgDatabase();
-    ASSERT_FALSE(database.isEmpty()) << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    ASSERT_FALSE(database.isEmpty())
+        << "the test PostgreSQL server (scripts/pg-test-server) is not running";
     expectSearches(JournalPlace{{}, database});
 }
 
@@ -224,26 +237,29 @@ TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {
     // Each fault, then what puts it right; the labels journalled meanwhile are all written after.
     struct Fault {
         const char* name;
-        std::function<void(const QString& path)> cause, mend;
+        std::function<void(const QString&path)> cause, mend;
         const char* says;
     };
     QSqlDatabase locker;
     std::unique_ptr<test::SmallDisk> disk;
     const std::vector<Fault> faults{
-        {"corrupt", [](const QString& path) {
+        {"corrupt",
+         [](const QString& path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray(8192, 'x'));
          },
          [](const QString& path) { QFile::rename(path, path + ".broken"); }, "not a database"},
-        {"a folder", [](const QString& path) { QDir().mkpath(path); }, [](const QString& path) { QDir(path).removeRecursively(); },
-         "is a folder"},
-        {"locked", [&locker](const QString& path) {
+        {"a folder", [](const QString& path) { QDir().mkpath(path); },
+         [](const QString& path) { QDir(path).removeRecursively(); }, "is a folder"},
+        {"locked",
+         [&locker](const QString& path) {
              {
                  JournalStore made;
                  ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
              }
-             locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+             locker =
+                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
              locker.setDatabaseName(path);
              ASSERT_TRUE(locker.open());
              QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -278,7 +294,8 @@ TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {
                 ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
                 EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
                 EXPECT_TRUE(told[0].contains(QLatin1String(fault.says))) << told[0].toStdString();
-                EXPECT_TRUE(told[0].contains(QLatin1String("printing goes on"))) << told[0].toStdString();
+                EXPECT_TRUE(told[0].contains(QLatin1String("printing goes on")))
+                    << told[0].toStdString();
             }
             journalJob(journal, 1, 2);  // more while it is out: told no second time
             fault.mend(path);
@@ -363,19 +380,23 @@ TEST(Journal, PrintingGoesOnWhenTheJournalIsBroken) {
     const test::VarnookRun run = test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(shop.home.file("out.pdf")));
-    const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
+    const QStringList lines =
+        run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
     ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
     EXPECT_TRUE(lines[0].contains(shop.home.file("journal.sqlite"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(QLatin1String("22 labels could not be recorded"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("22 labels could not be recorded")))
+        << lines[1].toStdString();
     // The user's file is left as it was.
     EXPECT_EQ(shop.home.read("journal.sqlite"), QByteArray(4096, 'x'));
 }
 
 TEST(SharedJournal, APasswordInTheSettingsIsRefusedAndNeverShown) {
     const QString database = test::freshPgDatabase();
-    ASSERT_FALSE(database.isEmpty()) << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    ASSERT_FALSE(database.isEmpty())
+        << "the test PostgreSQL server (scripts/pg-test-server) is not running";
     QString host = database.section(QStringLiteral("host="), 1).section(QLatin1Char(' '), 0, 0);
-    // The server takes any password from this user: without the refusal every one of these would be used.
+    // The server takes any password from this user: without the refusal every one of these would be
+    // used.
     const QStringList connections{
         database + " password=Secret1",
         database + " password = 'Sec ret1'",
@@ -389,11 +410,13 @@ TEST(SharedJournal, APasswordInTheSettingsIsRefusedAndNeverShown) {
         EXPECT_FALSE(place.name().contains(QLatin1String("Secret1"))) << place.name().toStdString();
         Shop shop;
         shop.home.write("QUORLB.INI", "[Journal]\nDatabase=" + connection.toUtf8() + "\n");
-        const test::VarnookRun run = test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
+        const test::VarnookRun run =
+            test::runVarnook(shop.print({"--pdf", shop.home.file("out.pdf")}));
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(QFile::exists(shop.home.file("out.pdf")));
         EXPECT_FALSE(run.err.contains(QLatin1String("ret1"))) << run.err.toStdString();
-        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
+        const QStringList lines =
+            run.err.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("Print journal"));
         ASSERT_GE(lines.size(), 1) << run.err.toStdString();
         EXPECT_TRUE(lines[0].contains(QLatin1String("~/.pgpass"))) << lines[0].toStdString();
     }
@@ -418,7 +441,8 @@ TEST(Journal, ARetentionThatCannotBeReadPrunesNothing) {
     for (const Case& c : cases) {
         test::TempHome home;
         home.write("QUORLB.INI", c.ini);
-        EXPECT_EQ(readJournalSettings(ProfileFile(home.file("QUORLB.INI"))).retentionDays, c.days) << c.ini.toStdString();
+        EXPECT_EQ(readJournalSettings(ProfileFile(home.file("QUORLB.INI"))).retentionDays, c.days)
+            << c.ini.toStdString();
     }
 }
 
@@ -453,7 +477,8 @@ TEST(Journal, OldLabelsArePruned) {
         EXPECT_TRUE(journal.flush());
     }
     QStringList left;
-    for (const JournalEntry& e : find(place, JournalQuery{.limit = 0})) left.append(e.fields.value(0));
+    for (const JournalEntry& e : find(place, JournalQuery{.limit = 0}))
+        left.append(e.fields.value(0));
     EXPECT_EQ(left, QStringList({"Part 0-0", "Part aged 10"}));
     // Their words went with them.
     EXPECT_TRUE(find(place, JournalQuery{.text = QStringLiteral("aged 400")}).empty());

@@ -24,8 +24,9 @@ TEST(PreviewJournal, EveryPagePrintedFromThePreviewIsRecorded) {
     AppState app(home.path());
     app.startUp();
     ASSERT_TRUE(app.openLabel(home.file("label.lbl")));
-    ASSERT_TRUE(app.importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", app.dataTypeCode()),
-                                   test::examplesDir() + "parts/kitchen.csv"));
+    ASSERT_TRUE(app.importPartList(
+        loadPartList(test::examplesDir() + "parts/kitchen.csv", app.dataTypeCode()),
+        test::examplesDir() + "parts/kitchen.csv"));
     PrintJournal journal(JournalPlace{home.file("journal.sqlite"), {}});
 
     PreviewWindow preview(app.settings());

@@ -34,8 +34,9 @@ struct Shop {
         print(home.file("label.lbl"), "first.pdf");
     }
     void print(const QString& label, const QString& pdf) const {
-        const test::VarnookRun run = test::runVarnook({"print", "--home", home.path(), "--label", label, "--data",
-                                                        home.file("parts.csv"), "--pdf", home.file(pdf)});
+        const test::VarnookRun run =
+            test::runVarnook({"print", "--home", home.path(), "--label", label, "--data",
+                              home.file("parts.csv"), "--pdf", home.file(pdf)});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     }
     JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
@@ -55,11 +56,13 @@ struct Window {
             return pdfAnswer;
         };
         setup.outputRefusal = [this](const QString& output, const PrintJobInput&) {
-            return output == this->shop.home.file("parts.csv") ? QStringLiteral("refused") : QString();
+            return output == this->shop.home.file("parts.csv") ? QStringLiteral("refused")
+                                                               : QString();
         };
         setup.pdfFolder = shop.home.path();
         window = std::make_unique<ReprintWindow>(std::move(setup));
-        window->showMessage = [this](const QString&, const QString& text, const QStringList& details) {
+        window->showMessage = [this](const QString&, const QString& text,
+                                     const QStringList& details) {
             messages.append(text);
             messageDetails += details;
         };
@@ -109,9 +112,13 @@ TEST(ReprintWindow, FindsDoorLeftAndPrintsItAgainToAPdfFile) {
     EXPECT_EQ(w.window->search(), 22);  // the newest labels, before anything is typed
     EXPECT_EQ(w.searchFor("door LEFT"), 1);
     const JournalHitsModel& hits = w.window->hits();
-    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kRecord), Qt::DisplayRole).toString().startsWith("Door left, Base B600, B600DL"));
-    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kKey), Qt::DisplayRole).toString(), "B600DL");
-    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kLabel), Qt::DisplayRole).toString(), "label.lbl");
+    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kRecord), Qt::DisplayRole)
+                    .toString()
+                    .startsWith("Door left, Base B600, B600DL"));
+    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kKey), Qt::DisplayRole).toString(),
+              "B600DL");
+    EXPECT_EQ(hits.data(hits.index(0, JournalHitsModel::kLabel), Qt::DisplayRole).toString(),
+              "label.lbl");
     EXPECT_EQ(w.window->status(), "1 label found.");
 
     // The preview is the label alone, drawn as it printed: 4 x 1 inch, with ink on it.
@@ -144,7 +151,9 @@ TEST(ReprintWindow, FindsDoorLeftAndPrintsItAgainToAPdfFile) {
     EXPECT_EQ(both[0].fields, both[1].fields);
     // A reprint of the reprint names the label it printed again, as the command line's does.
     EXPECT_EQ(w.searchFor({}, "B600DL"), 2);
-    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kNote), Qt::DisplayRole).toString().contains(QString::number(both[1].id)));
+    EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kNote), Qt::DisplayRole)
+                    .toString()
+                    .contains(QString::number(both[1].id)));
     w.window->selectRows({0});
     ASSERT_EQ(w.window->hits().entry(0).id, both[0].id);
     w.pdfAnswer = shop.home.file("again.pdf");
@@ -160,7 +169,7 @@ TEST(ReprintWindow, SearchesByTextKeyJobAndDays) {
         QString text, key, job;
         int hits;
     } cases[] = {
-        {"door", {}, {}, 6},                  // both jobs' three doors, by the start of a word
+        {"door", {}, {}, 6},  // both jobs' three doors, by the start of a word
         {"door", {}, "1", 3},
         {{}, "B600SL", {}, 2},
         {"Base B600", "B600SL", "2", 1},
@@ -168,12 +177,15 @@ TEST(ReprintWindow, SearchesByTextKeyJobAndDays) {
         {{}, "%", {}, 0},
         {{}, {}, "99", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(w.searchFor(c.text, c.key, c.job), c.hits) << c.text.toStdString() << "|" << c.key.toStdString() << "|" << c.job.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(w.searchFor(c.text, c.key, c.job), c.hits)
+            << c.text.toStdString() << "|" << c.key.toStdString() << "|" << c.job.toStdString();
     EXPECT_EQ(w.window->status(), "No label found.");
     EXPECT_TRUE(w.window->previewImage().isNull());
     EXPECT_FALSE(w.find<QPushButton>("CmdReprint")->isEnabled());
 
-    // Days: the day they printed holds them all, the day after on nothing, up to the day before nothing.
+    // Days: the day they printed holds them all, the day after on nothing, up to the day before
+    // nothing.
     ASSERT_EQ(w.searchFor("door"), 6);
     const QDate today = w.window->hits().entry(0).printed.toLocalTime().date();
     w.find<QCheckBox>("SearchFromOn")->setChecked(true);
@@ -195,7 +207,16 @@ TEST(ReprintWindow, SeveralLabelsPrintInTheirOrderOnTheQueueAsTheyWere) {
     const LabelFileResult read = readLabelFile(shop.home.file("label.lbl"));
     ASSERT_TRUE(read.ok());
     LabelDocument changed = read.document;
-    changed.addObject({"TXT99", kKindText, 100, 700, 2000, 250, "CHANGED", {}, {}, "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=CHANGED"});
+    changed.addObject({"TXT99",
+                       kKindText,
+                       100,
+                       700,
+                       2000,
+                       250,
+                       "CHANGED",
+                       {},
+                       {},
+                       "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=CHANGED"});
     ASSERT_EQ(writeLabelFile(changed, shop.home.file("label.lbl")), "");
     Window w(shop);
     ASSERT_EQ(w.searchFor("Base B600"), 7);
@@ -217,7 +238,8 @@ TEST(ReprintWindow, SeveralLabelsPrintInTheirOrderOnTheQueueAsTheyWere) {
         EXPECT_GT(next, at) << key.toStdString() << "\n" << text.toStdString();
         at = next;
     }
-    const std::vector<JournalEntry> reprints = w.journalled(JournalQuery{.job = hits.entry(0).job + 1});
+    const std::vector<JournalEntry> reprints =
+        w.journalled(JournalQuery{.job = hits.entry(0).job + 1});
     ASSERT_EQ(reprints.size(), 3u);
     for (const JournalEntry& e : reprints) {
         EXPECT_EQ(e.target, "Labels");
@@ -246,7 +268,8 @@ TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
         ASSERT_EQ(store.open(place), QString());
         JournalJobInfo job;
         job.program = QStringLiteral("print");
-        job.labelContent = labelFileBytes(readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL").document);
+        job.labelContent = labelFileBytes(
+            readLabelFile(test::examplesDir() + "labels/CABINET PARTS.LBL").document);
         job.labelPath = home.file("label.lbl");
         job.fieldNames = {QStringLiteral("Part")};
         qint64 id = 0;
@@ -270,7 +293,9 @@ TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
     setup.printers = {kPdfFilePrinter};
     ReprintWindow window(setup);
     EXPECT_EQ(window.search(), 5000);
-    EXPECT_EQ(window.status(), "More than 5,000 labels found: the newest are shown. Narrow the search to see the others.");
+    EXPECT_EQ(
+        window.status(),
+        "More than 5,000 labels found: the newest are shown. Narrow the search to see the others.");
     EXPECT_EQ(window.hits().entry(0).fields.value(0), "Panel 5999");
     EXPECT_FALSE(window.previewImage().isNull());
 

@@ -1,7 +1,6 @@
-// The shared print journal on a real PostgreSQL server (the test run's, from scripts/pg-test-server):
-// stations writing it at once, and a server that goes away and comes back.
+// The shared print journal on a real PostgreSQL server (the test run's, from
+// scripts/pg-test-server): stations writing it at once, and a server that goes away and comes back.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <QDir>
@@ -40,13 +39,17 @@ struct Station {
         EXPECT_TRUE(label.open(QIODevice::ReadOnly));
         home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
         home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
-                                     home.file("in/saw.txt").toUtf8() + "\n[Journal]\nDatabase=" + database.toUtf8() + "\n");
+                                     home.file("in/saw.txt").toUtf8() +
+                                     "\n[Journal]\nDatabase=" + database.toUtf8() + "\n");
         QByteArray records;
         for (int i = 1; i <= 200; ++i)
-            records += QStringLiteral("%1-%2,CAB,PRG%2,600,400,18,Oak,YN\r\n").arg(name).arg(i).toUtf8();
+            records +=
+                QStringLiteral("%1-%2,CAB,PRG%2,600,400,18,Oak,YN\r\n").arg(name).arg(i).toUtf8();
         home.write("records.txt", records);
         feed.setReadChannel(QProcess::StandardError);
-        feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir", home.file("out")});
+        feed.start(QStringLiteral(VARNOOK_BINARY),
+                   {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
+                    home.file("out")});
     }
     ~Station() {
         if (feed.state() != QProcess::NotRunning) {
@@ -60,7 +63,8 @@ struct Station {
 
 TEST(SharedJournal, TwoFeedsWritingOneJournalAtOnceLoseNoLabel) {
     const QString database = test::freshPgDatabase();
-    ASSERT_FALSE(database.isEmpty()) << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    ASSERT_FALSE(database.isEmpty())
+        << "the test PostgreSQL server (scripts/pg-test-server) is not running";
     Station a(database, "A"), b(database, "B");
     ASSERT_TRUE(waitFor(a.feed, a.err, "varnook feed: file scan")) << a.err.toStdString();
     ASSERT_TRUE(waitFor(b.feed, b.err, "varnook feed: file scan")) << b.err.toStdString();

@@ -145,9 +145,11 @@ TEST(DesignerTools, ZoomStepsAndWindowHeight) {
     EXPECT_EQ(nextZoomStep(8), 1);
     EXPECT_EQ(nextZoomStep(9), 1);
     // A 4 x 1 inch label (margin 240) in a 1000 x 600 area: as wide as 9/10 of it allows.
-    EXPECT_EQ(labelWindowSize(5760, 1440, 240, {1000, 600}, {10, 30}), QSize(900, 30 + 890 * 1920 / 6240));
+    EXPECT_EQ(labelWindowSize(5760, 1440, 240, {1000, 600}, {10, 30}),
+              QSize(900, 30 + 890 * 1920 / 6240));
     // A tall label is bounded by the height.
-    EXPECT_EQ(labelWindowSize(1440, 5760, 240, {1000, 600}, {10, 30}), QSize(10 + 510 * 1920 / 6240, 540));
+    EXPECT_EQ(labelWindowSize(1440, 5760, 240, {1000, 600}, {10, 30}),
+              QSize(10 + 510 * 1920 / 6240, 540));
     EXPECT_EQ(labelWindowSize(0, 1440, 240, {1000, 600}, {10, 30}), QSize(500, 300));
     EXPECT_EQ(labelWindowHeight(5760, 1440, 8000, 3000), 2400);
     EXPECT_EQ(labelWindowHeight(0, 1440, 8000, 3000), 3000);  // no page width: no division

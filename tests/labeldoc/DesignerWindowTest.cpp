@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QGraphicsItem>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,21 +15,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QRegularExpression>
 #include <QToolBar>
-#include <QAbstractButton>
-#include <QPushButton>
+#include <QToolTip>
 #include <QWidgetAction>
+#include <map>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/NewLabel.h"
 #include "labeldoc/ObjectTools.h"
-#include "ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "partdata/PartListLoader.h"
@@ -37,6 +35,7 @@
 #include "printing/LabelObjects.h"
 #include "printing/printer/PrinterOutput.h"
 #include "shell/AppState.h"
+#include "ui/LabelView.h"
 
 namespace varnook {
 namespace {
@@ -79,7 +78,8 @@ struct Designer {
     /// middle.
     QPoint over(const QString& name) const {
         const LabelObject* o = doc().object(name);
-        const bool hollow = o->kind == kKindRectangle || o->kind == kKindCircle || o->kind == kKindOval;
+        const bool hollow =
+            o->kind == kKindRectangle || o->kind == kKindCircle || o->kind == kKindOval;
         const int across = o->kind == kKindCircle ? std::min(o->width, o->height) : o->width;
         return hollow ? at(o->x + across / 2, o->y) : at(o->x + o->width / 2, o->y + o->height / 2);
     }
@@ -116,18 +116,20 @@ struct Designer {
 
 TEST(DesignerWindow, ControlsCarryTheirNames) {
     Designer d;
-    for (const char* name : {"ID_New", "ID_Open", "ID_Save", "ID_SaveAs", "ID_Close", "ID_Print", "ID_Exit",
-                             "ID_Field", "ID_PageLayout", "ID_Data", "ID_Text", "ID_MacFld",
-                             "ID_Date", "ID_Time", "ID_BCode", "ID_BCode6", "ID_Bitmap",
-                             "ID_Bitmap6", "ID_Icon", "ID_Icon6", "ID_Image", "ID_Cups", "ID_Cups6",
-                             "ID_2Cups", "ID_4Cups", "ID_6Cups", "ID_8Cups", "ID_Draw", "ID_Circle",
-                             "ID_Oval", "ID_Rectangle", "ID_HLine", "ID_VLine", "ID_Cut", "ID_Copy",
-                             "ID_Paste", "ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup",
-                             "ID_EditText", "ID_ModifyBarcode", "ID_ResizeCups", "ID_Bold",
-                             "ID_Italic", "ID_Underline", "ID_Left", "ID_Center", "ID_Right",
-                             "ID_Border", "ID_Color", "ID_Black", "ID_Red", "ID_Blue", "ID_Green",
-                             "ID_Grid", "ID_SnaptoGrid", "ID_Zoom", "ID_Zoom1", "ID_Zoom5",
-                             "ID_TileH", "ID_TileV", "ID_Cascade", "ID_Arrange"})
+    for (const char* name :
+         {"ID_New",       "ID_Open",          "ID_Save",       "ID_SaveAs",     "ID_Close",
+          "ID_Print",     "ID_Exit",          "ID_Field",      "ID_PageLayout", "ID_Data",
+          "ID_Text",      "ID_MacFld",        "ID_Date",       "ID_Time",       "ID_BCode",
+          "ID_BCode6",    "ID_Bitmap",        "ID_Bitmap6",    "ID_Icon",       "ID_Icon6",
+          "ID_Image",     "ID_Cups",          "ID_Cups6",      "ID_2Cups",      "ID_4Cups",
+          "ID_6Cups",     "ID_8Cups",         "ID_Draw",       "ID_Circle",     "ID_Oval",
+          "ID_Rectangle", "ID_HLine",         "ID_VLine",      "ID_Cut",        "ID_Copy",
+          "ID_Paste",     "ID_Delete",        "ID_UndoDelete", "ID_Group",      "ID_UnGroup",
+          "ID_EditText",  "ID_ModifyBarcode", "ID_ResizeCups", "ID_Bold",       "ID_Italic",
+          "ID_Underline", "ID_Left",          "ID_Center",     "ID_Right",      "ID_Border",
+          "ID_Color",     "ID_Black",         "ID_Red",        "ID_Blue",       "ID_Green",
+          "ID_Grid",      "ID_SnaptoGrid",    "ID_Zoom",       "ID_Zoom1",      "ID_Zoom5",
+          "ID_TileH",     "ID_TileV",         "ID_Cascade",    "ID_Arrange"})
         EXPECT_NE(d.designer->findChild<QAction*>(name), nullptr) << name;
     for (const char* name : {"ID_Font", "ID_Size", "ID_GridHorz", "ID_GridVert", "ID_OpenDocs",
                              "MDIPic", "DSLabel", "FSLabel", "Label1", "DList"})
@@ -249,14 +251,22 @@ TEST(DesignerWindow, EveryObjectToolPlacesItsObject) {
         QPoint place;
     };
     const Case cases[] = {
-        {"ID_Text", "TXT1", kKindText, {0, 0}},          {"ID_MacFld", "FLD1", kKindText, {0, 0}},
-        {"ID_Date", "DTE1", kKindText, {0, 0}},          {"ID_Time", "TIM1", kKindText, {0, 0}},
-        {"ID_Icon", "ICN1", kKindPolyline, {0, 0}},      {"ID_Icon6", "IC61", kKindPolyline, {0, 0}},
-        {"ID_Bitmap", "GPH1", kKindPicture, {0, 0}},     {"ID_Bitmap6", "GP61", kKindPicture, {0, 0}},
-        {"ID_Image", "IMG1", kKindPicture, {0, 0}},      {"ID_Cups", "CUP1", kKindTable, {0, 0}},
-        {"ID_Cups6", "CU61", kKindTable, {0, 0}},        {"ID_Circle", "GEOCIRCLE1", kKindCircle, {0, 0}},
-        {"ID_Oval", "GEOOVAL1", kKindOval, {0, 0}},      {"ID_Rectangle", "GEORECTANGLE1", kKindRectangle, {0, 0}},
-        {"ID_HLine", "GEOHLINE1", kKindLine, {0, 100}},  {"ID_VLine", "GEOVLINE1", kKindLine, {100, 0}},
+        {"ID_Text", "TXT1", kKindText, {0, 0}},
+        {"ID_MacFld", "FLD1", kKindText, {0, 0}},
+        {"ID_Date", "DTE1", kKindText, {0, 0}},
+        {"ID_Time", "TIM1", kKindText, {0, 0}},
+        {"ID_Icon", "ICN1", kKindPolyline, {0, 0}},
+        {"ID_Icon6", "IC61", kKindPolyline, {0, 0}},
+        {"ID_Bitmap", "GPH1", kKindPicture, {0, 0}},
+        {"ID_Bitmap6", "GP61", kKindPicture, {0, 0}},
+        {"ID_Image", "IMG1", kKindPicture, {0, 0}},
+        {"ID_Cups", "CUP1", kKindTable, {0, 0}},
+        {"ID_Cups6", "CU61", kKindTable, {0, 0}},
+        {"ID_Circle", "GEOCIRCLE1", kKindCircle, {0, 0}},
+        {"ID_Oval", "GEOOVAL1", kKindOval, {0, 0}},
+        {"ID_Rectangle", "GEORECTANGLE1", kKindRectangle, {0, 0}},
+        {"ID_HLine", "GEOHLINE1", kKindLine, {0, 100}},
+        {"ID_VLine", "GEOVLINE1", kKindLine, {100, 0}},
     };
     for (const Case& c : cases) {
         d.active()->setLabelChanged(false);
@@ -370,7 +380,8 @@ TEST(DesignerWindow, AMovedTextKeepsItsTextAndATinyGridSnapsNothing) {
         Q_EMIT gridHorz->editingFinished();
         const QPoint before(d.doc().object(t)->x, d.doc().object(t)->y);
         const QPoint from = d.over(t);
-        const QPoint moved = d.view()->labelPointAt(from + QPoint(17, 0)) - d.view()->labelPointAt(from);
+        const QPoint moved =
+            d.view()->labelPointAt(from + QPoint(17, 0)) - d.view()->labelPointAt(from);
         d.drag(from, from + QPoint(17, 0));
         if (QByteArray(divisions) == "0")
             EXPECT_EQ(d.doc().object(t)->x, before.x() + moved.x());
@@ -385,8 +396,8 @@ TEST(DesignerWindow, OnlyChangedObjectsAreRedrawn) {
     const QString a = d.add("ID_Circle");
     const QString b = d.add("ID_Rectangle");
     QGraphicsItem* itemA = d.view()->itemFor(a);
-    d.doc().setObjectX(a, 700);     // a move keeps the drawing
-    d.doc().setObjectW(b, 300);     // a new size draws anew
+    d.doc().setObjectX(a, 700);  // a move keeps the drawing
+    d.doc().setObjectW(b, 300);  // a new size draws anew
     d.active()->documentChanged();
     EXPECT_EQ(d.view()->itemFor(a), itemA);
     EXPECT_EQ(itemA->pos(), QPointF(700, 0));
@@ -461,9 +472,11 @@ TEST(DesignerWindow, HandlesResizeOneObject) {
     d.active()->setLabelChanged(false);
     const QPoint corner = d.at(1000, 500);  // bottom-right handle
     d.drag(corner, corner + QPoint(60, 30));
-    const QPoint delta = d.view()->labelPointAt(corner + QPoint(60, 30)) - d.view()->labelPointAt(corner);
+    const QPoint delta =
+        d.view()->labelPointAt(corner + QPoint(60, 30)) - d.view()->labelPointAt(corner);
     const LabelObject* o = d.doc().object(a);
-    EXPECT_EQ(QRect(o->x, o->y, o->width, o->height), QRect(0, 0, 1000 + delta.x(), 500 + delta.y()));
+    EXPECT_EQ(QRect(o->x, o->y, o->width, o->height),
+              QRect(0, 0, 1000 + delta.x(), 500 + delta.y()));
     EXPECT_TRUE(d.active()->labelChanged());
     d.designer->tool("ID_SnaptoGrid")->setChecked(true);
     const QPoint right = d.at(o->width, o->height / 2);  // right edge handle
@@ -502,7 +515,8 @@ TEST(DesignerWindow, ADroppedFieldHoldsTheLoadedListsValuesAndGrowsWithItsFont) 
     const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
     // What the main window holds: the label and its part list.
     ASSERT_TRUE(d.app->chooseLabel(label));
-    ASSERT_TRUE(d.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
+    ASSERT_TRUE(d.app->importPartList(
+        loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
     d.designer->setFieldValueSource(
         [&d](const LabelDocument& l, int field) { return d.app->partListValues(l, field); });
     ASSERT_NE(d.designer->openLabel(label), nullptr);
@@ -521,16 +535,20 @@ TEST(DesignerWindow, ADroppedFieldHoldsTheLoadedListsValuesAndGrowsWithItsFont) 
     const QString dropped = dropField("2\tCabinet", QPoint(100, 700));
     ASSERT_TRUE(dropped.startsWith("DAT")) << dropped.toStdString();
     const LabelObject* o = d.doc().object(dropped);
-    EXPECT_EQ(o->width, fieldBoxWidth(cabinets + QStringList{"Cabinet"}, TextStyle{}, measureTextTwips));
+    EXPECT_EQ(o->width,
+              fieldBoxWidth(cabinets + QStringList{"Cabinet"}, TextStyle{}, measureTextTwips));
     // Every value of the list prints whole in it, as printing fits a field.
-    for (const QString& value : cabinets) EXPECT_EQ(fitFieldText(value, "Arial", 10, false, o->width), value);
-    EXPECT_NE(fitFieldText("Drawer D800", "Arial", 10, false, o->width - 2), "Drawer D800");  // not wider than needed
+    for (const QString& value : cabinets)
+        EXPECT_EQ(fitFieldText(value, "Arial", 10, false, o->width), value);
+    EXPECT_NE(fitFieldText("Drawer D800", "Arial", 10, false, o->width - 2),
+              "Drawer D800");  // not wider than needed
     // A bigger size from the size box grows it so the values still print whole.
     auto* size = d.designer->findChild<QComboBox*>("ID_Size");
     size->setCurrentText("16");
     Q_EMIT size->textActivated("16");
     o = d.doc().object(dropped);
-    for (const QString& value : cabinets) EXPECT_EQ(fitFieldText(value, "Arial", 16, false, o->width), value);
+    for (const QString& value : cabinets)
+        EXPECT_EQ(fitFieldText(value, "Arial", 16, false, o->width), value);
     // Near the right edge: no further than the label.
     const LabelObject* edge = d.doc().object(dropField("2\tCabinet", QPoint(5000, 700)));
     EXPECT_EQ(edge->x + edge->width, d.doc().pageWidth());
@@ -540,7 +558,8 @@ TEST(DesignerWindow, ADroppedFieldHoldsTheLoadedListsValuesAndGrowsWithItsFont) 
     const LabelObject* other = d.doc().object(dropField("3\tProgram Name", QPoint(100, 100)));
     TextStyle sixteen;
     sixteen.size = 16;
-    EXPECT_EQ(other->width, fieldBoxWidth({"000000000000", "Program Name"}, sixteen, measureTextTwips));
+    EXPECT_EQ(other->width,
+              fieldBoxWidth({"000000000000", "Program Name"}, sixteen, measureTextTwips));
 }
 
 TEST(DesignerWindow, EnterOrADoubleClickInTheFieldListPlacesTheFieldAtTheNextFreePlace) {
@@ -548,7 +567,8 @@ TEST(DesignerWindow, EnterOrADoubleClickInTheFieldListPlacesTheFieldAtTheNextFre
     d.app->setPrinterListProvider([] { return QStringList{}; });
     const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
     ASSERT_TRUE(d.app->chooseLabel(label));
-    ASSERT_TRUE(d.app->importPartList(loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
+    ASSERT_TRUE(d.app->importPartList(
+        loadPartList(test::examplesDir() + "parts/kitchen.csv", d.app->dataTypeCode())));
     d.designer->setFieldValueSource(
         [&d](const LabelDocument& l, int field) { return d.app->partListValues(l, field); });
     d.newLabel("Custom CSV");
@@ -573,7 +593,8 @@ TEST(DesignerWindow, EnterOrADoubleClickInTheFieldListPlacesTheFieldAtTheNextFre
         input.fieldName = "Part";
         input.fieldNumber = 1;
         input.fieldValues = d.app->partListValues(doc, 1);
-        const CreateResult made = createFromTool(dropped, "DList", QPoint(0, 0), input, d.designer->toolbarStyle());
+        const CreateResult made =
+            createFromTool(dropped, "DList", QPoint(0, 0), input, d.designer->toolbarStyle());
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(QSize(o->width, o->height),
                   QSize(dropped.object(made.name)->width, dropped.object(made.name)->height));
@@ -732,7 +753,8 @@ TEST(DesignerWindow, CupColumnsAreEditedAsOneLine) {
     const LabelObject* table = d.doc().object(cup);
     const QPoint marker = d.at(300 + 500 + 700, table->y + table->height) + QPoint(0, 9);
     d.drag(marker, marker + QPoint(30, 0));
-    const int grown = d.view()->labelPointAt(marker + QPoint(30, 0)).x() - d.view()->labelPointAt(marker).x();
+    const int grown =
+        d.view()->labelPointAt(marker + QPoint(30, 0)).x() - d.view()->labelPointAt(marker).x();
     EXPECT_EQ(tableColumnWidths(*d.doc().object(cup)), QList<int>({500, 700 + grown, 500, 500}));
     EXPECT_EQ(d.doc().object(cup)->x, 300);  // the table stays where it is
     d.textAnswer = "500|x";
@@ -825,7 +847,8 @@ TEST(DesignerWindow, FrontAndBackChangeTheLabelAndSurviveSavingAndDeleteUndo) {
     back->trigger();
     EXPECT_TRUE(d.active()->labelChanged());
     EXPECT_EQ(objectNames(d.doc()).indexOf(frame), 1);  // right after the Lab holder
-    EXPECT_GT(d.active()->view()->itemFor(text)->zValue(), d.active()->view()->itemFor(frame)->zValue());
+    EXPECT_GT(d.active()->view()->itemFor(text)->zValue(),
+              d.active()->view()->itemFor(frame)->zValue());
     QTest::mouseClick(d.viewport(), Qt::LeftButton, {}, edge);
     EXPECT_EQ(d.doc().selection(), QStringList{text});
     // Delete and Undo Delete keep the order.
@@ -926,7 +949,7 @@ TEST(DesignerWindow, SaveWritesTheLabelAndItsBackupAndKeepsTheFullPath) {
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved.document.object("TXT1")->data, "Saved");
     EXPECT_EQ(saved.document.attribString("TXT1", "ObjectBorderStyle"), "0");  // stored off
-    EXPECT_EQ(d.doc().attribString("TXT1", "ObjectBorderStyle"), "1");          // shown on
+    EXPECT_EQ(d.doc().attribString("TXT1", "ObjectBorderStyle"), "1");         // shown on
     EXPECT_FALSE(d.active()->labelChanged());
     EXPECT_EQ(d.active()->windowTitle(), "SHELF.LBL");
     EXPECT_EQ(d.active()->path(), QFileInfo(d.savePath).absoluteFilePath());
@@ -1079,14 +1102,16 @@ TEST(DesignerWindow, PrintingLeavesTheLabelAsItWas) {
     EXPECT_FALSE(d.active()->labelChanged());
     // What a printer gets: the label drawn 500 twips in from the corner, through our PDF writer.
     DesignerDrawing drawing;
-    const PageDocument page = LayoutDesigner::labelPrintDocument(d.doc(), QSizeF(12240, 15840), drawing, d.home.path());
+    const PageDocument page =
+        LayoutDesigner::labelPrintDocument(d.doc(), QSizeF(12240, 15840), drawing, d.home.path());
     ASSERT_EQ(page.pageCount(), 1);
     EXPECT_EQ(page.paperSize(), QSizeF(12240, 15840));
     std::vector<QPointF> onLabel, onPage;
     for (const LabelObject& o : d.doc().objects())
         if (const ObjectDrawing drawn = drawing.draw(d.doc(), o, d.home.path()); drawn.page)
             for (const PageOp& op : drawn.page->ops)
-                if (const auto* t = std::get_if<TextOp>(&op)) onLabel.push_back(t->position() + QPointF(500, 500));
+                if (const auto* t = std::get_if<TextOp>(&op))
+                    onLabel.push_back(t->position() + QPointF(500, 500));
     for (const PageOp& op : page.page(0).ops)
         if (const auto* t = std::get_if<TextOp>(&op)) onPage.push_back(t->position());
     ASSERT_FALSE(onLabel.empty());
@@ -1230,44 +1255,65 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
         Edit prepare;      // made before the label is saved, or nothing
         Edit edit;
     };
-    const auto tool = [](const char* id) { return [id](Designer& d, UndoLabel&) { d.designer->triggerTool(id); }; };
-    const auto selectBoth = [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.first, l.second}); };
+    const auto tool = [](const char* id) {
+        return [id](Designer& d, UndoLabel&) { d.designer->triggerTool(id); };
+    };
+    const auto selectBoth = [](Designer& d, UndoLabel& l) {
+        UndoLabel::select(d, {l.first, l.second});
+    };
     const Case cases[] = {
         {"Undo Add Rectangle", {}, tool("ID_Rectangle")},
         {"Undo Add Date", {}, tool("ID_Date")},
-        {"Undo Add Field", {},
+        {"Undo Add Field",
+         {},
          [](Designer& d, UndoLabel&) {
              ToolInput input;
              input.fieldName = "Length";
              input.fieldNumber = 5;
              d.designer->placeTool("DList", QPoint(200, 900), input);
          }},
-        {"Undo Add Barcode", {},
-         [](Designer& d, UndoLabel&) { d.designer->addBarcode(false, false, "Tpe=11115;Itm=001;Lim=0;Cap=0"); }},
+        {"Undo Add Barcode",
+         {},
+         [](Designer& d, UndoLabel&) {
+             d.designer->addBarcode(false, false, "Tpe=11115;Itm=001;Lim=0;Cap=0");
+         }},
         {"Undo Delete", {}, tool("ID_Delete")},
         {"Undo Cut", {}, tool("ID_Cut")},
-        {"Undo Paste", {},
+        {"Undo Paste",
+         {},
          [](Designer& d, UndoLabel&) {
              d.designer->triggerTool("ID_Copy");
              d.designer->triggerTool("ID_Paste");
          }},
-        {"Undo Move", {}, [](Designer& d, UndoLabel& l) { d.drag(d.over(l.first), d.over(l.first) + QPoint(30, 12)); }},
-        {"Undo Move", {},  // three arrow-key nudges are one step
+        {"Undo Move",
+         {},
+         [](Designer& d, UndoLabel& l) {
+             d.drag(d.over(l.first), d.over(l.first) + QPoint(30, 12));
+         }},
+        {"Undo Move",
+         {},  // three arrow-key nudges are one step
          [](Designer& d, UndoLabel&) {
              for (int i = 0; i < 3; ++i) QTest::keyClick(d.viewport(), Qt::Key_Right);
          }},
         {"Undo Resize", [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.frame}); },
-         [](Designer& d, UndoLabel&) { d.drag(d.at(4000, 1000), d.at(4000, 1000) + QPoint(20, 10)); }},
+         [](Designer& d, UndoLabel&) {
+             d.drag(d.at(4000, 1000), d.at(4000, 1000) + QPoint(20, 10));
+         }},
         {"Undo Bold", {}, tool("ID_Bold")},
         {"Undo Align centre", {}, tool("ID_Center")},
         {"Undo Colour", {}, tool("ID_Red")},
-        {"Undo Font Size", {},
-         [](Designer& d, UndoLabel&) { Q_EMIT d.designer->findChild<QComboBox*>("ID_Size")->textActivated("16"); }},
-        {"Undo Font", {},
+        {"Undo Font Size",
+         {},
+         [](Designer& d, UndoLabel&) {
+             Q_EMIT d.designer->findChild<QComboBox*>("ID_Size")->textActivated("16");
+         }},
+        {"Undo Font",
+         {},
          [](Designer& d, UndoLabel&) {
              Q_EMIT d.designer->findChild<QComboBox*>("ID_Font")->textActivated("Liberation Serif");
          }},
-        {"Undo Edit Text", {},
+        {"Undo Edit Text",
+         {},
          [](Designer& d, UndoLabel&) {
              d.textAnswer = "Goodbye";
              d.designer->triggerTool("ID_EditText");
@@ -1280,19 +1326,22 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
          },
          tool("ID_UnGroup")},
         {"Undo Bring to Front", {}, tool("ID_BringToFront")},  // the first text over the frame
-        {"Undo Send to Back", [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.frame}); }, tool("ID_SendToBack")},
+        {"Undo Send to Back", [](Designer& d, UndoLabel& l) { UndoLabel::select(d, {l.frame}); },
+         tool("ID_SendToBack")},
         {"Undo Cup Columns", [](Designer& d, UndoLabel&) { d.designer->triggerTool("ID_Cups"); },
          [](Designer& d, UndoLabel&) {
              d.textAnswer = "500|700|500|500";
              d.designer->triggerTool("ID_ResizeCups");
          }},
-        {"Undo Grid", {},
+        {"Undo Grid",
+         {},
          [](Designer& d, UndoLabel&) {
              auto* grid = d.designer->findChild<QLineEdit*>("ID_GridHorz");
              grid->setText("10");
              Q_EMIT grid->editingFinished();
          }},
-        {"Undo Page Layout", {},
+        {"Undo Page Layout",
+         {},
          [](Designer& d, UndoLabel&) {
              inModalDialog([](QWidget* dialog) {
                  auto* width = dialog->findChild<QLineEdit*>("LabWidth");
@@ -1305,7 +1354,9 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
              d.designer->triggerTool("ID_PageLayout");
          }},
         {"Undo Barcode Specification",
-         [](Designer& d, UndoLabel&) { d.designer->addBarcode(true, false, "Tpe=90000;Itm=000;Lim=3;Cap=0"); },
+         [](Designer& d, UndoLabel&) {
+             d.designer->addBarcode(true, false, "Tpe=90000;Itm=000;Lim=3;Cap=0");
+         },
          [](Designer& d, UndoLabel&) {
              inModalDialog([](QWidget* dialog) {
                  for (const char* name : {"ItemDim", "BtnOK"}) {
@@ -1317,7 +1368,8 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
          }},
         {"Undo Field Setup",
          [](Designer& d, UndoLabel&) {
-             d.home.write("QUORLB.INI", "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n");
+             d.home.write("QUORLB.INI",
+                          "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Program\n");
          },
          [](Designer& d, UndoLabel&) {
              inModalDialog([](QWidget* dialog) {
@@ -1334,7 +1386,8 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
              const QPoint marker = d.at(table->x + 500, table->y + table->height) + QPoint(0, 9);
              d.drag(marker, marker + QPoint(30, 0));
          }},
-        {"Undo Restore Deleted",  // Undo Delete after another edit brings the objects back as a step
+        {"Undo Restore Deleted",  // Undo Delete after another edit brings the objects back as a
+                                  // step
          [](Designer& d, UndoLabel& l) {
              d.designer->triggerTool("ID_Delete");
              UndoLabel::select(d, {l.second});
@@ -1361,7 +1414,8 @@ TEST(DesignerWindow, EveryEditIsUndoneAndRedone) {
         EXPECT_TRUE(d.doc().content().sameLabel(before)) << c.undo;
         EXPECT_FALSE(d.active()->labelChanged()) << c.undo;  // back at the saved label
         expectViewShowsTheLabel(d, c.undo);
-        EXPECT_EQ(d.designer->tool("ID_Redo")->text(), QString(c.undo).replace("Undo ", "Redo ")) << c.undo;
+        EXPECT_EQ(d.designer->tool("ID_Redo")->text(), QString(c.undo).replace("Undo ", "Redo "))
+            << c.undo;
 
         d.designer->triggerTool("ID_Redo");
         EXPECT_TRUE(d.doc().content().sameLabel(after)) << c.undo;
@@ -1377,10 +1431,12 @@ TEST(DesignerWindow, TheEditMenuNamesTheStepAndUndoDeleteGoesThroughTheStack) {
     QAction* undo = d.designer->tool("ID_Undo");
     QAction* redo = d.designer->tool("ID_Redo");
     EXPECT_EQ(undo->shortcut(), QKeySequence("Ctrl+Z"));
-    EXPECT_EQ(redo->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    EXPECT_EQ(redo->shortcuts(),
+              QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     auto* menu = d.designer->findChild<QMenu*>("ID_mnuEdit");
     ASSERT_NE(menu, nullptr);
-    for (const char* id : {"ID_Undo", "ID_Redo", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete"})
+    for (const char* id :
+         {"ID_Undo", "ID_Redo", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete"})
         EXPECT_TRUE(menu->actions().contains(d.designer->tool(id))) << id;
     EXPECT_EQ(undo->text(), "Undo Add Rectangle");  // saving keeps the steps
 
@@ -1412,7 +1468,7 @@ TEST(DesignerWindow, TheEditMenuNamesTheStepAndUndoDeleteGoesThroughTheStack) {
     d.designer->triggerTool("ID_Rectangle");
     EXPECT_EQ(undo->text(), "Undo Add Rectangle");
     d.designer->triggerTool("ID_Undo");
-    EXPECT_EQ(d.doc().objectCount(), 1);  // the holder only
+    EXPECT_EQ(d.doc().objectCount(), 1);                          // the holder only
     EXPECT_EQ(first->document().objects()[1].name, label.frame);  // the other label untouched
 
     // The keys, on the label.
@@ -1481,15 +1537,18 @@ TEST(DesignerWindow, CutTextsAreMarkedRedWithTheirTips) {
     ASSERT_EQ(cuts.size(), 1u);
     const QString tip = d.view()->cutMarks().value(field);
     EXPECT_EQ(tip, cuts[0].tip);
-    EXPECT_TRUE(QRegularExpression("^Program: [234] of 4 values do not fit; longest Drawer front needs 0\\.\\d\\d in$")
-                    .match(tip)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            "^Program: [234] of 4 values do not fit; longest Drawer front needs 0\\.\\d\\d in$")
+            .match(tip)
+            .hasMatch())
         << tip.toStdString();
     // Red on screen at the box's top-right corner, and the tip where the pointer rests.
     o = d.doc().object(field);
     d.doc().selectObject(QString());  // the handles would lie over the corner
     d.active()->documentChanged();
-    const QRect box = d.view()->mapFromScene(QRectF(o->x, o->y, o->width, o->height)).boundingRect();
+    const QRect box =
+        d.view()->mapFromScene(QRectF(o->x, o->y, o->width, o->height)).boundingRect();
     const QImage shot = d.viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(box.right() - 2, box.top() + 1), QColor(220, 30, 30));
     const QPoint inside = box.center();
@@ -1514,7 +1573,9 @@ TEST(DesignerWindow, CutTextsAreMarkedRedWithTheirTips) {
     ASSERT_LT(t->data.size(), QString("Hello world").size());
     EXPECT_EQ(d.view()->cutMarks().value(text),
               QString("Text cut to \"%1\": \"Hello world\" needs %2")
-                  .arg(t->data, neededInches(measureTextTwips("Hello world", textStyleOf(t->attributes)).width())));
+                  .arg(t->data,
+                       neededInches(
+                           measureTextTwips("Hello world", textStyleOf(t->attributes)).width())));
     // No list for the label: fields are not marked, the text still is.
     d.designer->setFieldValueSource({});
     d.designer->triggerTool("ID_Redo");

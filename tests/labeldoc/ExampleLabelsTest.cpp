@@ -37,7 +37,8 @@ TEST(ExampleLabels, NoTextRunsIntoAnother) {
         ASSERT_TRUE(label.ok()) << file.toStdString();
         std::vector<std::pair<QString, QRectF>> texts;
         for (const LabelObject& o : label.document.objects())
-            if (o.kind == kKindText && o.y > -99) texts.emplace_back(o.name, textExtent(label.document, o));
+            if (o.kind == kKindText && o.y > -99)
+                texts.emplace_back(o.name, textExtent(label.document, o));
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j)
                 EXPECT_FALSE(texts[i].second.intersects(texts[j].second))

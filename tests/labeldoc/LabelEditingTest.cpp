@@ -338,7 +338,8 @@ TEST(LabelEditing, AFontChangeGrowsAFieldBoxThatWouldCut) {
     // 10 twips a point a character, 12 in bold, 15 in the family "Wide".
     const TextMeasure measure = [](const QString& text, const TextStyle& style) {
         const int perPoint = style.family == "Wide" ? 15 : style.bold ? 12 : 10;
-        return QSize(perPoint * static_cast<int>(style.size) * static_cast<int>(text.size()), 20 * static_cast<int>(style.size));
+        return QSize(perPoint * static_cast<int>(style.size) * static_cast<int>(text.size()),
+                     20 * static_cast<int>(style.size));
     };
     const QStringList list{"B600DL", "Drawer front"};
     const QStringList withCut{"B600DL", "A value cut before"};
@@ -365,11 +366,14 @@ TEST(LabelEditing, AFontChangeGrowsAFieldBoxThatWouldCut) {
     for (const Case& c : cases) {
         LabelDocument doc;
         doc.setPageSize(5760, 1440);
-        doc.addObject(obj(c.object, kKindText, c.x, 0, "Part",
-                          "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 2;Text=Part"));
+        doc.addObject(obj(
+            c.object, kKindText, c.x, 0, "Part",
+            "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 2;Text=Part"));
         doc.setObjectW(c.object, c.width);
         doc.selectObject(c.object);
-        const FieldValues values = [&c](int field) { return field == 2 ? c.values : QStringList(); };
+        const FieldValues values = [&c](int field) {
+            return field == 2 ? c.values : QStringList();
+        };
         const QString tool = c.tool;
         if (tool == "size") {
             EXPECT_EQ(applyFontSize(doc, c.value, measure, values), "");
@@ -519,7 +523,8 @@ TEST(ResizeHandles, EdgesMoveSnapAndStopAtTheOppositeEdge) {
         {5, {0, -900}, noGrid, {1000, 500, 2000, 0}},     // bottom past the top
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(resizedRect(start, c.handle, c.delta, 5760, 1440, c.grid), c.expected) << c.handle;
+        EXPECT_EQ(resizedRect(start, c.handle, c.delta, 5760, 1440, c.grid), c.expected)
+            << c.handle;
     }
     // With the grid the moved edges land on grid lines (steps 288 and 72); the others stay.
     const QRect snapped = resizedRect(start, 4, {100, 50}, 5760, 1440, grid);
@@ -527,17 +532,17 @@ TEST(ResizeHandles, EdgesMoveSnapAndStopAtTheOppositeEdge) {
     EXPECT_EQ(snapped.x() + snapped.width(), 3168);  // 3100: 220 past 2880, more than half a step
     EXPECT_EQ(snapped.y() + snapped.height(), 936);  // 950: 14 past 936
     const QRect left = resizedRect(start, 6, {-10, 10}, 5760, 1440, grid);
-    EXPECT_EQ(left.x(), 864);                        // 990: 126 past 864, under half a step
+    EXPECT_EQ(left.x(), 864);  // 990: 126 past 864, under half a step
     EXPECT_EQ(left.x() + left.width(), 3000);
-    EXPECT_EQ(left.y() + left.height(), 936);        // 910: 46 past 864, more than 36
+    EXPECT_EQ(left.y() + left.height(), 936);  // 910: 46 past 864, more than 36
 }
 
 TEST(ResizeHandles, SnapOfOneValue) {
     EXPECT_EQ(snapToGridLine(400, 5760, 20), 288);
     EXPECT_EQ(snapToGridLine(450, 5760, 20), 576);
-    EXPECT_EQ(snapToGridLine(450, 5760, 0), 450);      // no grid
+    EXPECT_EQ(snapToGridLine(450, 5760, 0), 450);  // no grid
     EXPECT_EQ(snapToGridLine(450, 5760, -3), 450);
-    EXPECT_EQ(snapToGridLine(450, 10, 1000), 450);     // a step under one twip
+    EXPECT_EQ(snapToGridLine(450, 10, 1000), 450);  // a step under one twip
 }
 
 LabelObject shape(const QString& name, int kind, int x, int y, int w, int h) {
@@ -586,8 +591,7 @@ TEST(ObjectHit, ShapesAreHitWhereTheyAreDrawn) {
         {"text, outside", text, {3100, 1500}, false},
         {"picture, middle", picture, {2000, 1500}, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(objectHit(c.object, c.point, 50), c.hit) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(objectHit(c.object, c.point, 50), c.hit) << c.what;
     LabelObject lab = text;
     lab.kind = kKindAttributes;
     EXPECT_FALSE(objectHit(lab, {2000, 1500}, 50));
@@ -630,10 +634,10 @@ TEST(ObjectHit, ABandMeetsWhatIsDrawnInIt) {
             if (objectMeets(o, band)) found << o.name;
         return found;
     };
-    EXPECT_EQ(meets(QRect(400, 400, 800, 300)), QStringList{"TXT1"});           // inside the frame
+    EXPECT_EQ(meets(QRect(400, 400, 800, 300)), QStringList{"TXT1"});  // inside the frame
     EXPECT_EQ(meets(QRect(0, 400, 800, 300)), QStringList({"TXT1", "GEORECTANGLE1"}));
-    EXPECT_EQ(meets(QRect(3400, 900, 200, 200)), QStringList{});                 // inside the circle
-    EXPECT_EQ(meets(QRect(3400, 400, 200, 200)), QStringList{"GEOCIRCLE1"});     // over its top
+    EXPECT_EQ(meets(QRect(3400, 900, 200, 200)), QStringList{});              // inside the circle
+    EXPECT_EQ(meets(QRect(3400, 400, 200, 200)), QStringList{"GEOCIRCLE1"});  // over its top
     LabelObject line = shape("GEOHLINE1", kKindLine, 1000, 1000, 2000, 1000);
     EXPECT_TRUE(objectMeets(line, QRect(1900, 1400, 200, 200)));
     EXPECT_FALSE(objectMeets(line, QRect(1900, 1700, 200, 200)));

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QImage>
@@ -11,18 +10,21 @@
 #include "labeldoc/AttributeText.h"
 #include "labeldoc/LabelDocument.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
+#include "labeldoc/ObjectStyle.h"
 
 namespace varnook {
 namespace {
 
 /// A label file's JSON with a Lab object and count text objects TXT1, TXT2...
-QByteArray labelWithObjects(int count, const QByteArray& labAttributes = "DataSet=Custom CSV;LabPerPage=4;") {
-    QByteArray json = R"({"format":"tallimo-label","version":1,"pageWidth":5760,"pageHeight":1440,"objects":[)";
+QByteArray labelWithObjects(int count,
+                            const QByteArray& labAttributes = "DataSet=Custom CSV;LabPerPage=4;") {
+    QByteArray json =
+        R"({"format":"tallimo-label","version":1,"pageWidth":5760,"pageHeight":1440,"objects":[)";
     json += R"({"name":"Lab","kind":12,"x":-1000,"y":-1000,"attributes":")" + labAttributes + "\"}";
     for (int i = 1; i <= count; ++i)
-        json += R"(,{"name":"TXT)" + QByteArray::number(i) + R"(","kind":1,"x":)" + QByteArray::number(i % 5000) +
+        json += R"(,{"name":"TXT)" + QByteArray::number(i) + R"(","kind":1,"x":)" +
+                QByteArray::number(i % 5000) +
                 R"(,"y":10,"width":100,"height":100,"data":"t","attributes":"FontSize=8;Text=t"})";
     return json + "]}";
 }
@@ -37,7 +39,8 @@ TEST(LabelFile, SpecialHugeAndCrowdedFilesAreRefusedByName) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(kLabelFileLimit + 1));
     }
-    home.write("CROWDED.LBL", labelWithObjects(kLabelObjectLimit));  // and the Lab object: one too many
+    home.write("CROWDED.LBL",
+               labelWithObjects(kLabelObjectLimit));  // and the Lab object: one too many
     struct Case {
         QString path;
         const char* says;

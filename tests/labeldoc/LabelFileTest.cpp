@@ -15,8 +15,8 @@ TEST(LabelFile, SavedDocumentLoadsBackUnchanged) {
     doc.addObject(LabelObject{"CUP1", kKindTable, 3000, 100, 2000, 900,
                               "Sup1|Sup2|Sup3|Sup3;cup|cup|cup|cup;", "500|500|500|500", "",
                               "ObjectBorderStyle=1"});
-    doc.addObject(LabelObject{"ICN1", kKindPolyline, -20, 0, 800, 800, "0 0 0 1000 |5 5 6 6",
-                              "", "PenStyle=0;PenWidth=10|PenStyle=0;PenWidth=30",
+    doc.addObject(LabelObject{"ICN1", kKindPolyline, -20, 0, 800, 800, "0 0 0 1000 |5 5 6 6", "",
+                              "PenStyle=0;PenWidth=10|PenStyle=0;PenWidth=30",
                               QString::fromUtf8("Aspect=0;Text=Épaisseur \"18\" ; ok")});
     const QString path = home.file("ROUND.LBL");
     ASSERT_EQ(writeLabelFile(doc, path), "");

@@ -29,16 +29,20 @@ TEST(LabelFileWrite, HandKeptFilesSaveBackByteForByte) {
 TEST(LabelFileWrite, MembersInTheDocumentedOrder) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, "", {}, {}, "Printer=Labels;"});
-    doc.addObject(LabelObject{"CUP1", 5, 3000, 100, 2000, 900, "a|b;\"q\"\\\n\t\x01 é", "500|500", "1|2", "ObjectBorderStyle=1"});
+    doc.addObject(
+        LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, "", {}, {}, "Printer=Labels;"});
+    doc.addObject(LabelObject{"CUP1", 5, 3000, 100, 2000, 900, "a|b;\"q\"\\\n\t\x01 é", "500|500",
+                              "1|2", "ObjectBorderStyle=1"});
     const QByteArray bytes = labelFileBytes(doc);
     QStringList order;
     const QRegularExpression key(R"re(^\s*"(\w+)":)re", QRegularExpression::MultilineOption);
-    for (auto it = key.globalMatch(QString::fromUtf8(bytes)); it.hasNext();) order.append(it.next().captured(1));
-    EXPECT_EQ(order, QStringList({"format", "version", "pageWidth", "pageHeight", "objects",
-                                  "name", "kind", "x", "y", "width", "height", "data", "attributes",
-                                  "name", "kind", "x", "y", "width", "height", "data", "tableFormat", "pens",
-                                  "attributes"}));
+    for (auto it = key.globalMatch(QString::fromUtf8(bytes)); it.hasNext();)
+        order.append(it.next().captured(1));
+    EXPECT_EQ(order, QStringList({"format",      "version", "pageWidth",  "pageHeight", "objects",
+                                  "name",        "kind",    "x",          "y",          "width",
+                                  "height",      "data",    "attributes", "name",       "kind",
+                                  "x",           "y",       "width",      "height",     "data",
+                                  "tableFormat", "pens",    "attributes"}));
     // Texts come back exactly, escapes included.
     const LabelFileResult back = parseLabelFile(bytes, "mem");
     ASSERT_TRUE(back.ok()) << back.error.toStdString();

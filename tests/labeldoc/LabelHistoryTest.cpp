@@ -49,7 +49,7 @@ TEST(LabelHistory, AnEditIsUndoneAndRedoneAndTheSavedStateIsUnchanged) {
 
     ASSERT_TRUE(l.history.undo());
     EXPECT_TRUE(l.doc.content().sameLabel(saved));
-    EXPECT_FALSE(l.doc.isChanged());  // back at the saved label
+    EXPECT_FALSE(l.doc.isChanged());                             // back at the saved label
     EXPECT_EQ(l.doc.selection(), QStringList{"GEORECTANGLE1"});  // what the move worked on
     EXPECT_EQ(l.doc.objectIndex("GEORECTANGLE2"), 2);
     ASSERT_TRUE(l.history.redo());

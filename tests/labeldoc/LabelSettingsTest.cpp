@@ -8,7 +8,15 @@ namespace {
 
 TEST(LabelSettings, PublishedFromTheLabObject) {
     LabelDocument doc;
-    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+    doc.addObject(LabelObject{"Lab",
+                              kKindAttributes,
+                              -1000,
+                              -1000,
+                              0,
+                              0,
+                              {},
+                              {},
+                              {},
                               "DataSet=custom csv;FieldSet=Doors;KFd1=2;KFd3= 6;KFd10=4;KFd17=5;"
                               "LabPerPage=20.5;PLoName=Avery 5161;PLoLabHeight=1;PLoHeight=11;"
                               "PLoTop=0.5;Shape1Top=1845;Printer=Labels;"});
@@ -28,10 +36,9 @@ TEST(LabelSettings, PublishedFromTheLabObject) {
 }
 
 TEST(DataTypeCodes, ByUpperCasedName) {
-    const std::pair<const char*, int> cases[] = {{"Non Data Labels", 1}, {"ORVALIS", 2},
-                                                 {"marlovex", 3},        {"Custom CSV", 4},
-                                                 {"PXOut", 5},           {"", 0},
-                                                 {"CSV", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"Non Data Labels", 1}, {"ORVALIS", 2}, {"marlovex", 3}, {"Custom CSV", 4},
+        {"PXOut", 5},           {"", 0},        {"CSV", 0}};
     for (const auto& [name, code] : cases) EXPECT_EQ(dataTypeCode(name), code) << name;
     EXPECT_EQ(keyFieldName(19), "Unique ID");
     EXPECT_EQ(keyFieldName(22), "");

@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 #include "barcode/Pdf417.h"
 #include "labeldoc/AttributeText.h"
-#include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelEditing.h"
+#include "labeldoc/LabelFile.h"
 #include "labeldoc/ObjectTools.h"
 
 namespace varnook {
@@ -187,11 +187,11 @@ TEST(ObjectTools, NewTwoDBarcodesKeepTheirQuietZoneInsideTheLabel) {
     };
     const Case cases[] = {
         {"ID_BCode", {5760, 1440}, std::nullopt},
-        {"ID_BCode", {5760, 1440}, QPoint(0, 0)},        // the label's top left corner
+        {"ID_BCode", {5760, 1440}, QPoint(0, 0)},         // the label's top left corner
         {"ID_BCode6", {5760, 1440}, QPoint(5760, 1440)},  // its bottom right corner
-        {"ID_BCode", {5760, 1440}, QPoint(-500, 3000)},  // off the label
-        {"ID_BCode", {2880, 1440}, QPoint(0, 0)},        // a label narrower than the symbol
-        {"ID_BCode6", {1440, 720}, QPoint(1440, 0)},     // and a small one
+        {"ID_BCode", {5760, 1440}, QPoint(-500, 3000)},   // off the label
+        {"ID_BCode", {2880, 1440}, QPoint(0, 0)},         // a label narrower than the symbol
+        {"ID_BCode6", {1440, 720}, QPoint(1440, 0)},      // and a small one
     };
     for (const Case& c : cases) {
         LabelDocument doc;
@@ -205,7 +205,8 @@ TEST(ObjectTools, NewTwoDBarcodesKeepTheirQuietZoneInsideTheLabel) {
         const QImage& modules = e.symbols.front().modules;  // one pixel a module
         const double across = double(o.width) / modules.width();
         const double down = double(o.height) / modules.height();
-        const QString where = QString("%1 on %2x%3").arg(c.tool).arg(c.page.width()).arg(c.page.height());
+        const QString where =
+            QString("%1 on %2x%3").arg(c.tool).arg(c.page.width()).arg(c.page.height());
         EXPECT_GE(o.x, 2 * across) << where.toStdString();
         EXPECT_GE(o.y, 2 * down) << where.toStdString();
         EXPECT_LE(o.x + o.width, c.page.width() - 2 * across) << where.toStdString();
@@ -227,28 +228,59 @@ TEST(ObjectTools, NextFreePlace) {
     };
     const Case cases[] = {
         {"an empty label", {}, {1000, 240}, {0, 0}},
-        {"below the lowest, at its left", {{{100, 50, 800, 240}}, {{2000, 0, 500, 500}}}, {1000, 240}, {2000, 500}},
+        {"below the lowest, at its left",
+         {{{100, 50, 800, 240}}, {{2000, 0, 500, 500}}},
+         {1000, 240},
+         {2000, 500}},
         {"a line counts", {{{0, 0, 1000, 0}}}, {1000, 240}, {0, 0 + 1}},
-        {"no room below: the first gap", {{{0, 0, 1000, 240}}, {{0, 1200, 5760, 240}}}, {1000, 240}, {1000, 0}},
-        {"off the label is no object", {{{-1000, -1000, 0, 0}}, {{0, 3000, 500, 500}}}, {1000, 240}, {0, 0}},
+        {"no room below: the first gap",
+         {{{0, 0, 1000, 240}}, {{0, 1200, 5760, 240}}},
+         {1000, 240},
+         {1000, 0}},
+        {"off the label is no object",
+         {{{-1000, -1000, 0, 0}}, {{0, 3000, 500, 500}}},
+         {1000, 240},
+         {0, 0}},
         {"a full label: the corner", {{{0, 0, 5760, 1440}}}, {1000, 240}, {0, 0}},
-        {"wider than the room at the lowest's left", {{{5000, 0, 500, 240}}}, {2000, 240}, {3760, 240}},
+        {"wider than the room at the lowest's left",
+         {{{5000, 0, 500, 240}}},
+         {2000, 240},
+         {3760, 240}},
         // A frame round the label prints hollow: its inside is free, its outline is not.
-        {"inside a frame, beside a text", {{{0, 0, 5760, 1440}, kKindRectangle}, {{100, 100, 1000, 240}}}, {1000, 240}, {1100, 20}},
-        {"a full frame and a full box", {{{0, 0, 5760, 1440}, kKindRectangle}, {{20, 20, 5720, 1400}}}, {1000, 240}, {0, 0}},
-        {"inside an oval", {{{0, 0, 5760, 1440}, kKindOval}, {{0, 0, 5760, 200}}}, {1000, 240}, {920, 200}},
+        {"inside a frame, beside a text",
+         {{{0, 0, 5760, 1440}, kKindRectangle}, {{100, 100, 1000, 240}}},
+         {1000, 240},
+         {1100, 20}},
+        {"a full frame and a full box",
+         {{{0, 0, 5760, 1440}, kKindRectangle}, {{20, 20, 5720, 1400}}},
+         {1000, 240},
+         {0, 0}},
+        {"inside an oval",
+         {{{0, 0, 5760, 1440}, kKindOval}, {{0, 0, 5760, 200}}},
+         {1000, 240},
+         {920, 200}},
     };
     for (const Case& c : cases) {
         LabelDocument doc = newLabel();
         int n = 0;
         for (const Box& b : c.objects)
-            doc.addObject({QString("OBJ%1").arg(++n), b.kind, b.r.x(), b.r.y(), b.r.width(), b.r.height(), {}, {}, {}, {}});
+            doc.addObject({QString("OBJ%1").arg(++n),
+                           b.kind,
+                           b.r.x(),
+                           b.r.y(),
+                           b.r.width(),
+                           b.r.height(),
+                           {},
+                           {},
+                           {},
+                           {}});
         const QPoint at = nextFreePlace(doc, c.size);
         EXPECT_EQ(at, c.expected) << c.what;
         if (at == QPoint(0, 0)) continue;  // nowhere free: the corner
         for (const LabelObject& o : doc.objects()) {
             if (o.kind == kKindRectangle || o.kind == kKindOval) {
-                EXPECT_FALSE(objectMeets(o, QRect(at, c.size))) << c.what << ": on the outline of " << o.name.toStdString();
+                EXPECT_FALSE(objectMeets(o, QRect(at, c.size)))
+                    << c.what << ": on the outline of " << o.name.toStdString();
             }
         }
     }
@@ -362,7 +394,8 @@ TEST(ObjectTools, ADroppedFieldHoldsItsLongestValue) {
         input.fieldName = c.name;
         input.fieldNumber = 3;
         input.fieldValues = c.values;
-        const CreateResult made = createFromTool(doc, "DList", QPoint(c.x, 100), input, {}, fixedMeasure);
+        const CreateResult made =
+            createFromTool(doc, "DList", QPoint(c.x, 100), input, {}, fixedMeasure);
         ASSERT_TRUE(made.ok()) << c.what;
         const LabelObject* o = doc.object(made.name);
         EXPECT_EQ(o->width, c.width) << c.what;
@@ -380,7 +413,8 @@ TEST(ObjectTools, ADroppedFieldHoldsItsLongestValue) {
     big.fontSize = "20";
     big.bold = true;
     const int plain = doc.object(createFromTool(doc, "DList", QPoint(0, 0), input, {}).name)->width;
-    const int bigBold = doc.object(createFromTool(doc, "DList", QPoint(0, 0), input, big).name)->width;
+    const int bigBold =
+        doc.object(createFromTool(doc, "DList", QPoint(0, 0), input, big).name)->width;
     EXPECT_GT(bigBold, 2 * plain - 60);
     EXPECT_EQ(plain, measureTextTwips("Drawer front", TextStyle{}).width() + kFieldPrintMargin + 1);
 }

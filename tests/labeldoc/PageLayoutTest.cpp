@@ -190,8 +190,8 @@ TEST(PageLayout, NamedLayoutSlots) {
     const PageLayoutFields wider = fields("14", "8.5", "2", "7", "0.25", "0.5", "0", "0.125");
     EXPECT_EQ(replaceNamedPageLayout(ini.settings, "Wide", wider), 3);
     EXPECT_EQ(namedPageLayout(ini.settings, "wide"),
-              std::optional(PageLayoutFields{"wide", "14", "8.5", "2", "7", "0.25", "0.5", "0",
-                                             "0.125"}));
+              std::optional(
+                  PageLayoutFields{"wide", "14", "8.5", "2", "7", "0.25", "0.5", "0", "0.125"}));
     EXPECT_EQ(ini.file.read("PageLayout", "Page3_Name"), "Wide");
     EXPECT_EQ(pageLayoutNames(ini.settings),
               QStringList({"Avery", "Tall", "Wide", "Fourth", "Beyond the first absent slot"}));

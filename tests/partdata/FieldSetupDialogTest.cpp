@@ -154,14 +154,17 @@ TEST(FieldSetupDialog, SetsUpAFieldSetFromASampleFile) {
 
 TEST(FieldSetupDialog, TheCopiesColumnTicksOneQuantityField) {
     LabelDocument label = newLabelDocument("Custom CSV", fallbackPageLayout());
-    Window w(label, "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Qty\nFld3=Program\nQtyFld= 2\n");
+    Window w(
+        label,
+        "[FieldSets]\nSet0=Doors\n[Fields_Doors]\nFld1=Part\nFld2=Qty\nFld3=Program\nQtyFld= 2\n");
     ASSERT_EQ(w.grid()->columnCount(), 5);
     EXPECT_EQ(w.grid()->horizontalHeaderItem(4)->text(), "Copies");
     w.dialog->chooseFieldSet("Doors");
     ASSERT_EQ(w.grid()->rowCount(), 3);
     const auto ticks = [&w] {
         QList<bool> on;
-        for (int r = 0; r < w.grid()->rowCount(); ++r) on.append(w.grid()->item(r, 4)->checkState() == Qt::Checked);
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            on.append(w.grid()->item(r, 4)->checkState() == Qt::Checked);
         return on;
     };
     EXPECT_EQ(ticks(), QList<bool>({false, true, false}));

@@ -10,14 +10,16 @@
 namespace varnook {
 namespace {
 
-QStringList rowOf(const PartTable& t, int r) { return t.fields(r); }
+QStringList rowOf(const PartTable& t, int r) {
+    return t.fields(r);
+}
 
 TEST(CustomCsv, FirstLineDecidesTheColumns) {
     const PartListResult r = parseCustomCsv(
         "A,B,C,D\r\n"
-        "1,2,3,4,5,6\r\n"        // extra fields dropped
-        "ab\r\n"                 // 3 characters or fewer: skipped
-        "x,yz\r\n"               // missing fields empty
+        "1,2,3,4,5,6\r\n"                                        // extra fields dropped
+        "ab\r\n"                                                 // 3 characters or fewer: skipped
+        "x,yz\r\n"                                               // missing fields empty
         "  O'Brien  ,\"a, b\",\"say \"\"hi\"\"\",\xC3\x89tag\n"  // trimmed, quotes, apostrophe, É
         "last,line,no,newline");
     ASSERT_TRUE(r.ok());
@@ -25,7 +27,8 @@ TEST(CustomCsv, FirstLineDecidesTheColumns) {
     ASSERT_EQ(r.table.rowCount(), 5);
     EXPECT_EQ(rowOf(r.table, 1), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(rowOf(r.table, 2), QStringList({"x", "yz", "", ""}));
-    EXPECT_EQ(rowOf(r.table, 3), QStringList({"O'Brien", "a, b", "say \"hi\"", QString::fromUtf8("Étag")}));
+    EXPECT_EQ(rowOf(r.table, 3),
+              QStringList({"O'Brien", "a, b", "say \"hi\"", QString::fromUtf8("Étag")}));
     EXPECT_EQ(r.table.countMarked(), 5);
 }
 
@@ -36,10 +39,12 @@ TEST(CustomCsv, EncodingsAndEmptyFiles) {
     QByteArray high;  // every byte of the code page's upper half
     for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
     EXPECT_EQ(parseCustomCsv("x," + high + ",y\n").table.field(0, 2), decodeWindows1252(high));
-    for (const QByteArray& nothing : {QByteArray("ab\n\n,\n"), QByteArray(), QByteArray("\xEF\xBB\xBF\r\n")}) {
+    for (const QByteArray& nothing :
+         {QByteArray("ab\n\n,\n"), QByteArray(), QByteArray("\xEF\xBB\xBF\r\n")}) {
         const PartListResult empty = parseCustomCsv(nothing, "empty.csv");
         EXPECT_FALSE(empty.ok());
-        EXPECT_EQ(empty.information, "empty.csv holds no parts: no line is longer than 3 characters.");
+        EXPECT_EQ(empty.information,
+                  "empty.csv holds no parts: no line is longer than 3 characters.");
         EXPECT_EQ(empty.table.rowCount(), 0);
     }
     const PartListResult missing = loadPartList("/nonexistent/parts.csv", 4);
@@ -52,18 +57,20 @@ TEST(CustomCsv, FieldsAreBoundedAndNamedByFileAndLine) {
         for (int k = 2; k <= fields; ++k) line += ",f" + QByteArray::number(k);
         return line;
     };
-    const PartListResult most = parseCustomCsv(fieldsLine(kMaxPartListFields) + "\nx,y\n", "most.csv");
+    const PartListResult most =
+        parseCustomCsv(fieldsLine(kMaxPartListFields) + "\nx,y\n", "most.csv");
     ASSERT_TRUE(most.ok()) << most.error.toStdString();
     EXPECT_EQ(most.table.fieldCount(), kMaxPartListFields);
     EXPECT_EQ(most.table.field(0, kMaxPartListFields), "f10000");
-    const PartListResult tooMany = parseCustomCsv("ab\r\n\r\n" + fieldsLine(kMaxPartListFields + 1) + "\r\nx,y\r\n", "/shop/wide.csv");
+    const PartListResult tooMany = parseCustomCsv(
+        "ab\r\n\r\n" + fieldsLine(kMaxPartListFields + 1) + "\r\nx,y\r\n", "/shop/wide.csv");
     EXPECT_FALSE(tooMany.ok());
     EXPECT_TRUE(tooMany.error.contains("/shop/wide.csv, line 3")) << tooMany.error.toStdString();
     EXPECT_TRUE(tooMany.error.contains("10001 fields")) << tooMany.error.toStdString();
     EXPECT_EQ(tooMany.table.rowCount(), 0);
     // Quoted fields count as the quotes say; later lines may have any number of fields.
-    const PartListResult quoted = parseCustomCsv("\"a,b\"," + fieldsLine(kMaxPartListFields - 1) + "\n" +
-                                                 fieldsLine(3 * kMaxPartListFields) + "\n");
+    const PartListResult quoted = parseCustomCsv("\"a,b\"," + fieldsLine(kMaxPartListFields - 1) +
+                                                 "\n" + fieldsLine(3 * kMaxPartListFields) + "\n");
     ASSERT_TRUE(quoted.ok()) << quoted.error.toStdString();
     EXPECT_EQ(quoted.table.field(0, 1), "a,b");
     EXPECT_EQ(quoted.table.field(1, kMaxPartListFields), "f10000");
@@ -74,7 +81,8 @@ TEST(CustomCsv, RowsKeepOnlyTheFieldsTheyHave) {
     QByteArray file;
     for (int k = 1; k <= 5000; ++k) file += (k > 1 ? "," : "") + QByteArray::number(k);
     file += "\n";
-    for (int r = 0; r < 3000; ++r) file += "row" + QByteArray::number(r) + ",  " + QByteArray::number(r % 7) + "\t\n";
+    for (int r = 0; r < 3000; ++r)
+        file += "row" + QByteArray::number(r) + ",  " + QByteArray::number(r % 7) + "\t\n";
     file += "  \"quoted, with comma\" , \"say \"\"hi\"\"\" ,,last\n";
     const PartListResult r = parseCustomCsv(file, "wide.csv");
     ASSERT_TRUE(r.ok());
@@ -86,7 +94,8 @@ TEST(CustomCsv, RowsKeepOnlyTheFieldsTheyHave) {
     EXPECT_EQ(t.field(17, 3), "");
     EXPECT_EQ(t.field(17, 5000), "");
     EXPECT_EQ(t.fields(17).size(), 5000);
-    EXPECT_EQ(t.fields(3001).mid(0, 5), QStringList({"quoted, with comma", "say \"hi\"", "", "last", ""}));
+    EXPECT_EQ(t.fields(3001).mid(0, 5),
+              QStringList({"quoted, with comma", "say \"hi\"", "", "last", ""}));
     EXPECT_EQ(t.fieldLength(3001, 2), 8);
     const std::vector<int> widths = t.columnWidths();
     EXPECT_EQ(widths[1], 19);  // "quoted, with comma" + 1
@@ -125,7 +134,8 @@ TEST(PartLists, BinaryFilesAreRefusedByName) {
     QRandomGenerator random(8);
     for (char& c : noise) c = static_cast<char>(random.bounded(256));
     QByteArray utf16;
-    for (const char c : QByteArray("Part,Length,Width\r\nDoor,700,400\r\n")) utf16 += QByteArray(1, c) + '\0';
+    for (const char c : QByteArray("Part,Length,Width\r\nDoor,700,400\r\n"))
+        utf16 += QByteArray(1, c) + '\0';
     static const char png[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\b\x06\0\0\0";
     for (const QByteArray& bytes : {noise, QByteArray(png, sizeof png - 1), utf16}) {
         home.write("list.csv", bytes);
@@ -143,7 +153,10 @@ TEST(PartLists, BinaryFilesAreRefusedByName) {
         int rows;
         QString firstField;
     } texts[] = {
-        {QByteArray("Door,700,400\r\nSide,7\0""20,300\r\nShelf,560,300\r\n\x1A", 46), 3, "Door"},
+        {QByteArray("Door,700,400\r\nSide,7\0"
+                    "20,300\r\nShelf,560,300\r\n\x1A",
+                    46),
+         3, "Door"},
         {"Door,700,400\r\n\fSide,720,300\r\n", 2, "Door"},
         {"Caf\xE9 door,700\r\nT\xFCr,720\r\n\x80uro,1\r\n", 3, QString::fromUtf8("Café door")},
         {"\xEF\xBB\xBFPart,1\r\n\x01\x02,2\r\n", 2, "Part"},
@@ -167,8 +180,8 @@ TEST(Pxout, OneRecordPerPieceInCuttingOrder) {
     // part 2 has label switch 0. Cut 1: pattern 1, size 2 from order 1; cut 2: pattern 2,
     // size 4 from order 2; a cut for order 0 is ignored.
     ASSERT_EQ(r.table.rowCount(), 5);
-    const QStringList panelA = {"2", "1", "Panel A", "700", "1", "edge", "JOB42", "Kitchen",
-                                "2026-12-14", "BIRCH18", "300", "200", "A", "1"};
+    const QStringList panelA = {"2",       "1",          "Panel A", "700", "1",   "edge", "JOB42",
+                                "Kitchen", "2026-12-14", "BIRCH18", "300", "200", "A",    "1"};
     EXPECT_EQ(rowOf(r.table, 0), panelA);  // value 2 of PRT1 raised by one (0 -> 1)
     EXPECT_EQ(rowOf(r.table, 1), panelA);
     EXPECT_EQ(rowOf(r.table, 2).mid(0, 3), QStringList({"1", "10", "Panel C"}));
@@ -187,8 +200,11 @@ TEST(Pxout, OneRecordPerPieceInCuttingOrder) {
 TEST(Pxout, PieceSequenceOfTheWorkedExample) {
     // Span 0, first part 5, piece count 3, part 5 of quantity 2: four entries of 005.
     QByteArray file = "ORD1,1,3\nORD3,0,5\n";
-    for (int p = 1; p <= 5; ++p) file += QByteArray("PRT1,") + (p == 5 ? "2" : "1") + ",0,P" + QByteArray::number(p) + ",0,1\n";
-    file += "PAT1,1,1,6\nCUT1,001";  // six pieces: the last part of the sequence repeats; no newline
+    for (int p = 1; p <= 5; ++p)
+        file +=
+            QByteArray("PRT1,") + (p == 5 ? "2" : "1") + ",0,P" + QByteArray::number(p) + ",0,1\n";
+    file +=
+        "PAT1,1,1,6\nCUT1,001";  // six pieces: the last part of the sequence repeats; no newline
     const PartListResult r = parsePxout(file, "x");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.table.rowCount(), 6);
@@ -210,7 +226,8 @@ TEST(Pxout, BrokenFilesNameTheirLine) {
         {"ORD1,1,99999999\nORD3,0,1\nPRT1,1,0,P,0,1\n", "pieces"},
         {"PRT2,early\n", "before any part line"},
         {"ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,-01\n", "order -1"},
-        {"ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,001\nHDR1" + QByteArray(10000, ',').toStdString() + "\n",
+        {"ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\nPAT1,1,1,1\nCUT1,001\nHDR1" +
+             QByteArray(10000, ',').toStdString() + "\n",
          "line 3: the label record of part 1 has 10009 fields; a part list may have at most 10000"},
     };
     for (const Case& c : cases) {
@@ -221,7 +238,8 @@ TEST(Pxout, BrokenFilesNameTheirLine) {
     }
     const PartListResult noCuts = parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,1\n", "x");
     EXPECT_EQ(noCuts.information, "No Labels in this file");
-    const PartListResult noSwitch = parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,0\nPAT1,1,1,3\nCUT1,001\n", "x");
+    const PartListResult noSwitch =
+        parsePxout("ORD1,1,1\nORD3,0,1\nPRT1,1,0,P,0,0\nPAT1,1,1,3\nCUT1,001\n", "x");
     EXPECT_EQ(noSwitch.information, "No Labels in this file");
 }
 

@@ -30,7 +30,8 @@ TEST(PartTable, EditingRows) {
 
 TEST(PartTable, SortIsStableNumericAndCaseBlind) {
     PartTable t;
-    t.fill({{"10", "b", "1"}, {"9", "B", "2"}, {"100", "a", "3"}, {"x", "A", "4"}, {"9", "c", "5"}}, 3);
+    t.fill({{"10", "b", "1"}, {"9", "B", "2"}, {"100", "a", "3"}, {"x", "A", "4"}, {"9", "c", "5"}},
+           3);
     t.sortRows(0, 4, 1, false);
     QStringList order;
     for (int r = 0; r < 5; ++r) order << t.field(r, 3);
@@ -39,7 +40,7 @@ TEST(PartTable, SortIsStableNumericAndCaseBlind) {
     order.clear();
     for (int r = 0; r < 5; ++r) order << t.field(r, 2);
     EXPECT_EQ(order, QStringList({"c", "B", "b", "a", "A"}));  // equal keys keep their order
-    t.sortRows(1, 2, 3, false);  // a block of rows only
+    t.sortRows(1, 2, 3, false);                                // a block of rows only
     EXPECT_EQ(t.field(0, 2), "c");
     EXPECT_EQ(t.field(3, 2), "a");
 }

@@ -13,7 +13,8 @@ TEST(PartTableText, CaptionsAndSizes) {
     EXPECT_EQ(tableSizeText(12, 9), " 12 Rows   9 Cols");
     EXPECT_EQ(sortCaptionForCell(4, "Program"), "Sort by Column (3) at Cursor.  [Program]");
     EXPECT_EQ(sortCaptionForRows(true, 4, "Program"), "Sort Selected by Column (3).  [Program]");
-    EXPECT_EQ(sortCaptionForRows(false, 4, "Program"), "First, Click on Column to Sort by Then Select Rows.");
+    EXPECT_EQ(sortCaptionForRows(false, 4, "Program"),
+              "First, Click on Column to Sort by Then Select Rows.");
     EXPECT_EQ(sortKeyColumn("Sort by Column (3) at Cursor.  [Program]"), 4);
     EXPECT_EQ(sortKeyColumn("Sort by Column (12345) at Cursor"), 124);
     EXPECT_EQ(sortKeyColumn(kSortCaption), 1);

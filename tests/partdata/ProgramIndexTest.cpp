@@ -38,9 +38,8 @@ TEST(ProgramIndex, RecordsInFileOrder) {
     }
     const std::vector<ProgramRow> rows = parseProgramIndex(two);
     // Texts as stored, padded to their width; sizes as number texts.
-    EXPECT_EQ(columns(rows[0]),
-              QStringList({"", "", "ZSIDE       ", "Side panel               ", "800", ".5", "18.5",
-                           "12/03/01", "M"}));
+    EXPECT_EQ(columns(rows[0]), QStringList({"", "", "ZSIDE       ", "Side panel               ",
+                                             "800", ".5", "18.5", "12/03/01", "M"}));
     EXPECT_EQ(columns(rows[1]),
               QStringList({"", "", "ADOOR       ", QString::fromUtf8("Door é                   "),
                            "30.25", "-.75", "0", "01/02/03", "I"}));

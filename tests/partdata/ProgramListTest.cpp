@@ -31,13 +31,27 @@ TEST(ProgramNumbers, TextsAndTags) {
         double value;
         const char* shown;
     } cases[] = {
-        {"800", 800, "800"},         {"18.5", 18.5, "18.5"},     {".5", 0.5, ".5"},
-        {"0.50", 0.5, ".5"},         {"-0.25", -0.25, "-.25"},   {"", 0, "0"},
-        {"abc", 0, "0"},             {"  8 00 Y1", 800, "800"},  {"- 3", -3, "-3"},
-        {"+12.", 12, "12"},          {"12.5.3", 12.5, "12.5"},   {"1e3", 1000, "1000"},
-        {"2.5E-1x", 0.25, ".25"},    {"7E", 7, "7"},             {"0.0001", 0.0001, ".0001"},
-        {"0.00001", 0.00001, "1E-05"}, {"1e20", 1e20, "1E+20"},  {"123456789012345", 123456789012345.0, "123456789012345"},
-        {"1e999", 0, "0"},           {"19.000", 19, "19"},      {"X5", 0, "0"},
+        {"800", 800, "800"},
+        {"18.5", 18.5, "18.5"},
+        {".5", 0.5, ".5"},
+        {"0.50", 0.5, ".5"},
+        {"-0.25", -0.25, "-.25"},
+        {"", 0, "0"},
+        {"abc", 0, "0"},
+        {"  8 00 Y1", 800, "800"},
+        {"- 3", -3, "-3"},
+        {"+12.", 12, "12"},
+        {"12.5.3", 12.5, "12.5"},
+        {"1e3", 1000, "1000"},
+        {"2.5E-1x", 0.25, ".25"},
+        {"7E", 7, "7"},
+        {"0.0001", 0.0001, ".0001"},
+        {"0.00001", 0.00001, "1E-05"},
+        {"1e20", 1e20, "1E+20"},
+        {"123456789012345", 123456789012345.0, "123456789012345"},
+        {"1e999", 0, "0"},
+        {"19.000", 19, "19"},
+        {"X5", 0, "0"},
     };
     for (const Case& c : cases) {
         const double value = numberAfterTag(QString::fromLatin1(c.text));
@@ -56,16 +70,36 @@ TEST(ProgramCommands, TypesAndCounts) {
         std::vector<int> selected;
         std::vector<std::pair<T, QString>> after;
     } cases[] = {
-        {"Auto sets 1 only where the count is 0", C::Auto, {{T::None, "0"}, {T::Norm, "3"}}, {0, 1},
+        {"Auto sets 1 only where the count is 0",
+         C::Auto,
+         {{T::None, "0"}, {T::Norm, "3"}},
+         {0, 1},
          {{T::Auto, "1"}, {T::Auto, "3"}}},
-        {"an empty count counts as 0", C::Mirror, {{T::None, ""}, {T::None, " 0"}}, {0, 1},
+        {"an empty count counts as 0",
+         C::Mirror,
+         {{T::None, ""}, {T::None, " 0"}},
+         {0, 1},
          {{T::Mirror, "1"}, {T::Mirror, "1"}}},
-        {"only selected rows", C::NandM, {{T::None, ""}, {T::None, ""}}, {1},
+        {"only selected rows",
+         C::NandM,
+         {{T::None, ""}, {T::None, ""}},
+         {1},
          {{T::None, ""}, {T::NandM, "1"}}},
         {"Norm", C::Norm, {{T::Auto, " 2"}}, {0}, {{T::Norm, " 2"}}},
-        {"Clear", C::Clear, {{T::Norm, " 5"}, {T::Mirror, "2"}}, {0}, {{T::None, "0"}, {T::Mirror, "2"}}},
-        {"+ keeps the type", C::Add, {{T::Norm, " 5"}, {T::None, ""}}, {0, 1}, {{T::Norm, " 6"}, {T::None, " 1"}}},
-        {"- has no lower bound", C::Subtract, {{T::Norm, " 0"}, {T::Norm, "2"}}, {0, 1},
+        {"Clear",
+         C::Clear,
+         {{T::Norm, " 5"}, {T::Mirror, "2"}},
+         {0},
+         {{T::None, "0"}, {T::Mirror, "2"}}},
+        {"+ keeps the type",
+         C::Add,
+         {{T::Norm, " 5"}, {T::None, ""}},
+         {0, 1},
+         {{T::Norm, " 6"}, {T::None, " 1"}}},
+        {"- has no lower bound",
+         C::Subtract,
+         {{T::Norm, " 0"}, {T::Norm, "2"}},
+         {0, 1},
          {{T::Norm, "-1"}, {T::Norm, " 1"}}},
         {"rows out of range are ignored", C::Norm, {{T::None, ""}}, {-1, 5}, {{T::None, ""}}},
     };
@@ -99,12 +133,23 @@ TEST(ProgramOk, RowsPerLabel) {
         std::vector<std::pair<T, QString>> rows;
         std::vector<QStringList> records;  // fields 1 to 3
     } cases[] = {
-        {"N & M count 2 gives four rows", {{T::NandM, "2"}},
-         {{"N  (N&M)", " 4", "P1"}, {"M (N&M)", " 4", "P1"}, {"N  (N&M)", " 4", "P1"}, {"M (N&M)", " 4", "P1"}}},
-        {"no type or no count gives none", {{T::Norm, "0"}, {T::None, "3"}, {T::Mirror, ""}, {T::Auto, "-2"}}, {}},
-        {"types in list order", {{T::Mirror, " 1"}, {T::Norm, "2"}, {T::Auto, "1"}},
-         {{"Mirror", " 1", "P1"}, {"Norm", " 2", "P2"}, {"Norm", " 2", "P2"}, {"Auto", " 1", "P3"}}},
-        {"counts rounded half to even", {{T::Norm, "2.5"}, {T::Norm, "0.5"}, {T::Norm, "1.5"}},
+        {"N & M count 2 gives four rows",
+         {{T::NandM, "2"}},
+         {{"N  (N&M)", " 4", "P1"},
+          {"M (N&M)", " 4", "P1"},
+          {"N  (N&M)", " 4", "P1"},
+          {"M (N&M)", " 4", "P1"}}},
+        {"no type or no count gives none",
+         {{T::Norm, "0"}, {T::None, "3"}, {T::Mirror, ""}, {T::Auto, "-2"}},
+         {}},
+        {"types in list order",
+         {{T::Mirror, " 1"}, {T::Norm, "2"}, {T::Auto, "1"}},
+         {{"Mirror", " 1", "P1"},
+          {"Norm", " 2", "P2"},
+          {"Norm", " 2", "P2"},
+          {"Auto", " 1", "P3"}}},
+        {"counts rounded half to even",
+         {{T::Norm, "2.5"}, {T::Norm, "0.5"}, {T::Norm, "1.5"}},
          {{"Norm", " 2", "P1"}, {"Norm", " 2", "P1"}, {"Norm", " 2", "P3"}, {"Norm", " 2", "P3"}}},
     };
     for (const Case& c : cases) {
@@ -113,7 +158,8 @@ TEST(ProgramOk, RowsPerLabel) {
         for (size_t i = 0; i < records.size(); ++i) {
             ASSERT_EQ(records[i].size(), kProgramListColumns);
             EXPECT_EQ(records[i].mid(0, 3), c.records[i]) << c.what << " row " << i;
-            EXPECT_EQ(records[i].mid(3), QStringList({"C", "800", "600", "18", "12/14/2", "M"})) << c.what;
+            EXPECT_EQ(records[i].mid(3), QStringList({"C", "800", "600", "18", "12/14/2", "M"}))
+                << c.what;
         }
     }
 }
@@ -123,8 +169,8 @@ TEST(ProgramOk, LabelsOfAListAreBounded) {
     struct Case {
         const char* what;
         std::vector<std::pair<T, QString>> rows;
-        qint64 labels;        // of the last row
-        QString refusedAt;    // the program named, empty when the list may be made
+        qint64 labels;      // of the last row
+        QString refusedAt;  // the program named, empty when the list may be made
     } cases[] = {
         {"at the bound", {{T::Norm, "150000"}, {T::Mirror, "50000"}}, 50000, {}},
         {"one past it", {{T::Norm, "150000"}, {T::Auto, "50001"}}, 50001, "P2"},
@@ -141,7 +187,8 @@ TEST(ProgramOk, LabelsOfAListAreBounded) {
             EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
             continue;
         }
-        EXPECT_TRUE(error.contains("The program " + c.refusedAt + " (count")) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains("The program " + c.refusedAt + " (count"))
+            << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.contains("past 200,000 labels")) << error.toStdString();
         // Nothing is built, and the table stays as it was.
         EXPECT_TRUE(programTableRecords(rows).empty()) << c.what;
@@ -162,8 +209,10 @@ TEST(ProgramChoices, ListPastTheBoundNamesItsLine) {
     for (int i = 1; i <= 11; ++i) choices += "P" + QByteArray::number(i) + ",N+M,9999\n";
     const std::vector<ProgramRow> before = rows;
     const QString error = applyProgramChoices(rows, choices, "today.txt");
-    EXPECT_EQ(error, "today.txt, line 11: the list comes to more than 200,000 labels, the most one list may make "
-                     "(N+M counts twice).");
+    EXPECT_EQ(error,
+              "today.txt, line 11: the list comes to more than 200,000 labels, the most one list "
+              "may make "
+              "(N+M counts twice).");
     EXPECT_EQ(rows, before);
     // Ten of them fit.
     EXPECT_EQ(applyProgramChoices(rows, choices.left(choices.indexOf("P11")), "today.txt"), "");
@@ -186,7 +235,8 @@ TEST(ProgramOk, FillsThePartTable) {
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.fieldCount(), 9);
     EXPECT_EQ(table.countMarked(), 2);
-    EXPECT_EQ(table.fields(1), QStringList({"Mirror", "2", "P1", "C", "800", "600", "18", "12/14/2", "M"}));
+    EXPECT_EQ(table.fields(1),
+              QStringList({"Mirror", "2", "P1", "C", "800", "600", "18", "12/14/2", "M"}));
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(table.fieldName(k), programListHeaders()[k - 1]);
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(table.isKeyField(k), k == 1 || k == 3 || k == 9) << k;
 

@@ -10,8 +10,9 @@
 namespace varnook::test {
 
 /// One 82-byte index record.
-inline QByteArray indexRecord(const QByteArray& name, const QByteArray& comment, const QByteArray& date,
-                              char units, float length, float width, float thickness) {
+inline QByteArray indexRecord(const QByteArray& name, const QByteArray& comment,
+                              const QByteArray& date, char units, float length, float width,
+                              float thickness) {
     QByteArray r(kProgramIndexRecord, '\0');
     r.replace(0, 12, name.leftJustified(12, ' ', true));
     r[12] = 'x';

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +34,8 @@ TEST(ProgramScan, HeadLinesWithAnyLineEnds) {
         {"", {}},
         {"caf\xE9\r\n\xC3\xA9t\xC3\xA9", {QString::fromUtf8("café"), QString::fromUtf8("été")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(programHeadLines(c.head), c.lines) << c.head.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(programHeadLines(c.head), c.lines) << c.head.toStdString();
 }
 
 TEST(ProgramScan, Recognition) {
@@ -45,20 +45,35 @@ TEST(ProgramScan, Recognition) {
         bool listed;
         QStringList cols;  // columns 4 to 7 and 9
     } cases[] = {
-        {"G-code, millimetres", "G71 X800 Y600 Z18\r\n(SIDE PANEL)\r\nG0 X0\r\nM30\r\n", true,
+        {"G-code, millimetres",
+         "G71 X800 Y600 Z18\r\n(SIDE PANEL)\r\nG0 X0\r\nM30\r\n",
+         true,
          {"SIDE PANEL", "800", "600", "18", "M"}},
         {"G-code, inches, no sizes", "G70\n(SHELF)\nx\ny\n", true, {"SHELF", "0", "0", "0", "I"}},
-        {"leading blanks, sizes in any order", "   G71 Z19 Y .5 X 1 2.5\nno brackets\n\n\n", true,
+        {"leading blanks, sizes in any order",
+         "   G71 Z19 Y .5 X 1 2.5\nno brackets\n\n\n",
+         true,
          {"no brackets", "12.5", ".5", "19", "M"}},
-        {"comment to the last bracket", "G71\nN10 (A (B) C) rest\n\n\n", true, {"A (B) C", "0", "0", "0", "M"}},
+        {"comment to the last bracket",
+         "G71\nN10 (A (B) C) rest\n\n\n",
+         true,
+         {"A (B) C", "0", "0", "0", "M"}},
         {"comment without closing bracket", "G71\n(OPEN\n\n\n", true, {"OPEN", "0", "0", "0", "M"}},
         {"closing bracket before opening", "G71\nA) B (C\n\n\n", true, {"", "0", "0", "0", "M"}},
         {"G-code letters compared with case", "g71 X1\n\n\n\n", false, {}},
-        {"TCN, millimetres", "TPA\\ALBATROS\\EDICAD\\02.00:1611:r0w0h0s1\n::UNm DL=500 DH=300 DS=19\n'tcn\n$=DOOR\n", true,
+        {"TCN, millimetres",
+         "TPA\\ALBATROS\\EDICAD\\02.00:1611:r0w0h0s1\n::UNm DL=500 DH=300 DS=19\n'tcn\n$=DOOR\n",
+         true,
          {"DOOR", "500", "300", "19", "M"}},
-        {"TCN, inches, sizes missing", "x\n::UNi DL=20.5\n$=LEFT SIDE\nEXE\n", true, {"LEFT SIDE", "20.5", "0", "0", "I"}},
+        {"TCN, inches, sizes missing",
+         "x\n::UNi DL=20.5\n$=LEFT SIDE\nEXE\n",
+         true,
+         {"LEFT SIDE", "20.5", "0", "0", "I"}},
         {"TCN units compared with case", "x\n::UNM DL=500 DH=300 DS=19\n\n$=DOOR\n", false, {}},
-        {"TCN sizes read after the units", "DL=1 $=A\n::UNm DH=2\n\n\n", true, {"A", "0", "2", "0", "M"}},
+        {"TCN sizes read after the units",
+         "DL=1 $=A\n::UNm DH=2\n\n\n",
+         true,
+         {"A", "0", "2", "0", "M"}},
         {"TCN without comment", "::UNm DL=5\n", true, {"", "5", "0", "0", "M"}},
         {"only the first ::UN counts", "::UNx\n::UNm\n\n\n", false, {}},
         {"TCN units on a fifth line", "a\nb\nc\nd\n::UNm DL=5\n", false, {}},
@@ -68,14 +83,21 @@ TEST(ProgramScan, Recognition) {
         {"two-line TCN", "x\r\n::UNm DL=1 DH=2 DS=3 $=Z", true, {"Z", "1", "2", "3", "M"}},
         {"text", "hello\nworld\n", false, {}},
         {"empty", "", false, {}},
-        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0::U\0N", 16), false, {}},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0::U\0N",
+                    16),
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         const std::optional<ProgramRow> row = recogniseProgram(c.head, "P1");
         ASSERT_EQ(row.has_value(), c.listed) << c.what;
         if (!row) continue;
         EXPECT_EQ(row->name, "P1") << c.what;
-        EXPECT_EQ(QStringList({row->comment, row->length, row->width, row->thickness, row->units}), c.cols) << c.what;
+        EXPECT_EQ(QStringList({row->comment, row->length, row->width, row->thickness, row->units}),
+                  c.cols)
+            << c.what;
         EXPECT_EQ(row->type, ProgramType::None);
         EXPECT_EQ(row->count, "");
     }
@@ -99,10 +121,10 @@ TEST(ProgramScan, FolderOfPrograms) {
     QStringList names;
     for (const ProgramRow& row : scan.rows) names << row.name;
     EXPECT_EQ(names, QStringList({".hidden door", "Back", "side"}));  // sorted by name
-    EXPECT_EQ(columns(scan.rows[2]).mid(2, 5), QStringList({"side", "SIDE PANEL", "800", "600", "18"}));
+    EXPECT_EQ(columns(scan.rows[2]).mid(2, 5),
+              QStringList({"side", "SIDE PANEL", "800", "600", "18"}));
     EXPECT_EQ(scan.rows[2].units, "M");
-    EXPECT_EQ(scan.rows[2].date,
-              programDateText(QFileInfo(shop.file("PROG/side")).lastModified()));
+    EXPECT_EQ(scan.rows[2].date, programDateText(QFileInfo(shop.file("PROG/side")).lastModified()));
     EXPECT_EQ(scan.rows[2].date.size(), 7);
     EXPECT_EQ(scan.rows[0].thickness, ".75");
 }
@@ -122,7 +144,8 @@ TEST(ProgramScan, IndexFileWins) {
     TempHome shop;
     // Found ignoring letter case; its records are listed as they stand, not sorted, and the
     // program files beside it are not examined.
-    shop.write("P/INDICE.PRG", indexRecord("ZZZ", "last", "", 'M', 1, 2, 3) + indexRecord("AAA", "first", "", 'I', 4, 5, 6));
+    shop.write("P/INDICE.PRG", indexRecord("ZZZ", "last", "", 'M', 1, 2, 3) +
+                                   indexRecord("AAA", "first", "", 'I', 4, 5, 6));
     shop.write("P/b", "G71 X1\n");
     const ProgramScanResult scan = scanProgramFolder(shop.file("P/"));
     EXPECT_TRUE(scan.fromIndex);
@@ -180,11 +203,14 @@ TEST(ProgramScan, OnlyRegularFilesAreOpened) {
     shop.write("P/good", "G71 X5\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(shop.file("P/fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(shop.file("P/fifo"), shop.file("P/to-fifo")));
-    ASSERT_TRUE(QFile::link("/dev/ptmx", shop.file("P/to-ptmx")));  // opening it would make a terminal
+    ASSERT_TRUE(
+        QFile::link("/dev/ptmx", shop.file("P/to-ptmx")));  // opening it would make a terminal
     // The kernel tells every open of the FIFO.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(shop.file("P/fifo")).constData(), IN_OPEN | IN_ACCESS), 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(shop.file("P/fifo")).constData(),
+                                  IN_OPEN | IN_ACCESS),
+              0);
     const ProgramScanResult scan = scanProgramFolder(shop.file("P"));
     char events[4096];
     EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
@@ -192,13 +218,15 @@ TEST(ProgramScan, OnlyRegularFilesAreOpened) {
     ASSERT_EQ(scan.rows.size(), 1u);
     const QString errors = scan.errors.join('\n');
     for (const char* name : {"fifo", "to-fifo", "to-ptmx"})
-        EXPECT_TRUE(errors.contains(QString("%1: not a regular file").arg(name))) << name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString("%1: not a regular file").arg(name)))
+            << name << ": " << errors.toStdString();
 }
 
 TEST(ProgramScan, NamesThatCannotBePrintedAreNamed) {
     TempHome shop;
     shop.write("P/ok", "G71 X5\n");
-    shop.write("P/ A1", "G71 X5\n");  // blanks are kept: printing finds the file by its trimmed name
+    shop.write("P/ A1",
+               "G71 X5\n");  // blanks are kept: printing finds the file by its trimmed name
     // Bytes that are not UTF-8: Qt could not open the file by any name it lists.
     const QByteArray folder = QFile::encodeName(shop.file("P/"));
     for (const QByteArray& name : {QByteArray("T\xFCr.NC"), QByteArray("notes\xFF")}) {
@@ -212,10 +240,12 @@ TEST(ProgramScan, NamesThatCannotBePrintedAreNamed) {
     ASSERT_EQ(scan.rows.size(), 2u);
     EXPECT_EQ(scan.rows[0].name, " A1");
     EXPECT_EQ(scan.rows[1].name, "ok");
-    EXPECT_EQ(scan.errors, QStringList{QString::fromUtf8("Tür.NC: the file's name is not UTF-8 text, so it cannot be "
-                                                         "printed; rename it.")});
+    EXPECT_EQ(scan.errors, QStringList{QString::fromUtf8(
+                               "Tür.NC: the file's name is not UTF-8 text, so it cannot be "
+                               "printed; rename it.")});
     // Qt cannot remove them either.
-    for (const char* name : {"T\xFCr.NC", "notes\xFF"}) EXPECT_EQ(::unlink((folder + name).constData()), 0);
+    for (const char* name : {"T\xFCr.NC", "notes\xFF"})
+        EXPECT_EQ(::unlink((folder + name).constData()), 0);
 }
 
 TEST(ProgramScan, CancelStopsEarly) {

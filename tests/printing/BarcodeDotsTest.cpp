@@ -1,11 +1,9 @@
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include <QImage>
 #include <QProcess>
-
-#include <ZXing/ReadBarcode.h>
+#include <cmath>
 
 #include "TestSupport.h"
 #include "barcode/BarcodeDots.h"
@@ -28,12 +26,39 @@ struct SymbolsJob {
     SymbolsJob() {
         LabelDocument& doc = input.label;
         doc.setPageSize(8640, 2880);
-        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                       "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=6;PLoLabHeight=2;PLoTop=0.5;"
+        doc.addObject({"Lab",
+                       kKindAttributes,
+                       -1000,
+                       -1000,
+                       0,
+                       0,
+                       {},
+                       {},
+                       {},
+                       "DataSet=Custom CSV;KFd1= 1;KFd8= "
+                       "2;LabPerPage=1;PLoLabWidth=6;PLoLabHeight=2;PLoTop=0.5;"
                        "PLoLeft=0.5;PLoHeight=3;PLoWidth=7;"});
         // Odd places and sizes: nothing lies on a dot by chance.
-        doc.addObject({"BAR1", kKindPicture, 203, 101, 3917, 713, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
-        doc.addObject({"PDF1", kKindPicture, 4411, 97, 3607, 1913, "pdf.bmp", {}, {}, "Tpe=113;Itm=0;Lim=1;SeqNum=1;"});
+        doc.addObject({"BAR1",
+                       kKindPicture,
+                       203,
+                       101,
+                       3917,
+                       713,
+                       "bc.wmf",
+                       {},
+                       {},
+                       "Tpe=11109;Itm=000;Lim=1;"});
+        doc.addObject({"PDF1",
+                       kKindPicture,
+                       4411,
+                       97,
+                       3607,
+                       1913,
+                       "pdf.bmp",
+                       {},
+                       {},
+                       "Tpe=113;Itm=0;Lim=1;SeqNum=1;"});
         input.labelSettings = readLabelSettings(doc);
         auto table = std::make_shared<PartTable>();
         table->fill({{"B600DL-17", "KITCHEN 12 WEST WALL"}}, 2);
@@ -90,16 +115,18 @@ Runs runsAlong(const QImage& image, QPoint from, QPoint step, int count) {
 /// Every dark run is k * unit - shave wide and every light run k * unit + shave.
 void expectWholeModules(const Runs& runs, int unit, int shave, const std::string& where) {
     ASSERT_FALSE(runs.dark.empty()) << where;
-    for (const int n : runs.dark) EXPECT_EQ((n + shave) % unit, 0) << where << ": a bar of " << n << " dots";
-    for (const int n : runs.light) EXPECT_EQ((n - shave) % unit, 0) << where << ": a space of " << n << " dots";
+    for (const int n : runs.dark)
+        EXPECT_EQ((n + shave) % unit, 0) << where << ": a bar of " << n << " dots";
+    for (const int n : runs.light)
+        EXPECT_EQ((n - shave) % unit, 0) << where << ": a space of " << n << " dots";
     EXPECT_EQ(*std::min_element(runs.dark.begin(), runs.dark.end()), unit - shave) << where;
 }
 
 std::string readCode128(const QImage& gray) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
+                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
     return r.isValid() ? r.text() : "<no barcode>";
 }
@@ -120,7 +147,8 @@ TEST(BarcodeDots, BarsAndSpacesAreWholeDotsAndShavedBarsNarrower) {
         SymbolsJob job;
         job.input.preferences.pdfPixShave = c.shave;
         const QImage page = job.png(c.dpi);
-        const std::string where = QString("%1 dpi, shave \"%2\"").arg(c.dpi).arg(c.shave).toStdString();
+        const std::string where =
+            QString("%1 dpi, shave \"%2\"").arg(c.dpi).arg(c.shave).toStdString();
         ASSERT_FALSE(page.isNull()) << where;
         EXPECT_EQ(job.result.errors, QStringList({kNoErrorsReported})) << where;
         const int shave = QByteArray(c.shave).toInt();
@@ -130,7 +158,8 @@ TEST(BarcodeDots, BarsAndSpacesAreWholeDotsAndShavedBarsNarrower) {
         const int barDots = int(3917 / 1440.0 * c.dpi) / code128.moduleCount;
         ASSERT_GE(barDots, 2) << where;
         const QRect bar = boxPixels(QRectF(203, 101, 3917, 713), c.dpi, 4);
-        const Runs across = runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width());
+        const Runs across =
+            runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width());
         expectWholeModules(across, barDots, shave, where + " Code 128");
         int modules = 0;
         for (const int n : across.dark) modules += (n + shave) / barDots;
@@ -157,7 +186,9 @@ TEST(BarcodeDots, BarsAndSpacesAreWholeDotsAndShavedBarsNarrower) {
                 for (const int n : *runs) rowHeights.push_back(n);
         }
         const int rowDots = *std::min_element(rowHeights.begin(), rowHeights.end());
-        for (const int n : rowHeights) EXPECT_EQ(n % rowDots, 0) << where << ": rows of " << rowDots << " dots, a run of " << n;
+        for (const int n : rowHeights)
+            EXPECT_EQ(n % rowDots, 0)
+                << where << ": rows of " << rowDots << " dots, a run of " << n;
         EXPECT_EQ(readPdf417File(job.pngPath), "*%00KITCHEN 12 WEST WALL^*") << where;
     }
 }
@@ -171,16 +202,20 @@ TEST(BarcodeDots, APdfRasterisedAtThePrintersResolutionKeepsTheDots) {
         PdfPageWriter writer(pdf);
         ASSERT_EQ(runPrintJob(job.input, writer).errors, QStringList({kNoErrorsReported}));
         const QString raster = job.home.file(QString("raster-%1").arg(dpi));
-        test::runProgram("pdftoppm", {"-r", QString::number(dpi), "-mono", "-singlefile", pdf, raster});
+        test::runProgram("pdftoppm",
+                         {"-r", QString::number(dpi), "-mono", "-singlefile", pdf, raster});
         const QImage page = QImage(raster + ".pbm").convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(page.isNull());
         const std::string where = std::to_string(int(dpi)) + " dpi, poppler";
-        const int barDots = int(3917 / 1440.0 * dpi) / encodeLinearBarcode(9, "%11B600DL-17").moduleCount;
+        const int barDots =
+            int(3917 / 1440.0 * dpi) / encodeLinearBarcode(9, "%11B600DL-17").moduleCount;
         const QRect bar = boxPixels(QRectF(203, 101, 3917, 713), dpi, 4);
-        expectWholeModules(runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width()), barDots, 0,
-                           where + " Code 128");
+        expectWholeModules(
+            runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width()),
+            barDots, 0, where + " Code 128");
         const QRect pdf417 = boxPixels(QRectF(4411, 97, 3607, 1913), dpi, 4);
-        const Runs row = runsAlong(page, QPoint(pdf417.left(), pdf417.center().y()), QPoint(1, 0), pdf417.width());
+        const Runs row = runsAlong(page, QPoint(pdf417.left(), pdf417.center().y()), QPoint(1, 0),
+                                   pdf417.width());
         ASSERT_FALSE(row.dark.empty()) << where;
         expectWholeModules(row, row.dark.front() / 8, 0, where + " PDF417");
         EXPECT_EQ(readPdf417File(raster + ".pbm"), "*%00KITCHEN 12 WEST WALL^*") << where;
@@ -195,13 +230,17 @@ TEST(BarcodeDots, AFractionOfADotShowsWhereTheOutputIsFiner) {
     job.input.preferences.pdfPixShave = "0.5";
     PageDocument document;
     EXPECT_EQ(runPrintJob(job.input, document).errors, QStringList({kNoErrorsReported}));
-    const QImage page = renderPageImage(document, 0, 600).convertToFormat(QImage::Format_Grayscale8);
-    const int barDots = int(3917 / 1440.0 * 300) / encodeLinearBarcode(9, "%11B600DL-17").moduleCount;
+    const QImage page =
+        renderPageImage(document, 0, 600).convertToFormat(QImage::Format_Grayscale8);
+    const int barDots =
+        int(3917 / 1440.0 * 300) / encodeLinearBarcode(9, "%11B600DL-17").moduleCount;
     const QRect bar = boxPixels(QRectF(203, 101, 3917, 713), 600, 4);
-    expectWholeModules(runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width()), barDots * 2, 1,
-                       "Code 128");
+    expectWholeModules(
+        runsAlong(page, QPoint(bar.left(), bar.center().y()), QPoint(1, 0), bar.width()),
+        barDots * 2, 1, "Code 128");
     const QRect pdf = boxPixels(QRectF(4411, 97, 3607, 1913), 600, 4);
-    const Runs row = runsAlong(page, QPoint(pdf.left(), pdf.center().y()), QPoint(1, 0), pdf.width());
+    const Runs row =
+        runsAlong(page, QPoint(pdf.left(), pdf.center().y()), QPoint(1, 0), pdf.width());
     ASSERT_FALSE(row.dark.empty());
     expectWholeModules(row, (row.dark.front() + 1) / 8, 1, "PDF417");
 }
@@ -221,7 +260,8 @@ TEST(BarcodeDots, LayoutRoundsModulesDownAndTheCornerToTheNearestDot) {
         // Too small for a dot a module: one dot each, wider than the box.
         {QRectF(0, 0, 500, 300), 123, 1, 203, QRect(0, 0, 123, 42), 1, 42},
         {QRectF(5131, 817, 3607, 1913), 273, 72, 300, QRect(1069, 170, 546, 360), 2, 5},
-        {QRectF(10, 10, 1440, 1440), 10, 10, 0, QRect(1, 1, 200, 200), 20, 20},  // no resolution: 203
+        {QRectF(10, 10, 1440, 1440), 10, 10, 0, QRect(1, 1, 200, 200), 20,
+         20},  // no resolution: 203
     };
     for (const Case& c : cases) {
         const DotLayout layout = dotLayout(c.box, c.modules, c.rows, c.dpi);
@@ -257,20 +297,24 @@ TEST(BarcodeVerify, WhatIsReadBackIsWhatThePageShows) {
             SymbolsJob job;
             job.input.preferences.pdfPixShave = shave;
             const QImage page = job.png(dpi);
-            const std::string where = QString("%1 dpi, shave \"%2\"").arg(dpi).arg(shave).toStdString();
+            const std::string where =
+                QString("%1 dpi, shave \"%2\"").arg(dpi).arg(shave).toStdString();
             const BarcodeSymbol code128 = encodeLinearBarcode(9, "%11B600DL-17");
-            const Pdf417Encoding pdf417 = encodePdf417(pdf417Payload("*%00KITCHEN 12 WEST WALL^*"), 1, 3607.0 / 1913, job.input.preferences);
+            const Pdf417Encoding pdf417 = encodePdf417(pdf417Payload("*%00KITCHEN 12 WEST WALL^*"),
+                                                       1, 3607.0 / 1913, job.input.preferences);
             ASSERT_EQ(pdf417.status, 1);
             const QRectF boxes[] = {QRectF(203, 101, 3917, 713), QRectF(4411, 97, 3607, 1913)};
             const BarcodeSymbol* symbols[] = {&code128, &pdf417.symbols.front()};
             for (int i = 0; i < 2; ++i) {
-                const DotLayout layout = dotLayout(*symbols[i], boxes[i].translated(kMarginTwips, kMarginTwips), dpi);
+                const DotLayout layout =
+                    dotLayout(*symbols[i], boxes[i].translated(kMarginTwips, kMarginTwips), dpi);
                 const QImage raster = printedRaster(*symbols[i], layout, pixelShaveDots(shave), 0);
                 const QImage printed = page.copy(QRect(layout.dots.topLeft(), raster.size()));
                 int differ = 0;
                 for (int y = 0; y < raster.height(); ++y)
                     for (int x = 0; x < raster.width(); ++x)
-                        differ += (raster.pixelColor(x, y).value() < 128) != (printed.pixelColor(x, y).value() < 128);
+                        differ += (raster.pixelColor(x, y).value() < 128) !=
+                                  (printed.pixelColor(x, y).value() < 128);
                 EXPECT_EQ(differ, 0) << where << " symbol " << i;
             }
             const bool ruined = QByteArray(shave) == kRuinousShave;
@@ -297,8 +341,12 @@ TEST(BarcodeVerify, EveryLabelsSymbolsAreReadBack) {
     r = runPrintJob(job.input, document);
     EXPECT_EQ(r.barcodesUnread, 6);
     EXPECT_EQ(r.unreadLabels, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(r.errors.contains("Barcode BAR1 on label 2 does not read back at 203 dpi: \"%11P1\"")) << r.errors.join("\n").toStdString();
-    EXPECT_TRUE(r.errors.contains("Barcode PDF1 on label 3 does not read back at 203 dpi: \"*%00LIST^*\"")) << r.errors.join("\n").toStdString();
+    EXPECT_TRUE(
+        r.errors.contains("Barcode BAR1 on label 2 does not read back at 203 dpi: \"%11P1\""))
+        << r.errors.join("\n").toStdString();
+    EXPECT_TRUE(
+        r.errors.contains("Barcode PDF1 on label 3 does not read back at 203 dpi: \"*%00LIST^*\""))
+        << r.errors.join("\n").toStdString();
 
     // Off: nothing read, nothing said.
     job.input.preferences.verifyBarcodes = false;
@@ -312,7 +360,9 @@ TEST(BarcodeVerify, EveryLabelsSymbolsAreReadBack) {
     job.input.label.setObjectAttrib("BAR1", "Tpe=11126");  // Telepen
     r = runPrintJob(job.input, document);
     EXPECT_EQ(r.barcodesUnread, 0);
-    EXPECT_EQ(r.errors.count("Barcode BAR1 is not read back: the reader does not read its symbology"), 1) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(
+        r.errors.count("Barcode BAR1 is not read back: the reader does not read its symbology"), 1)
+        << r.errors.join("\n").toStdString();
 }
 
 TEST(BarcodeVerify, PrintVerifyNamesWhatDoesNotReadAndExitsOne) {
@@ -321,8 +371,10 @@ TEST(BarcodeVerify, PrintVerifyNamesWhatDoesNotReadAndExitsOne) {
     ASSERT_EQ(writeLabelFile(job.input.label, home.file("symbols.lbl")), "");
     home.write("parts.csv", "B600DL-17,KITCHEN 12 WEST WALL\nB600SL-2,KITCHEN 12 WEST WALL\n");
     const auto print = [&](const QStringList& more) {
-        return test::runVarnook(QStringList{"print", "--home", home.path(), "--label", home.file("symbols.lbl"), "--data",
-                                            home.file("parts.csv")} + more);
+        return test::runVarnook(QStringList{"print", "--home", home.path(), "--label",
+                                            home.file("symbols.lbl"), "--data",
+                                            home.file("parts.csv")} +
+                                more);
     };
     struct Case {
         const char* shave;
@@ -333,20 +385,35 @@ TEST(BarcodeVerify, PrintVerifyNamesWhatDoesNotReadAndExitsOne) {
     };
     const QString pdf = home.file("out.pdf");
     const Case cases[] = {
-        {"", {"--pdf", pdf}, true, 0, "4 barcodes read back at 300 dpi, 0 did not read as they carry"},
-        {kRuinousShave, {"--pdf", pdf}, true, 1, "Barcode BAR1 on label 2 does not read back at 300 dpi: \"%11B600SL-2\""},
+        {"",
+         {"--pdf", pdf},
+         true,
+         0,
+         "4 barcodes read back at 300 dpi, 0 did not read as they carry"},
+        {kRuinousShave,
+         {"--pdf", pdf},
+         true,
+         1,
+         "Barcode BAR1 on label 2 does not read back at 300 dpi: \"%11B600SL-2\""},
         {kRuinousShave, {"--pdf", pdf}, false, 0, nullptr},
         // The queue's own resolution, from its PPD.
         {"", {"--printer", "Thermal"}, true, 0, "4 barcodes read back at 203 dpi"},
-        {"", {"--png", home.file("png"), "--dpi", "406"}, true, 0, "4 barcodes read back at 406 dpi"},
+        {"",
+         {"--png", home.file("png"), "--dpi", "406"},
+         true,
+         0,
+         "4 barcodes read back at 406 dpi"},
     };
     for (const Case& c : cases) {
         home.write("QUORLB.INI", QByteArray("[PDFPrinting]\nPDFPixShave=") + c.shave + "\n");
-        const test::VarnookRun run = print(c.output + (c.verify ? QStringList{"--verify"} : QStringList{}));
+        const test::VarnookRun run =
+            print(c.output + (c.verify ? QStringList{"--verify"} : QStringList{}));
         const std::string where = (c.output.join(' ') + " shave " + c.shave).toStdString();
         EXPECT_EQ(run.exitCode, c.exitCode) << where << run.err.toStdString();
-        if (c.says) EXPECT_TRUE(run.err.contains(c.says)) << where << run.err.toStdString();
-        else EXPECT_FALSE(run.err.contains("read back")) << where << run.err.toStdString();
+        if (c.says)
+            EXPECT_TRUE(run.err.contains(c.says)) << where << run.err.toStdString();
+        else
+            EXPECT_FALSE(run.err.contains("read back")) << where << run.err.toStdString();
     }
 }
 
@@ -362,10 +429,12 @@ TEST(BarcodeVerify, TheJournalKeepsEachLabelsReadBack) {
     const QString longName = "CABINETSIDEPANEL-LEFT-600X720-OAK";
     home.write("parts.csv", ("P1,LIST\n" + longName + ",LIST\n").toUtf8());
     home.write("QUORLB.INI", "[PDFPrinting]\nPDFPixShave=1\n");
-    const test::VarnookRun run = test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"), "--data",
-                                                   home.file("parts.csv"), "--pdf", home.file("out.pdf"), "--verify"});
+    const test::VarnookRun run =
+        test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"), "--data",
+                          home.file("parts.csv"), "--pdf", home.file("out.pdf"), "--verify"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Barcode BAR1 on label 2 does not read back at 300 dpi")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Barcode BAR1 on label 2 does not read back at 300 dpi"))
+        << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("on label 1 ")) << run.err.toStdString();
     JournalStore store;
     ASSERT_EQ(store.open(JournalPlace{home.file("journal.sqlite"), {}}), QString());
@@ -376,8 +445,10 @@ TEST(BarcodeVerify, TheJournalKeepsEachLabelsReadBack) {
     EXPECT_EQ(entries[1].verify, "BAR1 not read at 300 dpi");
 
     // Without --verify nothing is read, and the journal says nothing of it.
-    ASSERT_EQ(test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"), "--data",
-                                home.file("parts.csv"), "--pdf", home.file("out.pdf")}).exitCode, 0);
+    ASSERT_EQ(test::runVarnook({"print", "--home", home.path(), "--label", home.file("bar.lbl"),
+                                "--data", home.file("parts.csv"), "--pdf", home.file("out.pdf")})
+                  .exitCode,
+              0);
     entries.clear();
     ASSERT_EQ(store.search(JournalQuery{.limit = 0, .oldestFirst = true}, entries), QString());
     ASSERT_EQ(entries.size(), 4u);

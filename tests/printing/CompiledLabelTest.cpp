@@ -4,10 +4,9 @@
 // deliberate change rewrites them with VARNOOK_UPDATE_GOLDEN=1 (read the diff before committing).
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QBuffer>
 #include <QImage>
+#include <functional>
 
 #include "ExactOps.h"
 #include "TestSupport.h"
@@ -17,13 +16,15 @@
 #include "partdata/ProgramScan.h"
 #include "printing/LabelObjects.h"
 #include "printing/PrintJob.h"
-#include "surface/PageDocument.h"
 #include "shell/AppState.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {
 
-QString goldenFile(const QString& name) { return QStringLiteral(VARNOOK_TEST_DATA "/labels/") + name; }
+QString goldenFile(const QString& name) {
+    return QStringLiteral(VARNOOK_TEST_DATA "/labels/") + name;
+}
 
 const QDateTime kPrinted(QDate(2026, 12, 15), QTime(14, 5, 9));
 
@@ -55,7 +56,8 @@ PrintJobInput exampleJob(const test::TempHome& home, const QString& label) {
         app.chooseCncFolder(test::examplesDir() + "programs/PROG/");
         EXPECT_GT(app.importProgramList(scan.rows), 0);
     } else {
-        const QString data = label.startsWith(QLatin1String("SAW")) ? "parts/PXout.001" : "parts/kitchen.csv";
+        const QString data =
+            label.startsWith(QLatin1String("SAW")) ? "parts/PXout.001" : "parts/kitchen.csv";
         EXPECT_TRUE(app.importPartList(loadPartList(test::examplesDir() + data, dataType)));
         app.partTable().setAllMarked(true);
         app.chooseCncFolder(test::examplesDir() + "cnc");
@@ -65,8 +67,8 @@ PrintJobInput exampleJob(const test::TempHome& home, const QString& label) {
 
 TEST(CompiledLabel, ExampleLabelsPrintAsRecorded) {
     test::TempHome home;
-    for (const char* label : {"CABINET PARTS.LBL", "CABINET DRAWING.LBL", "DOOR DRAWING.LBL", "SAW PIECES.LBL",
-                              "CNC PROGRAMS.LBL"}) {
+    for (const char* label : {"CABINET PARTS.LBL", "CABINET DRAWING.LBL", "DOOR DRAWING.LBL",
+                              "SAW PIECES.LBL", "CNC PROGRAMS.LBL"}) {
         SCOPED_TRACE(label);
         const PrintJobInput in = exampleJob(home, label);
         ASSERT_GT(in.label.objects().size(), 3u);
@@ -94,18 +96,32 @@ PrintJobInput everyKindJob(const test::TempHome& home) {
     home.write("logo.png", pngBytes(20, 10, Qt::green));
     LabelDocument doc;
     doc.setPageSize(11520, 4320);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;Fld1=Part;Fld3=Program;KFd1= 3;KFd2= 4;KFd3= 5;KFd4= 6;KFd5= 8;KFd8= 2;"
-                   "KFd9= 1;KFd10= 7;KFd17= 3;KFd20= 3;LabPerPage=2;PLoLabWidth=8;PLoLabHeight=3;PLoTop=0.5;"
-                   "PLoLeft=0.25;PLoVSpace=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    const QString style = "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;";
-    const auto text = [&](const QString& name, int x, int y, int w, const QString& data, const QString& more) {
-        doc.addObject({name, kKindText, x, y, w, 250, data, {}, {}, style + more + ";Text=" + data});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;Fld1=Part;Fld3=Program;KFd1= 3;KFd2= 4;KFd3= 5;KFd4= 6;KFd5= 8;KFd8= "
+         "2;"
+         "KFd9= 1;KFd10= 7;KFd17= 3;KFd20= 3;LabPerPage=2;PLoLabWidth=8;PLoLabHeight=3;PLoTop=0.5;"
+         "PLoLeft=0.25;PLoVSpace=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    const QString style =
+        "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FontItalic=0;FontUnderline=0;";
+    const auto text = [&](const QString& name, int x, int y, int w, const QString& data,
+                          const QString& more) {
+        doc.addObject(
+            {name, kKindText, x, y, w, 250, data, {}, {}, style + more + ";Text=" + data});
     };
     text("TXT1", 100, 100, 1500, "Left", "");
     text("TXT2", 1700, 100, 1500, "Centred", "ObjectAlign=1;FontBold=1");
     text("TXT3", 3300, 100, 1500, "Right", "ObjectAlign=2;FontItalic=1;FontUnderline=1");
-    text("TXT4", 4900, 100, 1500, "Serif", "ObjectFontName=\"Times New Roman\";FontSize=12.5;ForeColor=255");
+    text("TXT4", 4900, 100, 1500, "Serif",
+         "ObjectFontName=\"Times New Roman\";FontSize=12.5;ForeColor=255");
     text("TXT5", 100, -400, 1500, "Above", "");
     text("DAT1", 100, 400, 900, "Part", "FldNumb= 1");
     text("DAT2", 1100, 400, 2500, "Cabinet", "FldNumb= 2;FontBold=1;FontSize=14");
@@ -122,33 +138,127 @@ PrintJobInput everyKindJob(const test::TempHome& home) {
     doc.addObject({"GEOVLINE1", kKindLine, 6300, 700, 0, 300, {}, {}, {}, {}});
     doc.addObject({"GEOPOLY1", kKindPolyline, 6400, 700, 300, 300, {}, {}, {}, {}});
     doc.addObject({"GEORECTANGLE2", kKindRectangle, 6800, -300, 300, 200, {}, {}, {}, {}});
-    doc.addObject({"BAR1", kKindPicture, 100, 1100, 3000, 500, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
-    doc.addObject({"BAR2", kKindPicture, 3200, 1100, 3000, 500, "bc.wmf", {}, {}, "Tpe=12109;Itm=000;Lim=1;"});
-    doc.addObject({"BAR3", kKindPicture, 6300, 1100, 2500, 500, "bc.wmf", {}, {}, "Tpe=11208;Itm=010;Lim=1;"});
-    doc.addObject({"BA61", kKindPicture, 8900, 1100, 2500, 500, "bc.wmf", {}, {}, "Tpe=11109;Itm=020;Lim=1;"});
-    doc.addObject({"BAR4", kKindPicture, 100, -900, 2500, 500, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
-    doc.addObject({"PDF1", kKindPicture, 100, 1700, 1800, 1200, "pdf.bmp", {}, {}, "Tpe=111;Itm=32;Lim=2;SeqNum=1;"});
-    doc.addObject({"PDF2", kKindPicture, 2000, 1700, 1800, 1200, "pdf.bmp", {}, {}, "Tpe=111;Itm=32;Lim=2;SeqNum=2;"});
-    doc.addObject({"PDF3", kKindPicture, 3900, 1700, 1200, 1200, "pdf.bmp", {}, {}, "Tpe=121;Itm=0;Lim=1;SeqNum=1;"});
-    doc.addObject({"PD61", kKindPicture, 5200, 1700, 1200, 1200, "pdf.bmp", {}, {}, "Tpe=111;Itm=95;Lim=1;SeqNum=1;"});
+    doc.addObject(
+        {"BAR1", kKindPicture, 100, 1100, 3000, 500, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    doc.addObject({"BAR2",
+                   kKindPicture,
+                   3200,
+                   1100,
+                   3000,
+                   500,
+                   "bc.wmf",
+                   {},
+                   {},
+                   "Tpe=12109;Itm=000;Lim=1;"});
+    doc.addObject({"BAR3",
+                   kKindPicture,
+                   6300,
+                   1100,
+                   2500,
+                   500,
+                   "bc.wmf",
+                   {},
+                   {},
+                   "Tpe=11208;Itm=010;Lim=1;"});
+    doc.addObject({"BA61",
+                   kKindPicture,
+                   8900,
+                   1100,
+                   2500,
+                   500,
+                   "bc.wmf",
+                   {},
+                   {},
+                   "Tpe=11109;Itm=020;Lim=1;"});
+    doc.addObject(
+        {"BAR4", kKindPicture, 100, -900, 2500, 500, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    doc.addObject({"PDF1",
+                   kKindPicture,
+                   100,
+                   1700,
+                   1800,
+                   1200,
+                   "pdf.bmp",
+                   {},
+                   {},
+                   "Tpe=111;Itm=32;Lim=2;SeqNum=1;"});
+    doc.addObject({"PDF2",
+                   kKindPicture,
+                   2000,
+                   1700,
+                   1800,
+                   1200,
+                   "pdf.bmp",
+                   {},
+                   {},
+                   "Tpe=111;Itm=32;Lim=2;SeqNum=2;"});
+    doc.addObject({"PDF3",
+                   kKindPicture,
+                   3900,
+                   1700,
+                   1200,
+                   1200,
+                   "pdf.bmp",
+                   {},
+                   {},
+                   "Tpe=121;Itm=0;Lim=1;SeqNum=1;"});
+    doc.addObject({"PD61",
+                   kKindPicture,
+                   5200,
+                   1700,
+                   1200,
+                   1200,
+                   "pdf.bmp",
+                   {},
+                   {},
+                   "Tpe=111;Itm=95;Lim=1;SeqNum=1;"});
     doc.addObject({"IMG1", kKindPicture, 6500, 1700, 800, 400, "pics\\DOOR.PNG", {}, {}, {}});
     doc.addObject({"IMG2", kKindPicture, 6500, 2200, 800, 400, "missing.png", {}, {}, {}});
     doc.addObject({"GPH1", kKindPicture, 7400, 1700, 600, 600, {}, {}, {}, "Path=pics\\data\\"});
     doc.addObject({"GP61", kKindPicture, 8100, 1700, 600, 600, {}, {}, {}, {}});
-    doc.addObject({"CUP1", kKindTable, 100, 3000, 2500, 800, "T|T;R0|R0;", {}, {}, "Font=Arial;FontSize=7"});
-    doc.addObject({"CU61", kKindTable, 2700, 3000, 2500, 800, "T|T;R0|R0;", {}, {}, "Font=\"Times New Roman\""});
+    doc.addObject(
+        {"CUP1", kKindTable, 100, 3000, 2500, 800, "T|T;R0|R0;", {}, {}, "Font=Arial;FontSize=7"});
+    doc.addObject({"CU61",
+                   kKindTable,
+                   2700,
+                   3000,
+                   2500,
+                   800,
+                   "T|T;R0|R0;",
+                   {},
+                   {},
+                   "Font=\"Times New Roman\""});
     doc.addObject({"ICN1", kKindPicture, 5300, 3000, 1800, 1000, {}, {}, {}, {}});
     doc.addObject({"IC61", kKindPicture, 7200, 3000, 1800, 1000, {}, {}, {}, {}});
     // A group of a field and a picture, moved from where its members stood.
-    doc.addObject({"DAT9", kKindText, -10000, -10000, 1200, 250, "Material", {}, {},
+    doc.addObject({"DAT9",
+                   kKindText,
+                   -10000,
+                   -10000,
+                   1200,
+                   250,
+                   "Material",
+                   {},
+                   {},
                    style + "FldNumb= 7;X=9100;Y=3000;Text=Material"});
-    doc.addObject({"IMG9", kKindPicture, -10000, -10000, 400, 200, "logo.png", {}, {}, "X=9100;Y=3300"});
-    doc.addObject({"GRP1", kKindText, 9200, 3100, 1400, 550, "Group", {}, {}, style + "OBJ1=DAT9;OBJ2=IMG9;OBJ3=NOTHERE;Text=Group"});
+    doc.addObject(
+        {"IMG9", kKindPicture, -10000, -10000, 400, 200, "logo.png", {}, {}, "X=9100;Y=3300"});
+    doc.addObject({"GRP1",
+                   kKindText,
+                   9200,
+                   3100,
+                   1400,
+                   550,
+                   "Group",
+                   {},
+                   {},
+                   style + "OBJ1=DAT9;OBJ2=IMG9;OBJ3=NOTHERE;Text=Group"});
 
     PrintJobInput in;
     in.label = doc;
     in.labelSettings = readLabelSettings(doc);
-    const PartListResult list = loadPartList(test::examplesDir() + "parts/kitchen.csv", dataTypeCode(kDataTypeCustomCsv));
+    const PartListResult list =
+        loadPartList(test::examplesDir() + "parts/kitchen.csv", dataTypeCode(kDataTypeCustomCsv));
     EXPECT_TRUE(list.ok()) << list.error.toStdString();
     in.table = std::make_shared<PartTable>(list.table);
     in.dataMethod = 3;
@@ -190,7 +300,8 @@ TEST(CompiledLabel, AnObjectCompiledAloneDrawsAsInTheCompiledLabel) {
     int drawn = 0;  // objects that drew or said something
     for (int row = 0; row < 3 && records.next(record); ++row) {
         const LabelValues values = labelValuesOf(record, in.folderListMode);
-        const auto draw = [&](const std::function<void(LabelObjectContext&, size_t)>& drawObject, size_t i) {
+        const auto draw = [&](const std::function<void(LabelObjectContext&, size_t)>& drawObject,
+                              size_t i) {
             PageDocument page;
             page.startDoc();
             PictureCache pictures;
@@ -216,7 +327,8 @@ TEST(CompiledLabel, AnObjectCompiledAloneDrawsAsInTheCompiledLabel) {
                                        .drawing = &drawing};
             // The symbols of a 2D set after the first take their encode from the first.
             for (size_t k = 0; k <= i; ++k)
-                if (k == i || compiled.objects[k].code == ObjectCode::Pdf417) drawObject(context, k);
+                if (k == i || compiled.objects[k].code == ObjectCode::Pdf417)
+                    drawObject(context, k);
             page.endDoc();
             return test::exactOps(page) << errors;
         };
@@ -224,14 +336,18 @@ TEST(CompiledLabel, AnObjectCompiledAloneDrawsAsInTheCompiledLabel) {
             const LabelObject& object = in.label.objects()[i];
             SCOPED_TRACE(QString("row %1, %2").arg(row).arg(object.name).toStdString());
             EXPECT_EQ(compiled.objects[i].object, object);
-            const QStringList inLabel = draw([&](LabelObjectContext& c, size_t k) {
-                const CompiledObject& o = compiled.objects[k];
-                drawLabelObject(o, 360 + o.object.x, 720 + o.object.y, c);
-            }, i);
-            const QStringList alone = draw([&](LabelObjectContext& c, size_t k) {
-                const LabelObject& o = in.label.objects()[k];
-                drawLabelObject(in.label, o, 360 + o.x, 720 + o.y, c);
-            }, i);
+            const QStringList inLabel = draw(
+                [&](LabelObjectContext& c, size_t k) {
+                    const CompiledObject& o = compiled.objects[k];
+                    drawLabelObject(o, 360 + o.object.x, 720 + o.object.y, c);
+                },
+                i);
+            const QStringList alone = draw(
+                [&](LabelObjectContext& c, size_t k) {
+                    const LabelObject& o = in.label.objects()[k];
+                    drawLabelObject(in.label, o, 360 + o.x, 720 + o.y, c);
+                },
+                i);
             EXPECT_EQ(alone, inLabel);
             drawn += inLabel.size() > 1;
         }
@@ -245,17 +361,28 @@ TEST(CompiledLabel, ObjectCodesByName) {
         ObjectCode code;
         bool face6;
     } cases[] = {
-        {"TXT1", ObjectCode::Text, false},           {"txt12", ObjectCode::Text, false},
-        {"DAT3", ObjectCode::DataField, false},      {"FLD1", ObjectCode::MachineField, false},
-        {"DTE1", ObjectCode::Date, false},           {"TIM1", ObjectCode::Time, false},
-        {"GEORECTANGLE1", ObjectCode::Shape, false}, {"BAR1", ObjectCode::LinearBarcode, false},
-        {"BA61", ObjectCode::LinearBarcode, true},   {"PDF2", ObjectCode::Pdf417, false},
-        {"PD61", ObjectCode::Pdf417, true},          {"IMG1", ObjectCode::Picture, false},
-        {"GPH1", ObjectCode::DataPicture, false},    {"GP61", ObjectCode::DataPicture, true},
-        {"CUP1", ObjectCode::CupTable, false},       {"CU61", ObjectCode::CupTable, true},
-        {"ICN1", ObjectCode::PartDrawing, false},    {"IC61", ObjectCode::PartDrawing, true},
-        {"GRP1", ObjectCode::Group, false},          {"Lab", ObjectCode::None, false},
-        {"TX", ObjectCode::None, false},             {"", ObjectCode::None, false},
+        {"TXT1", ObjectCode::Text, false},
+        {"txt12", ObjectCode::Text, false},
+        {"DAT3", ObjectCode::DataField, false},
+        {"FLD1", ObjectCode::MachineField, false},
+        {"DTE1", ObjectCode::Date, false},
+        {"TIM1", ObjectCode::Time, false},
+        {"GEORECTANGLE1", ObjectCode::Shape, false},
+        {"BAR1", ObjectCode::LinearBarcode, false},
+        {"BA61", ObjectCode::LinearBarcode, true},
+        {"PDF2", ObjectCode::Pdf417, false},
+        {"PD61", ObjectCode::Pdf417, true},
+        {"IMG1", ObjectCode::Picture, false},
+        {"GPH1", ObjectCode::DataPicture, false},
+        {"GP61", ObjectCode::DataPicture, true},
+        {"CUP1", ObjectCode::CupTable, false},
+        {"CU61", ObjectCode::CupTable, true},
+        {"ICN1", ObjectCode::PartDrawing, false},
+        {"IC61", ObjectCode::PartDrawing, true},
+        {"GRP1", ObjectCode::Group, false},
+        {"Lab", ObjectCode::None, false},
+        {"TX", ObjectCode::None, false},
+        {"", ObjectCode::None, false},
     };
     for (const auto& c : cases) {
         bool face6 = !c.face6;

@@ -15,18 +15,68 @@ namespace varnook::test {
 inline LabelDocument jobLabel(int perPage) {
     LabelDocument doc;
     doc.setPageSize(2880, 1440);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+    doc.addObject({"Lab",
+                   kKindAttributes,
+                   -1000,
+                   -1000,
+                   0,
+                   0,
+                   {},
+                   {},
+                   {},
                    QString("DataSet=Custom CSV;KFd1= 2;LabPerPage=%1;PLoLabWidth=2;PLoLabHeight=1;"
-                           "PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;").arg(perPage)});
-    doc.addObject({"TXT1", kKindText, 100, 100, 1000, 250, "Fixed", {}, {},
+                           "PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;")
+                       .arg(perPage)});
+    doc.addObject({"TXT1",
+                   kKindText,
+                   100,
+                   100,
+                   1000,
+                   250,
+                   "Fixed",
+                   {},
+                   {},
                    "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;Text=Fixed"});
-    doc.addObject({"DAT1", kKindText, 100, 400, 1500, 250, "Part", {}, {},
-                   "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 1;Text=Part"});
-    doc.addObject({"DAT2", kKindText, 100, 700, 1500, 250, "Nothing", {}, {},
+    doc.addObject(
+        {"DAT1",
+         kKindText,
+         100,
+         400,
+         1500,
+         250,
+         "Part",
+         {},
+         {},
+         "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;FldNumb= 1;Text=Part"});
+    doc.addObject({"DAT2",
+                   kKindText,
+                   100,
+                   700,
+                   1500,
+                   250,
+                   "Nothing",
+                   {},
+                   {},
                    "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FldNumb= 9;Text=Nothing"});
-    doc.addObject({"DTE1", kKindText, 1500, 100, 1000, 250, "MM/DD/YY", {}, {},
+    doc.addObject({"DTE1",
+                   kKindText,
+                   1500,
+                   100,
+                   1000,
+                   250,
+                   "MM/DD/YY",
+                   {},
+                   {},
                    "FontName=15;ObjectFontName=\"Arial\";FontSize=8;Text=MM/DD/YY"});
-    doc.addObject({"TXT2", kKindText, 100, -300, 1000, 250, "Hidden", {}, {},
+    doc.addObject({"TXT2",
+                   kKindText,
+                   100,
+                   -300,
+                   1000,
+                   250,
+                   "Hidden",
+                   {},
+                   {},
                    "FontName=15;ObjectFontName=\"Arial\";FontSize=10;Text=Hidden"});
     doc.addObject({"GEOHLINE1", kKindLine, 100, -300, 1000, 0, {}, {}, {}, {}});
     doc.addObject({"GEORECTANGLE1", kKindRectangle, 50, 50, 2700, 1300, {}, {}, {}, {}});
@@ -39,7 +89,8 @@ inline PrintJobInput jobInput(int rows, int perPage) {
     in.labelSettings = readLabelSettings(in.label);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> records;
-    for (int i = 1; i <= rows; ++i) records.push_back({QString("Part %1").arg(i), QString("PRG%1").arg(i)});
+    for (int i = 1; i <= rows; ++i)
+        records.push_back({QString("Part %1").arg(i), QString("PRG%1").arg(i)});
     table->fill(records, 2);
     in.table = table;
     in.now = QDateTime(QDate(2026, 3, 14), QTime(9, 41, 7));
@@ -74,6 +125,5 @@ struct RecordingSink : PageSink {
     bool finish() override { return finished = true; }
     void cancel() override { cancelled = true; }
 };
-
 
 }  // namespace varnook::test

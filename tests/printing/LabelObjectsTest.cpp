@@ -35,18 +35,29 @@ TEST(LabelObjects, FittingEndsWhereCuttingOneCharacterAtATimeEnds) {
     };
     QString mixed;
     for (int i = 0; i < 6; ++i)
-        mixed += QString::fromUtf8("AV To Wa ffi fl e\xCC\x81 \xF0\x9F\x98\x80 \xE6\x9D\xBF\xE6\x9D\x90 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \t.,;");
+        mixed += QString::fromUtf8(
+            "AV To Wa ffi fl e\xCC\x81 \xF0\x9F\x98\x80 \xE6\x9D\xBF\xE6\x9D\x90 "
+            "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \t.,;");
     const QString texts[] = {
-        QString(), "W", "A rather long part name for a small box", QString(160, 'i'), QString(90, 'W'),
-        "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", mixed.left(37), mixed.left(160), QString(50, QChar(0x301)),
+        QString(),
+        "W",
+        "A rather long part name for a small box",
+        QString(160, 'i'),
+        QString(90, 'W'),
+        "AVAVAVAVAVAVAVAVAVAVAVAVAVAV",
+        mixed.left(37),
+        mixed.left(160),
+        QString(50, QChar(0x301)),
     };
     const double widths[] = {-100, 50, 51, 60, 200, 777, 1440, 3000, 1e9};
     for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Times New Roman")})
         for (const bool bold : {false, true})
             for (const QString& text : texts)
                 for (const double width : widths)
-                    EXPECT_EQ(fitFieldText(text, family, 10, bold, width), cutOneByOne(text, family, bold, width))
-                        << family.toStdString() << " " << width << " " << text.left(20).toStdString();
+                    EXPECT_EQ(fitFieldText(text, family, 10, bold, width),
+                              cutOneByOne(text, family, bold, width))
+                        << family.toStdString() << " " << width << " "
+                        << text.left(20).toStdString();
 }
 
 TEST(LabelObjects, AHugeDataFieldIsFittedByItsStartAlone) {
@@ -55,8 +66,11 @@ TEST(LabelObjects, AHugeDataFieldIsFittedByItsStartAlone) {
     const QString wide(10'000'000, 'W');
     const QString marks(10'000'000, QChar(0x301));
     for (const double width : {51.0, 1440.0, 12240.0, 1e6}) {
-        EXPECT_EQ(fitFieldText(wide, "Arial", 10, false, width), fitFieldText(wide.left(20000), "Arial", 10, false, width)) << width;
-        EXPECT_EQ(fitFieldText(marks, "Arial", 10, false, width), marks.left(kMaxTextOnPaper)) << width;
+        EXPECT_EQ(fitFieldText(wide, "Arial", 10, false, width),
+                  fitFieldText(wide.left(20000), "Arial", 10, false, width))
+            << width;
+        EXPECT_EQ(fitFieldText(marks, "Arial", 10, false, width), marks.left(kMaxTextOnPaper))
+            << width;
     }
 }
 
@@ -124,13 +138,24 @@ TEST(LabelObjects, LongTextsKeepWhatShowsOnThePaper) {
 
 TEST(LabelObjects, AHugeFixedTextPrintsWhatShows) {
     LabelDocument doc;
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;LabPerPage=2;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;"
-                   "PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;LabPerPage=2;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;"
+         "PLoHeight=11;PLoWidth=8.5;"});
     QString text;
     while (text.size() < 4'000'000) text += "Fixed text of a label ";
-    doc.addObject({"TXT1", kKindText, 100, 100, 3000, 300, text, {}, {}, "Font=\"Arial\";FontSize=10"});
-    doc.addObject({"TXT2", kKindText, 100, 500, 3000, 300, "Short", {}, {}, "Font=\"Arial\";FontSize=10"});
+    doc.addObject(
+        {"TXT1", kKindText, 100, 100, 3000, 300, text, {}, {}, "Font=\"Arial\";FontSize=10"});
+    doc.addObject(
+        {"TXT2", kKindText, 100, 500, 3000, 300, "Short", {}, {}, "Font=\"Arial\";FontSize=10"});
     PrintJobInput in;
     in.label = doc;
     in.labelSettings = readLabelSettings(doc);
@@ -155,7 +180,8 @@ TEST(LabelObjects, AHugeFixedTextPrintsWhatShows) {
 
 TEST(FieldCuts, EachCutValueOncePerFieldCountedByLabel) {
     LabelDocument label;
-    label.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "Fld1=Part;Fld3=Program;Fld4=`"});
+    label.addObject(
+        {"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "Fld1=Part;Fld3=Program;Fld4=`"});
     struct Cut {
         int field;
         const char* value;
@@ -176,12 +202,16 @@ TEST(FieldCuts, EachCutValueOncePerFieldCountedByLabel) {
          {"Part cut on 1 label: Drawer front printed as Drawer fron"}},
         {"each field's lines together, fields in the order met",
          {{{3, "B600DL", "B600D"}, {1, "Base B600", "Base"}}, {{3, "D800F1", "D800F"}}},
-         {"Program cut on 1 label: B600DL printed as B600D", "Program cut on 1 label: D800F1 printed as D800F",
+         {"Program cut on 1 label: B600DL printed as B600D",
+          "Program cut on 1 label: D800F1 printed as D800F",
           "Part cut on 1 label: Base B600 printed as Base"}},
         {"a field without a name, and one named \"`\"",
          {{{2, "Base B600", "Base B"}, {4, "Oak veneer", "Oak"}}},
-         {"Field 2 cut on 1 label: Base B600 printed as Base B", "Field 4 cut on 1 label: Oak veneer printed as Oak"}},
-        {"no room for anything", {{{3, "B600DL", ""}}}, {"Program cut on 1 label: B600DL printed as nothing"}},
+         {"Field 2 cut on 1 label: Base B600 printed as Base B",
+          "Field 4 cut on 1 label: Oak veneer printed as Oak"}},
+        {"no room for anything",
+         {{{3, "B600DL", ""}}},
+         {"Program cut on 1 label: B600DL printed as nothing"}},
     };
     for (const Case& c : cases) {
         FieldCuts cuts;
@@ -202,12 +232,14 @@ TEST(FieldCuts, EachCutValueOncePerFieldCountedByLabel) {
     const QStringList lines = every.lines(label);
     ASSERT_EQ(lines.size(), FieldCuts::kMostListedValues + 1);
     EXPECT_EQ(lines.front(), "Program cut on 1 label: PRG0 printed as PRG");
-    EXPECT_EQ(lines.back(), QString("Program cut on %1 labels more, with other values").arg(1000 - FieldCuts::kMostListedValues));
+    EXPECT_EQ(lines.back(), QString("Program cut on %1 labels more, with other values")
+                                .arg(1000 - FieldCuts::kMostListedValues));
     // A huge field is named by its beginning.
     FieldCuts huge;
     huge.nextLabel();
     huge.add(1, QString(100000, 'x'), "xx");
-    EXPECT_EQ(huge.lines(label).front(), "Part cut on 1 label: " + QString(80, 'x') + QChar(0x2026) + " printed as xx");
+    EXPECT_EQ(huge.lines(label).front(),
+              "Part cut on 1 label: " + QString(80, 'x') + QChar(0x2026) + " printed as xx");
 }
 
 }  // namespace

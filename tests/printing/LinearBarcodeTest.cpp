@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "barcode/Barcodes.h"
@@ -48,22 +47,45 @@ TEST(LinearBarcode, Contents) {
         {"1134", "000", "P", "%00KITCHEN 12"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(linearBarcodeContent(c.tpe, c.itm, "3", false, r, values(c.program)), QString(c.content)) << c.tpe;
-    EXPECT_EQ(linearBarcodeContent("1114", "010", "3", false, r, values("1234.CNC", "ABCO0")), QString("%131234.CNC "));
-    EXPECT_FALSE(linearBarcodeContent("1214", "010", "3", false, r, values("P")).has_value());  // not linear
-    EXPECT_EQ(linearBarcodeContent("1124", "000", "3", true, r, values("P")), QString("%00KITCHEN 12"));  // BA6
+        EXPECT_EQ(linearBarcodeContent(c.tpe, c.itm, "3", false, r, values(c.program)),
+                  QString(c.content))
+            << c.tpe;
+    EXPECT_EQ(linearBarcodeContent("1114", "010", "3", false, r, values("1234.CNC", "ABCO0")),
+              QString("%131234.CNC "));
+    EXPECT_FALSE(
+        linearBarcodeContent("1214", "010", "3", false, r, values("P")).has_value());  // not linear
+    EXPECT_EQ(linearBarcodeContent("1124", "000", "3", true, r, values("P")),
+              QString("%00KITCHEN 12"));  // BA6
 }
 
 /// A label with one barcode object and the job that prints it for one record.
 struct BarcodeJob {
-    BarcodeJob(const QString& tpe, const QString& program, int y = 100, int width = 4000, int height = 700) {
+    BarcodeJob(const QString& tpe, const QString& program, int y = 100, int width = 4000,
+               int height = 700) {
         PrintJobInput& in = input;
         LabelDocument& doc = in.label;
         doc.setPageSize(5760, 1440);
-        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                       "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;"
+        doc.addObject({"Lab",
+                       kKindAttributes,
+                       -1000,
+                       -1000,
+                       0,
+                       0,
+                       {},
+                       {},
+                       {},
+                       "DataSet=Custom CSV;KFd1= 1;KFd8= "
+                       "2;LabPerPage=1;PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;"
                        "PLoLeft=0.5;PLoHeight=2;PLoWidth=5;"});
-        doc.addObject({"BAR1", kKindPicture, 200, y, width, height, "bc.wmf", {}, {},
+        doc.addObject({"BAR1",
+                       kKindPicture,
+                       200,
+                       y,
+                       width,
+                       height,
+                       "bc.wmf",
+                       {},
+                       {},
                        QString("Tpe=%1;Itm=000;Lim=1;").arg(tpe)});
         in.labelSettings = readLabelSettings(doc);
         auto table = std::make_shared<PartTable>();
@@ -81,8 +103,8 @@ std::string decode(const QImage& page, ZXing::BarcodeFormat format, bool extende
     hints.setFormats(format);
     hints.setTryHarder(true);
     hints.setTryCode39ExtendedMode(extended);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
+                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     return result.isValid() ? result.text() : std::string("<no barcode>");
 }
@@ -107,8 +129,10 @@ TEST(LinearBarcode, PrintedSymbolsScanBack) {
         const PrintJobResult r = job.run();
         EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbology;
         for (const double dpi : {300.0, 600.0})
-            EXPECT_EQ(decode(renderPageImage(job.document, 0, dpi), c.format, QByteArray(c.symbology) == "18"),
-                      c.expected) << c.symbology << " at " << dpi;
+            EXPECT_EQ(decode(renderPageImage(job.document, 0, dpi), c.format,
+                             QByteArray(c.symbology) == "18"),
+                      c.expected)
+                << c.symbology << " at " << dpi;
     }
 }
 
@@ -138,14 +162,16 @@ TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
         table->fill({{"", QString::fromLatin1(data)}}, 2);
         job.input.table = table;
         const PrintJobResult r = job.run();
-        const BarcodeSymbol expected = encodeLinearBarcode(QByteArray(symbology).toInt(), "%00" + data);
+        const BarcodeSymbol expected =
+            encodeLinearBarcode(QByteArray(symbology).toInt(), "%00" + data);
         if (!expected.ok()) {  // "%" is outside these symbologies' characters: reported, not drawn
             EXPECT_TRUE(r.errors.join("|").contains("cannot carry")) << symbology;
             continue;
         }
         const auto* path = std::get_if<PathOp>(&job.document.page(0).ops.at(0));
         ASSERT_NE(path, nullptr) << symbology;
-        EXPECT_EQ(job.document.page(0).path(*path).elementCount(), expected.path.elementCount()) << symbology;
+        EXPECT_EQ(job.document.page(0).path(*path).elementCount(), expected.path.elementCount())
+            << symbology;
         // Inside the object's rectangle (label origin at the 0.5 inch margins), its corner within
         // half a dot, and as wide as whole dots a module allow: short of the box by less than a
         // dot a module.
@@ -153,7 +179,8 @@ TEST(LinearBarcode, SymbologiesWithoutAReaderMatchTheEncoder) {
         const QRectF bars = job.document.page(0).path(*path).boundingRect();
         const double dot = 1440.0 / kDefaultPrinterDpi;
         EXPECT_TRUE(object.adjusted(-dot / 2, -dot / 2, 1, 1).contains(bars)) << symbology;
-        EXPECT_GT(bars.right() - object.left(), object.width() - (expected.moduleCount + 1) * dot) << symbology;
+        EXPECT_GT(bars.right() - object.left(), object.width() - (expected.moduleCount + 1) * dot)
+            << symbology;
     }
 }
 
@@ -169,8 +196,10 @@ TEST(LinearBarcode, MessagesAndBadObjects) {
     }
     {
         BarcodeJob job("1114", "P1");
-        job.input.label.addObject({"BA61", kKindPicture, 100, -500, 800, 800, "", {}, {}, "Tpe=1114;"});
-        EXPECT_TRUE(job.run().errors.contains("No CNC Program Name in Data file for Barcode. (Bottom)"));
+        job.input.label.addObject(
+            {"BA61", kKindPicture, 100, -500, 800, 800, "", {}, {}, "Tpe=1114;"});
+        EXPECT_TRUE(
+            job.run().errors.contains("No CNC Program Name in Data file for Barcode. (Bottom)"));
     }
     {
         BarcodeJob job("1214", "P1");  // 2nd character not 1: nothing at all
@@ -189,7 +218,8 @@ TEST(LinearBarcode, MessagesAndBadObjects) {
         job.input.table = table;
         job.input.label.setObjectAttrib("BAR1", "Tpe=11110");  // GS1-128 cannot carry "%11P1"
         const PrintJobResult r = job.run();
-        EXPECT_TRUE(r.errors.join("|").contains("BAR1 cannot carry")) << r.errors.join("|").toStdString();
+        EXPECT_TRUE(r.errors.join("|").contains("BAR1 cannot carry"))
+            << r.errors.join("|").toStdString();
     }
 }
 
@@ -200,7 +230,8 @@ TEST(LinearBarcode, AHugeProgramNameCostsWhatShows) {
     BarcodeJob job("11108", program);
     const PrintJobResult r = job.run();
     ASSERT_EQ(r.errors.size(), 1) << r.errors.join("|").left(300).toStdString();
-    EXPECT_TRUE(r.errors[0].startsWith("Barcode BAR1 cannot carry \"%11PPP")) << r.errors[0].left(300).toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("Barcode BAR1 cannot carry \"%11PPP"))
+        << r.errors[0].left(300).toStdString();
     EXPECT_LE(r.errors[0].size(), 1001);
     ASSERT_EQ(job.document.pageCount(), 1);
     const Page& page = job.document.page(0);
@@ -210,8 +241,8 @@ TEST(LinearBarcode, AHugeProgramNameCostsWhatShows) {
 TEST(BarcodeModules, TooNarrowForTheLabelPrinterIsReportedOncePerObjectAndJob) {
     struct Case {
         const char* what;
-        const char* code;   ///< "BAR1" Code 128 of the program, or "PDF1" a PDF417 of the list name
-        int width;          ///< twips
+        const char* code;  ///< "BAR1" Code 128 of the program, or "PDF1" a PDF417 of the list name
+        int width;         ///< twips
         const char* pdfDpi;
         int rows;
         bool suppress;
@@ -219,18 +250,25 @@ TEST(BarcodeModules, TooNarrowForTheLabelPrinterIsReportedOncePerObjectAndJob) {
     };
     const Case cases[] = {
         {"narrow Code 128 at 203", "BAR1", 1000, "", 1, false,
-         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at "
+         "least 1.7 in wide"},
         {"wide Code 128", "BAR1", 4000, "", 1, false, " * No Errors Reported *"},
         {"narrow Code 128 on many labels", "BAR1", 1000, "", 40, false,
-         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
-        {"narrow Code 128, errors suppressed", "BAR1", 1000, "", 40, true, " * No Errors Reported *"},
-        {"narrow Code 128 at 600 by PDFDPI", "BAR1", 1000, "600", 1, false, " * No Errors Reported *"},
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at "
+         "least 1.7 in wide"},
+        {"narrow Code 128, errors suppressed", "BAR1", 1000, "", 40, true,
+         " * No Errors Reported *"},
+        {"narrow Code 128 at 600 by PDFDPI", "BAR1", 1000, "600", 1, false,
+         " * No Errors Reported *"},
         {"PDFDPI of no printer takes 203", "BAR1", 1000, "5", 1, false,
-         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at least 1.7 in wide"},
+         "Barcode BAR1 has modules of 0.8 dots at 203 dpi, too small to scan reliably; make it at "
+         "least 1.7 in wide"},
         {"small PDF417", "PDF1", 700, "", 1, false,
-         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at least 0.9 in wide"},
+         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at "
+         "least 0.9 in wide"},
         {"small PDF417 on many labels", "PDF1", 700, "", 40, false,
-         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at least 0.9 in wide"},
+         "Barcode PDF1 has modules of 1.1 dots at 203 dpi, too small to scan reliably; make it at "
+         "least 0.9 in wide"},
         {"wide PDF417", "PDF1", 4000, "", 1, false, " * No Errors Reported *"},
     };
     for (const Case& c : cases) {
@@ -238,7 +276,15 @@ TEST(BarcodeModules, TooNarrowForTheLabelPrinterIsReportedOncePerObjectAndJob) {
         BarcodeJob job("11109", "1234-A.CNC", 100, c.width, linear ? 700 : 1000);
         if (!linear) {
             job.input.label.removeObject("BAR1");
-            job.input.label.addObject({"PDF1", kKindPicture, 200, 100, c.width, 1000, "pdf.bmp", {}, {},
+            job.input.label.addObject({"PDF1",
+                                       kKindPicture,
+                                       200,
+                                       100,
+                                       c.width,
+                                       1000,
+                                       "pdf.bmp",
+                                       {},
+                                       {},
                                        "Tpe=113;Itm=0;Lim=1;SeqNum=1;"});
         }
         std::vector<QStringList> rows;
@@ -256,7 +302,8 @@ TEST(BarcodeModules, TooNarrowForTheLabelPrinterIsReportedOncePerObjectAndJob) {
     BarcodeJob job("11109", "1234-A.CNC", 100, roundHalfEven(1.7 * 1440), 700);
     const PrintJobResult r = job.run();
     EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
-    EXPECT_EQ(decode(renderPageImage(job.document, 0, 203), ZXing::BarcodeFormat::Code128, false), "%111234-A.CNC");
+    EXPECT_EQ(decode(renderPageImage(job.document, 0, 203), ZXing::BarcodeFormat::Code128, false),
+              "%111234-A.CNC");
 }
 
 TEST(BarcodeModules, PrinterResolutionFromPdfDpi) {
@@ -264,8 +311,9 @@ TEST(BarcodeModules, PrinterResolutionFromPdfDpi) {
         const char* typed;
         double dpi;
     };
-    const Case cases[] = {{"", 203}, {"300", 300}, {" 600 ", 600}, {"0", 203}, {"-300", 203}, {"99", 203},
-                          {"2400", 2400}, {"1e9", 203}, {"abc", 203}, {"152.4", 152.4}};
+    const Case cases[] = {{"", 203},     {"300", 300},    {" 600 ", 600}, {"0", 203},
+                          {"-300", 203}, {"99", 203},     {"2400", 2400}, {"1e9", 203},
+                          {"abc", 203},  {"152.4", 152.4}};
     for (const Case& c : cases) EXPECT_EQ(labelPrinterDpi(c.typed), c.dpi) << c.typed;
 }
 

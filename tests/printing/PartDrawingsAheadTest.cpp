@@ -11,8 +11,8 @@
 #include "partdata/PartListLoader.h"
 #include "printing/PartDrawingsAhead.h"
 #include "printing/PrintJob.h"
-#include "surface/PageDocument.h"
 #include "shell/AppState.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {
@@ -42,7 +42,8 @@ void expectSameAhead(const PrintJobInput& in) {
         EXPECT_GT(ahead.drawnAhead, 0);
         EXPECT_EQ(ahead.errors, alone.errors);
         ASSERT_EQ(ahead.ops.size(), alone.ops.size());
-        for (qsizetype i = 0; i < alone.ops.size(); ++i) ASSERT_EQ(ahead.ops[i], alone.ops[i]) << "operation " << i;
+        for (qsizetype i = 0; i < alone.ops.size(); ++i)
+            ASSERT_EQ(ahead.ops[i], alone.ops[i]) << "operation " << i;
     }
 }
 
@@ -71,22 +72,52 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     // Top and face-6 drawings of programs that draw, fail and are missing, with texts between
     // them: the error lines and operations come in the order one thread makes them.
     test::TempHome home;
-    home.write("SETS", "G71 X600 Y300\n!A=100\nG56\nG81 X1 Y1 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\n");
+    home.write("SETS",
+               "G71 X600 Y300\n!A=100\nG56\nG81 X1 Y1 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\n");
     home.write("USES", "G71 X600 Y300\nG0 X0 Y0\nG1 X=A+50 Y50\nG81 X200 Y200 P5\n");
     home.write("BARE", "G71 X0 Y0\nG0 X0 Y0\nG1 X50 Y0\n");
-    home.write("PANEL", "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 #2=100 #3=12 #1002=8 }W\r\n"
-                        "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
+    home.write("PANEL",
+               "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 "
+               "#2=100 #3=12 #1002=8 }W\r\n"
+               "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;KFd17= 4;LabPerPage=4;"
-                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;KFd17= 4;LabPerPage=4;"
+         "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     const char* style = "FontName=15;ObjectFontName=\"Arial\";FontSize=10;FontBold=0;";
-    doc.addObject({"DAT1", kKindText, 100, 100, 1200, 300, "Program", {}, {}, QString("%1FldNumb= 1;Text=Program").arg(style)});
+    doc.addObject({"DAT1",
+                   kKindText,
+                   100,
+                   100,
+                   1200,
+                   300,
+                   "Program",
+                   {},
+                   {},
+                   QString("%1FldNumb= 1;Text=Program").arg(style)});
     doc.addObject({"ICN1", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
     doc.addObject({"GEORECTANGLE1", kKindRectangle, 40, 40, 5680, 1360, {}, {}, {}, {}});
     doc.addObject({"IC61", kKindPicture, 2800, 100, 1200, 600, {}, {}, {}, {}});
-    doc.addObject({"DAT2", kKindText, 4100, 100, 1200, 300, "Face 6", {}, {}, QString("%1FldNumb= 4;Text=Face 6").arg(style)});
+    doc.addObject({"DAT2",
+                   kKindText,
+                   4100,
+                   100,
+                   1200,
+                   300,
+                   "Face 6",
+                   {},
+                   {},
+                   QString("%1FldNumb= 4;Text=Face 6").arg(style)});
     PrintJobInput in;
     in.label = doc;
     in.labelSettings = readLabelSettings(doc);
@@ -94,7 +125,8 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     const QStringList programs{"SETS", "USES", "BARE", "MISSING", "PANEL", ""};
     std::vector<QStringList> rows;
     for (int i = 0; i < 23; ++i)
-        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6], QString::number(i % 4)});
+        rows.push_back({programs[i % 6], i % 7 == 3 ? "" : "600", "300", programs[(i * 5 + 1) % 6],
+                        QString::number(i % 4)});
     table->fill(rows, 5);
     in.table = table;
     in.dataMethod = 3;
@@ -106,29 +138,44 @@ TEST(PartDrawingsAhead, ErrorsAndFacesKeepTheirPlaces) {
     copies.labelSettings.quantityField = 5;
     expectSameAhead(copies);
     const QStringList errors = run(in, true).errors;
-    EXPECT_TRUE(errors.contains("Proper Program File Not Found for: MISSING   (Check Path)")) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)")) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.contains("Proper Program File Not Found for: MISSING   (Check Path)"))
+        << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.contains("No G70/G71 Panel Size in Gcode File: BARE   (Nothing Drawn)"))
+        << errors.join('\n').toStdString();
 }
 
 TEST(PartDrawingsAhead, ABatchOfEqualPartsIsDrawnOncePerPlace) {
     // Runs of equal parts, one with a program that changes under the job: a drawing is put down
     // again only where program, place, part and file are the same, and then exactly.
     test::TempHome home;
-    home.write("PANEL", "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 #2=100 #3=12 #1002=8 }W\r\n"
-                        "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
-    home.write("DOOR", "G71 X600 Y300\nG81 X100 Y100 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\nG1 X200 Y20\n");
+    home.write("PANEL",
+               "TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#1{\r\nW#81{ ::WTh #1=100 "
+               "#2=100 #3=12 #1002=8 }W\r\n"
+               "W#2201{ #1=300 #2=150 }W\r\nW#2101{ #1=400 #2=200 #34=1 }W\r\n}SIDE\r\n");
+    home.write("DOOR",
+               "G71 X600 Y300\nG81 X100 Y100 P5 T1=01\nG0 X10 Y10\nG1 X20 Y20 U5\nG1 X200 Y20\n");
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=3;"
-                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=3;"
+         "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     doc.addObject({"ICN1", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
     PrintJobInput in;
     in.label = doc;
     in.labelSettings = readLabelSettings(doc);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
-    for (int i = 0; i < 40; ++i) rows.push_back({i < 24 ? "PANEL" : "DOOR", i == 10 ? "500" : "600", "300"});
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({i < 24 ? "PANEL" : "DOOR", i == 10 ? "500" : "600", "300"});
     rows.push_back({"MISSING", "600", "300"});
     table->fill(rows, 3);
     in.table = table;
@@ -141,7 +188,6 @@ TEST(PartDrawingsAhead, ABatchOfEqualPartsIsDrawnOncePerPlace) {
         PageDocument pages;
         EXPECT_GT(runPrintJob(in, pages).drawingsReused, 20) << threads;
     }
-
 
     // A file that changed since is another key: its drawing is never put down from the old one.
     PartDrawingMemo memo;
@@ -168,14 +214,24 @@ TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
     // label's limit and says so once; every label starts afresh, drawn ahead, kept or in place.
     test::TempHome home;
     QString rows = QStringLiteral("TCN\r\n::SIDE=1;\r\n::UNm DL=600 DH=300 DS=18\r\nSIDE#2{\r\n");
-    for (int k = 0; k < 30; ++k) rows += QStringLiteral("W#1902{ #8510=0 #8517=9999 #8520=1 #8021=100 }W\r\n");
+    for (int k = 0; k < 30; ++k)
+        rows += QStringLiteral("W#1902{ #8510=0 #8517=9999 #8520=1 #8021=100 }W\r\n");
     rows += QStringLiteral("}SIDE\r\nSIDE#1{\r\nW#81{ #1=100 #2=100 }W\r\n}SIDE\r\n");
     home.write("ROWS", rows.toLatin1());
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
-                   "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
+         "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
     doc.addObject({"ICN2", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
     PrintJobInput in;
@@ -198,7 +254,7 @@ TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
         EXPECT_EQ(r.ops.size(), 5 * (1 + (2 + 4 + 1) + (2 + 4)));
     }
     PageDocument pages;
-    in.aheadThreads = 1;  // a thread that meets the program again
+    in.aheadThreads = 1;                                  // a thread that meets the program again
     EXPECT_GT(runPrintJob(in, pages).drawingsReused, 0);  // a kept first drawing fits a label
 
     // A kept drawing is put down again only where the label has the figures left for it, and
@@ -252,13 +308,15 @@ TEST(PartDrawingsAhead, KeptAndWaitingDrawingsAreBoundedInMemory) {
     gather.table = table.get();
     std::atomic<int> taken{-1};  // the last label the job's thread took
     std::atomic<int> mostWaiting{0};
-    PartDrawingsAhead ahead(gather, 20, 1, 1, [&](const PrintRecord&, int label, int, LabelDrawings& out) {
-        // Odd labels after the last one taken up to this one (taken lags by one take at most).
-        const int waiting = (label + 1) / 2 - (taken.load() + 1) / 2;
-        int most = mostWaiting.load();
-        while (waiting > most && !mostWaiting.compare_exchange_weak(most, waiting)) {}
-        out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
-    });
+    PartDrawingsAhead ahead(
+        gather, 20, 1, 1, [&](const PrintRecord&, int label, int, LabelDrawings& out) {
+            // Odd labels after the last one taken up to this one (taken lags by one take at most).
+            const int waiting = (label + 1) / 2 - (taken.load() + 1) / 2;
+            int most = mostWaiting.load();
+            while (waiting > most && !mostWaiting.compare_exchange_weak(most, waiting)) {
+            }
+            out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
+        });
     for (int j = 0; j < 20; ++j) {
         std::optional<LabelDrawings> drawn = ahead.take(j);
         EXPECT_EQ(drawn.has_value(), j % 2 == 1);
@@ -270,13 +328,14 @@ TEST(PartDrawingsAhead, KeptAndWaitingDrawingsAreBoundedInMemory) {
     // always may, so none waits for another's labels to be taken; each draws only its own.
     std::mutex drawnLock;
     std::map<int, int> drawnBy;
-    PartDrawingsAhead three(gather, 20, 1, 3, [&](const PrintRecord&, int label, int thread, LabelDrawings& out) {
-        {
-            std::lock_guard lock(drawnLock);
-            drawnBy[label] = thread;
-        }
-        out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
-    });
+    PartDrawingsAhead three(
+        gather, 20, 1, 3, [&](const PrintRecord&, int label, int thread, LabelDrawings& out) {
+            {
+                std::lock_guard lock(drawnLock);
+                drawnBy[label] = thread;
+            }
+            out.drawings.push_back(drawingOf(PartDrawingsAhead::kWaitingBytes / 2 + 1));
+        });
     EXPECT_EQ(three.threads(), 3);
     for (int j = 0; j < 20; ++j) EXPECT_EQ(three.take(j).has_value(), j % 4 != 0) << j;
     std::lock_guard lock(drawnLock);

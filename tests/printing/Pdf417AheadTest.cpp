@@ -2,9 +2,8 @@
 // encodes, symbol for symbol, with the same error lines.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <QRandomGenerator>
+#include <set>
 
 #include "ExactOps.h"
 #include "TestSupport.h"
@@ -20,7 +19,8 @@ QByteArray program(int seed, int bytes) {
     QRandomGenerator random(static_cast<quint32>(seed));
     QByteArray text;
     for (int line = 0; text.size() < bytes; ++line)
-        text += "N" + QByteArray::number(line) + " G1 X" + QByteArray::number(random.bounded(200000) / 100.0) + " Y" +
+        text += "N" + QByteArray::number(line) + " G1 X" +
+                QByteArray::number(random.bounded(200000) / 100.0) + " Y" +
                 QByteArray::number(random.bounded(80000) / 100.0) + "\r\n";
     return text.left(bytes);
 }
@@ -31,13 +31,31 @@ PrintJobInput pdf417Job(const QString& cncFolder, const QStringList& programs) {
     PrintJobInput in;
     LabelDocument& doc = in.label;
     doc.setPageSize(11520, 2880);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
-                   "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
+         "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     for (int s = 1; s <= 3; ++s)
-        doc.addObject({QString("PDF%1").arg(s), kKindPicture, 100 + (s - 1) * 2600, 100, 2500, 2400, "", {}, {},
+        doc.addObject({QString("PDF%1").arg(s),
+                       kKindPicture,
+                       100 + (s - 1) * 2600,
+                       100,
+                       2500,
+                       2400,
+                       "",
+                       {},
+                       {},
                        QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
-    doc.addObject({"PDF4", kKindPicture, 8000, 100, 2500, 1200, "", {}, {}, "Tpe=101;Itm=1;Lim=1;"});
+    doc.addObject(
+        {"PDF4", kKindPicture, 8000, 100, 2500, 1200, "", {}, {}, "Tpe=101;Itm=1;Lim=1;"});
     in.labelSettings = readLabelSettings(doc);
     auto table = std::make_shared<PartTable>();
     std::vector<QStringList> rows;
@@ -55,13 +73,23 @@ PrintJobInput pdf417Job(const QString& cncFolder, const QStringList& programs) {
 TEST(Pdf417Ahead, SetsEncodedAheadPrintAsTheJobsOwn) {
     test::TempHome cnc;
     for (int i = 0; i < 40; ++i) cnc.write(QString("PRG%1").arg(i), program(i, 4096));
-    cnc.write("SMALL", program(99, 300));                   // one symbol of three
-    cnc.write("HUGE", program(7, 60000));                   // too large for three symbols
+    cnc.write("SMALL", program(99, 300));  // one symbol of three
+    cnc.write("HUGE", program(7, 60000));  // too large for three symbols
     QStringList distinct, repeated, again, mixed;
     for (int i = 0; i < 40; ++i) distinct << QString("PRG%1").arg(i);
     for (int i = 0; i < 40; ++i) repeated << QString("PRG%1").arg(i / 5);  // equal parts in runs
-    for (int i = 0; i < 40; ++i) again << QString("PRG%1").arg(i % 4);     // met again every fourth label
-    mixed << "PRG1" << "MISSING" << "SMALL" << "PRG1" << "HUGE" << "../outside" << "PRG2" << "PRG2" << "" << "PRG3";
+    for (int i = 0; i < 40; ++i)
+        again << QString("PRG%1").arg(i % 4);  // met again every fourth label
+    mixed << "PRG1"
+          << "MISSING"
+          << "SMALL"
+          << "PRG1"
+          << "HUGE"
+          << "../outside"
+          << "PRG2"
+          << "PRG2"
+          << ""
+          << "PRG3";
     const struct {
         const char* name;
         QStringList programs;
@@ -87,10 +115,12 @@ TEST(Pdf417Ahead, SetsEncodedAheadPrintAsTheJobsOwn) {
         }
         const QStringList opsAlone = test::exactOps(alone), opsAhead = test::exactOps(ahead);
         ASSERT_EQ(opsAhead.size(), opsAlone.size());
-        for (qsizetype i = 0; i < opsAlone.size(); ++i) ASSERT_EQ(opsAhead[i], opsAlone[i]) << "operation " << i;
+        for (qsizetype i = 0; i < opsAlone.size(); ++i)
+            ASSERT_EQ(opsAhead[i], opsAlone[i]) << "operation " << i;
         int symbols = 0;
         for (int p = 0; p < ahead.pageCount(); ++p)
-            for (const PageOp& op : ahead.page(p).ops) symbols += std::holds_alternative<PictureOp>(op);
+            for (const PageOp& op : ahead.page(p).ops)
+                symbols += std::holds_alternative<PictureOp>(op);
         EXPECT_GT(symbols, c.programs.size());
         if (c.images > 0) {
             std::set<qint64> images;

@@ -44,13 +44,31 @@ struct Pdf417Job {
         home.write("cnc/.keep", "");
         LabelDocument& doc = input.label;
         doc.setPageSize(11520, 2880);  // 8 x 2 inches: one label per page
-        doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                       "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
-                       "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
+        doc.addObject(
+            {"Lab",
+             kKindAttributes,
+             -1000,
+             -1000,
+             0,
+             0,
+             {},
+             {},
+             {},
+             "DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
+             "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
         const int width = 11000 / symbols;
         for (int i = 1; i <= symbols; ++i)
-            doc.addObject({QString("PDF%1").arg(i), kKindPicture, 100 + (i - 1) * width, 100, width - 150, 2600,
-                           "pdf.bmp", {}, {}, QString("Tpe=111;Itm=%1;Lim=%2;SeqNum=%3;").arg(items).arg(limit).arg(i)});
+            doc.addObject(
+                {QString("PDF%1").arg(i),
+                 kKindPicture,
+                 100 + (i - 1) * width,
+                 100,
+                 width - 150,
+                 2600,
+                 "pdf.bmp",
+                 {},
+                 {},
+                 QString("Tpe=111;Itm=%1;Lim=%2;SeqNum=%3;").arg(items).arg(limit).arg(i)});
         input.labelSettings = readLabelSettings(doc);
         auto table = std::make_shared<PartTable>();
         table->fill({{program, "LIST 1"}}, 2);
@@ -80,8 +98,10 @@ QByteArray program(int bytes, bool high) {
     QRandomGenerator generator(11);
     int n = 0;
     while (text.size() < bytes) {
-        text += "N" + QByteArray::number(n++) + " G1 X" + QByteArray::number(generator.bounded(2000)) + " Y" +
-                QByteArray::number(generator.bounded(800)) + (high ? " (\xC9paisseur \xB0)" : "") + "\r\n";
+        text += "N" + QByteArray::number(n++) + " G1 X" +
+                QByteArray::number(generator.bounded(2000)) + " Y" +
+                QByteArray::number(generator.bounded(800)) + (high ? " (\xC9paisseur \xB0)" : "") +
+                "\r\n";
     }
     return text.left(bytes);
 }
@@ -101,7 +121,8 @@ TEST(Pdf417Print, SetsOfOneTwoAndFiveScanBackToTheProgram) {
         const PrintJobResult r = job.run();
         EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << c.symbols;
         int drawn = 0;
-        for (const PageOp& op : job.document.page(0).ops) drawn += std::holds_alternative<PictureOp>(op);
+        for (const PageOp& op : job.document.page(0).ops)
+            drawn += std::holds_alternative<PictureOp>(op);
         EXPECT_EQ(drawn, c.symbols);
         for (const double dpi : {300.0, 600.0}) {
             int code = -1;
@@ -131,8 +152,9 @@ TEST(Pdf417Print, ANewSymbolAtItsSizeScansAtLabelPrinterResolutions) {
     };
     // The example shop's programs: a door (524 bytes) and its largest side (848 bytes).
     const Case cases[] = {
-        {"B600DL", "SRG/B/600DL", 203}, {"B600DL", "SRG/B/600DL", 300}, {"B600DL", "SRG/B/600DL", 600},
-        {"B600SL", "SRG/B/600SL", 203}, {"B600SL", "SRG/B/600SL", 300}, {"B600SL", "SRG/B/600SL", 600},
+        {"B600DL", "SRG/B/600DL", 203}, {"B600DL", "SRG/B/600DL", 300},
+        {"B600DL", "SRG/B/600DL", 600}, {"B600SL", "SRG/B/600SL", 203},
+        {"B600SL", "SRG/B/600SL", 300}, {"B600SL", "SRG/B/600SL", 600},
     };
     for (const Case& c : cases) {
         QFile file(cnc + "/" + c.file);
@@ -142,15 +164,16 @@ TEST(Pdf417Print, ANewSymbolAtItsSizeScansAtLabelPrinterResolutions) {
         home.write("parts.csv", QByteArray("Side,Base B600,") + c.program + "\n");
         const QString png = home.file(QString("png-%1-%2").arg(c.program).arg(c.dpi));
         const test::VarnookRun printed =
-            test::runVarnook({"print", "--home", home.path(), "--label", home.file("new.lbl"), "--data",
-                              home.file("parts.csv"), "--cnc-folder", cnc, "--png", png, "--dpi",
-                              QString::number(c.dpi)});
+            test::runVarnook({"print", "--home", home.path(), "--label", home.file("new.lbl"),
+                              "--data", home.file("parts.csv"), "--cnc-folder", cnc, "--png", png,
+                              "--dpi", QString::number(c.dpi)});
         ASSERT_EQ(printed.exitCode, 0) << where.toStdString() << printed.err.toStdString();
         QProcess p;
         p.start(QStringLiteral(VARNOOK_BINARY), {"decode", png + "/page-0001.png"});
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << where.toStdString() << p.readAllStandardError().toStdString();
-        EXPECT_EQ(p.readAllStandardOutput(), c.program + QByteArray("!") + program) << where.toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), c.program + QByteArray("!") + program)
+            << where.toStdString();
     }
 }
 
@@ -163,7 +186,9 @@ TEST(Pdf417Print, NotesAndErrors) {
         job.home.write("cnc/BIG.NC", noise);  // needs more than two symbols
         const PrintJobResult r = job.run();
         // One line for the set, not one for each of its symbols.
-        EXPECT_EQ(r.errors, QStringList({"Program too Large for allocated Barcodes. (Top Face Program BIG.NC)"}))
+        EXPECT_EQ(
+            r.errors,
+            QStringList({"Program too Large for allocated Barcodes. (Top Face Program BIG.NC)"}))
             << r.errors.join("|").toStdString();
     }
     {
@@ -189,7 +214,8 @@ TEST(Pdf417Print, NotesAndErrors) {
         EXPECT_TRUE(r.errors.contains("Gcode File for 2D Barcode Not Found: MISSING.NC"));
         bool note = false;
         for (const PageOp& op : job.document.page(0).ops)
-            if (const auto* t = std::get_if<TextOp>(&op)) note = note || job.document.page(0).text(*t) == "Gcode file for 2D Barcode";
+            if (const auto* t = std::get_if<TextOp>(&op))
+                note = note || job.document.page(0).text(*t) == "Gcode file for 2D Barcode";
         EXPECT_TRUE(note);
     }
     {
@@ -206,9 +232,19 @@ TEST(Pdf417Print, NotesAndErrors) {
     {
         Pdf417Job job(1, 1, 0, "P1");
         // A sibling whose sequence number lies beyond the set that the first object encoded.
-        job.input.label.addObject({"PDF9", kKindPicture, 100, 100, 500, 500, "", {}, {}, "Tpe=111;Itm=0;Lim=1;SeqNum=3;"});
+        job.input.label.addObject({"PDF9",
+                                   kKindPicture,
+                                   100,
+                                   100,
+                                   500,
+                                   500,
+                                   "",
+                                   {},
+                                   {},
+                                   "Tpe=111;Itm=0;Lim=1;SeqNum=3;"});
         const PrintJobResult r = job.run();
-        EXPECT_TRUE(r.errors.join("|").contains("Expected elements missing")) << r.errors.join("|").toStdString();
+        EXPECT_TRUE(r.errors.join("|").contains("Expected elements missing"))
+            << r.errors.join("|").toStdString();
     }
 }
 
@@ -225,7 +261,9 @@ TEST(Pdf417Print, ContentsOfAHundredThousandCharactersAreTooLarge) {
         Pdf417Job job(1, 1, 32, "PART.NC");
         job.home.write("cnc/PART.NC", lines.left(100000 - 8));
         const PrintJobResult r = job.run();
-        EXPECT_EQ(r.errors, QStringList({"Program too Large for allocated Barcodes. (Top Face Program PART.NC)"}));
+        EXPECT_EQ(
+            r.errors,
+            QStringList({"Program too Large for allocated Barcodes. (Top Face Program PART.NC)"}));
         QStringList notes;
         for (const PageOp& op : job.document.page(0).ops)
             if (const auto* t = std::get_if<TextOp>(&op)) notes << job.document.page(0).text(*t);
@@ -248,21 +286,24 @@ TEST(Pdf417Print, SymbolsGoIntoPdfsAsLosslessOneBitImages) {
     EXPECT_EQ(job.run().errors, QStringList({kNoErrorsReported}));
     const QString pdf = job.home.file("labels.pdf");
     ASSERT_EQ(writePdf(job.document, pdf), "");
-    const QStringList lines = QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(test::runProgram("pdfimages", {"-list", pdf}))
+                                  .split('\n', Qt::SkipEmptyParts);
     // page num type width height color comp bpc enc interp object ID ...
     int images = 0;
     for (const QString& line : lines.mid(2)) {
         const QStringList f = line.simplified().split(' ');
         ASSERT_GE(f.size(), 9) << line.toStdString();
         ++images;
-        EXPECT_EQ(f[7], "1") << line.toStdString();   // one bit a pixel
+        EXPECT_EQ(f[7], "1") << line.toStdString();  // one bit a pixel
         EXPECT_NE(f[8], "jpeg") << line.toStdString();
     }
     EXPECT_EQ(images, 30) << lines.join('\n').toStdString();
     const qint64 bytesPerSymbol = QFileInfo(pdf).size() / 30;
-    EXPECT_LT(bytesPerSymbol, 10 * 1000 * 1000 / 3000) << bytesPerSymbol;  // 1,000 labels of 3 under 10 MB
+    EXPECT_LT(bytesPerSymbol, 10 * 1000 * 1000 / 3000)
+        << bytesPerSymbol;  // 1,000 labels of 3 under 10 MB
     // And the PDF still scans: its first page rendered by poppler decodes to the program.
-    test::runProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", pdf, job.home.file("pdfpage")});
+    test::runProgram("pdftoppm",
+                     {"-r", "300", "-f", "1", "-l", "1", "-png", pdf, job.home.file("pdfpage")});
     QProcess p;
     p.start(QStringLiteral(VARNOOK_BINARY), {"decode", job.home.file("pdfpage-01.png")});
     p.waitForFinished(60000);
@@ -271,8 +312,9 @@ TEST(Pdf417Print, SymbolsGoIntoPdfsAsLosslessOneBitImages) {
 
 TEST(Pdf417Print, BadAttributesAndImageLimits) {
     // Empty or non-numeric attributes: the label prints and the problem is in the error list.
-    for (const char* attributes : {"Tpe=;Itm=;Lim=;SeqNum=;", "Tpe=1x1;Itm=abc;Lim=two;SeqNum=one;",
-                                   "Tpe=111;Itm=32;Lim=;SeqNum=1;", "Tpe=111;Itm=0;Lim=1;SeqNum=;"}) {
+    for (const char* attributes :
+         {"Tpe=;Itm=;Lim=;SeqNum=;", "Tpe=1x1;Itm=abc;Lim=two;SeqNum=one;",
+          "Tpe=111;Itm=32;Lim=;SeqNum=1;", "Tpe=111;Itm=0;Lim=1;SeqNum=;"}) {
         Pdf417Job job(1, 1, 32, "PART.NC");
         job.home.write("cnc/PART.NC", "G0 X0\r\n");
         job.home.write("cnc/EMPTY.NC", "");
@@ -288,9 +330,11 @@ TEST(Pdf417Print, BadAttributesAndImageLimits) {
     {
         Pdf417Job job(1, 1, 32, "PART.NC");
         job.home.write("cnc/PART.NC", program(600, false));
-        job.input.preferences.pdfScale = "40";  // 40 pixels a module: the image would be far too large
+        job.input.preferences.pdfScale =
+            "40";  // 40 pixels a module: the image would be far too large
         const PrintJobResult r = job.run();
-        EXPECT_TRUE(r.errors.contains("2D Bar-code Scale/Resolution too high. (Top Face Program PART.NC)"))
+        EXPECT_TRUE(
+            r.errors.contains("2D Bar-code Scale/Resolution too high. (Top Face Program PART.NC)"))
             << r.errors.join("|").toStdString();
     }
 }
@@ -310,7 +354,7 @@ TEST(Pdf417Print, DecodeReportsAMissingSegment) {
     p.start(QStringLiteral(VARNOOK_BINARY), {"decode", png});
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("segment 2 of 2")) ;
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("segment 2 of 2"));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <QImageWriter>
 
 #include "TestSupport.h"
-#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
+#include "labeldoc/ObjectStyle.h"
 #include "printing/PictureObjects.h"
 #include "printing/PrintJob.h"
 #include "surface/PageDocument.h"
@@ -31,9 +31,18 @@ QByteArray pngBytes(int w, int h) {
 PrintJobInput pictureJob(const test::TempHome& home, const std::vector<QStringList>& rows,
                          const std::vector<LabelObject>& objects) {
     LabelDocument doc;
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                   "DataSet=Custom CSV;KFd1= 2;KFd20= 3;KFd6= 4;LabPerPage=2;PLoLabWidth=2;PLoLabHeight=1;"
-                   "PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 2;KFd20= 3;KFd6= 4;LabPerPage=2;PLoLabWidth=2;PLoLabHeight=1;"
+         "PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
     for (const LabelObject& o : objects) doc.addObject(o);
     PrintJobInput in;
     in.label = doc;
@@ -57,7 +66,8 @@ std::vector<const PictureOp*> pictures(const Page& page) {
 QStringList texts(const Page& page) {
     QStringList list;
     for (const PageOp& op : page.ops)
-        if (const auto* t = std::get_if<TextOp>(&op)) list << page.text(*t) + QString(" @%1,%2").arg(t->x).arg(t->y);
+        if (const auto* t = std::get_if<TextOp>(&op))
+            list << page.text(*t) + QString(" @%1,%2").arg(t->x).arg(t->y);
     return list;
 }
 
@@ -69,13 +79,17 @@ TEST(PictureObjects, FixedAndDataDependentPictures) {
     home.write("graphics/Door.PNG", pngBytes(3, 3));
     home.write("graphics/broken.png", "not a picture");
     home.write("secret.png", pngBytes(2, 2));
-    const PrintJobInput in = pictureJob(
-        home,
-        {{"Part 1", "P1", "door.png", ""}, {"Part 2", "P2", "door.png", ""}, {"Part 3", "P3", "..\\secret.png", ""},
-         {"Part 4", "P4", "gone.png", ""}, {"Part 5", "P5", "", ""}, {"Part 6", "P6", "broken.png", ""}},
-        {{"IMG1", kKindPicture, 100, 100, 800, 400, "pics\\LOGO.png", {}, {}, {}},
-         {"GPH1", kKindPicture, 1000, 100, 600, 600, {}, {}, {}, "Path=graphics\\"},
-         {"IMG2", kKindPicture, 100, 600, 100, 100, "nothing\\here.png", {}, {}, {}}});
+    const PrintJobInput in =
+        pictureJob(home,
+                   {{"Part 1", "P1", "door.png", ""},
+                    {"Part 2", "P2", "door.png", ""},
+                    {"Part 3", "P3", "..\\secret.png", ""},
+                    {"Part 4", "P4", "gone.png", ""},
+                    {"Part 5", "P5", "", ""},
+                    {"Part 6", "P6", "broken.png", ""}},
+                   {{"IMG1", kKindPicture, 100, 100, 800, 400, "pics\\LOGO.png", {}, {}, {}},
+                    {"GPH1", kKindPicture, 1000, 100, 600, 600, {}, {}, {}, "Path=graphics\\"},
+                    {"IMG2", kKindPicture, 100, 600, 100, 100, "nothing\\here.png", {}, {}, {}}});
     PageDocument doc;
     const PrintJobResult r = runPrintJob(in, doc);
     ASSERT_EQ(doc.pageCount(), 3);
@@ -89,17 +103,21 @@ TEST(PictureObjects, FixedAndDataDependentPictures) {
     EXPECT_EQ(first.picture(*shown[0]).get(), first.picture(*shown[2]).get());
     EXPECT_EQ(first.picture(*shown[1]).get(), first.picture(*shown[3]).get());
 
-    EXPECT_EQ(r.errors, (QStringList{
-                            "Graphic Not Found: nothing\\here.png", "Graphic Not Found: nothing\\here.png",
-                            "The graphic name \"..\\secret.png\" leaves the picture folder.",
-                            "Graphic Not Found: nothing\\here.png", "Data Dependant Graphic Not Found: graphics\\gone.png",
-                            "Graphic Not Found: nothing\\here.png", "Graphic Not Found: nothing\\here.png",
-                            r.errors.value(7), "Graphic Not Found: nothing\\here.png"}));
+    EXPECT_EQ(
+        r.errors,
+        (QStringList{"Graphic Not Found: nothing\\here.png", "Graphic Not Found: nothing\\here.png",
+                     "The graphic name \"..\\secret.png\" leaves the picture folder.",
+                     "Graphic Not Found: nothing\\here.png",
+                     "Data Dependant Graphic Not Found: graphics\\gone.png",
+                     "Graphic Not Found: nothing\\here.png", "Graphic Not Found: nothing\\here.png",
+                     r.errors.value(7), "Graphic Not Found: nothing\\here.png"}));
     EXPECT_TRUE(r.errors.value(7).startsWith("The picture ")) << r.errors.value(7).toStdString();
     EXPECT_TRUE(r.errors.value(7).contains("broken.png"));
     // The missing picture's note is the program name; no name: "Not Specified".
     EXPECT_TRUE(texts(doc.page(1)).contains(QString("P3 @%1,%2").arg(360 + 1000).arg(720 + 100)));
-    EXPECT_TRUE(texts(doc.page(2)).contains(QString("Not Specified @%1,%2").arg(360 + 1000).arg(720 + 100 + 120)));
+    EXPECT_TRUE(
+        texts(doc.page(2))
+            .contains(QString("Not Specified @%1,%2").arg(360 + 1000).arg(720 + 100 + 120)));
 }
 
 TEST(PictureObjects, CupTables) {
@@ -107,15 +125,18 @@ TEST(PictureObjects, CupTables) {
     ASSERT_TRUE(QDir(home.path()).mkpath("cnc"));
     // Found with ".CNC" added, like the drawing.
     home.write("cnc/PRG1.CNC", "G71 X600 Y400\r\n*T1=35 R0=12.5\r\n*T2=40\r\n*no tag here\r\n");
-    const LabelObject cup{"CUP1", kKindTable, 100, 100, 1000, 1000, {}, {}, {}, "Font=\"Arial\";FontSize=7"};
+    const LabelObject cup{"CUP1", kKindTable, 100, 100, 1000,
+                          1000,   {},         {},  {},  "Font=\"Arial\";FontSize=7"};
     for (const bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored);
-        const PrintJobInput in = pictureJob(home, {{"Part 1", "PRG1", "", mirrored ? "yes" : "no"}}, {cup});
+        const PrintJobInput in =
+            pictureJob(home, {{"Part 1", "PRG1", "", mirrored ? "yes" : "no"}}, {cup});
         PageDocument doc;
         const PrintJobResult r = runPrintJob(in, doc);
         const int first = mirrored ? 760 : 460, second = mirrored ? 460 : 760;
-        EXPECT_EQ(texts(doc.page(0)), (QStringList{QString("35 @%1,820").arg(first), QString("13 @%1,1020").arg(first),
-                                                   QString("40 @%1,820").arg(second)}));
+        EXPECT_EQ(texts(doc.page(0)),
+                  (QStringList{QString("35 @%1,820").arg(first), QString("13 @%1,1020").arg(first),
+                               QString("40 @%1,820").arg(second)}));
         EXPECT_EQ(r.errors, QStringList{"Cup Line Without a T Tag in PRG1: *no tag here"});
         EXPECT_TRUE(r.failure.isEmpty());
     }
@@ -127,7 +148,8 @@ TEST(PictureObjects, PathsAndNames) {
     home.write("A/b/Pic.png", "x");
     EXPECT_EQ(findPictureFile(home.path(), "a\\B\\pic.PNG"), home.path() + "A/b/Pic.png");
     EXPECT_EQ(findPictureFile(home.path(), "A/b/Pic.png"), home.path() + "A/b/Pic.png");
-    EXPECT_EQ(findPictureFile("/nowhere", home.path() + "a/b/pic.png"), home.path() + "A/b/Pic.png");
+    EXPECT_EQ(findPictureFile("/nowhere", home.path() + "a/b/pic.png"),
+              home.path() + "A/b/Pic.png");
     EXPECT_EQ(findPictureFile(home.path(), "A/b/none.png"), QString());
     EXPECT_EQ(findPictureFile(home.path(), ""), QString());
     for (const char* name : {"a.png", "Door 1.bmp"}) EXPECT_TRUE(isPlainGraphicName(name)) << name;
@@ -137,8 +159,9 @@ TEST(PictureObjects, PathsAndNames) {
 
 TEST(PictureObjects, CacheDecodesOnceAndDrawingsStaySharp) {
     test::TempHome home;
-    home.write("mark.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
-                           "<rect width=\"200\" height=\"100\" fill=\"black\"/></svg>");
+    home.write("mark.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+               "<rect width=\"200\" height=\"100\" fill=\"black\"/></svg>");
     home.write("dot.png", pngBytes(2, 2));
     PictureCache cache(64 * 1024);  // room for the small one only next to nothing else
     const PictureCache::Entry& svg = cache.get(home.file("mark.svg"));
@@ -165,7 +188,11 @@ TEST(PictureObjects, DecodedAtTheSizeDrawn) {
         {"never more than the file", {100, 50}, {14400, 14400}, false, {100, 50}},
         {"part of a pixel is a pixel", {5600, 5600}, {1, 0}, false, {1, 1}},
         {"drawings at the size drawn", {20, 10}, {2880, 1440}, true, {1200, 600}},
-        {"a huge rectangle stays within the pixel bound", {100000, 100000}, {1e9, 1e9}, false, {4096, 4096}},
+        {"a huge rectangle stays within the pixel bound",
+         {100000, 100000},
+         {1e9, 1e9},
+         false,
+         {4096, 4096}},
         {"no size: the file's", {3000, 2000}, QSizeF(), false, {3000, 2000}},
         {"no size: within the pixel bound", {5600, 5600}, QSizeF(), false, {4096, 4096}},
         {"no size: a drawing 2048 at most", {200, 100}, QSizeF(), true, {2048, 1024}},
@@ -186,7 +213,8 @@ TEST(PictureObjects, CacheKeepsPicturesSmallAndSharesThem) {
     PictureCache cache;
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 8; ++i) {
-            const PictureCache::Entry& e = cache.get(home.file(QString("big%1.png").arg(i)), QSizeF(1440, 720));
+            const PictureCache::Entry& e =
+                cache.get(home.file(QString("big%1.png").arg(i)), QSizeF(1440, 720));
             ASSERT_TRUE(e.image) << e.error.toStdString();
             EXPECT_EQ(e.image->size(), QSize(600, 300));
             onPages.push_back(e.image);
@@ -217,14 +245,16 @@ TEST(PictureObjects, PicturesHeldByPagesAreBounded) {
     PictureCache cache(one, 3 * one);
     std::vector<std::shared_ptr<const QImage>> page;
     for (int i = 0; i < 3; ++i) {
-        const PictureCache::Entry& e = cache.get(home.file(QString("p%1.png").arg(i)), QSizeF(1440, 1440));
+        const PictureCache::Entry& e =
+            cache.get(home.file(QString("p%1.png").arg(i)), QSizeF(1440, 1440));
         ASSERT_TRUE(e.image) << i << e.error.toStdString();
         page.push_back(e.image);
     }
     EXPECT_EQ(cache.liveBytes(), 3 * one);
     const PictureCache::Entry& refused = cache.get(home.file("p3.png"), QSizeF(1440, 1440));
     EXPECT_FALSE(refused.image);
-    EXPECT_TRUE(refused.error.startsWith("The picture " + QDir::toNativeSeparators(home.file("p3.png")) + " is not drawn"))
+    EXPECT_TRUE(refused.error.startsWith(
+        "The picture " + QDir::toNativeSeparators(home.file("p3.png")) + " is not drawn"))
         << refused.error.toStdString();
     EXPECT_EQ(cache.decodes(), 3);
     // Once the pages are gone, their memory is free again.
@@ -252,17 +282,20 @@ TEST(PictureObjects, ASheetOfLargePicturesPrintsSmallAndOnce) {
     test::TempHome home;
     home.write("big.png", pngBytes(1000, 1000));
     std::vector<QStringList> rows(4, QStringList{"Part", "P1", "", ""});
-    const PrintJobInput in = pictureJob(home, rows, {{"IMG1", kKindPicture, 100, 100, 720, 720, "big.png", {}, {}, {}}});
+    const PrintJobInput in =
+        pictureJob(home, rows, {{"IMG1", kKindPicture, 100, 100, 720, 720, "big.png", {}, {}, {}}});
     PageDocument doc;
     const PrintJobResult r = runPrintJob(in, doc);
     EXPECT_FALSE(r.errors.join('\n').contains("picture")) << r.errors.join('\n').toStdString();
     ASSERT_EQ(doc.pageCount(), 2);
     for (int p = 0; p < 2; ++p)
-        for (const PictureOp* op : pictures(doc.page(p))) EXPECT_EQ(doc.page(p).picture(*op)->size(), QSize(300, 300));
+        for (const PictureOp* op : pictures(doc.page(p)))
+            EXPECT_EQ(doc.page(p).picture(*op)->size(), QSize(300, 300));
     ASSERT_EQ(writePdf(doc, home.file("out.pdf")), "");
     const QByteArray pdf = home.read("out.pdf");
     EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
-    EXPECT_TRUE(pdf.contains("/Width 300")) << "the picture is written at 600 dpi over half an inch";
+    EXPECT_TRUE(pdf.contains("/Width 300"))
+        << "the picture is written at 600 dpi over half an inch";
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <deque>
 
 #include "JobFixtures.h"
 #include "printing/PrintJobRunner.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QMap>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -38,9 +38,9 @@ TEST(PrintJob, PagesOfFourFourAndTwo) {
     EXPECT_EQ(texts(doc.page(0)).count("Fixed"), 4);
     EXPECT_EQ(texts(doc.page(2)).count("Fixed"), 2);
     EXPECT_TRUE(texts(doc.page(2)).contains("Part 10"));
-    EXPECT_FALSE(texts(doc.page(0)).contains("Hidden"));      // above the label
+    EXPECT_FALSE(texts(doc.page(0)).contains("Hidden"));  // above the label
     EXPECT_TRUE(texts(doc.page(0)).contains("03-14-2026"));
-    EXPECT_FALSE(texts(doc.page(0)).contains("Nothing"));     // field 9 of 2: nothing
+    EXPECT_FALSE(texts(doc.page(0)).contains("Nothing"));  // field 9 of 2: nothing
     EXPECT_EQ(r.errors, QStringList({" * No Errors Reported *"}));
     EXPECT_EQ(r.errorCaption, "Error List");
     // Shapes above the label are drawn; 2 shapes per label.
@@ -60,14 +60,25 @@ TEST(PrintJob, AGroupPrintsItsMembersWhereTheyStoodInIt) {
     in.label.setObjectX("TXT1", -10000);
     in.label.setObjectY("TXT1", -10000);
     in.label.setObjectAttrib("TXT1", "X=1300;Y=400");
-    in.label.addObject({"GRP1", kKindText, 600, 400, 2000, 250, "PartFixed", {}, {},
-                        "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=DAT1;OBJ2=TXT1;Text=PartFixed"});
+    in.label.addObject(
+        {"GRP1",
+         kKindText,
+         600,
+         400,
+         2000,
+         250,
+         "PartFixed",
+         {},
+         {},
+         "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=DAT1;OBJ2=TXT1;Text=PartFixed"});
     PageDocument doc;
     runPrintJob(in, doc);
     QMap<QString, QPointF> at;
     for (const PageOp& op : doc.page(0).ops)
-        if (const auto* t = std::get_if<TextOp>(&op)) at.insert(doc.page(0).text(*t), t->position());
-    ASSERT_TRUE(at.contains("Part 1")) << texts(doc.page(0)).join("|").toStdString();  // the field's own routine
+        if (const auto* t = std::get_if<TextOp>(&op))
+            at.insert(doc.page(0).text(*t), t->position());
+    ASSERT_TRUE(at.contains("Part 1"))
+        << texts(doc.page(0)).join("|").toStdString();  // the field's own routine
     ASSERT_TRUE(at.contains("Fixed"));
     EXPECT_FALSE(at.contains("PartFixed"));
     const QPointF origin(360, 720);
@@ -81,16 +92,35 @@ TEST(PrintJob, ShiftOnPreviewPrintsTheTextsOfGroupsInArial) {
         in.label.setObjectX("TXT1", -10000);
         in.label.setObjectY("TXT1", -10000);
         in.label.setObjectAttrib("TXT1", "X=100;Y=400;ObjectFontName=\"Times New Roman\"");
-        in.label.addObject({"GRP1", kKindText, 600, 400, 2000, 250, "Fixed", {}, {},
-                            "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=TXT1;Text=Fixed"});
-        in.label.addObject({"TXT9", kKindText, 100, 900, 2000, 250, "Alone", {}, {},
-                            "FontName=15;ObjectFontName=\"Times New Roman\";FontSize=10;Text=Alone"});
+        in.label.addObject(
+            {"GRP1",
+             kKindText,
+             600,
+             400,
+             2000,
+             250,
+             "Fixed",
+             {},
+             {},
+             "FontName=15;ObjectFontName=\"Arial\";FontSize=10;OBJ1=TXT1;Text=Fixed"});
+        in.label.addObject(
+            {"TXT9",
+             kKindText,
+             100,
+             900,
+             2000,
+             250,
+             "Alone",
+             {},
+             {},
+             "FontName=15;ObjectFontName=\"Times New Roman\";FontSize=10;Text=Alone"});
         in.groupTextInArial = shift;
         PageDocument doc;
         runPrintJob(in, doc);
         QMap<QString, QString> family;
         for (const PageOp& op : doc.page(0).ops)
-            if (const auto* t = std::get_if<TextOp>(&op)) family.insert(doc.page(0).text(*t), doc.page(0).fonts[t->font].family);
+            if (const auto* t = std::get_if<TextOp>(&op))
+                family.insert(doc.page(0).text(*t), doc.page(0).fonts[t->font].family);
         EXPECT_EQ(family.value("Fixed"), shift ? "Arial" : "Times New Roman") << shift;
         EXPECT_EQ(family.value("Alone"), "Times New Roman") << shift;  // not in a group
     }
@@ -122,7 +152,8 @@ TEST(PrintJob, HeaderKeysAndErrors) {
     PrintJobInput in = jobInput(3, 2);
     in.preferences.header = true;
     runPrintJob(in, doc);
-    EXPECT_TRUE(texts(doc.page(1)).contains("SHELF.LBL   PARTS.CSV  03-14-2026  09:41  Page 2 of 2"));
+    EXPECT_TRUE(
+        texts(doc.page(1)).contains("SHELF.LBL   PARTS.CSV  03-14-2026  09:41  Page 2 of 2"));
 
     // A selection key prints the first matching marked row and reports every match.
     PrintJobInput keyed = jobInput(5, 4);
@@ -159,7 +190,11 @@ TEST(PrintJob, HeaderKeysAndErrors) {
 TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
     PrintJobInput in = jobInput(4, 4);
     auto table = std::make_shared<PartTable>();
-    table->fill({{"Part 1", "PRG1", "2"}, {"Part 2", "PRG2", ""}, {"Part 3", "PRG3", "x"}, {"Part 4", "PRG4", "3"}}, 3);
+    table->fill({{"Part 1", "PRG1", "2"},
+                 {"Part 2", "PRG2", ""},
+                 {"Part 3", "PRG3", "x"},
+                 {"Part 4", "PRG4", "3"}},
+                3);
     in.table = table;
     in.label.setObjectAttrib("Lab", "QtyFld= 3");
     in.labelSettings = readLabelSettings(in.label);
@@ -174,7 +209,9 @@ TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
     };
     EXPECT_EQ(parts(0), QStringList({"Part 1", "Part 1", "Part 2", "Part 3"}));
     EXPECT_EQ(parts(1), QStringList({"Part 4", "Part 4", "Part 4"}));
-    EXPECT_EQ(r.errors, QStringList({"Row 3 (Part 3): quantity \"x\" is not a number of labels; 1 label printed"}));
+    EXPECT_EQ(
+        r.errors,
+        QStringList({"Row 3 (Part 3): quantity \"x\" is not a number of labels; 1 label printed"}));
     EXPECT_EQ(r.errorCaption, "Error List    -    1 Error Reported");
 
     // A keyed job prints the copies of its first printable match.
@@ -185,7 +222,8 @@ TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
     const PrintJobResult k = runPrintJob(keyed, three);
     EXPECT_EQ(k.labels, 3);
     EXPECT_EQ(texts(three.page(0)).filter("Part 4").size(), 3);
-    EXPECT_EQ(k.errors, QStringList({kNoErrorsReported}));  // the other rows' quantities are not read
+    EXPECT_EQ(k.errors,
+              QStringList({kNoErrorsReported}));  // the other rows' quantities are not read
 
     // A row asking for more than 999 prints 999 and says so.
     auto many = std::make_shared<PartTable>();
@@ -196,7 +234,8 @@ TEST(PrintJob, EachRowPrintsItsQuantityOfLabels) {
     const PrintJobResult c = runPrintJob(in, capped);
     EXPECT_EQ(c.labels, 999);
     EXPECT_EQ(capped.pageCount(), 50);
-    EXPECT_EQ(c.errors, QStringList({"Row 1 (Part 1): quantity 5000 is more than 999; 999 labels printed"}));
+    EXPECT_EQ(c.errors,
+              QStringList({"Row 1 (Part 1): quantity 5000 is more than 999; 999 labels printed"}));
 }
 
 TEST(Reprint, ALabelAlonePrintsOnAPageOfItsOwnSize) {
@@ -207,9 +246,11 @@ TEST(Reprint, ALabelAlonePrintsOnAPageOfItsOwnSize) {
     PageDocument alone;
     EXPECT_EQ(runPrintJob(in, alone).pages, 2);
     EXPECT_EQ(alone.paperSize(), QSizeF(in.label.pageWidth(), in.label.pageHeight()));
-    EXPECT_EQ(std::get<TextOp>(alone.page(0).ops[0]).position(), QPointF(100, 100));  // the label at the corner
+    EXPECT_EQ(std::get<TextOp>(alone.page(0).ops[0]).position(),
+              QPointF(100, 100));  // the label at the corner
     EXPECT_TRUE(texts(alone.page(1)).contains("Part 2"));
-    EXPECT_FALSE(texts(alone.page(0)).join("|").contains("Page 1")) << texts(alone.page(0)).join("|").toStdString();
+    EXPECT_FALSE(texts(alone.page(0)).join("|").contains("Page 1"))
+        << texts(alone.page(0)).join("|").toStdString();
 }
 
 TEST(PrintJob, AbortStopsBetweenLabels) {
@@ -280,7 +321,8 @@ TEST(PrintJob, StreamsTheSamePagesItRecords) {
     EXPECT_EQ(r.outputError, "");
     EXPECT_EQ(r.pagesPut, 3);
     ASSERT_EQ(sink.pageTexts.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(sink.pageTexts[static_cast<size_t>(i)], texts(doc.page(i))) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sink.pageTexts[static_cast<size_t>(i)], texts(doc.page(i))) << i;
     EXPECT_EQ(sink.paper, doc.paperSize());
     EXPECT_TRUE(sink.finished);
     EXPECT_FALSE(sink.cancelled);
@@ -329,8 +371,11 @@ PrintJobInput narrowFieldJob() {
     in.label.setObjectW("DAT1", static_cast<int>(metrics.horizontalAdvance("Drawer fron")) + 51);
     in.labelSettings = readLabelSettings(in.label);
     auto table = std::make_shared<PartTable>();
-    table->fill({{"Drawer front", "D800F1"}, {"Door", "B600DL"}, {"Drawer front", "D800F2"},
-                 {"Drawer front", "D800F3"}, {"Drawer fronts", "D800F4"}},
+    table->fill({{"Drawer front", "D800F1"},
+                 {"Door", "B600DL"},
+                 {"Drawer front", "D800F2"},
+                 {"Drawer front", "D800F3"},
+                 {"Drawer fronts", "D800F4"}},
                 2);
     in.table = table;
     return in;

@@ -8,8 +8,8 @@ namespace {
 
 TEST(NumericFieldValue, KeepsNumbersAndOperators) {
     const std::pair<const char*, float> cases[] = {
-        {"12 3/4", 12.75f}, {"1 2 3", 6.0f}, {"12 in 5", 17.0f}, {"", 0.0f},
-        {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f}, {"2*3", 6.0f}};
+        {"12 3/4", 12.75f}, {"1 2 3", 6.0f},   {"12 in 5", 17.0f}, {"", 0.0f},
+        {"  600 ", 600.0f}, {"18.5mm", 18.5f}, {"abc", 0.0f},      {"2*3", 6.0f}};
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(numericFieldValue(text), value) << text;
     // A field of many terms: "1 1 1 ..." sums them, "2 x 2 x ..." likewise (letters dropped).
     QString ones, mixed;
@@ -26,7 +26,9 @@ TEST(NumericFieldValue, KeepsNumbersAndOperators) {
 PrintRecord gatherOne(const QString& program, const QString& mirror, const QString& mirrorFlag = {},
                       bool mirrorFirst = false) {
     PartTable table;
-    table.fill({mirrorFirst ? QStringList{mirror, program, "100", "50"} : QStringList{program, mirror, "100", "50"}}, 4);
+    table.fill({mirrorFirst ? QStringList{mirror, program, "100", "50"}
+                            : QStringList{program, mirror, "100", "50"}},
+               4);
     GatherInput in;
     in.table = &table;
     in.keyFields[1] = mirrorFirst ? 2 : 1;
@@ -47,10 +49,18 @@ TEST(PrintRecords, ProgramNamesAndMirrorStates) {
         int state;
     };
     const Case cases[] = {
-        {"R~1234", "", "1234", -1}, {"X~1234", "", "1234", 0},    {"~", "", "", 2},
-        {"~5678", "", "5678", -1},  {"PLAIN", "", "PLAIN", 0},    {"PLAIN", "yes", "PLAIN", -1},
-        {"PLAIN", "On", "PLAIN", -1}, {"PLAIN", "1", "PLAIN", -1}, {"PLAIN", "Mirror", "PLAIN", -1},
-        {"PLAIN", "R", "PLAIN", -1}, {"PLAIN", "2", "PLAIN", 0},  {"R~1234", "no", "1234", 0},  // later field wins
+        {"R~1234", "", "1234", -1},
+        {"X~1234", "", "1234", 0},
+        {"~", "", "", 2},
+        {"~5678", "", "5678", -1},
+        {"PLAIN", "", "PLAIN", 0},
+        {"PLAIN", "yes", "PLAIN", -1},
+        {"PLAIN", "On", "PLAIN", -1},
+        {"PLAIN", "1", "PLAIN", -1},
+        {"PLAIN", "Mirror", "PLAIN", -1},
+        {"PLAIN", "R", "PLAIN", -1},
+        {"PLAIN", "2", "PLAIN", 0},
+        {"R~1234", "no", "1234", 0},  // later field wins
     };
     for (const Case& c : cases) {
         const PrintRecord r = gatherOne(c.program, c.mirror);
@@ -80,14 +90,16 @@ TEST(PrintRecords, LabelCopiesFromAQuantity) {
         {"4.00", 4, ""},
         {"999", 999, ""},
         {"1000", 999, "quantity 1000 is more than 999; 999 labels printed"},
-        {"123456789012345678901234567890", 999, "quantity 123456789012345678901234567890 is more than 999; 999 labels printed"},
+        {"123456789012345678901234567890", 999,
+         "quantity 123456789012345678901234567890 is more than 999; 999 labels printed"},
         {"0", 1, "quantity \"0\" is not a number of labels; 1 label printed"},
         {"-2", 1, "quantity \"-2\" is not a number of labels; 1 label printed"},
         {"2.5", 1, "quantity \"2.5\" is not a number of labels; 1 label printed"},
         {"3 pcs", 1, "quantity \"3 pcs\" is not a number of labels; 1 label printed"},
         {"abc", 1, "quantity \"abc\" is not a number of labels; 1 label printed"},
         {"1e3", 1, "quantity \"1e3\" is not a number of labels; 1 label printed"},
-        {"\xd9\xa3", 1, "quantity \"\xd9\xa3\" is not a number of labels; 1 label printed"},  // Arabic-Indic 3
+        {"\xd9\xa3", 1,
+         "quantity \"\xd9\xa3\" is not a number of labels; 1 label printed"},  // Arabic-Indic 3
         {"%1 %2", 1, "quantity \"%1 %2\" is not a number of labels; 1 label printed"},
     };
     for (const Case& c : cases) {

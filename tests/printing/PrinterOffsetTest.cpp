@@ -18,12 +18,22 @@ TEST(PrinterOffset, StoredValuesReadBackOrAsNoOffset) {
         const char* stored;
         QPoint read;
     } cases[] = {
-        {"1440,720", {1440, 720}},      {"-1440,-720", {-1440, -720}}, {" 15 , -30 ", {15, -30}},
-        {"0,0", {0, 0}},                {"14400,-14400", {14400, -14400}},
-        {"14401,0", {0, 0}},            {"0,-99999999999", {0, 0}},     {"1440", {0, 0}},
-        {"1440,720,5", {0, 0}},         {"abc,def", {0, 0}},           {"1.5,2", {0, 0}},
-        {",", {0, 0}},                  {"", {0, 0}},                  {"END.-", {0, 0}},
-        {"1440;720", {0, 0}},           {"0x10,5", {0, 0}},
+        {"1440,720", {1440, 720}},
+        {"-1440,-720", {-1440, -720}},
+        {" 15 , -30 ", {15, -30}},
+        {"0,0", {0, 0}},
+        {"14400,-14400", {14400, -14400}},
+        {"14401,0", {0, 0}},
+        {"0,-99999999999", {0, 0}},
+        {"1440", {0, 0}},
+        {"1440,720,5", {0, 0}},
+        {"abc,def", {0, 0}},
+        {"1.5,2", {0, 0}},
+        {",", {0, 0}},
+        {"", {0, 0}},
+        {"END.-", {0, 0}},
+        {"1440;720", {0, 0}},
+        {"0x10,5", {0, 0}},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -47,7 +57,8 @@ TEST(PrinterOffset, WrittenPerPrinterWithinBounds) {
     EXPECT_EQ(settings.printerOffset("labels"), QPoint(1440, 720));  // queue names ignore case too
     EXPECT_EQ(settings.printerOffset(kPdfFilePrinter), QPoint(-360, 0));
     settings.setPrinterOffset("Labels", {});  // no offset: no key
-    EXPECT_EQ(QString::fromUtf8(home.read("QUORLB.INI")), "[PrinterOffsets]\nPDF file=-360,0\nFar=14400,-14400\n");
+    EXPECT_EQ(QString::fromUtf8(home.read("QUORLB.INI")),
+              "[PrinterOffsets]\nPDF file=-360,0\nFar=14400,-14400\n");
 }
 
 TEST(PrinterOffset, NamesAKeyCannotHoldAreEscaped) {
@@ -84,7 +95,8 @@ TEST(PrinterOffset, NamesAKeyCannotHoldAreEscaped) {
     }
     EXPECT_EQ(settings.printerOffset("a"), QPoint());
     EXPECT_EQ(settings.printerOffset("Other"), QPoint());
-    const QStringList lines = QString::fromUtf8(home.read("QUORLB.INI")).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(home.read("QUORLB.INI")).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), int(std::size(cases)) + 1);
     for (const QString& line : lines.mid(1)) EXPECT_EQ(line.count('='), 1) << line.toStdString();
 }
@@ -102,8 +114,10 @@ struct Shop {
         home.write("QUORLB.INI", "[PrinterOffsets]\n" + offsets);
     }
     test::VarnookRun print(const QStringList& output) const {
-        return test::runVarnook(QStringList{"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
-                                            home.file("parts.csv"), "--cnc-folder", test::examplesDir() + "cnc"} + output);
+        return test::runVarnook(
+            QStringList{"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
+                        home.file("parts.csv"), "--cnc-folder", test::examplesDir() + "cnc"} +
+            output);
     }
 };
 
@@ -128,7 +142,8 @@ TEST(PrinterOffset, FilesTakeTheOffsetOfThePdfFilePrinterOnly) {
     ASSERT_EQ(plain.print({"--ops", plain.home.file("plain.txt")}).exitCode, 0);
     const QStringList base = placedOps(plain.home.read("plain.txt"));
     ASSERT_GT(base.size(), 10);
-    EXPECT_TRUE(base.contains("text 324 770 left \"Arial\" 14 bold \"Side\"")) << base.join('\n').toStdString();
+    EXPECT_TRUE(base.contains("text 324 770 left \"Arial\" 14 bold \"Side\""))
+        << base.join('\n').toStdString();
 
     Shop moved("Labels=15,15\nPDF file=1440,-720\n");
     ASSERT_EQ(moved.print({"--ops", moved.home.file("moved.txt")}).exitCode, 0);
@@ -149,14 +164,17 @@ TEST(PrinterOffset, FilesTakeTheOffsetOfThePdfFilePrinterOnly) {
 
 /// Word boxes of the first page of a PDF, in points from the page's top-left.
 QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html = QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
-    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                                         "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    const QString html =
+        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
     QHash<QString, QRectF> boxes;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        boxes.insert(m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
+        boxes.insert(m.captured(5),
+                     QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
     }
     return boxes;
 }

@@ -40,7 +40,8 @@ TEST(PrinterOutput, PrintsThePartTableAsAList) {
     PartTable table;
     table.setFieldNames({"Part", "Program"});
     std::vector<QStringList> rows;
-    for (int i = 1; i <= 120; ++i) rows.push_back({QString("Panel %1").arg(i), QString("PRG%1").arg(i)});
+    for (int i = 1; i <= 120; ++i)
+        rows.push_back({QString("Panel %1").arg(i), QString("PRG%1").arg(i)});
     table.fill(rows, 2);
     const PageDocument doc = partTableDocument(table, "kitchen.csv");
     ASSERT_EQ(doc.pageCount(), 3);  // 120 rows do not fit on two letter pages

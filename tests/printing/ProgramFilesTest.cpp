@@ -19,7 +19,8 @@ TEST(ProgramFiles, PathsStayInsideTheFolder) {
     }
     test::TempHome home;
     home.write("srg/p/anelside.12", "G0 X0\n");
-    EXPECT_EQ(readProgramFile(home.path(), "PANELSIDE12", false), "G0 X0\n");  // letter case ignored
+    EXPECT_EQ(readProgramFile(home.path(), "PANELSIDE12", false),
+              "G0 X0\n");  // letter case ignored
     EXPECT_EQ(readProgramFile(home.path(), "MISSING", false), "");
 }
 

@@ -1,6 +1,5 @@
 // `varnook print --data FOLDER` for CNC program labels: the built binary on real folders.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <QDir>
@@ -13,7 +12,9 @@
 namespace varnook {
 namespace {
 
-test::VarnookRun run(const QStringList& args) { return test::runVarnook(args); }
+test::VarnookRun run(const QStringList& args) {
+    return test::runVarnook(args);
+}
 
 /// A home with the example CNC label (as Marlovex, or with another data type).
 struct ProgramShop {
@@ -24,13 +25,16 @@ struct ProgramShop {
         home.write("cnc.lbl", label.readAll().replace("DataSet=Marlovex", "DataSet=" + dataType));
     }
     QStringList print(const QString& folder, const QStringList& more = {}) const {
-        return QStringList{"print", "--home", home.path(), "--label", home.file("cnc.lbl"), "--data", folder,
-                           "--pdf", home.file("out.pdf")} + more;
+        return QStringList{
+                   "print",  "--home", home.path(), "--label",           home.file("cnc.lbl"),
+                   "--data", folder,   "--pdf",     home.file("out.pdf")} +
+               more;
     }
     /// Program names as the labels show them, in page order.
     QStringList printedNames() const {
         QStringList names;
-        const QRegularExpression first(QStringLiteral("^([A-Z0-9.]+) +(Norm|Mirror|Auto|[NM] +\\(N&M\\))"));
+        const QRegularExpression first(
+            QStringLiteral("^([A-Z0-9.]+) +(Norm|Mirror|Auto|[NM] +\\(N&M\\))"));
         for (const QString& line : test::pdfText(home.file("out.pdf")).split('\n')) {
             const QRegularExpressionMatch m = first.match(line);
             if (m.hasMatch()) names << m.captured(1) + " " + m.captured(2).simplified();
@@ -43,11 +47,12 @@ TEST(ProgramFolderPrint, IndexFolderInFileOrder) {
     ProgramShop shop;
     const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/PROG"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(shop.printedNames(), QStringList({"SIDE01 Norm", "SIDE02 Norm", "DOOR450 Norm", "BOTTOM Norm",
-                                                "TOPRAIL Norm"}));
+    EXPECT_EQ(shop.printedNames(), QStringList({"SIDE01 Norm", "SIDE02 Norm", "DOOR450 Norm",
+                                                "BOTTOM Norm", "TOPRAIL Norm"}));
     const QString text = test::pdfText(shop.home.file("out.pdf"));
     EXPECT_TRUE(text.contains("DOOR 450 HINGED"));
-    EXPECT_TRUE(QRegularExpression("716 +x 446 +x 19 +M").match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression("716 +x 446 +x 19 +M").match(text).hasMatch())
+        << text.toStdString();
 }
 
 TEST(ProgramFolderPrint, ScannedFolderSortedByName) {
@@ -55,20 +60,26 @@ TEST(ProgramFolderPrint, ScannedFolderSortedByName) {
         ProgramShop shop(type);
         const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/SCAN/"));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(shop.printedNames(), QStringList({"FILLER.CNC Norm", "SHELF.NC Norm", "WALL600.CNC Norm"})) << type.data();
+        EXPECT_EQ(shop.printedNames(),
+                  QStringList({"FILLER.CNC Norm", "SHELF.NC Norm", "WALL600.CNC Norm"}))
+            << type.data();
         EXPECT_TRUE(test::pdfText(shop.home.file("out.pdf")).contains("ADJUSTABLE SHELF"));
     }
 }
 
 TEST(ProgramFolderPrint, ChoiceFileGivesTypesAndCounts) {
     ProgramShop shop;
-    shop.home.write("choice.txt", "side01 , n+m, 2\r\n\r\nDOOR450,Mirror,1\nBOTTOM,Norm,0\nTOPRAIL,Auto,1");
-    const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/PROG", {"--list", shop.home.file("choice.txt")}));
+    shop.home.write("choice.txt",
+                    "side01 , n+m, 2\r\n\r\nDOOR450,Mirror,1\nBOTTOM,Norm,0\nTOPRAIL,Auto,1");
+    const test::VarnookRun r = run(shop.print(test::examplesDir() + "programs/PROG",
+                                              {"--list", shop.home.file("choice.txt")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(shop.printedNames(), QStringList({"SIDE01 N (N&M)", "SIDE01 M (N&M)", "SIDE01 N (N&M)",
-                                                "SIDE01 M (N&M)", "DOOR450 Mirror", "TOPRAIL Auto"}));
+    EXPECT_EQ(shop.printedNames(),
+              QStringList({"SIDE01 N (N&M)", "SIDE01 M (N&M)", "SIDE01 N (N&M)", "SIDE01 M (N&M)",
+                           "DOOR450 Mirror", "TOPRAIL Auto"}));
     // Each N & M label carries the row's label count.
-    EXPECT_EQ(test::pdfText(shop.home.file("out.pdf")).count(QRegularExpression("Labels +4\\b")), 4);
+    EXPECT_EQ(test::pdfText(shop.home.file("out.pdf")).count(QRegularExpression("Labels +4\\b")),
+              4);
 }
 
 TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
@@ -82,10 +93,12 @@ TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
         QString message;
     } cases[] = {
         {"unknown type", "SIDE01,Twice,1\n", prog, 2, "choice.txt, line 1: the type \"Twice\""},
-        {"unknown program", "SIDE01,Norm,1\nNOSUCH,Norm,1\n", prog, 2, "line 2: there is no program \"NOSUCH\""},
+        {"unknown program", "SIDE01,Norm,1\nNOSUCH,Norm,1\n", prog, 2,
+         "line 2: there is no program \"NOSUCH\""},
         {"bad count", "SIDE01,Norm,-1\n", prog, 2, "the count \"-1\" is not a whole number"},
         {"too many fields", "SIDE01,Norm,1,2\n", prog, 2, "expected \"name,type,count\""},
-        {"listed twice", "SIDE01,Norm,1\nside01,Mirror,1\n", prog, 2, "listed twice (first on line 1)"},
+        {"listed twice", "SIDE01,Norm,1\nside01,Mirror,1\n", prog, 2,
+         "listed twice (first on line 1)"},
         {"nothing chosen", "SIDE01,Norm,0\n", prog, 1, "no programs to print"},
         {"a file, not a folder", {}, prog + "/Indice.prg", 2, "is not a folder"},
         {"an empty folder", {}, shop.home.path(), 1, "no programs to print"},
@@ -107,9 +120,9 @@ TEST(ProgramFolderPrint, BadChoicesAndFoldersAreRefused) {
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     csv.write("l.lbl", label.readAll());
     csv.write("c.txt", "A,Norm,1\n");
-    const test::VarnookRun r = run({"print", "--home", csv.path(), "--label", csv.file("l.lbl"), "--data",
-                             test::examplesDir() + "parts/kitchen.csv", "--list", csv.file("c.txt"), "--pdf",
-                             csv.file("o.pdf")});
+    const test::VarnookRun r = run({"print", "--home", csv.path(), "--label", csv.file("l.lbl"),
+                                    "--data", test::examplesDir() + "parts/kitchen.csv", "--list",
+                                    csv.file("c.txt"), "--pdf", csv.file("o.pdf")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--list goes with --data FOLDER")) << r.err.toStdString();
 }
@@ -123,9 +136,11 @@ TEST(ProgramFolderPrint, ChoicesPastTheLabelBoundAreRefused) {
         choices += name.toLatin1() + ",N+M,9999\n";
     }
     shop.home.write("choice.txt", choices);
-    const test::VarnookRun r = run(shop.print(shop.home.file("F"), {"--list", shop.home.file("choice.txt")}));
+    const test::VarnookRun r =
+        run(shop.print(shop.home.file("F"), {"--list", shop.home.file("choice.txt")}));
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("choice.txt, line 11: the list comes to more than 200,000 labels")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("choice.txt, line 11: the list comes to more than 200,000 labels"))
+        << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(shop.home.file("out.pdf")));
 }
 
@@ -133,8 +148,9 @@ TEST(ProgramFolderPrint, ProgramsWithBlanksAroundTheirNamesAreFound) {
     ProgramShop shop;
     // The label draws each part from its program file.
     QByteArray label = shop.home.read("cnc.lbl");
-    label.replace("\"objects\": [", "\"objects\": [\n{\"name\": \"ICN1\", \"kind\": 7, \"x\": 3000, \"y\": 100, "
-                                    "\"width\": 800, \"height\": 600, \"data\": \"\", \"attributes\": \"\"},");
+    label.replace("\"objects\": [",
+                  "\"objects\": [\n{\"name\": \"ICN1\", \"kind\": 7, \"x\": 3000, \"y\": 100, "
+                  "\"width\": 800, \"height\": 600, \"data\": \"\", \"attributes\": \"\"},");
     shop.home.write("cnc.lbl", label);
     shop.home.write("F/ LEAD", "G71 X800 Y600 Z18\n(LEADING BLANK)\nG0 X10 Y10\n");
     shop.home.write("F/TRAIL  ", "G71 X700 Y500 Z18\n(TRAILING BLANKS)\nG0 X10 Y10\n");
@@ -143,7 +159,8 @@ TEST(ProgramFolderPrint, ProgramsWithBlanksAroundTheirNamesAreFound) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Not Found")) << r.err.toStdString();
     const QString text = test::pdfText(shop.home.file("out.pdf"));
-    for (const char* comment : {"LEADING BLANK", "TRAILING BLANKS", "PLAIN"}) EXPECT_TRUE(text.contains(comment)) << comment;
+    for (const char* comment : {"LEADING BLANK", "TRAILING BLANKS", "PLAIN"})
+        EXPECT_TRUE(text.contains(comment)) << comment;
 }
 
 TEST(ProgramFolderPrint, UnreadableFilesInOneMessage) {
@@ -152,7 +169,9 @@ TEST(ProgramFolderPrint, UnreadableFilesInOneMessage) {
     shop.home.write("P/B2", "x\n::UNm DL=5 DH=6 DS=7\n$=SECOND");  // three lines, no line end
     ASSERT_EQ(::mkfifo(QFile::encodeName(shop.home.file("P/pipe")).constData(), 0600), 0);
     for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(QFile::link(shop.home.file("gone"), shop.home.file(QStringLiteral("P/link%1").arg(i, 2, 10, QLatin1Char('0')))));
+        ASSERT_TRUE(QFile::link(
+            shop.home.file("gone"),
+            shop.home.file(QStringLiteral("P/link%1").arg(i, 2, 10, QLatin1Char('0')))));
     const test::VarnookRun r = run(shop.print(shop.home.file("P")));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.count("files could not be read"), 1) << r.err.toStdString();

@@ -34,7 +34,9 @@ TEST(TablePrint, EveryColumnIsPrintedWhateverTheFit) {
         int pages;
         bool landscape;
     };
-    const Case cases[] = {{TableFit::PagesAcross, 2, false}, {TableFit::Landscape, 2, true}, {TableFit::ShrinkToFit, 1, false}};
+    const Case cases[] = {{TableFit::PagesAcross, 2, false},
+                          {TableFit::Landscape, 2, true},
+                          {TableFit::ShrinkToFit, 1, false}};
     QTemporaryDir dir;
     for (const Case& c : cases) {
         const PageDocument doc = partTableDocument(table, "PXout.001", true, c.fit);
@@ -47,12 +49,15 @@ TEST(TablePrint, EveryColumnIsPrintedWhateverTheFit) {
         text.remove(QRegularExpression("\\s"));
         for (int k = 1; k <= 16; ++k) {
             QString name = table.fieldName(k);
-            EXPECT_TRUE(text.contains(name.remove(' '))) << int(c.fit) << ": " << table.fieldName(k).toStdString();
+            EXPECT_TRUE(text.contains(name.remove(' ')))
+                << int(c.fit) << ": " << table.fieldName(k).toStdString();
         }
         // Every part's last field (the pattern number's neighbour, the offcut code) is there too.
         EXPECT_TRUE(text.contains("R1")) << int(c.fit);
         EXPECT_TRUE(text.contains("B600SL"));
-        if (c.pages > 1) { EXPECT_TRUE(text.contains("Fields1to")) << text.left(300).toStdString(); }
+        if (c.pages > 1) {
+            EXPECT_TRUE(text.contains("Fields1to")) << text.left(300).toStdString();
+        }
     }
 }
 

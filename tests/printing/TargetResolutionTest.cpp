@@ -18,14 +18,19 @@ TEST(TargetResolution, QueueThenDpiFactorThenTheDefaults) {
     };
     const double labels = queueResolution("Labels");
     const Case cases[] = {
-        {"Thermal", "", 203},      {"Thermal", "600", 203},       // the queue's own first
-        {"NoSuchQueue", "", 203},  {"NoSuchQueue", " 300 ", 300}, // else DPI Factor, else 203
-        {"PDF file", "", 300},     {"PDF file", "600", 600},      // a PDF file: DPI Factor, else 300
-        {"PDF file", "1.5", 300},  {"PDF file", "abc", 300},      // a factor that is no resolution
+        {"Thermal", "", 203},
+        {"Thermal", "600", 203},  // the queue's own first
+        {"NoSuchQueue", "", 203},
+        {"NoSuchQueue", " 300 ", 300},  // else DPI Factor, else 203
+        {"PDF file", "", 300},
+        {"PDF file", "600", 600},  // a PDF file: DPI Factor, else 300
+        {"PDF file", "1.5", 300},
+        {"PDF file", "abc", 300},  // a factor that is no resolution
         {"", "", 203},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(targetResolution(PrintTarget{c.printer, {}}, c.pdfDpi), c.dpi) << c.printer << " / " << c.pdfDpi;
+        EXPECT_EQ(targetResolution(PrintTarget{c.printer, {}}, c.pdfDpi), c.dpi)
+            << c.printer << " / " << c.pdfDpi;
     EXPECT_EQ(targetResolution(PrintTarget{"Labels", {}}, "400"), labels > 0 ? labels : 400);
 }
 

@@ -1,9 +1,9 @@
 // `varnook feed` as a service runs it: the built program, a real pseudo-terminal pair standing in
 // for the saw's cable, a real watched folder, PDFs counted label by label.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,10 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+#include <random>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
@@ -31,12 +29,14 @@ public:
     explicit SerialPair(const QString& dir) : a_(dir + "ttyA"), b_(dir + "ttyB") { start(); }
     ~SerialPair() { stop(); }
     void start() {
-        // -d -d -d: socat logs each transfer once it has written it, so delivered() can wait for it.
-        socat_.start("socat", {"-d", "-d", "-d", "-lf", logDir_.filePath("socat.log"), "pty,raw,echo=0,link=" + a_,
-                               "pty,raw,echo=0,link=" + b_});
+        // -d -d -d: socat logs each transfer once it has written it, so delivered() can wait for
+        // it.
+        socat_.start("socat", {"-d", "-d", "-d", "-lf", logDir_.filePath("socat.log"),
+                               "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_});
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000 && !(QFileInfo::exists(a_) && QFileInfo::exists(b_))) QThread::msleep(20);
+        while (t.elapsed() < 10000 && !(QFileInfo::exists(a_) && QFileInfo::exists(b_)))
+            QThread::msleep(20);
         fd_ = ::open(QFile::encodeName(b_).constData(), O_WRONLY | O_NOCTTY);
     }
     void stop() {
@@ -65,7 +65,8 @@ public:
             QFile log(logDir_.filePath("socat.log"));
             qint64 passed = 0;
             if (log.open(QIODevice::ReadOnly))
-                for (const auto& m : transfer.globalMatch(QString::fromLatin1(log.readAll()))) passed += m.captured(1).toLongLong();
+                for (const auto& m : transfer.globalMatch(QString::fromLatin1(log.readAll())))
+                    passed += m.captured(1).toLongLong();
             if (passed >= sent_) return true;
             if (t.elapsed() > ms) return false;
             QThread::msleep(10);
@@ -85,12 +86,15 @@ private:
 struct FeedHome {
     test::TempHome home;
     QString out;
-    explicit FeedHome(const QByteArray& commSpecs, int labelsPerPage = 20, const QByteArray& more = {}) {
+    explicit FeedHome(const QByteArray& commSpecs, int labelsPerPage = 20,
+                      const QByteArray& more = {}) {
         out = home.file("out");
         QDir().mkpath(out);
         QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
         EXPECT_TRUE(label.open(QIODevice::ReadOnly));
-        home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(labelsPerPage)));
+        home.write("cab.lbl",
+                   label.readAll().replace("LabPerPage=20",
+                                           "LabPerPage=" + QByteArray::number(labelsPerPage)));
         home.write("QUORLB.INI", "[CommSpecs]\n" + commSpecs + more);
     }
     QString label() const { return home.file("cab.lbl"); }
@@ -156,16 +160,21 @@ QStringList printedParts(const QString& folder, QStringList* files = nullptr) {
 }
 
 QByteArray record(int i) {
-    return QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    return QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN")
+        .arg(i, 4, 10, QLatin1Char('0'))
+        .toUtf8();
 }
 
-const QByteArray kSerial1 = "CSVFromSerialPort= 1\nDataMethod= 1\nPort= 2\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n";
+const QByteArray kSerial1 =
+    "CSVFromSerialPort= 1\nDataMethod= 1\nPort= "
+    "2\nBaudRate=9600\nParity=None\nBits=8\nStopBits=1\n";
 
 TEST(FeedCommand, SerialBurstsPrintEveryRecordOnce) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
     h.home.write("out/job-000007.pdf", "an older job");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
@@ -184,21 +193,26 @@ TEST(FeedCommand, SerialBurstsPrintEveryRecordOnce) {
         at += len;
         if (random() % 4 == 0) QThread::msleep(random() % 300);
     }
-    ASSERT_TRUE(feed.waitFor("job-000033.pdf")) << feed.err().toStdString();  // 26 full pages after job 7
-    pair.send(record(n) + "\r\n" + record(n + 1));  // the unterminated tail is printed at the stop too
+    ASSERT_TRUE(feed.waitFor("job-000033.pdf"))
+        << feed.err().toStdString();  // 26 full pages after job 7
+    pair.send(record(n) + "\r\n" +
+              record(n + 1));  // the unterminated tail is printed at the stop too
     ASSERT_TRUE(pair.delivered());
     EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
 
     QStringList files;
     QStringList parts = printedParts(h.out, &files);
     QStringList expected;
-    for (int i = 0; i <= n + 1; ++i) expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i <= n + 1; ++i)
+        expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
     parts.sort();
-    EXPECT_EQ(parts, expected);  // every record exactly once
+    EXPECT_EQ(parts, expected);       // every record exactly once
     EXPECT_EQ(files.size(), 1 + 27);  // 535 records: 26 full pages and one of 15, after job 7
     EXPECT_EQ(files.value(1), "job-000008.pdf");
     EXPECT_EQ(files.back(), "job-000034.pdf");
-    EXPECT_EQ(feed.err().count(QRegularExpression("^job-\\d{6}\\.pdf: ", QRegularExpression::MultilineOption)), 27);
+    EXPECT_EQ(feed.err().count(
+                  QRegularExpression("^job-\\d{6}\\.pdf: ", QRegularExpression::MultilineOption)),
+              27);
     EXPECT_TRUE(feed.err().contains("job-000034.pdf: 15 labels, 1 page"));
 }
 
@@ -206,10 +220,15 @@ TEST(FeedCommand, KeyedRecordsPrintTheirRowCaseBlind) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 2\nPort= 1\n"
-                               "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
-    h.home.write("parts.csv", "Q0001,CAB,prg1,600,400,18,Oak,YN\nQ0002,CAB,PRG2,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
-    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 2\nPort= 1\n"
+                 "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" +
+                     pair.deviceA().toUtf8() + "\n");
+    h.home.write("parts.csv",
+                 "Q0001,CAB,prg1,600,400,18,Oak,YN\nQ0002,CAB,PRG2,600,400,18,Oak,YN\nQ0003,CAB,"
+                 "PRG3,600,400,18,Oak,YN\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"),
+               "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1 is open")) << feed.err().toStdString();
     pair.send("x,PRG1\r\nx,q@prg3#1\r\nx,NOSUCH\r\n");
     ASSERT_TRUE(feed.waitFor("LABEL DATA MISSING")) << feed.err().toStdString();
@@ -222,10 +241,14 @@ TEST(FeedCommand, UnterminatedRecordsOnTheLineAreEachTakenAfterTheQuietTime) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 1\nPort= 1\n"
-                               "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" + pair.deviceA().toUtf8() + "\n");
-    h.home.write("parts.csv", "Q0001,CAB,PRG1,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
-    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\nCSVFromSerialPort= 1\nDataMethod= 3\nDataFieldNumber= 1\nPort= 1\n"
+                 "BaudRate=9600\nParity=None\nBits=8\nStopBits=1\n[RawPorts]\nCOM1=" +
+                     pair.deviceA().toUtf8() + "\n");
+    h.home.write("parts.csv",
+                 "Q0001,CAB,PRG1,600,400,18,Oak,YN\nQ0003,CAB,PRG3,600,400,18,Oak,YN\n");
+    Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"),
+               "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 1 is open")) << feed.err().toStdString();
     pair.send("PRG1,x");  // neither record has a line end
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
@@ -239,21 +262,25 @@ TEST(FeedCommand, UnterminatedRecordsOnTheLineAreEachTakenAfterTheQuietTime) {
 TEST(FeedCommand, PortIsRetriedAndReopenedAfterTheLineGoes) {
     FeedHome h("");
     const QString dir = h.home.path();
-    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + dir.toUtf8() + "ttyA\n");
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + dir.toUtf8() + "ttyA\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
     Feed feed({"--home", dir, "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
-    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable. " + dir + "ttyA: no such device")) << feed.err().toStdString();
+    ASSERT_TRUE(feed.waitFor("Port number 2 is unavailable. " + dir + "ttyA: no such device"))
+        << feed.err().toStdString();
     {
         SerialPair pair(dir);  // the adapter is plugged in
         ASSERT_TRUE(pair.ok());
-        ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
+        ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open"))
+            << feed.err().toStdString();
         pair.send(record(1) + "\n");
         ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     }  // pulled out again
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is closed")) << feed.err().toStdString();
     SerialPair pair(dir);
     ASSERT_TRUE(pair.ok());
-    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open", 20000, 2)) << feed.err().toStdString();
+    ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open", 20000, 2))
+        << feed.err().toStdString();
     pair.send(record(2) + "\n");
     ASSERT_TRUE(feed.waitFor("job-000002.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
@@ -264,11 +291,13 @@ TEST(FeedCommand, WatchedFolderPrintsPagesAndTheRestAtTheStop) {
     FeedHome h("");
     const QString watched = h.home.file("in/saw.txt");
     QDir().mkpath(h.home.file("in"));
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
-    h.home.write("in/saw.txt", record(1) + "\r\n" + record(2) + "\r\nshort\r\n" + record(3));  // no line end on the last
+    h.home.write("in/saw.txt", record(1) + "\r\n" + record(2) + "\r\nshort\r\n" +
+                                   record(3));  // no line end on the last
     ASSERT_TRUE(feed.waitFor("job-000001.pdf: 2 labels")) << feed.err().toStdString();
     QElapsedTimer quiet;  // the claimed file is deleted once quiet for 2 s
     quiet.start();
@@ -283,15 +312,18 @@ TEST(FeedCommand, RecordsPrintTheirQuantityOfLabels) {
     FeedHome h("");
     const QString watched = h.home.file("in/saw.txt");
     QDir().mkpath(h.home.file("in"));
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-    h.home.write("qty.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2;QtyFld= 9"));
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
+    h.home.write("qty.lbl",
+                 h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2;QtyFld= 9"));
     Feed feed({"--home", h.home.path(), "--label", h.home.file("qty.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
     h.home.write("in/saw.txt", record(1) + ",3\r\n" + record(2) + ",\r\n" + record(3) + ",x\r\n");
     ASSERT_TRUE(feed.waitFor("job-000001.pdf: 4 labels, 2 pages")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
     EXPECT_EQ(printedParts(h.out), (QStringList{"Q0001", "Q0001", "Q0001", "Q0002", "Q0003"}));
-    EXPECT_TRUE(feed.err().contains("Row 1 (Q0003): quantity \"x\" is not a number of labels; 1 label printed"))
+    EXPECT_TRUE(feed.err().contains(
+        "Row 1 (Q0003): quantity \"x\" is not a number of labels; 1 label printed"))
         << feed.err().toStdString();
 }
 
@@ -300,15 +332,17 @@ TEST(FeedCommand, VerifyReadsEveryBarcodeBack) {
     FeedHome h("", 1);
     LabelFileResult label = readLabelFile(h.label());
     ASSERT_TRUE(label.ok());
-    label.document.addObject({"BAR1", kKindPicture, 2900, 100, 3000, 400, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
+    label.document.addObject(
+        {"BAR1", kKindPicture, 2900, 100, 3000, 400, "bc.wmf", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
     ASSERT_EQ(writeLabelFile(label.document, h.home.file("bar.lbl")), "");
     const QString watched = h.home.file("in/saw.txt");
     QDir().mkpath(h.home.file("in"));
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
-                                   "\n[PDFPrinting]\nPDFPixShave=3\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n[PDFPrinting]\nPDFPixShave=3\n");
     for (const bool verify : {true, false}) {
         SCOPED_TRACE(verify);
-        QStringList args{"--home", h.home.path(), "--label", h.home.file("bar.lbl"), "--pdf-dir", h.out};
+        QStringList args{"--home",    h.home.path(), "--label", h.home.file("bar.lbl"),
+                         "--pdf-dir", h.out};
         if (verify) args.append("--verify");
         Feed feed(args);
         ASSERT_TRUE(feed.waitFor("varnook feed: file scan"));
@@ -316,7 +350,9 @@ TEST(FeedCommand, VerifyReadsEveryBarcodeBack) {
         ASSERT_TRUE(feed.waitFor(": 1 label")) << feed.err().toStdString();  // a page of one label
         EXPECT_EQ(feed.stop(), 0);
         // A PDF file's resolution: 300 dpi.
-        EXPECT_EQ(feed.err().contains("Barcode BAR1 on label 1 does not read back at 300 dpi: \"%11PRG0001\""), verify)
+        EXPECT_EQ(feed.err().contains(
+                      "Barcode BAR1 on label 1 does not read back at 300 dpi: \"%11PRG0001\""),
+                  verify)
             << feed.err().toStdString();
     }
 }
@@ -325,26 +361,31 @@ TEST(FeedCommand, TheLastLabelInARelativeFolderIsTakenFromTheHome) {
     // As in the example shop: the home beside its labels, the label folder written relative.
     FeedHome h("");
     h.home.write("labels/cab.lbl", h.home.read("cab.lbl"));
-    h.home.write("home/QUORLB.INI", "[Label]\nLastLabelLayoutPath=../labels/\nLastLabelLayoutName=cab.lbl\n"
-                                    "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
-                                        h.home.file("in/saw.txt").toUtf8() + "\n");
+    h.home.write("home/QUORLB.INI",
+                 "[Label]\nLastLabelLayoutPath=../labels/\nLastLabelLayoutName=cab.lbl\n"
+                 "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                     h.home.file("in/saw.txt").toUtf8() + "\n");
     Feed feed({"--home", h.home.file("home"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
-    EXPECT_TRUE(feed.err().contains("label " + h.home.file("labels/cab.lbl"))) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("label " + h.home.file("labels/cab.lbl")))
+        << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
 }
 
 TEST(FeedCommand, FifoAtTheWatchedPathNeverBlocksTheFeed) {
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
-    const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+    const QStringList args{"--home",    h.home.path(), "--label", h.home.file("cab2.lbl"),
+                           "--pdf-dir", h.out};
     // A FIFO at the watched name, then one left at the claimed name: each run answers SIGTERM.
     for (const QString& fifo : {watched, watched + ".reading"}) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         Feed feed(args);
-        ASSERT_TRUE(feed.waitFor("is left alone: it is not a regular file")) << feed.err().toStdString();
+        ASSERT_TRUE(feed.waitFor("is left alone: it is not a regular file"))
+            << feed.err().toStdString();
         EXPECT_EQ(feed.stop(), 0) << feed.err().toStdString();
         EXPECT_EQ(feed.err().count("left alone"), 1) << feed.err().toStdString();
         EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());  // left alone
@@ -378,7 +419,8 @@ bool waitForParts(const QString& folder, int from, int to, int ms = 30000) {
     while (t.elapsed() < ms) {
         const QMap<QString, int> times = timesPrinted(folder);
         bool all = true;
-        for (int i = from; i <= to && all; ++i) all = times.contains(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+        for (int i = from; i <= to && all; ++i)
+            all = times.contains(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
         if (all) return true;
         QThread::msleep(100);
     }
@@ -393,18 +435,24 @@ struct StopCase {
     int twiceAtMost;  ///< a kill between a job's output and its record of it may repeat that job
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-// Each case a test of its own: they wait for the watched file's quiet times, so ctest runs them side by side.
+// Each case a test of its own: they wait for the watched file's quiet times, so ctest runs them
+// side by side.
 class StoppedOrKilledFeed : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StoppedOrKilledFeed, PrintsEveryRecordOnceAfterARestart) {
     const StopCase& c = GetParam();
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
-    const QStringList args{"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out};
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl", h.home.read("cab.lbl").replace(
+                                 "LabPerPage=20", "LabPerPage=" + QByteArray::number(c.perPage)));
+    const QStringList args{"--home",    h.home.path(), "--label", h.home.file("cab2.lbl"),
+                           "--pdf-dir", h.out};
     {
         Feed feed(args);
         ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << c.name;
@@ -442,11 +490,13 @@ TEST_P(StoppedOrKilledFeed, PrintsEveryRecordOnceAfterARestart) {
     EXPECT_FALSE(QFileInfo::exists(watched + ".reading")) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(FeedCommand, StoppedOrKilledFeed,
-                         testing::Values(StopCase{"SigtermWith19JobsQueued", 1, 20, "job-000001.pdf", SIGTERM, 0},
-                                         StopCase{"SigkillWith2RecordsOfASheetPending", 5, 12, "job-000002.pdf", SIGKILL, 0},
-                                         StopCase{"SigkillWith15JobsQueued", 1, 20, "job-000005.pdf", SIGKILL, 1}),
-                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    FeedCommand, StoppedOrKilledFeed,
+    testing::Values(StopCase{"SigtermWith19JobsQueued", 1, 20, "job-000001.pdf", SIGTERM, 0},
+                    StopCase{"SigkillWith2RecordsOfASheetPending", 5, 12, "job-000002.pdf", SIGKILL,
+                             0},
+                    StopCase{"SigkillWith15JobsQueued", 1, 20, "job-000005.pdf", SIGKILL, 1}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     FeedHome h("");
@@ -454,21 +504,25 @@ TEST(FeedCommand, OffcutLabelsGoRawToThePrinterPort) {
     ASSERT_TRUE(pair.ok());
     // The label printer's port is a FIFO the test reads.
     ASSERT_EQ(::mkfifo(QFile::encodeName(h.home.file("lp0")).constData(), 0600), 0);
-    const int printerPort = ::open(QFile::encodeName(h.home.file("lp0")).constData(), O_RDONLY | O_NONBLOCK);
+    const int printerPort =
+        ::open(QFile::encodeName(h.home.file("lp0")).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(printerPort, 0);
-    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
-                                   "\nLPT1=" + h.home.file("lp0").toUtf8() + "\nLPT2=" + h.home.file("missing").toUtf8() +
-                                   "\nPrinterPort=LPT1:\n");
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
+                     "\nLPT1=" + h.home.file("lp0").toUtf8() +
+                     "\nLPT2=" + h.home.file("missing").toUtf8() + "\nPrinterPort=LPT1:\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=1"));
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
-    pair.send("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
+    pair.send(
+        "^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n^XA^FDQ0005^FS^FDCAB^FS^FDPRG5^FS^XZ\r\n");
     ASSERT_TRUE(feed.waitFor("job-000001.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
     char sent[256] = {};
     const ssize_t got = ::read(printerPort, sent, sizeof sent);
     ::close(printerPort);
-    EXPECT_EQ(QByteArray(sent, int(std::max<ssize_t>(got, 0))), QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
+    EXPECT_EQ(QByteArray(sent, int(std::max<ssize_t>(got, 0))),
+              QByteArray("^XA^FO1,1^FDOffcut 1200 x 300^FS\r\n^XZ\r\n"));
     EXPECT_EQ(printedParts(h.out), QStringList{"Q0005"});
     EXPECT_FALSE(feed.err().contains("Offcut"));
 }
@@ -477,7 +531,8 @@ TEST(FeedCommand, StrayLabelPrinterJobStartLosesNoRecord) {
     FeedHome h("", 10);
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() + "\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
     QByteArray stream = "^XA^FO50,50^FDP-17^FS\r\n";  // its "^XZ" never comes
@@ -490,15 +545,18 @@ TEST(FeedCommand, StrayLabelPrinterJobStartLosesNoRecord) {
     ASSERT_TRUE(feed.waitFor("job-000005.pdf")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
     EXPECT_EQ(printedParts(h.out), expected);
-    EXPECT_TRUE(feed.err().contains("Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped")) << feed.err().toStdString();
+    EXPECT_TRUE(
+        feed.err().contains("Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped"))
+        << feed.err().toStdString();
 }
 
 TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
     FeedHome h("");
     SerialPair pair(h.home.path());
     ASSERT_TRUE(pair.ok());
-    h.home.write("QUORLB.INI", "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
-                                   "\nLPT1=" + h.home.file("missing").toUtf8() + "\nPrinterPort=LPT1:\n");
+    h.home.write("QUORLB.INI",
+                 "[CommSpecs]\n" + kSerial1 + "[RawPorts]\nCOM2=" + pair.deviceA().toUtf8() +
+                     "\nLPT1=" + h.home.file("missing").toUtf8() + "\nPrinterPort=LPT1:\n");
     Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: serial port 2 is open")) << feed.err().toStdString();
     pair.send("^XA^FDOFFCUT^FS^XZ\r\n");
@@ -509,7 +567,9 @@ TEST(FeedCommand, OffcutThatCannotBeSentSaysSo) {
 
 TEST(FeedCommand, SetUpErrorsExitTwo) {
     FeedHome h("");
-    const QByteArray kFileScan = "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=" + h.home.file("in/saw.txt").toUtf8() + "\nDataMethod= 1\n";
+    const QByteArray kFileScan =
+        "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=" + h.home.file("in/saw.txt").toUtf8() +
+        "\nDataMethod= 1\n";
     const struct {
         const char* name;
         QByteArray ini;
@@ -517,25 +577,49 @@ TEST(FeedCommand, SetUpErrorsExitTwo) {
         const char* says;
     } cases[] = {
         {"no feed on", "[CommSpecs]\nDataMethod= 1\n", {}, "no feed is on"},
-        {"bad data method", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 4\n", {}, "DataMethod is 4"},
-        {"unreadable label", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", "/nonexistent.lbl"}, "cannot be read"},
-        {"no label at all", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--label", ""}, "no --label"},
-        {"two outputs", "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n", {"--printer", "Labels"}, "not both"},
+        {"bad data method",
+         "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 4\n",
+         {},
+         "DataMethod is 4"},
+        {"unreadable label",
+         "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n",
+         {"--label", "/nonexistent.lbl"},
+         "cannot be read"},
+        {"no label at all",
+         "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n",
+         {"--label", ""},
+         "no --label"},
+        {"two outputs",
+         "[CommSpecs]\nCSVFromFileScan= 1\nFileScanPath=/tmp/x\nDataMethod= 1\n",
+         {"--printer", "Labels"},
+         "not both"},
         {"unknown option", "", {"--frobnicate"}, "frobnicate"},
         // Labels that can never print: every record would be dropped.
-        {"0 labels per page", kFileScan, {"--label", h.home.file("lpp0.lbl")}, "LabPerPage) is \"0\""},
-        {"-1 labels per page", kFileScan, {"--label", h.home.file("lpp-1.lbl")}, "LabPerPage) is \"-1\""},
-        {"97 labels per page", kFileScan, {"--label", h.home.file("lpp97.lbl")}, "LabPerPage) is \"97\""},
+        {"0 labels per page",
+         kFileScan,
+         {"--label", h.home.file("lpp0.lbl")},
+         "LabPerPage) is \"0\""},
+        {"-1 labels per page",
+         kFileScan,
+         {"--label", h.home.file("lpp-1.lbl")},
+         "LabPerPage) is \"-1\""},
+        {"97 labels per page",
+         kFileScan,
+         {"--label", h.home.file("lpp97.lbl")},
+         "LabPerPage) is \"97\""},
         {"no number", kFileScan, {"--label", h.home.file("lppabc.lbl")}, "LabPerPage) is \"abc\""},
     };
     for (const char* perPage : {"0", "-1", "97", "abc"})
-        h.home.write(QStringLiteral("lpp%1.lbl").arg(perPage), h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray(perPage)));
+        h.home.write(
+            QStringLiteral("lpp%1.lbl").arg(perPage),
+            h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=" + QByteArray(perPage)));
     h.home.write("in/saw.txt", record(1) + "\n");
     for (const auto& c : cases) {
         h.home.write("QUORLB.INI", c.ini);
         QStringList args{"--home", h.home.path(), "--pdf-dir", h.out, "--label", h.label()};
         args += c.args;
-        if (c.args.value(1).isEmpty() && c.args.value(0) == "--label") args = QStringList{"--home", h.home.path(), "--pdf-dir", h.out};
+        if (c.args.value(1).isEmpty() && c.args.value(0) == "--label")
+            args = QStringList{"--home", h.home.path(), "--pdf-dir", h.out};
         Feed feed(args);
         EXPECT_EQ(feed.finish(20000), 2) << c.name;
         EXPECT_TRUE(feed.err().contains(c.says)) << c.name << ": " << feed.err().toStdString();
@@ -564,11 +648,15 @@ TEST(FeedCommand, WatchedPathIsNeverAFileTheFeedReads) {
     };
     const QByteArray label = h.home.read("cab.lbl"), parts = h.home.read("parts.csv");
     for (const auto& c : cases) {
-        const QByteArray ini = "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 2\nDataFieldNumber= 1\nFileScanPath=" + c.watched.toUtf8() + "\n";
+        const QByteArray ini =
+            "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 2\nDataFieldNumber= 1\nFileScanPath=" +
+            c.watched.toUtf8() + "\n";
         h.home.write("QUORLB.INI", ini);
-        Feed feed({"--home", h.home.path(), "--label", h.label(), "--data", h.home.file("parts.csv"), "--pdf-dir", h.out});
+        Feed feed({"--home", h.home.path(), "--label", h.label(), "--data",
+                   h.home.file("parts.csv"), "--pdf-dir", h.out});
         EXPECT_EQ(feed.finish(20000), 2) << c.says;
-        EXPECT_TRUE(feed.err().contains(c.says) && feed.err().contains(c.watched)) << feed.err().toStdString();
+        EXPECT_TRUE(feed.err().contains(c.says) && feed.err().contains(c.watched))
+            << feed.err().toStdString();
         EXPECT_EQ(h.home.read("QUORLB.INI"), ini);
         EXPECT_EQ(h.home.read("cab.lbl"), label);
         EXPECT_EQ(h.home.read("parts.csv"), parts);
@@ -580,8 +668,11 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     const QByteArray ini = h.home.read("QUORLB.INI");
     // Another user's feed must reach the home too (the service set-up runs as its own user).
     ASSERT_EQ(::chmod(QFile::encodeName(h.home.path()).constData(), 0755), 0);
-    ASSERT_TRUE(QFile::link(QDir(h.home.path()).absolutePath(), h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link")));
-    const QString linked = h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link");
+    ASSERT_TRUE(QFile::link(
+        QDir(h.home.path()).absolutePath(),
+        h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link")));
+    const QString linked =
+        h.home.file("../" + QFileInfo(QDir(h.home.path()).absolutePath()).fileName() + "-link");
     Feed first({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(first.waitFor("varnook feed: file scan"));
     const QString temp = h.home.file("othertmp");
@@ -594,17 +685,22 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     } cases[] = {
         {"same path", "", h.home.path()},
         {"through a link", "", linked},
-        {"another USER and TMPDIR", "USER=saw TMPDIR=" + temp + " XDG_RUNTIME_DIR=" + temp, h.home.path()},
-        {"another user", ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "", h.home.path()},
+        {"another USER and TMPDIR", "USER=saw TMPDIR=" + temp + " XDG_RUNTIME_DIR=" + temp,
+         h.home.path()},
+        {"another user",
+         ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "",
+         h.home.path()},
     };
     for (const auto& c : cases) {
         QProcess p;
-        p.start("bash", {"-c", c.prefix + " \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\"",
-                         QStringLiteral(VARNOOK_BINARY), c.home, h.label(), h.out});
+        p.start("bash",
+                {"-c", c.prefix + " \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\"",
+                 QStringLiteral(VARNOOK_BINARY), c.home, h.label(), h.out});
         ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 2) << c.name;
-        EXPECT_TRUE(err.contains("another feed runs for the program home")) << c.name << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains("another feed runs for the program home"))
+            << c.name << ": " << err.toStdString();
     }
     QFile::remove(linked);
     EXPECT_EQ(first.stop(), 0);
@@ -618,8 +714,10 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
 TEST(FeedCommand, SecondSignalAbortsAndNamesEveryRecordNotPrinted) {
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
-    h.home.write("cab2.lbl", h.home.read("cab.lbl"));  // 20 labels a sheet, as its layout places them
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
+    h.home.write("cab2.lbl",
+                 h.home.read("cab.lbl"));  // 20 labels a sheet, as its layout places them
     QByteArray lots;
     const int n = 10000;
     for (int i = 0; i < n; ++i) lots += record(i) + "\n";
@@ -633,24 +731,31 @@ TEST(FeedCommand, SecondSignalAbortsAndNamesEveryRecordNotPrinted) {
     EXPECT_EQ(feed.finish(), 1) << feed.err().toStdString();
     // Only whole jobs are in place: no half-written file under a job's name.
     for (const QString& pdf : QDir(h.out).entryList(QDir::Files))
-        EXPECT_TRUE(QRegularExpression("^job-\\d{6}\\.pdf$").match(pdf).hasMatch()) << pdf.toStdString();
+        EXPECT_TRUE(QRegularExpression("^job-\\d{6}\\.pdf$").match(pdf).hasMatch())
+            << pdf.toStdString();
     // Every record is printed once or named as not printed, never both, never lost.
     QStringList named;
     static const QRegularExpression part("\\bQ\\d{4}\\b");
     for (const QString& line : feed.err().split('\n')) {
-        if (!line.startsWith("not printed: ") && !line.startsWith("Not printed, the feed is stopping")) continue;
+        if (!line.startsWith("not printed: ") &&
+            !line.startsWith("Not printed, the feed is stopping"))
+            continue;
         auto it = part.globalMatch(line);
         while (it.hasNext()) named.append(it.next().captured(0));
     }
     const QStringList printed = printedParts(h.out);
     EXPECT_FALSE(named.isEmpty());
-    EXPECT_TRUE(feed.err().contains(QStringLiteral("stopped again: %1 more record").arg(named.size())) ||
-                feed.err().contains("Not printed, the feed is stopping")) << feed.err().right(2000).toStdString();
+    EXPECT_TRUE(
+        feed.err().contains(QStringLiteral("stopped again: %1 more record").arg(named.size())) ||
+        feed.err().contains("Not printed, the feed is stopping"))
+        << feed.err().right(2000).toStdString();
     QStringList all = printed + named;
     all.sort();
     QStringList expected;
-    for (int i = 0; i < n; ++i) expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
-    EXPECT_EQ(all.size(), expected.size()) << printed.size() << " printed, " << named.size() << " named";
+    for (int i = 0; i < n; ++i)
+        expected.append(QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(all.size(), expected.size())
+        << printed.size() << " printed, " << named.size() << " named";
     EXPECT_TRUE(all == expected);
 }
 
@@ -659,21 +764,27 @@ TEST(FeedCommand, AFullPdfFolderKeepsThePageAndPrintsItOnceThereIsRoom) {
     if (!disk.mounted()) GTEST_SKIP() << "a tmpfs needs root";
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
     disk.fill();
-    Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", disk.path()});
+    Feed feed(
+        {"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", disk.path()});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
-    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
+    h.home.write("saw.txt",
+                 record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
     ASSERT_TRUE(feed.waitFor("Not printed, tried again in 5 s")) << feed.err().toStdString();
-    EXPECT_TRUE(feed.err().contains("No space left on device") && feed.err().contains("job-000001.pdf") &&
-                feed.err().contains("2 records: " + record(1) + " | " + record(2))) << feed.err().toStdString();
+    EXPECT_TRUE(feed.err().contains("No space left on device") &&
+                feed.err().contains("job-000001.pdf") &&
+                feed.err().contains("2 records: " + record(1) + " | " + record(2)))
+        << feed.err().toStdString();
     EXPECT_FALSE(feed.err().contains("job-000001.pdf: 2 labels"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList());  // no empty job file
     disk.unfill();  // room again: the page is printed, then the next, in order
     ASSERT_TRUE(feed.waitFor("job-000002.pdf: 2 labels")) << feed.err().toStdString();
     EXPECT_EQ(feed.stop(), 0);
-    EXPECT_TRUE(feed.err().contains("job-000001.pdf: 2 labels, 1 page (2 records, last " + record(2)));
+    EXPECT_TRUE(
+        feed.err().contains("job-000001.pdf: 2 labels, 1 page (2 records, last " + record(2)));
     EXPECT_EQ(printedParts(disk.path()), (QStringList{"Q0001", "Q0002", "Q0003", "Q0004"}));
     EXPECT_EQ(feed.err().count("Not printed"), 1) << "said once while the fault lasts";
 }
@@ -684,21 +795,31 @@ TEST(FeedCommand, PdfFolderNeverWritesIntoTheCncFolderOrOverWhatTheFeedReads) {
     const QString cnc = h.home.file("cnc");
     QDir().mkpath(cnc + "/sub");
     h.home.write("cnc/PRG1.tcn", "TCN\n");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() +
                                    "\n[LabelSourcePaths]\nCNCFolder=" + cnc.toUtf8() + "/\n");
     h.home.write("cab2.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
-    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(), QFile::encodeName(h.home.file("cnclink")).constData()), 0);
-    for (const QString& folder : {cnc, cnc + "/sub", h.home.file("cnclink"), h.home.file("out/../cnc/sub/")}) {
-        Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", folder});
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(),
+                        QFile::encodeName(h.home.file("cnclink")).constData()),
+              0);
+    for (const QString& folder :
+         {cnc, cnc + "/sub", h.home.file("cnclink"), h.home.file("out/../cnc/sub/")}) {
+        Feed feed(
+            {"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", folder});
         EXPECT_EQ(feed.finish(20000), 2) << folder.toStdString();
-        EXPECT_TRUE(feed.err().contains("lies in the CNC program folder " + cnc)) << feed.err().toStdString();
+        EXPECT_TRUE(feed.err().contains("lies in the CNC program folder " + cnc))
+            << feed.err().toStdString();
     }
 
     // Links in the PDF folder are passed over like taken names: one leading into the CNC folder,
     // one to the label.
     const QByteArray label = h.home.read("cab2.lbl");
-    ASSERT_EQ(::symlink(QFile::encodeName(cnc + "/new.pdf").constData(), QFile::encodeName(h.out + "/job-000001.pdf").constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cab2.lbl")).constData(), QFile::encodeName(h.out + "/job-000002.pdf").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc + "/new.pdf").constData(),
+                        QFile::encodeName(h.out + "/job-000001.pdf").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cab2.lbl")).constData(),
+                        QFile::encodeName(h.out + "/job-000002.pdf").constData()),
+              0);
     Feed feed({"--home", h.home.path(), "--label", h.home.file("cab2.lbl"), "--pdf-dir", h.out});
     ASSERT_TRUE(feed.waitFor("varnook feed: file scan")) << feed.err().toStdString();
     h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n");
@@ -708,10 +829,12 @@ TEST(FeedCommand, PdfFolderNeverWritesIntoTheCncFolderOrOverWhatTheFeedReads) {
     // and tried again, and prints once the folder is back.
     const QString aside = h.home.file("out.aside");
     ASSERT_TRUE(QDir().rename(h.out, aside));
-    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(), QFile::encodeName(h.out).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(cnc).constData(), QFile::encodeName(h.out).constData()),
+              0);
     h.home.write("saw.txt", record(3) + "\n" + record(4) + "\n");
     ASSERT_TRUE(feed.waitFor("Not printed, tried again in 5 s")) << feed.err().toStdString();
-    EXPECT_TRUE(feed.err().contains("lies in the CNC program folder") && feed.err().contains(record(3) + " | " + record(4)))
+    EXPECT_TRUE(feed.err().contains("lies in the CNC program folder") &&
+                feed.err().contains(record(3) + " | " + record(4)))
         << feed.err().toStdString();
     ASSERT_TRUE(QFile::remove(h.out));
     ASSERT_TRUE(QDir().rename(aside, h.out));
@@ -728,7 +851,9 @@ TEST(FeedCommand, TwoHomesWatchingOneFilePrintEachRecordOnce) {
     const QString watched = a.home.file("saw/saw.txt");
     QDir().mkpath(a.home.file("saw"));
     for (FeedHome* h : {&a, &b}) {
-        h->home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+        h->home.write("QUORLB.INI",
+                      "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                          watched.toUtf8() + "\n");
         h->home.write("cab2.lbl", h->home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=2"));
     }
     Feed first({"--home", a.home.path(), "--label", a.home.file("cab2.lbl"), "--pdf-dir", a.out});
@@ -738,17 +863,21 @@ TEST(FeedCommand, TwoHomesWatchingOneFilePrintEachRecordOnce) {
     QStringList expected;
     for (int i = 1; i <= 6; i += 2) {
         a.home.write("saw/saw.txt", record(i) + "\n" + record(i + 1) + "\n");
-        expected << QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0')) << QStringLiteral("Q%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        expected << QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0'))
+                 << QStringLiteral("Q%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000 && (printedParts(a.out) + printedParts(b.out)).size() < expected.size()) QThread::msleep(50);
+        while (t.elapsed() < 20000 &&
+               (printedParts(a.out) + printedParts(b.out)).size() < expected.size())
+            QThread::msleep(50);
     }
     EXPECT_EQ(first.stop(), 0);
     EXPECT_EQ(second.stop(), 0);
     QStringList all = printedParts(a.out) + printedParts(b.out);
     all.sort();
     EXPECT_EQ(all, expected) << first.err().toStdString() << second.err().toStdString();
-    EXPECT_TRUE((first.err() + second.err()).contains("is left alone: another feed reads it (process "))
+    EXPECT_TRUE(
+        (first.err() + second.err()).contains("is left alone: another feed reads it (process "))
         << first.err().toStdString() << second.err().toStdString();
 }
 
@@ -757,13 +886,20 @@ TEST(FeedCommand, AWatchedPathNamingTheMachineParametersIsRefused) {
     const QByteArray parameters = record(1) + "\n";
     h.home.write("cnc/USER/Ostrin1.par", parameters);
     QDir().mkpath(h.home.file("cnc/PROG"));
-    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cnc/USER/Ostrin1.par")).constData(), QFile::encodeName(h.home.file("saw.txt")).constData()), 0);
-    for (const QString& watched : {h.home.file("cnc/USER/Ostrin1.par"), h.home.file("cnc/PROG/../USER/Ostrin1.par"), h.home.file("saw.txt")}) {
-        h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
-                                       "\n[LabelSourcePaths]\nCNCFolder=" + h.home.file("cnc/PROG/").toUtf8() + "\n");
+    ASSERT_EQ(::symlink(QFile::encodeName(h.home.file("cnc/USER/Ostrin1.par")).constData(),
+                        QFile::encodeName(h.home.file("saw.txt")).constData()),
+              0);
+    for (const QString& watched :
+         {h.home.file("cnc/USER/Ostrin1.par"), h.home.file("cnc/PROG/../USER/Ostrin1.par"),
+          h.home.file("saw.txt")}) {
+        h.home.write(
+            "QUORLB.INI",
+            "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() +
+                "\n[LabelSourcePaths]\nCNCFolder=" + h.home.file("cnc/PROG/").toUtf8() + "\n");
         Feed feed({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
         EXPECT_EQ(feed.finish(20000), 2) << watched.toStdString();
-        EXPECT_TRUE(feed.err().contains("is the machine parameter file")) << feed.err().toStdString();
+        EXPECT_TRUE(feed.err().contains("is the machine parameter file"))
+            << feed.err().toStdString();
     }
     EXPECT_EQ(h.home.read("cnc/USER/Ostrin1.par"), parameters);
     EXPECT_TRUE(QDir(h.out).isEmpty());
@@ -774,23 +910,27 @@ TEST(FeedCommand, ALogReaderThatGoesAwayOrAHangUpLosesNoRecord) {
     // the feed by SIGPIPE. A hang-up stops it as SIGTERM does, printing what was received.
     FeedHome h("");
     const QString watched = h.home.file("saw.txt");
-    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    h.home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                   watched.toUtf8() + "\n");
     h.home.write("cab3.lbl", h.home.read("cab.lbl").replace("LabPerPage=20", "LabPerPage=3"));
     const QString log = h.home.file("log");
     ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
     QProcess p;
-    p.start("bash", {"-c", "exec \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\" 2>\"$4\"",
-                     QStringLiteral(VARNOOK_BINARY), h.home.path(), h.home.file("cab3.lbl"), h.out, log});
+    p.start("bash",
+            {"-c", "exec \"$0\" feed --home \"$1\" --label \"$2\" --pdf-dir \"$3\" 2>\"$4\"",
+             QStringLiteral(VARNOOK_BINARY), h.home.path(), h.home.file("cab3.lbl"), h.out, log});
     ASSERT_TRUE(p.waitForStarted());
     const int reader = ::open(QFile::encodeName(log).constData(), O_RDONLY);
     ASSERT_GE(reader, 0);
     char byte = 0;
     ASSERT_EQ(::read(reader, &byte, 1), 1);
     ::close(reader);
-    h.home.write("saw.txt", record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
+    h.home.write("saw.txt",
+                 record(1) + "\n" + record(2) + "\n" + record(3) + "\n" + record(4) + "\n");
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 20000 && printedParts(h.out).size() < 3 && p.state() == QProcess::Running) QThread::msleep(50);
+    while (t.elapsed() < 20000 && printedParts(h.out).size() < 3 && p.state() == QProcess::Running)
+        QThread::msleep(50);
     ASSERT_EQ(p.state(), QProcess::Running) << "exit " << p.exitCode();
     ::kill(p.processId(), SIGHUP);
     ASSERT_TRUE(p.waitForFinished(20000));

@@ -9,7 +9,8 @@ namespace {
 TEST(FeedEngine, StrayJobStartLosesNoLaterRecord) {
     // One "^XA" without "^XZ" before 1,000 ordinary records: every record prints, the job is named.
     QByteArray bytes = "^XA^FO50,50^FDP-17^FS\r\n";
-    for (int i = 1; i <= 1000; ++i) bytes += "Q" + QByteArray::number(i) + ",CAB,PRG" + QByteArray::number(i) + "\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        bytes += "Q" + QByteArray::number(i) + ",CAB,PRG" + QByteArray::number(i) + "\r\n";
     FeedEngine e;
     e.setMethod({2, 1, 1, 3, 0});
     e.receive(bytes, 0);
@@ -19,7 +20,8 @@ TEST(FeedEngine, StrayJobStartLosesNoLaterRecord) {
     ASSERT_EQ(keys.size(), 1000);
     EXPECT_EQ(keys.front(), "Q1");
     EXPECT_EQ(keys.back(), "Q1000");
-    EXPECT_EQ(e.takeErrors(), QStringList{"Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped"});
+    EXPECT_EQ(e.takeErrors(),
+              QStringList{"Label-printer job \"^XA^FO50,50^FDP-17^FS\" without \"^XZ\" dropped"});
 }
 
 TEST(FeedEngine, IndexKeys) {
@@ -28,17 +30,12 @@ TEST(FeedEngine, IndexKeys) {
         int field;
         const char* key;
     } cases[] = {
-        {"A1,B1", 1, "A1"},
-        {"a1,b1", 2, "B1"},
-        {"x, XY@P123#7 ,z", 2, "P123"},
-        {"@P123", 1, "@P123"},
-        {"#7", 1, "#7"},
-        {"A@#B", 1, "#B"},
-        {"a,b,c", 5, "C"},
-        {"a,b,c", 0, "A,B,C"},
-        {"a, ,c", 2, ""},
+        {"A1,B1", 1, "A1"},    {"a1,b1", 2, "B1"},    {"x, XY@P123#7 ,z", 2, "P123"},
+        {"@P123", 1, "@P123"}, {"#7", 1, "#7"},       {"A@#B", 1, "#B"},
+        {"a,b,c", 5, "C"},     {"a,b,c", 0, "A,B,C"}, {"a, ,c", 2, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(FeedEngine::indexKey(c.record, c.field), QString(c.key)) << c.record;
+    for (const auto& c : cases)
+        EXPECT_EQ(FeedEngine::indexKey(c.record, c.field), QString(c.key)) << c.record;
 }
 
 TEST(FeedEngine, CompleteRecordsMakeOnePageEach) {
@@ -114,19 +111,23 @@ TEST(FeedEngine, LabelPrinterJobsBecomeRecordsAndOffcutsGoRaw) {
         sent.append(job);
         return QString();
     });
-    e.receive("^XA^FO50,50^FDP-17^FS\r\n^FO50,90^FD600 x 400^FS^XZ\r\nPLAIN,1\r\n"
-              "^XA^FDoffcut 12^FS^XZ\r\n^XA^FO1,1^XZ\r\n",
-              0);
+    e.receive(
+        "^XA^FO50,50^FDP-17^FS\r\n^FO50,90^FD600 x 400^FS^XZ\r\nPLAIN,1\r\n"
+        "^XA^FDoffcut 12^FS^XZ\r\n^XA^FO1,1^XZ\r\n",
+        0);
     ASSERT_EQ(e.waitingJobs(), 2u);
     EXPECT_EQ(e.takeJob().records, QStringList{"P-17,600 x 400,"});
     EXPECT_EQ(e.takeJob().records, QStringList{"PLAIN,1"});
     EXPECT_EQ(sent, QStringList{"^XA^FDoffcut 12^FS^XZ"});
-    EXPECT_EQ(e.takeErrors(), QStringList{"Label-printer job \"^XA^FO1,1^XZ\" dropped: it holds no field data (\"^FD\" to \"^FS\")"});
+    EXPECT_EQ(e.takeErrors(), QStringList{"Label-printer job \"^XA^FO1,1^XZ\" dropped: it holds no "
+                                          "field data (\"^FD\" to \"^FS\")"});
 
-    e.setOffcutSender([](const QString&) { return QStringLiteral("Offcut label not sent: /dev/x: gone"); });
+    e.setOffcutSender(
+        [](const QString&) { return QStringLiteral("Offcut label not sent: /dev/x: gone"); });
     e.receive("^XA^FDOFFCUT^FS^XZ", 10);
     EXPECT_FALSE(e.hasJob());
-    EXPECT_EQ(e.takeErrors(), QStringList{"Offcut label not sent: /dev/x: gone (label \"OFFCUT,\")"});
+    EXPECT_EQ(e.takeErrors(),
+              QStringList{"Offcut label not sent: /dev/x: gone (label \"OFFCUT,\")"});
 }
 
 TEST(FeedEngine, EveryDroppedRecordIsNamed) {
@@ -136,16 +137,35 @@ TEST(FeedEngine, EveryDroppedRecordIsNamed) {
         QByteArray bytes;
         const char* error;  // the one error line
     } cases[] = {
-        {"short record, method 1", {1, 0, 1, 3, 0}, "abc\n", "Record \"abc\" dropped: 3 characters or fewer"},
-        {"passed over, file feed", {2, 1, 1, 3, 10}, "A1,B1\n", "Record \"A1,B1\" passed over: 10 characters or fewer"},
-        {"no key", {2, 2, 1, 3, 0}, "a, ,c\n", "Record \"a, ,c\" dropped: its field 2 holds no key"},
-        {"no data method", {4, 1, 1, 3, 0}, "R1,a,b\n", "Record \"R1,a,b\" dropped: the data method is 4, not 1, 2 or 3"},
-        {"job without field data", {1, 0, 1, 3, 0}, "^XA^FO1,1^XZ\n",
+        {"short record, method 1",
+         {1, 0, 1, 3, 0},
+         "abc\n",
+         "Record \"abc\" dropped: 3 characters or fewer"},
+        {"passed over, file feed",
+         {2, 1, 1, 3, 10},
+         "A1,B1\n",
+         "Record \"A1,B1\" passed over: 10 characters or fewer"},
+        {"no key",
+         {2, 2, 1, 3, 0},
+         "a, ,c\n",
+         "Record \"a, ,c\" dropped: its field 2 holds no key"},
+        {"no data method",
+         {4, 1, 1, 3, 0},
+         "R1,a,b\n",
+         "Record \"R1,a,b\" dropped: the data method is 4, not 1, 2 or 3"},
+        {"job without field data",
+         {1, 0, 1, 3, 0},
+         "^XA^FO1,1^XZ\n",
          "Label-printer job \"^XA^FO1,1^XZ\" dropped: it holds no field data (\"^FD\" to \"^FS\")"},
-        {"offcut without a port", {1, 0, 1, 3, 0}, "^XA^FDOFFCUT 12^FS^XZ",
+        {"offcut without a port",
+         {1, 0, 1, 3, 0},
+         "^XA^FDOFFCUT 12^FS^XZ",
          "Offcut label not sent: no label printer port (label \"OFFCUT 12,\")"},
-        {"overlong record", {1, 0, 1, 3, 0}, "LONG," + QByteArray(70 * 1024, 'x') + "\n",
-         "Record \"LONG,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" over 64 KB without a record end dropped"},
+        {"overlong record",
+         {1, 0, 1, 3, 0},
+         "LONG," + QByteArray(70 * 1024, 'x') + "\n",
+         "Record \"LONG,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" over 64 KB "
+         "without a record end dropped"},
     };
     for (const auto& c : cases) {
         FeedEngine e;

@@ -40,7 +40,8 @@ private:
 bool runEventsUntil(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
@@ -60,7 +61,8 @@ TEST(FeedHost, ASheetIsDoneWithOnlyWhenItsOutputIsWhole) {
         {"an aborted job", Output::AbortsTheJob, false, "the job was aborted"},
         {"a refused output", Output::Refused, false, "Print Error: That folder is not for labels."},
     };
-    const QStringList records{"Q0001,CAB,PRG1,600,400,18,Oak,YN", "Q0002,CAB,PRG2,600,400,18,Oak,YN"};
+    const QStringList records{"Q0001,CAB,PRG1,600,400,18,Oak,YN",
+                              "Q0002,CAB,PRG2,600,400,18,Oak,YN"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempHome home;
@@ -72,7 +74,8 @@ TEST(FeedHost, ASheetIsDoneWithOnlyWhenItsOutputIsWhole) {
         settings.dataMethod = 1;
         feed.configure(settings, {}, {}, 2);
         QStringList lines;
-        QObject::connect(&feed, &SawFeed::errorLine, [&](const QString& line) { lines.append(line); });
+        QObject::connect(&feed, &SawFeed::errorLine,
+                         [&](const QString& line) { lines.append(line); });
         PrintJobRunner runner;
         std::vector<FeedHost::Ended> ended;
         QStringList unprintedAtReport;
@@ -81,8 +84,11 @@ TEST(FeedHost, ASheetIsDoneWithOnlyWhenItsOutputIsWhole) {
         hooks.output = [&](const PrintJobInput&) {
             FeedHost::Output out;
             out.name = QStringLiteral("test sink");
-            if (c.output == Output::Refused) out.refusal = QStringLiteral("That folder is not for labels.");
-            out.makeSink = [&, output = c.output] { return std::make_unique<TestSink>(output, runner); };
+            if (c.output == Output::Refused)
+                out.refusal = QStringLiteral("That folder is not for labels.");
+            out.makeSink = [&, output = c.output] {
+                return std::make_unique<TestSink>(output, runner);
+            };
             return out;
         };
         hooks.ended = [&](const FeedHost::Ended& e) {
@@ -112,7 +118,8 @@ TEST(FeedHost, ASheetIsDoneWithOnlyWhenItsOutputIsWhole) {
             EXPECT_EQ(unprintedAtReport, records);
             EXPECT_EQ(feed.unprinted(), records);  // kept for the retry
             ASSERT_FALSE(lines.isEmpty());
-            EXPECT_TRUE(lines.join('\n').contains(QString::fromLatin1(c.errorLine))) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.join('\n').contains(QString::fromLatin1(c.errorLine)))
+                << lines.join('\n').toStdString();
         }
     }
 }

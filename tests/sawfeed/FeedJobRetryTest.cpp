@@ -13,11 +13,13 @@ struct Host {
     QStringList errors;
     bool busy = false;
     void attach(SawFeed& feed) {
-        feed.setHost([this] { return busy; }, [this](const FeedJob& job) {
-            ran.append(job);
-            busy = true;
-        });
-        QObject::connect(&feed, &SawFeed::errorLine, [this](const QString& e) { errors.append(e); });
+        feed.setHost([this] { return busy; },
+                     [this](const FeedJob& job) {
+                         ran.append(job);
+                         busy = true;
+                     });
+        QObject::connect(&feed, &SawFeed::errorLine,
+                         [this](const QString& e) { errors.append(e); });
     }
     /// The running job ends; empty when written.
     void end(SawFeed& feed, const QString& outputError) {
@@ -27,7 +29,9 @@ struct Host {
     }
 };
 
-QByteArray rec(int i) { return QStringLiteral("Q%1,CAB,PRG,600,400,18,Oak").arg(i, 4, 10, QLatin1Char('0')).toUtf8(); }
+QByteArray rec(int i) {
+    return QStringLiteral("Q%1,CAB,PRG,600,400,18,Oak").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+}
 
 TEST(FeedJobRetry, AFailedWriteKeepsItsRecordsNamesThemAndIsTriedAgainFirst) {
     test::TempHome home;
@@ -41,7 +45,8 @@ TEST(FeedJobRetry, AFailedWriteKeepsItsRecordsNamesThemAndIsTriedAgainFirst) {
     settings.fileScanPath = home.file("nothing-here.txt");
     settings.dataMethod = 1;
     feed.configure(settings, {}, {}, 2);
-    feed.engine().receive(rec(1) + "\n" + rec(2) + "\n" + rec(3) + "\n" + rec(4) + "\n" + rec(5) + "\n", now);
+    feed.engine().receive(
+        rec(1) + "\n" + rec(2) + "\n" + rec(3) + "\n" + rec(4) + "\n" + rec(5) + "\n", now);
     feed.dispatch();
     ASSERT_EQ(host.ran.size(), 1);
     EXPECT_EQ(host.ran[0].records, (QStringList{rec(1), rec(2)}));
@@ -50,8 +55,10 @@ TEST(FeedJobRetry, AFailedWriteKeepsItsRecordsNamesThemAndIsTriedAgainFirst) {
     const QString full = "Print Error: Cannot write /out/job-000001.pdf: No space left on device.";
     host.end(feed, full);
     ASSERT_EQ(host.errors.size(), 1);
-    EXPECT_TRUE(host.errors[0].contains(full) && host.errors[0].contains(QString(rec(1) + " | " + rec(2))) &&
-                host.errors[0].contains("tried again in 5 s")) << host.errors[0].toStdString();
+    EXPECT_TRUE(host.errors[0].contains(full) &&
+                host.errors[0].contains(QString(rec(1) + " | " + rec(2))) &&
+                host.errors[0].contains("tried again in 5 s"))
+        << host.errors[0].toStdString();
     EXPECT_EQ(feed.unprinted(), (QStringList{rec(1), rec(2), rec(3), rec(4), rec(5)}));
     now += SawFeed::kRetryMs - 1;
     feed.tick();
@@ -76,7 +83,8 @@ TEST(FeedJobRetry, AFailedWriteKeepsItsRecordsNamesThemAndIsTriedAgainFirst) {
     EXPECT_EQ(host.ran[4].records, (QStringList{rec(3), rec(4)}));
     host.end(feed, full);
     EXPECT_TRUE(host.errors.back().startsWith("Not printed, the feed is stopping: " + full) &&
-                host.errors.back().contains(QString(rec(3) + " | " + rec(4)))) << host.errors.back().toStdString();
+                host.errors.back().contains(QString(rec(3) + " | " + rec(4))))
+        << host.errors.back().toStdString();
     ASSERT_EQ(host.ran.size(), 6);
     EXPECT_EQ(host.ran[5].records, QStringList{rec(5)});
     EXPECT_EQ(feed.unprinted(), QStringList{rec(5)});  // the job handed out is not printed yet

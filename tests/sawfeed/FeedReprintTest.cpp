@@ -1,8 +1,7 @@
 // A saw's reprint record: the feed engine turns it into a job of its own whatever the data method,
 // and the feed prints the key's last label again from the print journal.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -32,14 +31,22 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
         {1, "REPRINT", "A1,x,y,z\r\nREPRINT,q0002\r\nA3,x,y,z\r\n", {"reprint of key Q0002"}, 0},
         {1, "REPRINT", "reprint, Q7 \r\n", {"reprint of key Q7"}, 0},
         {2, "REPRINT", "Q1,CAB\r\nREPRINT,Q1\r\n", {"key Q1", "reprint of key Q1"}, 0},
-        {3, "AGAIN", "REPRINT,Q1\r\nAGAIN,Q1\r\n", {"key REPRINT", "reprint of key Q1"}, 0},  // another prefix
+        {3,
+         "AGAIN",
+         "REPRINT,Q1\r\nAGAIN,Q1\r\n",
+         {"key REPRINT", "reprint of key Q1"},
+         0},                                            // another prefix
         {2, "", "REPRINT,Q1\r\n", {"key REPRINT"}, 0},  // no prefix: an ordinary record
         {1, "REPRINT", "REPRINT,\r\n", {}, 1, 0, "it names no key to print again"},
         // A short reprint record in a watched file is still a reprint, and an empty one says so.
         {1, "REPRINT", "REPRINT,Q7\r\n", {"reprint of key Q7"}, 0, 10},
         {2, "R", "R,Q7\r\n", {"reprint of key Q7"}, 0, 10},
         {1, "REPRINT", "REPRINT,\r\n", {}, 1, 10, "it names no key to print again"},
-        {1, "REPRINT", "REPRINTED,Q1,x\r\n", {}, 0},  // only the prefix and a comma count (joins the page)
+        {1,
+         "REPRINT",
+         "REPRINTED,Q1,x\r\n",
+         {},
+         0},  // only the prefix and a comma count (joins the page)
     };
     for (const Case& c : cases) {
         FeedEngine e;
@@ -85,16 +92,22 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
     const QString watched = home.file("in/saw.txt");
-    home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" + watched.toUtf8() + "\n");
+    home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
+                                 watched.toUtf8() + "\n");
     QProcess feed;
     feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY), {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir", home.file("out")});
+    feed.start(QStringLiteral(VARNOOK_BINARY),
+               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
+                home.file("out")});
     QString err;
     ASSERT_TRUE(waitFor(feed, err, "varnook feed: file scan")) << err.toStdString();
     // The key is the program (key field 1); the reprint follows at once, as the records are queued.
-    home.write("in/saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\nreprint,prg2\r\nREPRINT,NOSUCH\r\n");
+    home.write("in/saw.txt",
+               "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\nreprint,"
+               "prg2\r\nREPRINT,NOSUCH\r\n");
     ASSERT_TRUE(waitFor(feed, err, "job-000001.pdf: 2 labels")) << err.toStdString();
-    ASSERT_TRUE(waitFor(feed, err, "job-000002.pdf: 1 label, 1 page (reprint of key PRG2)")) << err.toStdString();
+    ASSERT_TRUE(waitFor(feed, err, "job-000002.pdf: 1 label, 1 page (reprint of key PRG2)"))
+        << err.toStdString();
     ASSERT_TRUE(waitFor(feed, err, "NOSUCH")) << err.toStdString();
     ::kill(feed.processId(), SIGTERM);
     ASSERT_TRUE(feed.waitForFinished(30000));

@@ -14,15 +14,17 @@ namespace {
 // The window's feed prints on the label's printer: here the private CUPS queue "Labels".
 TEST(FeedWindow, WatchedFileRecordsFillTheTableAndAPageGoesToPrint) {
     test::clearCupsOutput();
-    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n", "LabPerPage=2;Printer=Labels;");
+    test::StartedWindow w("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=saw.txt\n",
+                          "LabPerPage=2;Printer=Labels;");
     ASSERT_EQ(w.app->labelPrinter(), "Labels");
     const QString watched = w.home.file("saw.txt");
     FeedSettings f = w.app->feed();
     f.fileScanPath = watched;
     w.app->setFeed(f);
     EXPECT_TRUE(w.find<QFrame>("FrameSerIn")->isVisible());
-    w.home.write("saw.txt", "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n"
-                            "short\r\nQ0003,CAB,PRG3,600,400,18,Oak,YN\r\n");
+    w.home.write("saw.txt",
+                 "Q0001,CAB,PRG1,600,400,18,Oak,YN\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n"
+                 "short\r\nQ0003,CAB,PRG3,600,400,18,Oak,YN\r\n");
     QSignalSpy printed(w.window->findChild<PrintJobRunner*>(), &PrintJobRunner::finished);
     w.window->sawFeed().tick();
     EXPECT_EQ(w.text("LastIn"), "Q0002,CAB,PRG2,600,400,18,Oak,YN");

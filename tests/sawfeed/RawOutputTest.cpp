@@ -1,15 +1,13 @@
 // The file-scan feed's watched file, in a real folder; time is passed in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <functional>
 
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
@@ -24,7 +22,8 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     RawPortSettings ports;
     ports.printerPort = "LPT1:";
     // No device named for LPT1.
-    EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: no device for LPT1"));
+    EXPECT_TRUE(
+        sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: no device for LPT1"));
     // A missing path is never created.
     ports.lpt[0] = home.file("lp0");
     EXPECT_TRUE(sendOffcutLabel(ports, "^XA^XZ").startsWith("Offcut label not sent: "));
@@ -36,7 +35,8 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     for (const char* name : {"cab.lbl", "QUORLB.INI", "folder"}) {
         ports.lpt[0] = home.file(name);
         const QString error = sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ");
-        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name)) << error.toStdString();
+        EXPECT_TRUE(error.contains("not a device or FIFO") && error.contains(name))
+            << error.toStdString();
     }
     EXPECT_EQ(home.read("cab.lbl"), "a label");
     EXPECT_EQ(home.read("QUORLB.INI"), "[RawPorts]\n");
@@ -48,7 +48,8 @@ TEST(RawOutput, WritesOnlyToWhatIsThere) {
     ports.lpt[0] = fifo;
     EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());
     char got[64] = {};
-    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))), QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
+    EXPECT_EQ(QByteArray(got, int(::read(reader, got, sizeof got))),
+              QByteArray("^XA^FDOFFCUT^FS^XZ\r\n"));
     ::close(reader);
     ports.lpt[0] = "/dev/null";
     EXPECT_EQ(sendOffcutLabel(ports, "^XA^FDOFFCUT^FS^XZ"), QString());

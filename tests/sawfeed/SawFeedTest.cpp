@@ -1,6 +1,8 @@
 // The feed reacts to arrivals: bytes on a real pseudo-terminal pair and a file put into a real
 // watched folder are taken with Timer1 stopped, so only the arrival itself can have run the tick.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,9 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "sawfeed/SawFeed.h"
@@ -36,7 +35,8 @@ struct Keys {
     QStringList errors;
     void attach(SawFeed& feed) {
         feed.setHost([] { return false; }, [this](const FeedJob& job) { printed.append(job.key); });
-        QObject::connect(&feed, &SawFeed::errorLine, [this](const QString& e) { errors.append(e); });
+        QObject::connect(&feed, &SawFeed::errorLine,
+                         [this](const QString& e) { errors.append(e); });
     }
 };
 
@@ -130,8 +130,10 @@ TEST(SawPort, EveryErrorNamesTheDevice) {
         QString device;
         QString starts;
     } cases[] = {
-        {"missing device", good, home.file("ttyNone"), "Port number 3 is unavailable.\n" + home.file("ttyNone") + ": no such device"},
-        {"no device at all", good, "", "Port number 3 is unavailable.\nPort 3 (no device): no such device"},
+        {"missing device", good, home.file("ttyNone"),
+         "Port number 3 is unavailable.\n" + home.file("ttyNone") + ": no such device"},
+        {"no device at all", good, "",
+         "Port number 3 is unavailable.\nPort 3 (no device): no such device"},
         {"bad baud rate", with([](PortSettings& s) { s.baudRate = "96OO"; }), home.file("ttyNone"),
          "Reported error.\n" + home.file("ttyNone") + ": Invalid baud rate \"96OO\""},
         {"bad parity", with([](PortSettings& s) { s.parity = "Q"; }), home.file("ttyNone"),
@@ -147,7 +149,8 @@ TEST(SawPort, EveryErrorNamesTheDevice) {
         SawPort port;
         const QString error = port.open(c.settings, c.device);
         EXPECT_FALSE(port.isOpen()) << c.name;
-        EXPECT_TRUE(error.startsWith(c.starts) || (c.starts.startsWith('\n') && error.contains(c.starts)))
+        EXPECT_TRUE(error.startsWith(c.starts) ||
+                    (c.starts.startsWith('\n') && error.contains(c.starts)))
             << c.name << ": " << error.toStdString();
     }
 

@@ -1,15 +1,13 @@
 // The file-scan feed's watched file, in a real folder; time is passed in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <functional>
 
 #include "TestSupport.h"
 #include "sawfeed/FeedEngine.h"
@@ -27,14 +25,16 @@ void append(const QString& path, const QByteArray& bytes) {
 
 /// The keys that a file-scan feed with method 2 prints, with the time passed in: files written at
 /// the given times (ms), ticks every second as Timer1 gives them, then a long quiet.
-QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files, QStringList* errors = nullptr) {
+QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files,
+                        QStringList* errors = nullptr) {
     test::TempHome home;
     qint64 now = 0;
     SawFeed feed;
     feed.setClock([&] { return now; });
     QStringList keys;
     feed.setHost([] { return false; }, [&](const FeedJob& job) { keys.append(job.key); });
-    if (errors) QObject::connect(&feed, &SawFeed::errorLine, [&](const QString& e) { errors->append(e); });
+    if (errors)
+        QObject::connect(&feed, &SawFeed::errorLine, [&](const QString& e) { errors->append(e); });
     FeedSettings settings;
     settings.fromFileScan = true;
     settings.fileScanPath = home.file("saw.txt");
@@ -46,7 +46,8 @@ QStringList keysPrinted(const std::vector<std::pair<qint64, QByteArray>>& files,
         while (next < files.size() && files[next].first <= now) {
             // A file is written whole under a temporary name and renamed into place, as a saw does.
             home.write("saw.tmp", files[next].second);
-            EXPECT_TRUE(QFile::rename(home.file("saw.tmp"), home.file("saw.txt")) || QFileInfo::exists(home.file("saw.txt")));
+            EXPECT_TRUE(QFile::rename(home.file("saw.tmp"), home.file("saw.txt")) ||
+                        QFileInfo::exists(home.file("saw.txt")));
             ++next;
         }
         if (now % 1000 == 0) feed.tick();
@@ -63,10 +64,11 @@ struct FeedRun {
     QStringList printed;  ///< the record (method 1) or key of every job that finished
     FeedRun(const QString& watched, int method, int perPage) {
         feed.setClock([this] { return now; });
-        feed.setHost([this] { return given > done; }, [this](const FeedJob& job) {
-            ++given;
-            jobs.push_back(job);
-        });
+        feed.setHost([this] { return given > done; },
+                     [this](const FeedJob& job) {
+                         ++given;
+                         jobs.push_back(job);
+                     });
         FeedSettings settings;
         settings.fromFileScan = true;
         settings.fileScanPath = watched;
@@ -98,7 +100,7 @@ TEST(WatchedFile, ClaimsReadsAsItGrowsAndDeletesWhenQuiet) {
 
     home.write("saw.txt", "R1,a\n");
     EXPECT_EQ(w.poll(1000), QByteArray("R1,a\n"));
-    EXPECT_FALSE(QFileInfo::exists(path));          // claimed: the writer starts a new file
+    EXPECT_FALSE(QFileInfo::exists(path));  // claimed: the writer starts a new file
     EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
 
     append(w.claimedPath(), "R2,x");  // the writer still appends to the claimed one
@@ -126,7 +128,8 @@ TEST(WatchedFile, EveryFileEndsItsLastRecord) {
         {"6 s apart", 6000, "x,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
         {"first ended by CR LF", 3500, "x,y,UIDNUMBER01\r\n", "x,y,UIDNUMBER02"},
         {"first ended by CR", 3500, "x,y,UIDNUMBER01\r", "x,y,UIDNUMBER02\n"},
-        {"two lines, the last without end", 3500, "x,y,UIDNUMBER00\r\nx,y,UIDNUMBER01", "x,y,UIDNUMBER02"},
+        {"two lines, the last without end", 3500, "x,y,UIDNUMBER00\r\nx,y,UIDNUMBER01",
+         "x,y,UIDNUMBER02"},
     };
     for (const auto& c : cases) {
         QStringList errors;
@@ -189,15 +192,23 @@ TEST(WatchedFile, OnlyRegularFilesAreClaimed) {
         std::function<void(const QString&)> make;
         const char* says;
     } cases[] = {
-        {"FIFO", "saw.txt", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "not a regular file"},
+        {"FIFO", "saw.txt",
+         [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); },
+         "not a regular file"},
         {"folder", "saw.txt", [](const QString& p) { QDir().mkpath(p); }, "it is a folder"},
-        {"link to a FIFO", "saw.txt", [](const QString& p) {
+        {"link to a FIFO", "saw.txt",
+         [](const QString& p) {
              ::mkfifo(QFile::encodeName(p + ".fifo").constData(), 0600);
              QFile::link(p + ".fifo", p);
-         }, "not a regular file"},
-        {"link to a device", "saw.txt", [](const QString& p) { QFile::link("/dev/zero", p); }, "not a regular file"},
-        {"claimed FIFO left over", "saw.txt.reading", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, "nothing is claimed"},
-        {"claimed folder left over", "saw.txt.reading", [](const QString& p) { QDir().mkpath(p); }, "nothing is claimed"},
+         },
+         "not a regular file"},
+        {"link to a device", "saw.txt", [](const QString& p) { QFile::link("/dev/zero", p); },
+         "not a regular file"},
+        {"claimed FIFO left over", "saw.txt.reading",
+         [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); },
+         "nothing is claimed"},
+        {"claimed folder left over", "saw.txt.reading", [](const QString& p) { QDir().mkpath(p); },
+         "nothing is claimed"},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -207,12 +218,15 @@ TEST(WatchedFile, OnlyRegularFilesAreClaimed) {
         for (qint64 t = 0; t < 5000; t += 1000) EXPECT_TRUE(w.poll(t).isEmpty()) << c.name;
         const QStringList errors = w.takeErrors();
         ASSERT_EQ(errors.size(), 1) << c.name;  // told once
-        EXPECT_TRUE(errors[0].contains(odd) && errors[0].contains(c.says)) << c.name << ": " << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(odd) && errors[0].contains(c.says))
+            << c.name << ": " << errors[0].toStdString();
         EXPECT_TRUE(QFileInfo(odd).exists() || QFileInfo(odd).isSymLink()) << c.name;  // left alone
         EXPECT_FALSE(w.claimed()) << c.name;
         // Once it is gone, the next file is read.
-        if (QFileInfo(odd).isDir() && !QFileInfo(odd).isSymLink()) QDir(odd).removeRecursively();
-        else QFile::remove(odd);
+        if (QFileInfo(odd).isDir() && !QFileInfo(odd).isSymLink())
+            QDir(odd).removeRecursively();
+        else
+            QFile::remove(odd);
         home.write("saw.txt", "R1,abcdefghijk\n");
         EXPECT_EQ(w.poll(6000), QByteArray("R1,abcdefghijk\n")) << c.name;
     }
@@ -245,7 +259,9 @@ TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(),
+                           QFile::encodeName(path).constData()),
+                  0);
     };
     const struct {
         const char* name;
@@ -254,13 +270,20 @@ TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
         QByteArray after;  ///< what the next looks hand over
         const char* says;
     } cases[] = {
-        {"truncated to one shorter record", first, [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "K03,cc\n", "shrank"},
-        {"truncated to nothing, then written", first, [&](const QString& p) { rewrite(p, ""); }, "", "shrank"},
-        {"truncated and written longer", first, [&](const QString& p) { rewrite(p, longer); }, longer, "rewritten"},
-        {"replaced by a shorter file", first, [&](const QString& p) { replace(p, "K03,cc\n"); }, "K03,cc\n", "replaced"},
-        {"replaced by a longer file", first, [&](const QString& p) { replace(p, longer); }, longer, "replaced"},
-        {"half a line, then truncated", "K01,aaaa", [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "\nK03,cc\n", "shrank"},
-        {"half a line, then replaced", "K01,aaaa", [&](const QString& p) { replace(p, longer); }, "\n" + longer, "replaced"},
+        {"truncated to one shorter record", first,
+         [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "K03,cc\n", "shrank"},
+        {"truncated to nothing, then written", first, [&](const QString& p) { rewrite(p, ""); }, "",
+         "shrank"},
+        {"truncated and written longer", first, [&](const QString& p) { rewrite(p, longer); },
+         longer, "rewritten"},
+        {"replaced by a shorter file", first, [&](const QString& p) { replace(p, "K03,cc\n"); },
+         "K03,cc\n", "replaced"},
+        {"replaced by a longer file", first, [&](const QString& p) { replace(p, longer); }, longer,
+         "replaced"},
+        {"half a line, then truncated", "K01,aaaa",
+         [&](const QString& p) { rewrite(p, "K03,cc\n"); }, "\nK03,cc\n", "shrank"},
+        {"half a line, then replaced", "K01,aaaa", [&](const QString& p) { replace(p, longer); },
+         "\n" + longer, "replaced"},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -273,7 +296,8 @@ TEST(WatchedFile, TruncatedOrReplacedFileIsReadAgainFromItsStart) {
         EXPECT_EQ(got, c.after) << c.name;
         const QStringList errors = w.takeErrors();
         ASSERT_EQ(errors.size(), 1) << c.name;
-        EXPECT_TRUE(errors[0].contains(c.says) && errors[0].contains("read again from its start")) << c.name << ": " << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(c.says) && errors[0].contains("read again from its start"))
+            << c.name << ": " << errors[0].toStdString();
         // Growing on from there is read as usual.
         append(w.claimedPath(), "K09,zzzzzzzzzzzz\n");
         EXPECT_EQ(w.poll(1600), QByteArray("K09,zzzzzzzzzzzz\n")) << c.name;
@@ -288,7 +312,8 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
     home.write("parts.csv", "Q0001,CAB\n");
     QDir().mkpath(home.file("sub"));
     QFile::link(home.file("cab.lbl"), home.file("link.txt"));
-    ::link(QFile::encodeName(home.file("parts.csv")).constData(), QFile::encodeName(home.file("hard.txt")).constData());
+    ::link(QFile::encodeName(home.file("parts.csv")).constData(),
+           QFile::encodeName(home.file("hard.txt")).constData());
     const std::vector<GuardedFile> guarded{{"the settings file", home.file("QUORLB.INI")},
                                            {"the label", home.file("cab.lbl")},
                                            {"the part list", home.file("parts.csv")}};
@@ -308,13 +333,20 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
     };
     for (const auto& c : cases) {
         const QString clash = watchedPathClash(c.watched, guarded);
-        if (c.is) EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched)) << c.watched.toStdString() << ": " << clash.toStdString();
-        else EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
+        if (c.is)
+            EXPECT_TRUE(clash.contains(c.is) && clash.contains(c.watched))
+                << c.watched.toStdString() << ": " << clash.toStdString();
+        else
+            EXPECT_TRUE(clash.isEmpty()) << c.watched.toStdString() << ": " << clash.toStdString();
     }
     // Its claimed name and its resume state count too: watching "X" would read and delete a
     // guarded "X.reading" and write over "X.resume".
-    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}}).isEmpty());
-    EXPECT_FALSE(watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.resume")}}).isEmpty());
+    EXPECT_FALSE(
+        watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.reading")}})
+            .isEmpty());
+    EXPECT_FALSE(
+        watchedPathClash(home.file("saw.txt"), {{"the label", home.file("saw.txt.resume")}})
+            .isEmpty());
 
     // At every claim: the guard leaves the file alone and says so once.
     WatchedFile w(home.file("link.txt"));
@@ -328,29 +360,37 @@ TEST(WatchedFile, NeverTheSettingsFileTheLabelOrThePartList) {
 TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
     const auto records = [](int from, int to, const char* end = "\n") {
         QByteArray text;
-        for (int i = from; i <= to; ++i) text += QStringLiteral("K%1,CAB,PRG,600,400").arg(i, 3, 10, QLatin1Char('0')).toUtf8() + end;
+        for (int i = from; i <= to; ++i)
+            text += QStringLiteral("K%1,CAB,PRG,600,400").arg(i, 3, 10, QLatin1Char('0')).toUtf8() +
+                    end;
         return text;
     };
     const struct {
         const char* name;
         int method, perPage;
-        QByteArray first;    ///< the file the killed run reads
-        qint64 killAt;       ///< when the first run is killed (ms); 2 s of quiet deletes the file
-        int printLimit;      ///< jobs that finish before the kill
-        bool stop;           ///< stopped (SIGTERM) instead of killed
-        QByteArray second;   ///< a file written after the restart
-        int expected;        ///< records K001 onwards, each printed once
+        QByteArray first;   ///< the file the killed run reads
+        qint64 killAt;      ///< when the first run is killed (ms); 2 s of quiet deletes the file
+        int printLimit;     ///< jobs that finish before the kill
+        bool stop;          ///< stopped (SIGTERM) instead of killed
+        QByteArray second;  ///< a file written after the restart
+        int expected;       ///< records K001 onwards, each printed once
     } cases[] = {
         {"keys, killed after 5 of 20 printed", 2, 1, records(1, 20), 1000, 5, false, {}, 20},
         {"keys, killed before any printed", 2, 1, records(1, 20), 1000, 0, false, {}, 20},
         {"keys, CR ends, killed after 19", 2, 1, records(1, 20, "\r"), 1000, 19, false, {}, 20},
         {"keys, stopped within 2 s", 2, 1, records(1, 20), 0, 1 << 30, true, {}, 20},
-        {"keys, killed after all printed and the file gone", 2, 1, records(1, 20), 4000, 1 << 30, false, records(21, 22), 22},
-        {"pages, killed with 2 of a page pending", 1, 5, records(1, 12), 1000, 2, false, records(13, 15), 15},
-        {"pages, killed with 2 pending of a file gone", 1, 5, records(1, 12), 4000, 2, false, records(13, 15), 15},
-        {"pages, killed with a page queued", 1, 5, records(1, 12), 1000, 1, false, records(13, 15), 15},
-        {"pages, stopped with 2 pending", 1, 5, records(1, 12), 0, 1 << 30, true, records(13, 15), 15},
-        {"pages, last line without end, killed", 1, 5, records(1, 11) + "K012,CAB,PRG,600,400", 4000, 2, false, records(13, 15), 15},
+        {"keys, killed after all printed and the file gone", 2, 1, records(1, 20), 4000, 1 << 30,
+         false, records(21, 22), 22},
+        {"pages, killed with 2 of a page pending", 1, 5, records(1, 12), 1000, 2, false,
+         records(13, 15), 15},
+        {"pages, killed with 2 pending of a file gone", 1, 5, records(1, 12), 4000, 2, false,
+         records(13, 15), 15},
+        {"pages, killed with a page queued", 1, 5, records(1, 12), 1000, 1, false, records(13, 15),
+         15},
+        {"pages, stopped with 2 pending", 1, 5, records(1, 12), 0, 1 << 30, true, records(13, 15),
+         15},
+        {"pages, last line without end, killed", 1, 5, records(1, 11) + "K012,CAB,PRG,600,400",
+         4000, 2, false, records(13, 15), 15},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -377,12 +417,14 @@ TEST(WatchedFile, StoppedOrKilledFeedGoesOnWherePrintingStood) {
             printed += run.printed;
         }
         QStringList expected;
-        for (int i = 1; i <= c.expected; ++i) expected += QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        for (int i = 1; i <= c.expected; ++i)
+            expected += QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
         for (QString& p : printed) p = p.section(',', 0, 0);
         printed.sort();
         EXPECT_EQ(printed, expected) << c.name;
         EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.reading"))) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.resume"))) << c.name;  // all printed: nothing to resume
+        EXPECT_FALSE(QFileInfo::exists(home.file("saw.txt.resume")))
+            << c.name;  // all printed: nothing to resume
     }
 }
 
@@ -416,7 +458,10 @@ TEST(WatchedFile, PendingRecordsPrintedByHandAreNotReadAgain) {
         QStringList afterKill;  ///< what the next run prints
     } cases[] = {
         {"nothing else waits: committed", 5, 1 << 30, {}},
-        {"a job before them still waits: not committed, so it is not lost", 2, 0, {"K001", "K002", "K003"}},
+        {"a job before them still waits: not committed, so it is not lost",
+         2,
+         0,
+         {"K001", "K002", "K003"}},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -458,7 +503,9 @@ TEST(WatchedFile, AFullDiskKeepsTheClaimedFileUntilItsRecordsAreSafe) {
         EXPECT_TRUE(QFileInfo::exists(w.claimedPath()));
         const QStringList errors = w.takeErrors();
         ASSERT_EQ(errors.size(), 1);  // told once
-        EXPECT_TRUE(errors[0].contains("resume state not kept") && errors[0].contains("saw.txt.resume")) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("resume state not kept") &&
+                    errors[0].contains("saw.txt.resume"))
+            << errors[0].toStdString();
     }  // killed before anything printed
     disk.unfill();
     WatchedFile w(watched);
@@ -474,17 +521,21 @@ TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
     const struct {
         const char* name;
         std::function<void(test::TempHome&)> change;  ///< done between the runs
-        QByteArray handed;                             ///< what the next run hands over
-        const char* says;                              ///< its error line, if any
+        QByteArray handed;                            ///< what the next run hands over
+        const char* says;                             ///< its error line, if any
     } cases[] = {
         {"the same file", [](test::TempHome&) {}, "K003,cccccccccc\n", nullptr},
-        {"the same file, grown", [](test::TempHome& h) { append(h.file("saw.txt.reading"), "K004,dd\n"); },
+        {"the same file, grown",
+         [](test::TempHome& h) { append(h.file("saw.txt.reading"), "K004,dd\n"); },
          "K003,cccccccccc\nK004,dd\n", nullptr},
-        {"another file in its place", [&](test::TempHome& h) {
+        {"another file in its place",
+         [&](test::TempHome& h) {
              QFile::remove(h.file("saw.txt.reading"));
              h.write("saw.txt.reading", "K101,xxxxxxxxxx\nK102,yyyyyyyyyy\nK103,zzzzzzzzzz\n");
-         }, "K101,xxxxxxxxxx\nK102,yyyyyyyyyy\nK103,zzzzzzzzzz\n", nullptr},
-        {"a damaged state", [](test::TempHome& h) { h.write("saw.txt.resume", "garbage"); }, text, "damaged"},
+         },
+         "K101,xxxxxxxxxx\nK102,yyyyyyyyyy\nK103,zzzzzzzzzz\n", nullptr},
+        {"a damaged state", [](test::TempHome& h) { h.write("saw.txt.resume", "garbage"); }, text,
+         "damaged"},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -499,8 +550,11 @@ TEST(WatchedFile, ResumeStateOnlyFitsTheFileItWasMadeFor) {
         WatchedFile w(home.file("saw.txt"));
         EXPECT_EQ(w.poll(500), c.handed) << c.name;
         const QStringList errors = w.takeErrors();
-        if (c.says) EXPECT_TRUE(errors.size() == 1 && errors[0].contains(c.says)) << c.name << ": " << errors.join("|").toStdString();
-        else EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join("|").toStdString();
+        if (c.says)
+            EXPECT_TRUE(errors.size() == 1 && errors[0].contains(c.says))
+                << c.name << ": " << errors.join("|").toStdString();
+        else
+            EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join("|").toStdString();
     }
 }
 

@@ -33,15 +33,21 @@ TEST(CheckLayers, AnIncludeAgainstTheOrderFailsAndIsNamed) {
         const char* error;  // "" when the tree passes
     };
     const Case cases[] = {
-        {"cnc/Reader.cpp", "#include \"surface/PrintSurface.h\"\n#include \"base/Numbers.h\"\n", ""},
+        {"cnc/Reader.cpp", "#include \"surface/PrintSurface.h\"\n#include \"base/Numbers.h\"\n",
+         ""},
         {"ui/Dialog.cpp", "#include \"printing/PrintJob.h\"\n", ""},
         {"cnc/Reader.cpp", "\n#include \"printing/PrintJob.h\"\n",
          "cnc/Reader.cpp:2: includes printing/PrintJob.h, but cnc/ may not include printing/"},
-        {"labeldoc/Doc.h", "#  include \"ui/LabelView.h\"\n", "labeldoc/Doc.h:1: includes ui/LabelView.h"},
-        {"sawfeed/ui/Window.cpp", "#include \"shell/AppState.h\"\n", "sawfeed/ui/ may not include shell/"},
-        {"shell/AppState.cpp", "#include \"printing/printer/PrinterOutput.h\"\n", "shell/ may not include printing/printer/"},
-        {"widgets/Thing.cpp", "#include \"base/Numbers.h\"\n", "the folder widgets/ has no place in the layer order"},
-        {"base/Numbers.cpp", "#include \"elsewhere/Numbers.h\"\n", "base/ may not include elsewhere/"},
+        {"labeldoc/Doc.h", "#  include \"ui/LabelView.h\"\n",
+         "labeldoc/Doc.h:1: includes ui/LabelView.h"},
+        {"sawfeed/ui/Window.cpp", "#include \"shell/AppState.h\"\n",
+         "sawfeed/ui/ may not include shell/"},
+        {"shell/AppState.cpp", "#include \"printing/printer/PrinterOutput.h\"\n",
+         "shell/ may not include printing/printer/"},
+        {"widgets/Thing.cpp", "#include \"base/Numbers.h\"\n",
+         "the folder widgets/ has no place in the layer order"},
+        {"base/Numbers.cpp", "#include \"elsewhere/Numbers.h\"\n",
+         "base/ may not include elsewhere/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,10 +1,8 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
-
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <functional>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
@@ -20,8 +18,9 @@ void writeLabel(const test::TempHome& home, const QString& name, const QString& 
                 int perPage, const QString& printer = {}) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    QString attributes = QStringLiteral("DataSet=%1;FieldSet=Doors;Fld1=Part;Fld2=Program;KFd1= 2;"
-                                        "LabPerPage=%2;")
+    QString attributes = QStringLiteral(
+                             "DataSet=%1;FieldSet=Doors;Fld1=Part;Fld2=Program;KFd1= 2;"
+                             "LabPerPage=%2;")
                              .arg(dataType)
                              .arg(perPage);
     if (!printer.isEmpty()) attributes += "Printer=" + printer + ";";
@@ -64,7 +63,8 @@ TEST(AppState, AQuantityFieldCountsEveryRowsLabels) {
     AppState app(home.path());
     app.setPrinterListProvider([] { return QStringList{}; });
     ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
-    app.partTable().fill({{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
+    app.partTable().fill(
+        {{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
     app.countSelectedRows();
     EXPECT_EQ(app.labelCount(), 4);  // the label has no quantity field
     // The same label with one: the rows' copies, each marked row at least one.
@@ -73,7 +73,8 @@ TEST(AppState, AQuantityFieldCountsEveryRowsLabels) {
     read.document.setObjectAttrib("Lab", "QtyFld= 3");
     ASSERT_EQ(writeLabelFile(read.document, home.file("Q.LBL")), "");
     ASSERT_TRUE(app.chooseLabel(home.file("Q.LBL")));
-    app.partTable().fill({{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
+    app.partTable().fill(
+        {{"P1", "PRG", "3"}, {"P2", "PRG", ""}, {"P3", "PRG", "x"}, {"P4", "PRG", "2000"}}, 3);
     app.countSelectedRows();
     EXPECT_EQ(app.labelCount(), 3 + 1 + 1 + 999);
     EXPECT_EQ(app.pageCount(), 251);
@@ -149,7 +150,11 @@ TEST(AppState, EveryTableEditAnnouncesItselfAndCountsAgain) {
         {"sorted down", [&] { app.sortTableRows(0, 3, 1, true); }, 4, 2, 4, "P4"},
         {"none marked", [&] { app.setAllRowsMarked(false); }, 4, 2, 0, "P4"},
         {"all marked", [&] { app.setAllRowsMarked(true); }, 4, 2, 4, "P4"},
-        {"the feed's pending records", [&] { app.showPendingRecords({"A,1", "B,2"}); }, 2, 2, 2, "A"},
+        {"the feed's pending records",
+         [&] {
+             app.showPendingRecords({"A,1", "B,2"});
+         },
+         2, 2, 2, "A"},
     };
     app.partTable().fill(rows(5), 2);
     app.countSelectedRows();
@@ -181,7 +186,8 @@ TEST(AppState, BinaryPartListKeepsTheTable) {
     EXPECT_FALSE(app.importPartList(loadPartList(home.file("photo.csv"), app.dataTypeCode())));
     ASSERT_EQ(messages.count(), 1);
     const auto m = messages.at(0).at(0).value<UserMessage>();
-    EXPECT_TRUE(m.text.contains(home.file("photo.csv") + " does not look like a part list")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(home.file("photo.csv") + " does not look like a part list"))
+        << m.text.toStdString();
     EXPECT_EQ(app.partTable().rowCount(), 2);
     EXPECT_EQ(app.partTable().field(1, 2), "PRG2");
 }
@@ -194,11 +200,20 @@ TEST(AppState, PartListValuesForADesignedLabel) {
     app.setPrinterListProvider([] { return QStringList{}; });
     const auto designed = [](const QString& type, const QString& fieldSet) {
         LabelDocument doc;
-        doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+        doc.addObject(LabelObject{"Lab",
+                                  kKindAttributes,
+                                  -1000,
+                                  -1000,
+                                  0,
+                                  0,
+                                  {},
+                                  {},
+                                  {},
                                   "DataSet=" + type + ";FieldSet=" + fieldSet + ";"});
         return doc;
     };
-    EXPECT_EQ(app.partListValues(designed("Custom CSV", "Doors"), 1), QStringList());  // nothing loaded
+    EXPECT_EQ(app.partListValues(designed("Custom CSV", "Doors"), 1),
+              QStringList());  // nothing loaded
     ASSERT_TRUE(app.chooseLabel(home.file("A.LBL")));
     ASSERT_TRUE(app.importPartList(loadPartList(home.file("parts.csv"), app.dataTypeCode())));
     struct Case {
@@ -243,7 +258,8 @@ TEST(AppState, ANameTheSettingsFileCannotHoldIsToldAndNotWritten) {
     EXPECT_EQ(app.labelFileName(), name);
     ASSERT_EQ(messages.count(), 1);
     const auto m = messages.at(0).at(0).value<UserMessage>();
-    EXPECT_TRUE(m.text.contains(name) && m.text.contains("LastLabelLayoutName")) << qPrintable(m.text);
+    EXPECT_TRUE(m.text.contains(name) && m.text.contains("LastLabelLayoutName"))
+        << qPrintable(m.text);
     EXPECT_EQ(home.read("QUORLB.INI").left(ini.size()), ini);  // the lines that were there stay
 }
 
@@ -281,7 +297,8 @@ TEST(AppState, PrinterChecks) {
     ASSERT_EQ(messages.count(), 1);
     const auto m = messages.at(0).at(0).value<UserMessage>();
     EXPECT_EQ(m.title, "Alert!");
-    EXPECT_EQ(m.text, "The printer specified in this label is not on your system. Select another printer.");
+    EXPECT_EQ(m.text,
+              "The printer specified in this label is not on your system. Select another printer.");
     EXPECT_EQ(app.labelPrinter(), "");
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,30 +18,31 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include "TestSupport.h"
 #include "WindowFixture.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintJobRunner.h"
-#include "surface/PageDocument.h"
-#include "partdata/PartListLoader.h"
-#include "ui/SmallDialogs.h"
-#include "partdata/ui/SelCncWindow.h"
-#include "printing/ui/PreviewWindow.h"
-#include "printing/ui/PrintReportDialog.h"
 #include "journal/PrintJournal.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "journal/ui/ReprintWindow.h"
+#include "partdata/PartListLoader.h"
+#include "partdata/ui/SelCncWindow.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/ui/PreviewWindow.h"
+#include "printing/ui/PrintReportDialog.h"
+#include "surface/PageDocument.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 namespace {
 
 void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (entry.isDir()) copyTree(entry.filePath(), to + "/" + entry.fileName());
-        else ASSERT_TRUE(QFile::copy(entry.filePath(), to + "/" + entry.fileName()));
+    for (const QFileInfo& entry :
+         QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            copyTree(entry.filePath(), to + "/" + entry.fileName());
+        else
+            ASSERT_TRUE(QFile::copy(entry.filePath(), to + "/" + entry.fileName()));
     }
 }
 
@@ -97,7 +99,8 @@ TEST(CncFolder, TheMainWindowChoosesItAndTheShopRemembersIt) {
         auto* box = window.findChild<QLineEdit*>("CNCFolder");
         ASSERT_TRUE(button && box);
         EXPECT_TRUE(button->isVisible());
-        EXPECT_EQ(box->text(), QDir::toNativeSeparators(s.file("programs/PROG/")));  // the program list's
+        EXPECT_EQ(box->text(),
+                  QDir::toNativeSeparators(s.file("programs/PROG/")));  // the program list's
         s.loadParts(app);
         EXPECT_EQ(missingPrograms(app).size(), 22);
 

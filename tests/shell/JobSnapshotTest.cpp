@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
-
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include <QFile>
+#include <functional>
 
 #include "TestSupport.h"
 #include "base/Settings.h"
 #include "partdata/PartListLoader.h"
 #include "printing/PrintJob.h"
-#include "surface/PageDocument.h"
 #include "shell/AppState.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 namespace {
@@ -54,18 +52,21 @@ private:
     int fd_ = -1;
 };
 
-/// A label of a PDF417 set of up to two symbols of each part's program, over a list of kLabels parts.
+/// A label of a PDF417 set of up to two symbols of each part's program, over a list of kLabels
+/// parts.
 struct SnapshotShop {
     SnapshotShop() {
         home.write("cnc/.keep", "");
         QByteArray parts;
         for (int n = 1; n <= kLabels; ++n) {
-            home.write(QString("cnc/P%1.NC").arg(n), "N1 G1 X" + QByteArray::number(n) + " Y20\r\nN2 G0 Z5\r\n");
+            home.write(QString("cnc/P%1.NC").arg(n),
+                       "N1 G1 X" + QByteArray::number(n) + " Y20\r\nN2 G0 Z5\r\n");
             parts += "P" + QByteArray::number(n) + ".NC,LIST\r\n";
         }
         home.write("parts.csv", parts);
-        home.write("set.lbl",
-                   R"({"format":"tallimo-label","version":1,"pageWidth":11520,"pageHeight":2880,"objects":[
+        home.write(
+            "set.lbl",
+            R"({"format":"tallimo-label","version":1,"pageWidth":11520,"pageHeight":2880,"objects":[
 {"name":"Lab","kind":12,"x":-1000,"y":-1000,"width":0,"height":0,"data":"","attributes":"DataSet=Custom CSV;KFd1= 1;KFd8= 2;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"},
 {"name":"PDF1","kind":7,"x":100,"y":100,"width":5000,"height":2600,"data":"pdf.bmp","attributes":"Tpe=111;Itm=32;Lim=2;SeqNum=1;"},
 {"name":"PDF2","kind":7,"x":5500,"y":100,"width":5000,"height":2600,"data":"pdf.bmp","attributes":"Tpe=111;Itm=32;Lim=2;SeqNum=2;"}
@@ -103,16 +104,22 @@ QStringList printed(const PrintJobInput& in, const std::function<void()>& halfwa
         const Page& page = doc.page(p);
         out << QStringLiteral("page %1").arg(p + 1);
         for (const PageOp& op : page.ops) {
-            if (const auto* text = std::get_if<TextOp>(&op)) out << QStringLiteral("text ") + page.text(*text);
+            if (const auto* text = std::get_if<TextOp>(&op))
+                out << QStringLiteral("text ") + page.text(*text);
             if (const auto* picture = std::get_if<PictureOp>(&op)) {
-                // Module by module: the padding at the end of a one-bit image's lines is no part of it.
-                const QImage image = page.picture(*picture)->convertToFormat(QImage::Format_Grayscale8);
+                // Module by module: the padding at the end of a one-bit image's lines is no part of
+                // it.
+                const QImage image =
+                    page.picture(*picture)->convertToFormat(QImage::Format_Grayscale8);
                 QByteArray modules;
                 for (int y = 0; y < image.height(); ++y)
-                    modules.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
+                    modules.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                   image.width());
                 out << QStringLiteral("symbol %1x%2 at %3,%4 modules %5")
-                           .arg(image.width()).arg(image.height())
-                           .arg(picture->left).arg(picture->top)
+                           .arg(image.width())
+                           .arg(image.height())
+                           .arg(picture->left)
+                           .arg(picture->top)
                            .arg(QString::fromLatin1(modules.toBase64()));
             }
         }
@@ -121,16 +128,19 @@ QStringList printed(const PrintJobInput& in, const std::function<void()>& halfwa
 }
 
 TEST(JobSnapshot, AJobPrintsAsItsInputSaysWhateverTheSettingsFileBecomes) {
-    const QByteArray before = "[Preferences]\r\nECL=100\r\nHeader=0\r\n[PDFPrinting]\r\nPDFScale=\r\n";
+    const QByteArray before =
+        "[Preferences]\r\nECL=100\r\nHeader=0\r\n[PDFPrinting]\r\nPDFScale=\r\n";
     struct Case {
         const char* what;
         QByteArray after;  // empty: the file is removed
         bool duringJob;    // changed while the job runs, halfway through its labels
     };
     const Case cases[] = {
-        {"changed", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n", false},
+        {"changed", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n",
+         false},
         {"removed", {}, false},
-        {"changed during the job", "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n", true},
+        {"changed during the job",
+         "[Preferences]\r\nECL=\r\nHeader=1\r\n[PDFPrinting]\r\nPDFScale=500\r\n", true},
     };
     for (const Case& c : cases) {
         SnapshotShop shop;
@@ -138,23 +148,29 @@ TEST(JobSnapshot, AJobPrintsAsItsInputSaysWhateverTheSettingsFileBecomes) {
         const PrintJobInput input = shop.input();
         const QStringList expected = printed(input);
         ASSERT_EQ(expected.first(), kNoErrorsReported);
-        ASSERT_EQ(expected.filter(QStringLiteral("symbol ")).size(), kLabels);  // a program fits one symbol
+        ASSERT_EQ(expected.filter(QStringLiteral("symbol ")).size(),
+                  kLabels);  // a program fits one symbol
 
         OpenCounter opens(shop.home.path(), Settings::kFileName);
         ASSERT_TRUE(opens.ok());
         const auto change = [&] {
-            if (c.after.isEmpty()) ASSERT_TRUE(QFile::remove(shop.home.file(Settings::kFileName)));
-            else shop.home.write(Settings::kFileName, c.after);
+            if (c.after.isEmpty())
+                ASSERT_TRUE(QFile::remove(shop.home.file(Settings::kFileName)));
+            else
+                shop.home.write(Settings::kFileName, c.after);
             opens.take();
         };
         if (c.duringJob) {
             bool changed = false;
-            EXPECT_EQ(printed(input, [&] {
-                          EXPECT_EQ(opens.take(), 0) << "the job opened the settings file before the change";
-                          change();
-                          changed = true;
-                      }),
-                      expected) << c.what;
+            EXPECT_EQ(printed(input,
+                              [&] {
+                                  EXPECT_EQ(opens.take(), 0)
+                                      << "the job opened the settings file before the change";
+                                  change();
+                                  changed = true;
+                              }),
+                      expected)
+                << c.what;
             EXPECT_TRUE(changed);
         } else {
             change();

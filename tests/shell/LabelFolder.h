@@ -18,9 +18,25 @@ namespace varnook::test {
 inline void writeLabel(const QString& path, const QString& dataType, const QString& fieldSet) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject({"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
+    doc.addObject({"Lab",
+                   kKindAttributes,
+                   -1000,
+                   -1000,
+                   0,
+                   0,
+                   {},
+                   {},
+                   {},
                    QString("DataSet=%1;FieldSet=%2;").arg(dataType, fieldSet)});
-    doc.addObject({"TXT1", kKindText, 100, 100, 2000, 300, "Hello", {}, {},
+    doc.addObject({"TXT1",
+                   kKindText,
+                   100,
+                   100,
+                   2000,
+                   300,
+                   "Hello",
+                   {},
+                   {},
                    "FontName=15;ObjectFontName=\"Arial\";FontSize=12;Text=Hello"});
     ASSERT_EQ(writeLabelFile(doc, path), "");
 }

@@ -22,7 +22,7 @@ TEST(MachineFieldsDialog, TabsSetAllAndValues) {
     EXPECT_EQ(dialog.findChild<QLineEdit*>("FFS")->maxLength(), 5);
     EXPECT_EQ(dialog.findChild<QLineEdit*>("SFS")->maxLength(), 3);
     EXPECT_EQ(dialog.findChild<QCheckBox*>("SFNcb"), nullptr);  // always enabled
-    dialog.setAllOnTab(true);  // tab 0 only
+    dialog.setAllOnTab(true);                                   // tab 0 only
     MachineFieldSetup v = dialog.values();
     EXPECT_EQ(v.entries[SFT].flag, 1);
     EXPECT_EQ(v.entries[BFS].flag, 0);

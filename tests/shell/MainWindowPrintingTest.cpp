@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,21 +18,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include "TestSupport.h"
 #include "WindowFixture.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintJobRunner.h"
-#include "surface/PageDocument.h"
-#include "partdata/PartListLoader.h"
-#include "ui/SmallDialogs.h"
-#include "partdata/ui/SelCncWindow.h"
-#include "printing/ui/PreviewWindow.h"
-#include "printing/ui/PrintReportDialog.h"
 #include "journal/PrintJournal.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "journal/ui/ReprintWindow.h"
+#include "partdata/PartListLoader.h"
+#include "partdata/ui/SelCncWindow.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/ui/PreviewWindow.h"
+#include "printing/ui/PrintReportDialog.h"
+#include "surface/PageDocument.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 namespace {
@@ -40,7 +39,8 @@ using Ready = test::ReadyWindow;
 
 TEST(MainWindowPrinting, PrintSendsTheLabelsToTheLabelPrinter) {
     Ready s;
-    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(),
+                     &MainWindow::runPrint);
     test::clearCupsOutput();
     s.window->printLabels();
     EXPECT_EQ(s.questions, QStringList({"              Ready To Print?"}));
@@ -56,7 +56,8 @@ TEST(MainWindowPrinting, ABrokenJournalIsOneStatusBarLineAndPrintingGoesOn) {
     Ready s;
     s.home.write("journal.sqlite", QByteArray(4096, 'x'));
     QSignalSpy noted(s.window.get(), &MainWindow::journalNote);
-    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(),
+                     &MainWindow::runPrint);
     test::clearCupsOutput();
     s.window->printLabels();
     ASSERT_TRUE(test::waitForCupsOutput());
@@ -66,7 +67,8 @@ TEST(MainWindowPrinting, ABrokenJournalIsOneStatusBarLineAndPrintingGoesOn) {
     EXPECT_TRUE(line.contains(s.home.file("journal.sqlite"))) << line.toStdString();
     EXPECT_TRUE(line.contains("printing goes on")) << line.toStdString();
     EXPECT_EQ(noted.count(), 1);
-    EXPECT_EQ(s.home.read("journal.sqlite"), QByteArray(4096, 'x'));  // the user's file stays as it was
+    EXPECT_EQ(s.home.read("journal.sqlite"),
+              QByteArray(4096, 'x'));  // the user's file stays as it was
 }
 
 TEST(MainWindowPrinting, FeedErrorsGoToTheFeedLine) {
@@ -88,12 +90,14 @@ TEST(MainWindowPrinting, FeedErrorsGoToTheFeedLine) {
 TEST(MainWindowPrinting, PdfFilePrinterAsksTheFileAndWritesIt) {
     test::StartedWindow s({}, "Printer=PDF file");
     s.answer = true;
-    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join("|").toStdString();  // no "not on your system"
+    EXPECT_TRUE(s.messages.isEmpty())
+        << s.messages.join("|").toStdString();  // no "not on your system"
     EXPECT_EQ(s.text("LabelPtr"), "PDF file");
     QSignalSpy loaded(s.window.get(), &MainWindow::dataLoaded);
     s.window->loadDataFile(test::examplesDir() + "parts/kitchen.csv");
     ASSERT_TRUE(loaded.wait(10000));
-    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(),
+                     &MainWindow::runPrint);
 
     QStringList suggested;
     QString answer;
@@ -105,7 +109,8 @@ TEST(MainWindowPrinting, PdfFilePrinterAsksTheFileAndWritesIt) {
     s.window->printLabels();
     EXPECT_EQ(s.questions, QStringList({"              Ready To Print?"}));
     ASSERT_EQ(suggested.size(), 1);
-    EXPECT_EQ(suggested[0], test::examplesDir() + "parts/DOOR.pdf");  // the part list's folder, the label's name
+    EXPECT_EQ(suggested[0],
+              test::examplesDir() + "parts/DOOR.pdf");  // the part list's folder, the label's name
     EXPECT_TRUE(s.messages.isEmpty());
 
     // The label file itself is refused, and stays as it was.
@@ -138,7 +143,8 @@ TEST(MainWindowPrinting, ReprintLabelsFindsALabelPrintedHereAndPrintsItAgain) {
     QSignalSpy loaded(s.window.get(), &MainWindow::dataLoaded);
     s.window->loadDataFile(test::examplesDir() + "parts/kitchen.csv");
     ASSERT_TRUE(loaded.wait(10000));
-    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(),
+                     &MainWindow::runPrint);
     QString answer = s.home.file("kitchen.pdf");
     s.window->setPdfFileChooser([&](const QString&) { return answer; });
     s.window->printLabels();
@@ -150,9 +156,12 @@ TEST(MainWindowPrinting, ReprintLabelsFindsALabelPrintedHereAndPrintsItAgain) {
     ASSERT_NE(reprint, nullptr);
     EXPECT_TRUE(reprint->isVisible());
     QStringList told;
-    reprint->showMessage = [&](const QString&, const QString& text, const QStringList&) { told.append(text); };
+    reprint->showMessage = [&](const QString&, const QString& text, const QStringList&) {
+        told.append(text);
+    };
     EXPECT_EQ(reprint->hits().rowCount(), 22);
-    EXPECT_EQ(reprint->findChild<QComboBox*>("PrinterList")->currentText(), "PDF file");  // the label's printer
+    EXPECT_EQ(reprint->findChild<QComboBox*>("PrinterList")->currentText(),
+              "PDF file");  // the label's printer
     reprint->findChild<QLineEdit*>("SearchText")->setText("Door left");
     ASSERT_EQ(reprint->search(), 1);
     answer = s.home.file("door left.pdf");
@@ -180,9 +189,14 @@ TEST(MainWindowPrinting, PdfFileNeverReplacesWhatTheJobReads) {
     QSignalSpy loaded(s.window.get(), &MainWindow::dataLoaded);
     s.window->loadDataFile(s.home.file("parts.csv"));
     ASSERT_TRUE(loaded.wait(10000));
-    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(), &MainWindow::runPrint);
-    ASSERT_EQ(::symlink(QFile::encodeName(s.home.file("cnc/PROG/PRG1.tcn")).constData(), QFile::encodeName(s.home.file("prg.pdf")).constData()), 0);
-    ASSERT_EQ(::link(QFile::encodeName(s.home.file("parts.csv")).constData(), QFile::encodeName(s.home.file("hard.pdf")).constData()), 0);
+    QObject::connect(s.window.get(), &MainWindow::printRequested, s.window.get(),
+                     &MainWindow::runPrint);
+    ASSERT_EQ(::symlink(QFile::encodeName(s.home.file("cnc/PROG/PRG1.tcn")).constData(),
+                        QFile::encodeName(s.home.file("prg.pdf")).constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(s.home.file("parts.csv")).constData(),
+                     QFile::encodeName(s.home.file("hard.pdf")).constData()),
+              0);
     const struct {
         QString answer;
         const char* says;
@@ -254,7 +268,8 @@ TEST(MainWindowPrinting, ManyErrorsGiveAShortLineAndAScrollingList) {
 
     // However long the list, the window fits the screen, OK shows, and the list copies whole.
     QStringList lines;
-    for (int i = 1; i <= 6000; ++i) lines << QString("Label %1: Proper Program File Not Found (Check Path)").arg(i);
+    for (int i = 1; i <= 6000; ++i)
+        lines << QString("Label %1: Proper Program File Not Found (Check Path)").arg(i);
     PrintReportDialog report("Label Print", printSummary(300, {"Labels", {}}, 6000), lines);
     report.show();
     QApplication::processEvents();
@@ -264,7 +279,8 @@ TEST(MainWindowPrinting, ManyErrorsGiveAShortLineAndAScrollingList) {
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isVisible());
     EXPECT_TRUE(report.rect().contains(QRect(ok->mapTo(&report, QPoint(0, 0)), ok->size())));
-    EXPECT_EQ(report.findChild<QLabel*>("Summary")->text(), "300 pages sent to Labels, 6000 errors");
+    EXPECT_EQ(report.findChild<QLabel*>("Summary")->text(),
+              "300 pages sent to Labels, 6000 errors");
     report.findChild<QPushButton*>("CopyList")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), lines.join('\n'));
     EXPECT_TRUE(report.list()->isReadOnly());

@@ -23,7 +23,8 @@ TEST(OpenLabelDialog, PreselectsAndPreviewsTheCurrentLabel) {
     LabelFolder f;
     OpenLabelDialog dialog(f.settings, f.home.file("labels/BETA.LBL"), f.home.path());
     QStringList names;
-    for (int i = 0; i < dialog.fileList()->count(); ++i) names << dialog.fileList()->item(i)->text();
+    for (int i = 0; i < dialog.fileList()->count(); ++i)
+        names << dialog.fileList()->item(i)->text();
     EXPECT_EQ(names, QStringList({"ALPHA.LBL", "beta.lbl", "BROKEN.LBL", "SAW.LBL"}));
     EXPECT_EQ(dialog.fileList()->currentItem()->text(), "beta.lbl");  // letter case ignored
     EXPECT_EQ(f.text(dialog, "LblTpe"), "Custom CSV");
@@ -40,7 +41,9 @@ TEST(OpenLabelDialog, PreselectsAndPreviewsTheCurrentLabel) {
     EXPECT_TRUE(f.text(dialog, "PreviewNote").contains("BROKEN.LBL"));
 
     dialog.fileList()->setCurrentRow(3);
-    QTimer::singleShot(0, &dialog, [&] { QTest::mouseClick(dialog.findChild<QPushButton*>("BtnOK"), Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(dialog.labelPath(), f.home.file("labels/SAW.LBL"));
 }

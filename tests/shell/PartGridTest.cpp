@@ -9,10 +9,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "WindowFixture.h"
@@ -60,7 +60,8 @@ TEST(PartGrid, LoadsTheExamplePartList) {
     auto* model = s.grid->model();
     EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Program");
     // Key fields 3, 4, 5, 6 and 8 are blue; others are not.
-    EXPECT_EQ(model->data(model->index(0, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 0, 255));
     EXPECT_FALSE(model->data(model->index(0, 1), Qt::ForegroundRole).isValid());
 }
 
@@ -89,7 +90,7 @@ TEST(PartGrid, SortingAllRowsThenABlock) {
     s.window->sortRows(false);
     EXPECT_EQ(s.app->partTable().field(0, 4), "360");
     EXPECT_EQ(s.app->partTable().field(21, 4), "2100");  // numbers as numbers
-    EXPECT_FALSE(s.action("MnuSortA")->isEnabled());      // once, until the next click
+    EXPECT_FALSE(s.action("MnuSortA")->isEnabled());     // once, until the next click
     EXPECT_EQ(s.sortCaption(), "Sort by Column at Cursor");
 
     const QStringList before = s.app->partTable().fields(0);
@@ -99,7 +100,9 @@ TEST(PartGrid, SortingAllRowsThenABlock) {
     s.window->sortRows(true);
     EXPECT_EQ(s.app->partTable().fields(0), before);  // outside the block: unchanged
     for (int r = 4; r < 8; ++r)
-        EXPECT_GE(s.app->partTable().field(r, 1).compare(s.app->partTable().field(r + 1, 1), Qt::CaseInsensitive), 0);
+        EXPECT_GE(s.app->partTable().field(r, 1).compare(s.app->partTable().field(r + 1, 1),
+                                                         Qt::CaseInsensitive),
+                  0);
 }
 
 TEST(PartGrid, DeletingAndInsertingRowsAndColumns) {
@@ -134,7 +137,8 @@ TEST(PartGrid, SavingAsksBeforeReplacing) {
     ASSERT_TRUE(s.window->saveTableAs(path));
     const QByteArray saved = s.home.read("saved.csv");
     // Each column as wide as its longest text or name, plus one.
-    EXPECT_TRUE(saved.startsWith("Door left    ,Base B600   ,B600DL  ,715    ,596   ,19    ,White melamine ,L1 W1  \r\n"))
+    EXPECT_TRUE(saved.startsWith(
+        "Door left    ,Base B600   ,B600DL  ,715    ,596   ,19    ,White melamine ,L1 W1  \r\n"))
         << saved.left(100).toStdString();
     s.answer = false;
     s.home.write("saved.csv", "keep me");
@@ -176,7 +180,8 @@ TEST(PartGrid, SawOptimizerFilesWithoutLabelsKeepTheTable) {
     ASSERT_TRUE(s.app->chooseLabel(s.home.file("labels/SAW.LBL")));
     s.load(test::examplesDir() + "parts/PXout.001");
     ASSERT_EQ(s.app->partTable().rowCount(), 7);
-    const std::pair<const char*, QByteArray> cases[] = {{"PXout.000", {}}, {"PXout.002", "\r\n\r\n"}};
+    const std::pair<const char*, QByteArray> cases[] = {{"PXout.000", {}},
+                                                        {"PXout.002", "\r\n\r\n"}};
     for (const auto& [name, bytes] : cases) {
         s.messages.clear();
         s.home.write(name, bytes);
@@ -197,14 +202,15 @@ TEST(PartGrid, LoadsTheExampleSawOptimizerFile) {
     const PartTable& t = s.app->partTable();
     ASSERT_EQ(t.rowCount(), 7);  // the strips have no labels
     EXPECT_EQ(t.fieldCount(), 16);
-    EXPECT_EQ(t.fields(0), QStringList({"2", "1", "B600SL", "720", "1", "560", "White melamine 18", "Meyer",
-                                        "Base B600", "JOB 2026-118", "2026-12-14", "WM18-2800x2070", "812",
-                                        "430", "R1", "1"}));
+    EXPECT_EQ(t.fields(0), QStringList({"2", "1", "B600SL", "720", "1", "560", "White melamine 18",
+                                        "Meyer", "Base B600", "JOB 2026-118", "2026-12-14",
+                                        "WM18-2800x2070", "812", "430", "R1", "1"}));
     EXPECT_EQ(t.field(2, 3), "B600SR");
     EXPECT_EQ(t.field(6, 3), "W400SH");
     EXPECT_EQ(t.fields(6).mid(12), QStringList({"*", "*", "*", "2"}));
     EXPECT_EQ(s.text("LabelCount"), "7");
-    EXPECT_EQ(s.grid->model()->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Offcut Code");
+    EXPECT_EQ(s.grid->model()->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(),
+              "Offcut Code");
 }
 
 TEST(PartGrid, PrintDataSpreadAsksHowToFitAWideList) {
@@ -241,7 +247,9 @@ TEST(PartGrid, PrintDataSpreadAsksHowToFitAWideList) {
         s.action("MnuPDS")->trigger();
         QCoreApplication::processEvents();  // the look after a Cancel finds nothing
         EXPECT_TRUE(question.startsWith("The list has 16 columns, and ")) << question.toStdString();
-        EXPECT_EQ(after, QStringList(button == QLatin1String("FitCancel") ? QStringList() : QStringList{"QPrintDialog"}))
+        EXPECT_EQ(after,
+                  QStringList(button == QLatin1String("FitCancel") ? QStringList()
+                                                                   : QStringList{"QPrintDialog"}))
             << button;
     }
 }

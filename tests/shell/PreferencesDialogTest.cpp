@@ -13,7 +13,8 @@ namespace {
 
 TEST(PreferencesDialog, OkWritesAndCancelDiscards) {
     test::TempHome home;
-    home.write("QUORLB.INI", "[Preferences]\nDrillSize=5\nCupMode= 1\nHeader= 1\n[Preview]\nMaxZoom= 300\n");
+    home.write("QUORLB.INI",
+               "[Preferences]\nDrillSize=5\nCupMode= 1\nHeader= 1\n[Preview]\nMaxZoom= 300\n");
     AppState app(home.path());
     app.startUp();
     PreferencesDialog prefs(app);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,21 +18,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include "TestSupport.h"
 #include "WindowFixture.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintJobRunner.h"
-#include "surface/PageDocument.h"
-#include "partdata/PartListLoader.h"
-#include "ui/SmallDialogs.h"
-#include "partdata/ui/SelCncWindow.h"
-#include "printing/ui/PreviewWindow.h"
-#include "printing/ui/PrintReportDialog.h"
 #include "journal/PrintJournal.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "journal/ui/ReprintWindow.h"
+#include "partdata/PartListLoader.h"
+#include "partdata/ui/SelCncWindow.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/ui/PreviewWindow.h"
+#include "printing/ui/PrintReportDialog.h"
+#include "surface/PageDocument.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 namespace {
@@ -73,7 +72,7 @@ TEST(PreviewWindow, ShowsTheJobsPagesAndErrors) {
     EXPECT_EQ(said, QStringList({"1 page sent to Labels"}));
     const QString text = test::pdfText(test::cupsOutput());
     EXPECT_TRUE(text.contains("T600FL")) << text.toStdString();  // page 2 holds the last two parts
-    EXPECT_FALSE(text.contains("B600DL"));                      // page 1 was not printed
+    EXPECT_FALSE(text.contains("B600DL"));                       // page 1 was not printed
     preview.close();
     EXPECT_GT(s.app->settings().previewWidth(), 0);
 }
@@ -83,7 +82,8 @@ TEST(PreviewWindow, AbortStopsALongJob) {
     // Ten thousand labels.
     PartTable& table = s.app->partTable();
     std::vector<QStringList> rows;
-    for (int i = 0; i < 10000; ++i) rows.push_back({QString("Part %1").arg(i), "Cab", "PRG", "700", "500", "19", "M", "L1"});
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({QString("Part %1").arg(i), "Cab", "PRG", "700", "500", "19", "M", "L1"});
     table.fill(rows, 8);
     s.app->countSelectedRows();
     PreviewWindow preview(s.app->settings());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,21 +18,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include "TestSupport.h"
 #include "WindowFixture.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintJobRunner.h"
-#include "surface/PageDocument.h"
-#include "partdata/PartListLoader.h"
-#include "ui/SmallDialogs.h"
-#include "partdata/ui/SelCncWindow.h"
-#include "printing/ui/PreviewWindow.h"
-#include "printing/ui/PrintReportDialog.h"
 #include "journal/PrintJournal.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "journal/ui/ReprintWindow.h"
+#include "partdata/PartListLoader.h"
+#include "partdata/ui/SelCncWindow.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintJobRunner.h"
+#include "printing/ui/PreviewWindow.h"
+#include "printing/ui/PrintReportDialog.h"
+#include "surface/PageDocument.h"
+#include "ui/SmallDialogs.h"
 
 namespace varnook {
 namespace {

@@ -11,11 +11,11 @@
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
 #include "printing/CalibrationPage.h"
-#include "surface/PageDocument.h"
-#include "surface/RenderPage.h"
 #include "shell/AppState.h"
 #include "shell/ui/PrinterOffsetDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
+#include "surface/PageDocument.h"
+#include "surface/RenderPage.h"
 
 namespace varnook {
 namespace {
@@ -26,8 +26,17 @@ struct Shop {
     Shop() {
         LabelDocument doc;
         doc.setPageSize(5760, 1440);
-        doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                                  "DataSet=Custom CSV;FieldSet=Doors;Fld1=Part;LabPerPage=1;Printer=Labels;"});
+        doc.addObject(LabelObject{
+            "Lab",
+            kKindAttributes,
+            -1000,
+            -1000,
+            0,
+            0,
+            {},
+            {},
+            {},
+            "DataSet=Custom CSV;FieldSet=Doors;Fld1=Part;LabPerPage=1;Printer=Labels;"});
         EXPECT_EQ(writeLabelFile(doc, home.file("A.LBL")), "");
         app.setPrinterListProvider([] { return QStringList{"Labels", "Office"}; });
         EXPECT_TRUE(app.chooseLabel(home.file("A.LBL")));
@@ -71,14 +80,17 @@ TEST(PrinterOffsetWindow, OkStoresTheInchesTypedAsTwipsCancelDoesNot) {
     });
     EXPECT_EQ(shop.app.settings().printerOffset("Office"), QPoint());
 
-    withOffsetWindow(shop, 1, [](PrinterOffsetDialog& d) {  // shown again as stored; more than ten inches is not taken
-        auto* x = d.findChild<QDoubleSpinBox*>("OffsetX");
-        EXPECT_DOUBLE_EQ(x->value(), 1.0);
-        EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>("OffsetY")->value(), -0.5);
-        x->setValue(12);
-        d.findChild<QDoubleSpinBox*>("OffsetY")->setValue(0.2504);  // to the thousandth of an inch: 0.25
-        d.accept();
-    });
+    withOffsetWindow(
+        shop, 1,
+        [](PrinterOffsetDialog& d) {  // shown again as stored; more than ten inches is not taken
+            auto* x = d.findChild<QDoubleSpinBox*>("OffsetX");
+            EXPECT_DOUBLE_EQ(x->value(), 1.0);
+            EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>("OffsetY")->value(), -0.5);
+            x->setValue(12);
+            d.findChild<QDoubleSpinBox*>("OffsetY")->setValue(
+                0.2504);  // to the thousandth of an inch: 0.25
+            d.accept();
+        });
     EXPECT_EQ(shop.app.settings().printerOffset("Labels"), QPoint(14400, 360));
 }
 
@@ -87,7 +99,8 @@ int darkest(const QImage& image, QPointF at) {
     int least = 255;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            least = std::min(least, qGray(image.pixel(int(std::lround(at.x())) + dx, int(std::lround(at.y())) + dy)));
+            least = std::min(least, qGray(image.pixel(int(std::lround(at.x())) + dx,
+                                                      int(std::lround(at.y())) + dy)));
     return least;
 }
 
@@ -97,7 +110,8 @@ TEST(PrinterOffsetWindow, TheCalibrationCrossIsOneInchFromTheCornerMovedByTheOff
         drawCalibrationPage(page, QSizeF(12240, 15840), offset, "Labels");
         ASSERT_EQ(page.pageCount(), 1);
         const QImage image = renderPageImage(page, 0, 144);  // 10 twips a pixel
-        const QPointF cross = (QPointF(kCalibrationCross, kCalibrationCross) + QPointF(offset)) / 10.0;
+        const QPointF cross =
+            (QPointF(kCalibrationCross, kCalibrationCross) + QPointF(offset)) / 10.0;
         EXPECT_LT(darkest(image, cross), 180);
         EXPECT_LT(darkest(image, cross + QPointF(20, 0)), 180);  // arms
         EXPECT_LT(darkest(image, cross + QPointF(-20, 0)), 180);
@@ -109,15 +123,18 @@ TEST(PrinterOffsetWindow, TheCalibrationCrossIsOneInchFromTheCornerMovedByTheOff
 
 /// Word boxes of the first page of a PDF, in points from the page's top-left.
 QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html = QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
-    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                                         "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    const QString html =
+        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
     QHash<QString, QRectF> boxes;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
         if (!boxes.contains(m.captured(5)))
-            boxes.insert(m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
+            boxes.insert(m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0,
+                                               m.captured(4).toDouble() - y0));
     }
     return boxes;
 }
@@ -145,13 +162,15 @@ TEST(PrinterOffsetWindow, TheCalibrationPageGoesToTheQueueWithTheOffsetTyped) {
     EXPECT_NEAR(boxes[0].value("X").top(), (1440 + 60) / 20.0, 3.0);
     EXPECT_NEAR(boxes[1].value("X").left() - boxes[0].value("X").left(), 36, 0.5);
     EXPECT_NEAR(boxes[1].value("X").top() - boxes[0].value("X").top(), 18, 0.5);
-    EXPECT_TRUE(boxes[1].contains("0.500")) << boxes[1].keys().join(' ').toStdString();  // the offset printed with
+    EXPECT_TRUE(boxes[1].contains("0.500"))
+        << boxes[1].keys().join(' ').toStdString();  // the offset printed with
 }
 
 TEST(PrinterOffsetWindow, PdfFileWritesTheCalibrationPageToTheFileChosen) {
     Shop shop;
     withOffsetWindow(shop, 0, [&](PrinterOffsetDialog& d) {
-        d.setPdfFileChooser([&](const QString&) { return shop.home.file("A.LBL"); });  // the label itself: refused
+        d.setPdfFileChooser(
+            [&](const QString&) { return shop.home.file("A.LBL"); });  // the label itself: refused
         EXPECT_FALSE(d.printCalibrationPage());
         EXPECT_FALSE(d.findChild<QLabel*>("CalibrationStatus")->text().isEmpty());
         d.setPdfFileChooser([&](const QString&) { return shop.home.file("cal.pdf"); });

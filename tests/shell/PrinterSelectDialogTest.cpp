@@ -35,7 +35,9 @@ TEST(PrinterSelectDialog, OkSavesTheLabelCancelDoesNot) {
         dialog.accept();
     }
     EXPECT_EQ(app.labelPrinter(), "Office");
-    EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "Office");
+    EXPECT_EQ(
+        readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"),
+        "Office");
 }
 
 TEST(PrinterSelectDialog, PdfFileComesFirstAndWorksWithoutAnyQueue) {
@@ -49,7 +51,9 @@ TEST(PrinterSelectDialog, PdfFileComesFirstAndWorksWithoutAnyQueue) {
         EXPECT_EQ(dialog.printerList()->currentItem()->text(), "PDF file");
         dialog.accept();
     }
-    EXPECT_EQ(readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"), "PDF file");
+    EXPECT_EQ(
+        readLabelFile(f.home.file("labels/ALPHA.LBL")).document.attribString("Lab", "Printer"),
+        "PDF file");
     // Opened again, the label keeps its printer and says nothing about a missing one.
     QStringList messages;
     QObject::connect(&app, &AppState::message, [&](const UserMessage& m) { messages << m.text; });
@@ -68,7 +72,15 @@ TEST(PrinterSelectDialog, OkMergesThePrinterIntoTheLabelAsItIsOnDisk) {
     // The designer saves the label with a new object after the main window opened it.
     LabelFileResult designed = readLabelFile(path);
     ASSERT_TRUE(designed.ok());
-    designed.document.addObject({"TXT2", kKindText, 100, 500, 2000, 300, "Added", {}, {},
+    designed.document.addObject({"TXT2",
+                                 kKindText,
+                                 100,
+                                 500,
+                                 2000,
+                                 300,
+                                 "Added",
+                                 {},
+                                 {},
                                  "FontName=15;ObjectFontName=\"Arial\";FontSize=12;Text=Added"});
     ASSERT_EQ(writeLabelFile(designed.document, path), "");
     {

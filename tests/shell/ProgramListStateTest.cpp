@@ -14,8 +14,17 @@ namespace {
 void writeCncLabel(const test::TempHome& home) {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {},
-                              "DataSet=Marlovex;Fld3=Program;Fld4=`;KFd1= 3;KFd6= 1;KFd19= 8;LabPerPage=4;"});
+    doc.addObject(
+        LabelObject{"Lab",
+                    kKindAttributes,
+                    -1000,
+                    -1000,
+                    0,
+                    0,
+                    {},
+                    {},
+                    {},
+                    "DataSet=Marlovex;Fld3=Program;Fld4=`;KFd1= 3;KFd6= 1;KFd19= 8;LabPerPage=4;"});
     ASSERT_EQ(writeLabelFile(doc, home.file("C.LBL")), "");
 }
 
@@ -39,7 +48,8 @@ TEST(ProgramListState, OkFillsTheTableAndCounts) {
     EXPECT_EQ(app.partTable().fieldName(3), "Program");
     EXPECT_EQ(app.partTable().fieldName(4), "");
     EXPECT_EQ(app.partTable().fieldName(9), "I/M");
-    for (int k = 1; k <= 9; ++k) EXPECT_EQ(app.partTable().isKeyField(k), k == 1 || k == 3 || k == 8) << k;
+    for (int k = 1; k <= 9; ++k)
+        EXPECT_EQ(app.partTable().isKeyField(k), k == 1 || k == 3 || k == 8) << k;
 }
 
 TEST(ProgramListState, SpindlesFollowTheChosenFolder) {
@@ -66,7 +76,8 @@ TEST(ProgramListState, StartUpReadsTheSelectedFolderSpindles) {
     qToLittleEndian<float>(7.0f, parameters.data() + 1 + 4 * 79);
     shop.write("MACH/USER/Ostrin1.par", parameters);
     QDir().mkpath(shop.file("MACH/PROG"));
-    shop.write("QUORLB.INI", ("[Marlovex]\nPath1=" + shop.file("MACH/PROG/") + "\nINDEX=0\n").toUtf8());
+    shop.write("QUORLB.INI",
+               ("[Marlovex]\nPath1=" + shop.file("MACH/PROG/") + "\nINDEX=0\n").toUtf8());
     AppState app(shop.path());
     app.startUp();
     EXPECT_EQ(app.spindleTable.spindles[79].x, 7.0f);

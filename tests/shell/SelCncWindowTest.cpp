@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <QComboBox>
@@ -41,7 +40,8 @@ QByteArray indexRecord(const QByteArray& name, const QByteArray& comment, float 
 struct ProgramFolders {
     test::TempHome shop;
     ProgramFolders() {
-        shop.write("MACH/IDX/Indice.prg", indexRecord("ZED", "Last name first", 500) + indexRecord("ALPHA", "Second", 600));
+        shop.write("MACH/IDX/Indice.prg", indexRecord("ZED", "Last name first", 500) +
+                                              indexRecord("ALPHA", "Second", 600));
         shop.write("MACH/SCAN/b-side", "G71 X800 Y600 Z18\r\n(SIDE PANEL)\r\n");
         shop.write("MACH/SCAN/a-door", "x\n::UNm DL=500 DH=300 DS=19\n\n$=DOOR\n");
         shop.write("MACH/SCAN/C-top", "G70 X30 Y20 Z.75\n(TOP)\n\n\n");
@@ -64,14 +64,18 @@ struct Window {
     std::unique_ptr<SelCncWindow> window;
     QStringList messages;
     QStringList questions;
-    /// marlovex: the [Marlovex] keys, with {IDX}, {SCAN}, {PROG2} and {SHOP} standing for the folders.
+    /// marlovex: the [Marlovex] keys, with {IDX}, {SCAN}, {PROG2} and {SHOP} standing for the
+    /// folders.
     explicit Window(QString marlovex) {
-        marlovex.replace("{IDX}", folders.idx()).replace("{SCAN}", folders.scan()).replace("{PROG2}", folders.prog2())
+        marlovex.replace("{IDX}", folders.idx())
+            .replace("{SCAN}", folders.scan())
+            .replace("{PROG2}", folders.prog2())
             .replace("{SHOP}", folders.shop.path());
         home.write("QUORLB.INI", ("[Marlovex]\n" + marlovex).toUtf8());
         app = std::make_unique<AppState>(home.path());
         window = std::make_unique<SelCncWindow>(*app);
-        window->setMessageHandler([this](const UserMessage& m) { messages << m.title + "|" + m.text; });
+        window->setMessageHandler(
+            [this](const UserMessage& m) { messages << m.title + "|" + m.text; });
         window->setQuestionHandler([this](const QString& title, const QString& text) {
             questions << title + "|" + text;
             return true;
@@ -104,12 +108,14 @@ struct Window {
     void select(std::initializer_list<int> rows) {
         list()->clearSelection();
         for (int r : rows)
-            list()->selectionModel()->select(list()->model()->index(r, 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list()->selectionModel()->select(
+                list()->model()->index(r, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QStringList cells(int column) const {
         QStringList out;
-        for (int r = 0; r < list()->model()->rowCount(); ++r) out << list()->model()->index(r, column).data().toString();
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            out << list()->model()->index(r, column).data().toString();
         return out;
     }
 };
@@ -122,15 +128,28 @@ TEST(SelCncWindow, ControlsAndCaptions) {
         const char* name;
         const char* caption;
     } buttons[] = {
-        {"CBAddCNCPath", "Add Path"}, {"CBDelCNCPath", "Del Path"}, {"CmdClear", "Clear"},
-        {"CmdAuto", "Auto"},          {"CmdNorm", "Norm"},          {"CmdMirror", "Mirror"},
-        {"CmdNM", "N + M"},           {"BtnSelAll", "Sel All"},     {"CmdSub", "-"},
-        {"CmdAdd", "+"},              {"CmdClrAll", "Clear Type"},  {"CMDClrCnt", "Clear Count"},
-        {"PrntLst", "Print List"},    {"CmdOK", "Ok"},              {"CmdCan", "Cancel"},
+        {"CBAddCNCPath", "Add Path"},
+        {"CBDelCNCPath", "Del Path"},
+        {"CmdClear", "Clear"},
+        {"CmdAuto", "Auto"},
+        {"CmdNorm", "Norm"},
+        {"CmdMirror", "Mirror"},
+        {"CmdNM", "N + M"},
+        {"BtnSelAll", "Sel All"},
+        {"CmdSub", "-"},
+        {"CmdAdd", "+"},
+        {"CmdClrAll", "Clear Type"},
+        {"CMDClrCnt", "Clear Count"},
+        {"PrntLst", "Print List"},
+        {"CmdOK", "Ok"},
+        {"CmdCan", "Cancel"},
     };
-    for (const auto& b : buttons) EXPECT_EQ(w.find<QPushButton>(b.name)->text(), b.caption) << b.name;
-    for (const char* inFrame : {"CmdClear", "CmdAuto", "CmdNorm", "CmdMirror", "CmdNM", "BtnSelAll", "CmdSub", "CmdAdd", "CboCnt"})
-        EXPECT_EQ(w.find<QGroupBox>("SelFrame")->findChild<QWidget*>(inFrame) != nullptr, true) << inFrame;
+    for (const auto& b : buttons)
+        EXPECT_EQ(w.find<QPushButton>(b.name)->text(), b.caption) << b.name;
+    for (const char* inFrame : {"CmdClear", "CmdAuto", "CmdNorm", "CmdMirror", "CmdNM", "BtnSelAll",
+                                "CmdSub", "CmdAdd", "CboCnt"})
+        EXPECT_EQ(w.find<QGroupBox>("SelFrame")->findChild<QWidget*>(inFrame) != nullptr, true)
+            << inFrame;
     EXPECT_EQ(w.find<QRadioButton>("MirName")->text(), "Name");
     EXPECT_EQ(w.find<QRadioButton>("MirCmt")->text(), "Cmt");
     EXPECT_TRUE(w.find<QRadioButton>("MirCmt")->isChecked());
@@ -148,8 +167,10 @@ TEST(SelCncWindow, ControlsAndCaptions) {
 }
 
 TEST(SelCncWindow, ActivationChoosesTheStoredFolderAndScansIt) {
-    Window w("Path1={IDX}\nPath2=x\nPath3={SCAN}\nINDEX=1\n"
-             "SelectMirrorByName=1\nMirrorCharName=M\nMirrorCharCmt=MIR\nMirrorStdCharName=NM\nMirrorStdCharCmt=N&M\n");
+    Window w(
+        "Path1={IDX}\nPath2=x\nPath3={SCAN}\nINDEX=1\n"
+        "SelectMirrorByName=1\nMirrorCharName=M\nMirrorCharCmt=MIR\nMirrorStdCharName="
+        "NM\nMirrorStdCharCmt=N&M\n");
     w.showAndWait();
     auto* path = w.find<QComboBox>("CNCPath");
     ASSERT_EQ(path->count(), 2);  // the one-character value is skipped
@@ -190,7 +211,9 @@ TEST(SelCncWindow, ScanningRunsOffTheWindowWithANote) {
     w.window->show();
     // The scan has started and the window is free: the note shows, the list waits.
     ASSERT_TRUE(w.window->scanning());
-    EXPECT_TRUE(w.find<QLabel>("ScanNote")->text().startsWith("Reading the programs of " + w.folders.scan()));
+    EXPECT_TRUE(w.find<QLabel>("ScanNote")
+                    ->text()
+                    .startsWith("Reading the programs of " + w.folders.scan()));
     EXPECT_FALSE(w.list()->isEnabled());
     EXPECT_FALSE(w.find<QPushButton>("CmdOK")->isEnabled());
     w.waitForScan();
@@ -255,7 +278,9 @@ TEST(SelCncWindow, AddAndDeletePaths) {
     w.select({0});
     w.find<QComboBox>("CboCnt")->activated(2);
     QTest::mouseClick(w.find<QPushButton>("CBAddCNCPath"), Qt::LeftButton);
-    EXPECT_EQ(asked, QStringList({"Kaltro/Marlovex Index (INDICE.PRG Indice.prg Indice.Prg indice.prg)", w.folders.scan()}));
+    EXPECT_EQ(asked,
+              QStringList({"Kaltro/Marlovex Index (INDICE.PRG Indice.prg Indice.Prg indice.prg)",
+                           w.folders.scan()}));
     auto* path = w.find<QComboBox>("CNCPath");
     ASSERT_EQ(path->count(), 2);
     EXPECT_EQ(path->currentText(), w.folders.prog2());
@@ -284,7 +309,8 @@ TEST(SelCncWindow, AddPathFilterFollowsTheDataType) {
     Window w("");
     LabelDocument doc;
     doc.setPageSize(5760, 1440);
-    doc.addObject(LabelObject{"Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "DataSet=Orvalis;LabPerPage=1;"});
+    doc.addObject(LabelObject{
+        "Lab", kKindAttributes, -1000, -1000, 0, 0, {}, {}, {}, "DataSet=Orvalis;LabPerPage=1;"});
     ASSERT_EQ(writeLabelFile(doc, w.home.file("O.LBL")), "");
     ASSERT_TRUE(w.app->openLabel(w.home.file("O.LBL")));
     w.showAndWait();
@@ -347,7 +373,8 @@ TEST(SelCncWindow, OkRefusesAListPastTheLabelBound) {
     EXPECT_TRUE(w.list()->model()->setData(w.list()->model()->index(1, 1), "150000"));
     QTest::mouseClick(w.find<QPushButton>("CmdOK"), Qt::LeftButton);
     ASSERT_EQ(w.messages.size(), 1);
-    EXPECT_TRUE(w.messages[0].startsWith("Alert!|The program b-side (count 150000) takes the list past 200,000 labels"))
+    EXPECT_TRUE(w.messages[0].startsWith(
+        "Alert!|The program b-side (count 150000) takes the list past 200,000 labels"))
         << w.messages[0].toStdString();
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_EQ(w.app->partTable().rowCount(), 1);
@@ -365,10 +392,12 @@ TEST(SelCncWindow, ScanErrorsInOneMessage) {
     const test::TempHome& shop = w.folders.shop;
     shop.write("BAD/good", "G71 X1\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(shop.file("BAD/pipe")).constData(), 0600), 0);
-    for (int i = 0; i < 11; ++i) ASSERT_TRUE(QFile::link(shop.file("none"), shop.file(QString("BAD/l%1").arg(i))));
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(QFile::link(shop.file("none"), shop.file(QString("BAD/l%1").arg(i))));
     w.showAndWait();
     ASSERT_EQ(w.messages.size(), 1);
-    EXPECT_TRUE(w.messages[0].startsWith(" ERROR Reported|12 files could not be read:")) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.messages[0].startsWith(" ERROR Reported|12 files could not be read:"))
+        << w.messages[0].toStdString();
     EXPECT_TRUE(w.messages[0].endsWith("... and 2 more."));
     EXPECT_EQ(w.names(), QStringList({"good"}));
 }
@@ -394,12 +423,14 @@ TEST(SelCncWindow, PrintListToAPdfFileNeverReplacesAProgram) {
     Window w("Path1={SCAN}\nINDEX=0\n");
     w.showAndWait();
     const QByteArray program = w.folders.shop.read("MACH/SCAN/a-door");
-    for (const QString& out : {w.folders.scan() + "a-door", w.folders.scan() + "list.pdf", w.home.file("QUORLB.INI")}) {
+    for (const QString& out :
+         {w.folders.scan() + "a-door", w.folders.scan() + "list.pdf", w.home.file("QUORLB.INI")}) {
         w.messages.clear();
         w.window->setPrinterChooser([&] { return PrintTarget{"PDF file", out}; });
         QTest::mouseClick(w.find<QPushButton>("PrntLst"), Qt::LeftButton);
         ASSERT_EQ(w.messages.size(), 1) << out.toStdString();
-        EXPECT_TRUE(w.messages[0].startsWith("Print|The output " + out)) << w.messages[0].toStdString();
+        EXPECT_TRUE(w.messages[0].startsWith("Print|The output " + out))
+            << w.messages[0].toStdString();
     }
     EXPECT_EQ(w.folders.shop.read("MACH/SCAN/a-door"), program);
     EXPECT_FALSE(QFileInfo::exists(w.folders.scan() + "list.pdf"));
@@ -413,7 +444,8 @@ TEST(SelCncWindow, PrintListToAPdfFileNeverReplacesAProgram) {
 
 TEST(SelCncWindow, BrowseDataFillsTheMainWindowTable) {
     ProgramFolders f;
-    test::StartedWindow s("[Marlovex]\nPath1=" + f.scan().toUtf8() + "\nINDEX=0\n", "DataSet=Marlovex");
+    test::StartedWindow s("[Marlovex]\nPath1=" + f.scan().toUtf8() + "\nINDEX=0\n",
+                          "DataSet=Marlovex");
     EXPECT_TRUE(s.find<QPushButton>("CBLabFmPath")->isEnabled());
     EXPECT_TRUE(s.find<QLabel>("CntLabel")->isVisibleTo(s.window.get()));
     bool done = false;
@@ -425,11 +457,13 @@ TEST(SelCncWindow, BrowseDataFillsTheMainWindowTable) {
             ASSERT_TRUE(scanned.wait(10000));
         }
         auto* list = w->findChild<QTableView*>("PrgList");
-        list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->selectionModel()->select(list->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w->findChild<QComboBox*>("CboCnt")->activated(2);
         w->findChild<QPushButton*>("CmdNM")->click();
         list->clearSelection();
-        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w->findChild<QPushButton*>("CmdNorm")->click();
         done = true;
         w->findChild<QPushButton*>("CmdOK")->click();
@@ -454,7 +488,8 @@ TEST(SelCncWindow, BrowseDataFillsTheMainWindowTable) {
     EXPECT_EQ(model->headerData(9, Qt::Horizontal).toString(), "I/M");
     // Key-field columns are blue (the label's key fields point at fields 3, 4, 5, 6 and 8).
     for (int k = 1; k <= 9; ++k) {
-        const bool blue = model->index(0, k).data(Qt::ForegroundRole).value<QBrush>().color() == QColor(0, 0, 255);
+        const bool blue = model->index(0, k).data(Qt::ForegroundRole).value<QBrush>().color() ==
+                          QColor(0, 0, 255);
         EXPECT_EQ(blue, k == 3 || k == 4 || k == 5 || k == 6 || k == 8) << k;
     }
     EXPECT_TRUE(s.app->folderListMode());

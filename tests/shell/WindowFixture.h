@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <memory>
 
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
@@ -22,7 +21,8 @@ struct StartedWindow {
         if (!labelAttributes.isEmpty()) label.document.setObjectAttrib("Lab", labelAttributes);
         QDir().mkpath(home.file("labels"));
         EXPECT_EQ(writeLabelFile(label.document, home.file("labels/DOOR.LBL")), "");
-        home.write("QUORLB.INI", "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=DOOR.LBL\n" + ini);
+        home.write("QUORLB.INI",
+                   "[Label]\nLastLabelLayoutPath=labels/\nLastLabelLayoutName=DOOR.LBL\n" + ini);
         app = std::make_unique<AppState>(home.path());
         window = std::make_unique<MainWindow>(*app);
         window->setMessageHandler([this](const UserMessage& m) { messages.append(m.text); });

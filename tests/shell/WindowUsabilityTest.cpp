@@ -49,7 +49,8 @@ struct Ready : test::StartedWindow {
     void manyRows(int rows) {
         std::vector<QStringList> records;
         for (int i = 0; i < rows; ++i)
-            records.push_back({QString("Part %1").arg(i), "Cab", "PRG", "700", "500", "19", "M", "L1"});
+            records.push_back(
+                {QString("Part %1").arg(i), "Cab", "PRG", "700", "500", "19", "M", "L1"});
         app->partTable().fill(records, 8);
         emit app->tableChanged();
         app->countSelectedRows();
@@ -68,7 +69,9 @@ void onFileDialog(std::function<void(QFileDialog*)> action) {
     });
 }
 
-QString cleanFolder(const QString& folder) { return QDir(folder).absolutePath(); }
+QString cleanFolder(const QString& folder) {
+    return QDir(folder).absolutePath();
+}
 
 TEST(WindowUsability, DataFileNameAlwaysNamesTheListInTheTable) {
     Ready s;
@@ -132,7 +135,8 @@ TEST(WindowUsability, FirstSizesUseTheScreenAndAreRemembered) {
     {
         test::StartedWindow s;
         const QSize minimum = s.window->minimumSize();
-        const QSize expected = QSize(area.width() * 4 / 5, area.height() * 17 / 20).expandedTo(minimum);
+        const QSize expected =
+            QSize(area.width() * 4 / 5, area.height() * 17 / 20).expandedTo(minimum);
         EXPECT_EQ(s.window->startSize(), expected);
         EXPECT_EQ(s.window->size(), expected);
         s.window->resize(s.window->toPixels(10005), s.window->toPixels(7005));
@@ -154,8 +158,9 @@ TEST(WindowUsability, FirstSizesUseTheScreenAndAreRemembered) {
     PreviewWindow preview(app.settings());
     const double dpi = screenDpi(preview.screen());
     const QSize designed(twipsToPixels(9315, dpi), twipsToPixels(7635, dpi));
-    EXPECT_EQ(preview.size(),
-              QSize(area.width() * 3 / 4, area.height() * 9 / 10).expandedTo(designed).boundedTo(area.size()));
+    EXPECT_EQ(preview.size(), QSize(area.width() * 3 / 4, area.height() * 9 / 10)
+                                  .expandedTo(designed)
+                                  .boundedTo(area.size()));
 }
 
 TEST(WindowUsability, CellsAndCountersAreNotCutOff) {
@@ -164,14 +169,18 @@ TEST(WindowUsability, CellsAndCountersAreNotCutOff) {
     const QFontMetrics metrics = grid->fontMetrics();
     const PartTable& table = s.app->partTable();
     for (int k = 1; k <= table.fieldCount(); ++k) {
-        int widest = QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(table.fieldName(k));
-        for (int r = 0; r < table.rowCount(); ++r) widest = std::max(widest, metrics.horizontalAdvance(table.field(r, k)));
-        EXPECT_GE(grid->columnWidth(k), widest) << "column " << k << " " << table.fieldName(k).toStdString();
+        int widest =
+            QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(table.fieldName(k));
+        for (int r = 0; r < table.rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(table.field(r, k)));
+        EXPECT_GE(grid->columnWidth(k), widest)
+            << "column " << k << " " << table.fieldName(k).toStdString();
     }
     // A long note does not push everything else out of view.
     s.app->partTable().setField(0, 8, QString(400, QChar('W')));
     emit s.app->tableChanged();
-    EXPECT_LE(grid->columnWidth(8), std::max(s.window->toPixels(4320), 60 * metrics.averageCharWidth()) );
+    EXPECT_LE(grid->columnWidth(8),
+              std::max(s.window->toPixels(4320), 60 * metrics.averageCharWidth()));
     EXPECT_GE(grid->columnWidth(7), metrics.horizontalAdvance("White melamine"));
 
     // Counters as wide as their texts, their captions beside them.
@@ -214,7 +223,8 @@ TEST(WindowUsability, MaximizedTableCoversTheOtherFrames) {
     const qreal ratio = shot.devicePixelRatio();
     const QRect scaled(area.topLeft() * ratio, area.size() * ratio);
     const QImage there = shot.copy(scaled).convertToFormat(QImage::Format_RGB32);
-    const QImage own = alone.copy(scaled.translated(-frame->pos() * ratio)).convertToFormat(QImage::Format_RGB32);
+    const QImage own =
+        alone.copy(scaled.translated(-frame->pos() * ratio)).convertToFormat(QImage::Format_RGB32);
     int differing = 0;
     for (int y = 0; y < there.height(); ++y)
         for (int x = 0; x < there.width(); ++x) differing += there.pixel(x, y) != own.pixel(x, y);
@@ -234,7 +244,8 @@ TEST(WindowUsability, Shortcuts) {
                           {"Prt", QKeySequence(Qt::CTRL | Qt::Key_P)},
                           {"Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
                           {"HlpCont", QKeySequence(Qt::Key_F1)}};
-    for (const Case& c : cases) EXPECT_EQ(s.find<QAction>(c.action)->shortcut(), c.keys) << c.action;
+    for (const Case& c : cases)
+        EXPECT_EQ(s.find<QAction>(c.action)->shortcut(), c.keys) << c.action;
     // Ctrl+P on the window asks the print question.
     s.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
@@ -262,7 +273,8 @@ TEST(WindowUsability, BrowseDataStartsInTheLastDataFolder) {
     EXPECT_EQ(browse(), cleanFolder(test::examplesDir() + "parts"));
     QDir().mkpath(s.home.file("other"));
     s.home.write("other/empty.csv", "");
-    s.window->loadDataFile(s.home.file("other/empty.csv"));  // refused, but that is where the user was
+    s.window->loadDataFile(
+        s.home.file("other/empty.csv"));  // refused, but that is where the user was
     ASSERT_TRUE(loaded.wait(10000));
     EXPECT_EQ(browse(), cleanFolder(s.home.file("other")));
     EXPECT_NE(browse(), cleanFolder(QDir::currentPath()));
@@ -276,11 +288,16 @@ TEST(WindowUsability, SaveAddsTheSuffixOfTheChosenFilter) {
     };
     const QString csv = "Comma Delimited *.CSV (*.CSV *.csv)";
     const QString hol = "Holzma Data File *.HOL (*.Hol *.HOL *.hol)";
-    const Case cases[] = {{"/d/parts", "csv", "/d/parts.csv"}, {"/d/parts.txt", "csv", "/d/parts.txt"},
-                          {"/d/parts.CSV", "csv", "/d/parts.CSV"}, {"/d/parts", "hol", "/d/parts.hol"},
-                          {"/d/", "csv", "/d/"}, {"/d/parts", "other", "/d/parts"}};
+    const Case cases[] = {{"/d/parts", "csv", "/d/parts.csv"},
+                          {"/d/parts.txt", "csv", "/d/parts.txt"},
+                          {"/d/parts.CSV", "csv", "/d/parts.CSV"},
+                          {"/d/parts", "hol", "/d/parts.hol"},
+                          {"/d/", "csv", "/d/"},
+                          {"/d/parts", "other", "/d/parts"}};
     for (const Case& c : cases) {
-        const QString filter = QString(c.filter) == "csv" ? csv : QString(c.filter) == "hol" ? hol : c.filter;
+        const QString filter = QString(c.filter) == "csv"   ? csv
+                               : QString(c.filter) == "hol" ? hol
+                                                            : c.filter;
         EXPECT_EQ(MainWindow::withFilterSuffix(c.path, filter), c.saved) << c.path;
     }
     // Through the dialog.
@@ -311,7 +328,9 @@ TEST(WindowUsability, HelpContentsShowsTheManual) {
 TEST(WindowUsability, AboutShowsTheRealQtVersion) {
     AboutDialog about;
     EXPECT_EQ(about.findChild<QLabel*>("DosVerLabel")->text(), QString("Qt ") + qVersion());
-    EXPECT_TRUE(QRegularExpression(R"(^Qt \d+\.\d+\.\d+$)").match(about.findChild<QLabel*>("DosVerLabel")->text()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(R"(^Qt \d+\.\d+\.\d+$)")
+                    .match(about.findChild<QLabel*>("DosVerLabel")->text())
+                    .hasMatch());
 }
 
 /// The colours of a page printed through the test queue, as pixels.
@@ -326,7 +345,8 @@ QImage printedPage(bool color) {
     EXPECT_EQ(printDocument(doc, "Labels", 0, -1, "colour test", color), "");
     EXPECT_TRUE(test::waitForCupsOutput());
     test::TempHome out;
-    test::runProgram("pdftoppm", {"-png", "-r", "20", "-singlefile", test::cupsOutput(), out.file("page")});
+    test::runProgram("pdftoppm",
+                     {"-png", "-r", "20", "-singlefile", test::cupsOutput(), out.file("page")});
     return QImage(out.file("page.png"));
 }
 
@@ -338,7 +358,9 @@ TEST(WindowUsability, ColorBoxPrintsInColourOrGrey) {
     box->setChecked(false);
     EXPECT_FALSE(s.window->printInColor());
 
-    const QColor middle = [](const QImage& page) { return page.pixelColor(page.width() / 2, page.height() / 2); }(printedPage(true));
+    const QColor middle = [](const QImage& page) {
+        return page.pixelColor(page.width() / 2, page.height() / 2);
+    }(printedPage(true));
     EXPECT_GT(middle.red(), 150);
     EXPECT_LT(middle.green(), 100);
     const QImage grey = printedPage(false);
@@ -356,7 +378,8 @@ TEST(WindowUsability, PrintStreamsToThePrinterThenSaysSo) {
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // The UI thread stays live while the pages go to the printer as they are drawn.
-        if (auto* p = s.window->findChild<QProgressDialog*>("PrintProgress"); p && !progressTexts.contains(p->labelText()))
+        if (auto* p = s.window->findChild<QProgressDialog*>("PrintProgress");
+            p && !progressTexts.contains(p->labelText()))
             progressTexts.append(p->labelText());
     });
     watch.start();
@@ -364,7 +387,8 @@ TEST(WindowUsability, PrintStreamsToThePrinterThenSaysSo) {
     s.window->runPrint();
     watch.stop();
     ASSERT_TRUE(test::waitForCupsOutput());
-    EXPECT_TRUE(progressTexts.contains("Printing labels on Labels ...")) << progressTexts.join("|").toStdString();
+    EXPECT_TRUE(progressTexts.contains("Printing labels on Labels ..."))
+        << progressTexts.join("|").toStdString();
     EXPECT_EQ(s.messages, QStringList({"2 pages sent to Labels"}));
     EXPECT_FALSE(s.window->jobRunning());
 }
@@ -394,8 +418,9 @@ TEST(WindowUsability, ExitDuringAPrintJobAsksFirst) {
     EXPECT_EQ(step, 1);
     EXPECT_EQ(s.questions, QStringList({"A print job is running. Abort it and exit?",
                                         "A print job is running. Abort it and exit?"}));
-    EXPECT_EQ(s.messages, QStringList({"A print job is running. Wait for it to finish, or abort it.",
-                                       "A print job is running. Wait for it to finish, or abort it."}));
+    EXPECT_EQ(s.messages,
+              QStringList({"A print job is running. Wait for it to finish, or abort it.",
+                           "A print job is running. Wait for it to finish, or abort it."}));
     for (int i = 0; i < 50 && s.window->isVisible(); ++i) QTest::qWait(10);
     EXPECT_FALSE(s.window->isVisible());  // closed once the job had stopped
     EXPECT_FALSE(s.window->jobRunning());
@@ -439,8 +464,8 @@ TEST(WindowUsability, PreviewZoomBarKeysAndWheelAllAgree) {
     // Ctrl with the wheel zooms; the wheel alone scrolls.
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     };
     preview.setZoom(50);
@@ -454,8 +479,8 @@ TEST(WindowUsability, PreviewZoomBarKeysAndWheelAllAgree) {
     EXPECT_EQ(preview.zoom(), 50);
     // Over the sheet itself the wheel reaches the view the same way.
     const QPointF onSheet(sheet->width() / 2.0, sheet->height() / 2.0);
-    QWheelEvent overSheet(onSheet, sheet->mapToGlobal(onSheet), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent overSheet(onSheet, sheet->mapToGlobal(onSheet), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(sheet, &overSheet);
     EXPECT_GT(preview.zoom(), 50);
 
@@ -494,7 +519,8 @@ TEST(WindowUsability, AbortedPreviewSaysSoInItsErrorList) {
     auto* list = preview.findChild<QListWidget*>("ErrList");
     ASSERT_GE(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QString("Aborted after %1 of 500 pages").arg(pages));
-    for (int i = 0; i < list->count(); ++i) EXPECT_NE(list->item(i)->text(), " * No Errors Reported *");
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_NE(list->item(i)->text(), " * No Errors Reported *");
 }
 
 }  // namespace

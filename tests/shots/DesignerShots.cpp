@@ -4,8 +4,8 @@
 //   QT_QPA_PLATFORM=xcb build/tests/designer_shots docs/images [/home/shop]
 #include <QApplication>
 #include <QDir>
-#include <QHelpEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/LabelView.h"
 #include "labeldoc/ui/LabelWindow.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "shell/AppState.h"
 #include "shell/ui/MainWindow.h"
+#include "ui/LabelView.h"
 #include "ui/SmallDialogs.h"
 
 using namespace varnook;
@@ -43,22 +43,26 @@ void shoot(QWidget* w, const QString& name) {
 
 void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir()) copyTree(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    for (const QFileInfo& f :
+         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir())
+            copyTree(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else
+            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
     }
 }
 
 void drop(LayoutDesigner& d, const QString& field, int number, QPoint at) {
     LabelView* view = d.activeLabel()->view();
     QMimeData mime;
-    mime.setData(LabelView::kFieldMimeType, (QString::number(number) + QLatin1Char('\t') + field).toUtf8());
+    mime.setData(LabelView::kFieldMimeType,
+                 (QString::number(number) + QLatin1Char('\t') + field).toUtf8());
     QDragEnterEvent enter(view->viewportPointOf(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &enter);
     QDropEvent event(QPointF(view->viewportPointOf(at)), Qt::CopyAction, &mime, Qt::LeftButton, {});
     const bool delivered = QApplication::sendEvent(view->viewport(), &event);
-    qWarning("drop %s delivered %d accepted %d objects %d", qPrintable(field), delivered, event.isAccepted(),
-             d.activeLabel()->document().objectCount());
+    qWarning("drop %s delivered %d accepted %d objects %d", qPrintable(field), delivered,
+             event.isAccepted(), d.activeLabel()->document().objectCount());
 }
 
 void moveTo(LabelDocument& doc, const QString& name, int x, int y, int w = 0, int h = 0) {
@@ -70,10 +74,11 @@ void moveTo(LabelDocument& doc, const QString& name, int x, int y, int w = 0, in
 
 /// The field set the Data Field Setup writes for the kitchen list.
 void kitchenFields(LabelDocument& doc) {
-    doc.setObjectAttrib(QStringLiteral("Lab"),
-                        QStringLiteral("FieldSet=Cabinet Parts;Fld1=Part;Fld2=Cabinet;Fld3=Program;Fld4=Length;"
-                                       "Fld5=Width;Fld6=Thick;Fld7=Material;Fld8=Edging;KFd1= 3;KFd2= 4;"
-                                       "KFd3= 5;KFd4= 6;KFd5= 8"));
+    doc.setObjectAttrib(
+        QStringLiteral("Lab"),
+        QStringLiteral("FieldSet=Cabinet Parts;Fld1=Part;Fld2=Cabinet;Fld3=Program;Fld4=Length;"
+                       "Fld5=Width;Fld6=Thick;Fld7=Material;Fld8=Edging;KFd1= 3;KFd2= 4;"
+                       "KFd3= 5;KFd4= 6;KFd5= 8"));
 }
 
 }  // namespace
@@ -114,8 +119,10 @@ int main(int argc, char** argv) {
     moveTo(all, d.placeTool(QStringLiteral("ID_MacFld")).name, 2400, 420);
     moveTo(all, d.placeTool(QStringLiteral("ID_Date")).name, 2400, 700);
     moveTo(all, d.placeTool(QStringLiteral("ID_Time")).name, 3700, 700);
-    moveTo(all, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 150, 1050, 2600, 700);
-    moveTo(all, d.addBarcode(true, false, QStringLiteral("Tpe=91000;Itm=000;Lim=1;Cap=0")).name, 3000, 1050, 1200, 700);
+    moveTo(all, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name,
+           150, 1050, 2600, 700);
+    moveTo(all, d.addBarcode(true, false, QStringLiteral("Tpe=91000;Itm=000;Lim=1;Cap=0")).name,
+           3000, 1050, 1200, 700);
     ToolInput folder;
     folder.folder = QStringLiteral("/shop/programs/");
     moveTo(all, d.placeTool(QStringLiteral("ID_Bitmap"), {}, folder).name, 150, 1950, 1600, 1100);
@@ -148,9 +155,12 @@ int main(int argc, char** argv) {
         p.end();
         logo.save(image.imagePath);
     }
-    if (QFile::exists(image.imagePath)) moveTo(all, d.placeTool(QStringLiteral("ID_Image"), {}, image).name, 4600, 2900, 1000, 1000);
+    if (QFile::exists(image.imagePath))
+        moveTo(all, d.placeTool(QStringLiteral("ID_Image"), {}, image).name, 4600, 2900, 1000,
+               1000);
     all.selectObject(QString());
-    all.selectObject(qEnvironmentVariableIsSet("SHOT_CUP") ? QStringLiteral("CUP1") : QStringLiteral("BAR1"));
+    all.selectObject(qEnvironmentVariableIsSet("SHOT_CUP") ? QStringLiteral("CUP1")
+                                                           : QStringLiteral("BAR1"));
     d.activeLabel()->documentChanged();
     auto* sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
     sub->resize(840, 660);
@@ -172,7 +182,9 @@ int main(int argc, char** argv) {
     drop(d, QStringLiteral("Part"), 1, {100, 60});
     drop(d, QStringLiteral("Cabinet"), 2, {100, 420});
     drop(d, QStringLiteral("Program"), 3, {100, 760});
-    moveTo(kitchen, d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 100, 1060, 2200, 320);
+    moveTo(kitchen,
+           d.addBarcode(false, false, QStringLiteral("Tpe=11109;Itm=001;Lim=0;Cap=0")).name, 100,
+           1060, 2200, 320);
     moveTo(kitchen, d.placeTool(QStringLiteral("ID_Icon")).name, 4300, 100, 1200, 1000);
     moveTo(kitchen, d.placeTool(QStringLiteral("ID_Rectangle")).name, 30, 30, 5700, 1380);
     kitchen.selectObject(QString());
@@ -254,19 +266,23 @@ int main(int argc, char** argv) {
             settle();
             LabelView* view = w->view();
             QWidget* port = view->viewport();
-            const QPoint from = view->viewportPointOf(QPoint(o->x + o->width, o->y + o->height / 2));
-            const QPoint to = view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
+            const QPoint from =
+                view->viewportPointOf(QPoint(o->x + o->width, o->y + o->height / 2));
+            const QPoint to =
+                view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
             QTest::mousePress(port, Qt::LeftButton, {}, from);
             for (int i = 1; i <= 5; ++i) {
                 const QPoint p = from + (to - from) * i / 5;
-                QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+                QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton,
+                                 Qt::LeftButton, {});
                 QApplication::sendEvent(port, &move);
             }
             QTest::mouseRelease(port, Qt::LeftButton, {}, to);
             doc.selectObject(QString());
             w->documentChanged();
             o = doc.object(program);
-            const QPoint over = view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
+            const QPoint over =
+                view->viewportPointOf(QPoint(o->x + o->width / 2, o->y + o->height / 2));
             QHelpEvent help(QEvent::ToolTip, over, port->mapToGlobal(over));
             QApplication::sendEvent(port, &help);
             settle();

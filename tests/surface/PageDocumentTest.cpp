@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "surface/PageDocument.h"

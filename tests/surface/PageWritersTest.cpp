@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <atomic>
+#include <cstdlib>
 
 #include "TestSupport.h"
 #include "surface/PageWriters.h"
@@ -28,10 +26,16 @@ PageDocument smallDocument(int pages = 2) {
         doc.printText(QStringLiteral("PANEL %1").arg(p + 1));
         doc.brushStyle = BrushStyle::Hollow;
         doc.penWidth = 30;
-        doc.x1 = 100; doc.y1 = 100; doc.x2 = 4220; doc.y2 = 2780;
+        doc.x1 = 100;
+        doc.y1 = 100;
+        doc.x2 = 4220;
+        doc.y2 = 2780;
         doc.drawFigure(Figure::Rectangle);
         doc.brushStyle = BrushStyle::Solid;
-        doc.x1 = 2000; doc.y1 = 1000; doc.x2 = 3600; doc.y2 = 2400;
+        doc.x1 = 2000;
+        doc.y1 = 1000;
+        doc.x2 = 3600;
+        doc.y2 = 2400;
         doc.drawFigure(Figure::Ellipse);
         doc.drawPolyline(" 200 2600 1500 900 1900 2700");
     }
@@ -41,7 +45,8 @@ PageDocument smallDocument(int pages = 2) {
 
 /// The names in a folder, so a test sees leftover temporary files.
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 TEST(PageWriters, APdfReplacesItsTargetOnlyWhenComplete) {
@@ -69,7 +74,8 @@ TEST(PageWriters, FailedWritesAreErrorsNamingTheFile) {
     // A device that takes nothing: every write fails.
     const QString pdfError = writePdf(doc, "/dev/full");
     EXPECT_TRUE(pdfError.contains("/dev/full")) << pdfError.toStdString();
-    EXPECT_TRUE(QFileInfo("/dev/full").isSymLink() || !QFileInfo("/dev/full").isFile());  // still the device
+    EXPECT_TRUE(QFileInfo("/dev/full").isSymLink() ||
+                !QFileInfo("/dev/full").isFile());  // still the device
     // A page file that is a link to the device: the PNG writer checks its writes too.
     QDir().mkpath(home.file("png"));
     ASSERT_TRUE(QFile::link("/dev/full", home.file("png/page-0002.png")));

@@ -19,18 +19,30 @@ PageDocument sampleDocument() {
     doc.currentY = 144;
     doc.printText("PANEL 1234");
     doc.penWidth = 20;
-    doc.x1 = 144; doc.y1 = 720; doc.x2 = 2880; doc.y2 = 720;
+    doc.x1 = 144;
+    doc.y1 = 720;
+    doc.x2 = 2880;
+    doc.y2 = 720;
     doc.drawFigure(Figure::Line);
     doc.brushStyle = BrushStyle::Solid;
-    doc.x1 = 1440; doc.y1 = 1440; doc.x2 = 2880; doc.y2 = 2160;  // 1 x 0.5 inch
+    doc.x1 = 1440;
+    doc.y1 = 1440;
+    doc.x2 = 2880;
+    doc.y2 = 2160;  // 1 x 0.5 inch
     doc.drawFigure(Figure::Rectangle);
     doc.brushStyle = BrushStyle::Hollow;
-    doc.x1 = 3600; doc.y1 = 1440; doc.x2 = 5040; doc.y2 = 2160;
+    doc.x1 = 3600;
+    doc.y1 = 1440;
+    doc.x2 = 5040;
+    doc.y2 = 2160;
     doc.drawFigure(Figure::Ellipse);
     doc.drawPolyline(" 144 2600 1000 2600 1000 2800");
     auto picture = std::make_shared<QImage>(4, 4, QImage::Format_RGB32);
     picture->fill(QColor(255, 0, 0));
-    doc.x1 = 4320; doc.y1 = 144; doc.x2 = 5616; doc.y2 = 864;
+    doc.x1 = 4320;
+    doc.y1 = 144;
+    doc.x2 = 5616;
+    doc.y2 = 864;
     doc.drawPicture(picture);
     doc.newPage();
     doc.font = SurfaceFont{"Times New Roman", 10};
@@ -39,13 +51,18 @@ PageDocument sampleDocument() {
     doc.textAlign = TextAlign::CenterTop;
     doc.printText("Second sheet");
     doc.brushStyle = BrushStyle::Solid;
-    doc.x1 = 1440; doc.y1 = 144; doc.x2 = 2160; doc.y2 = 864;
+    doc.x1 = 1440;
+    doc.y1 = 144;
+    doc.x2 = 2160;
+    doc.y2 = 864;
     doc.drawFigure(Figure::Ellipse);
     doc.endDoc();
     return doc;
 }
 
-bool dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 100; }
+bool dark(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 100;
+}
 
 TEST(PageDocument, RecordsEveryOperationPerPage) {
     const PageDocument doc = sampleDocument();
@@ -75,9 +92,12 @@ TEST(PageDocument, PagesKeepEachFontAndColourOnceAndEveryTextAsDrawn) {
     // Runs of one font and colour, fonts and colours coming back, equal colours made two ways,
     // empty and non-Latin texts, fractional positions.
     const std::vector<Drawn> drawn = {
-        {"Part 1", arial, Qt::black, {100, 200}},        {"Part 2", arial, QColor(0, 0, 0), {100.5, 400.25}},
-        {"", arialBold, Qt::red, {0, 0}},                {"Größe ½", arialFitted, QColor(255, 0, 0), {-30, 15}},
-        {"Cabinet", times, QColor(0, 0, 255), {5000, 7000}}, {"Part 3", arial, Qt::black, {100, 600}},
+        {"Part 1", arial, Qt::black, {100, 200}},
+        {"Part 2", arial, QColor(0, 0, 0), {100.5, 400.25}},
+        {"", arialBold, Qt::red, {0, 0}},
+        {"Größe ½", arialFitted, QColor(255, 0, 0), {-30, 15}},
+        {"Cabinet", times, QColor(0, 0, 255), {5000, 7000}},
+        {"Part 3", arial, Qt::black, {100, 600}},
         {"Bold again", arialBold, QColor(0, 0, 255), {1, 2}},
     };
     PageDocument doc;
@@ -138,8 +158,10 @@ TEST(RenderPage, TextsReplayInTheirOwnColours) {
                 red += c.red() > 150 && c.blue() < 100;
                 blue += c.blue() > 150 && c.red() < 100;
             }
-        if (colors[i].red() > 0) EXPECT_TRUE(red > 20 && blue == 0) << i << " " << red << " " << blue;
-        else EXPECT_TRUE(blue > 20 && red == 0) << i << " " << red << " " << blue;
+        if (colors[i].red() > 0)
+            EXPECT_TRUE(red > 20 && blue == 0) << i << " " << red << " " << blue;
+        else
+            EXPECT_TRUE(blue > 20 && red == 0) << i << " " << red << " " << blue;
     }
 }
 

@@ -24,7 +24,8 @@ const int kTab1Boxes[] = {BFN, BFM, FFN, FFM, BFS, BFA, BFT, BFR, FFS, FFA, FFT,
 
 }  // namespace
 
-MachineFieldsDialog::MachineFieldsDialog(const MachineFieldSetup& setup, QWidget* parent) : QDialog(parent) {
+MachineFieldsDialog::MachineFieldsDialog(const MachineFieldSetup& setup, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("MacFlds"));
     setWindowTitle(QStringLiteral("Machine Fields Setup"));
     for (int i = 0; i < kMachineFieldCount; ++i) {
@@ -73,8 +74,9 @@ MachineFieldsDialog::MachineFieldsDialog(const MachineFieldSetup& setup, QWidget
     halfY_->setObjectName(QStringLiteral("HlfLimY"));
     limitsLayout->addRow(tr("Length of a half field (mm)"), halfX_);
     limitsLayout->addRow(tr("Width of a field row (mm)"), halfY_);
-    auto* note = new QLabel(tr("A part narrower than the row width and shorter than the half length "
-                               "fits a half field. Parts given in inches are compared in inches."));
+    auto* note =
+        new QLabel(tr("A part narrower than the row width and shorter than the half length "
+                      "fits a half field. Parts given in inches are compared in inches."));
     note->setWordWrap(true);
     limitsLayout->addRow(note);
 
@@ -136,7 +138,9 @@ void MachineFieldsDialog::showValues(const MachineFieldSetup& setup) {
         if (QCheckBox* box = boxes_[static_cast<size_t>(i)]) {
             const int flag = setup.entries[static_cast<size_t>(i)].flag;
             box->setTristate(flag == 2);
-            box->setCheckState(flag == 1 ? Qt::Checked : flag == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+            box->setCheckState(flag == 1   ? Qt::Checked
+                               : flag == 2 ? Qt::PartiallyChecked
+                                           : Qt::Unchecked);
         }
     }
     halfX_->setText(setup.halfLimitX);
@@ -149,7 +153,10 @@ MachineFieldSetup MachineFieldsDialog::values() const {
         auto& e = setup.entries[static_cast<size_t>(i)];
         e.code = codes_[static_cast<size_t>(i)]->text();
         const QCheckBox* box = boxes_[static_cast<size_t>(i)];
-        e.flag = !box ? 1 : box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+        e.flag = !box                                        ? 1
+                 : box->checkState() == Qt::Checked          ? 1
+                 : box->checkState() == Qt::PartiallyChecked ? 2
+                                                             : 0;
     }
     setup.halfLimitX = halfX_->text();
     setup.halfLimitY = halfY_->text();
@@ -158,8 +165,10 @@ MachineFieldSetup MachineFieldsDialog::values() const {
 
 void MachineFieldsDialog::setAllOnTab(bool on) {
     const int tab = tabs_->currentIndex();
-    if (tab == 0) for (int e : kTab0Boxes) boxes_[static_cast<size_t>(e)]->setChecked(on);
-    if (tab == 1) for (int e : kTab1Boxes) boxes_[static_cast<size_t>(e)]->setChecked(on);
+    if (tab == 0)
+        for (int e : kTab0Boxes) boxes_[static_cast<size_t>(e)]->setChecked(on);
+    if (tab == 1)
+        for (int e : kTab1Boxes) boxes_[static_cast<size_t>(e)]->setChecked(on);
 }
 
 void MachineFieldsDialog::showEvent(QShowEvent* event) {

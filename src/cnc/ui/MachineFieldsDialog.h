@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include <QDialog>
+#include <array>
 
 #include "cnc/MachineFields.h"
 
@@ -31,7 +30,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* zone(const QString& title, std::initializer_list<int> left, std::initializer_list<int> right);
+    QWidget* zone(const QString& title, std::initializer_list<int> left,
+                  std::initializer_list<int> right);
 
     std::array<QLineEdit*, kMachineFieldCount> codes_{};
     std::array<QCheckBox*, kMachineFieldCount> boxes_{};  ///< none for SFN and SFM

@@ -1,7 +1,5 @@
 #include "journal/ui/ReprintWindow.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,11 +18,12 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "journal/PrintJournal.h"
+#include "journal/Reprint.h"
 #include "journal/ui/JournalHitsModel.h"
 #include "printing/PrintJobRunner.h"
-#include "journal/Reprint.h"
 #include "printing/Reprint.h"
 #include "printing/printer/PrinterOutput.h"
 #include "surface/OutputFile.h"
@@ -39,12 +38,14 @@ namespace {
 constexpr int kMostShown = 5000;
 
 QString labelsText(int n) {
-    return n == 1 ? QObject::tr("1 label") : QObject::tr("%1 labels").arg(QLocale(QLocale::English).toString(n));
+    return n == 1 ? QObject::tr("1 label")
+                  : QObject::tr("%1 labels").arg(QLocale(QLocale::English).toString(n));
 }
 
 }  // namespace
 
-ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), setup_(std::move(setup)) {
+ReprintWindow::ReprintWindow(Setup setup, QWidget* parent)
+    : QDialog(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("Reprint"));
     setWindowTitle(tr("Reprint Labels"));
     setSizeGripEnabled(true);
@@ -82,7 +83,8 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
     find->setObjectName(QStringLiteral("CmdSearch"));
     find->setDefault(true);
     connect(find, &QPushButton::clicked, this, [this] { search(); });
-    for (QLineEdit* box : {text_, key_, job_}) connect(box, &QLineEdit::returnPressed, this, [this] { search(); });
+    for (QLineEdit* box : {text_, key_, job_})
+        connect(box, &QLineEdit::returnPressed, this, [this] { search(); });
 
     auto* searchRow = new QGridLayout;
     searchRow->addWidget(new QLabel(tr("&Find:"), this), 0, 0);
@@ -119,7 +121,8 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
     table_->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {142, 290, 75, 130, 45, 85, 90, 150};
     for (int c = 0; c < JournalHitsModel::kNote; ++c) table_->setColumnWidth(c, widths[c]);
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrent(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showCurrent(); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const int n = static_cast<int>(table_->selectionModel()->selectedRows().size());
         print_->setEnabled(n > 0 && !printing());
@@ -154,7 +157,8 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent) : QDialog(parent), se
     printerList_ = new QComboBox(this);
     printerList_->setObjectName(QStringLiteral("PrinterList"));
     printerList_->addItems(setup_.printers);
-    if (const int at = printerList_->findText(setup_.printer); at >= 0) printerList_->setCurrentIndex(at);
+    if (const int at = printerList_->findText(setup_.printer); at >= 0)
+        printerList_->setCurrentIndex(at);
     connect(printerList_, &QComboBox::currentTextChanged, this, [this] {
         previewBase_.reset();  // the printer's offset and resolution
     });
@@ -202,11 +206,17 @@ ReprintWindow::~ReprintWindow() {
     runner_->wait();
 }
 
-QString ReprintWindow::status() const { return status_->text(); }
+QString ReprintWindow::status() const {
+    return status_->text();
+}
 
-void ReprintWindow::setStatus(const QString& text) { status_->setText(text); }
+void ReprintWindow::setStatus(const QString& text) {
+    status_->setText(text);
+}
 
-bool ReprintWindow::printing() const { return runner_->running() || !pending_.empty(); }
+bool ReprintWindow::printing() const {
+    return runner_->running() || !pending_.empty();
+}
 
 QString ReprintWindow::openStore() {
     if (store_.isOpen()) return {};
@@ -245,8 +255,10 @@ int ReprintWindow::search() {
         details_->clear();
         return 0;
     }
-    setStatus(more ? tr("More than %1 found: the newest are shown. Narrow the search to see the others.").arg(labelsText(n))
-                   : tr("%1 found.").arg(labelsText(n)));
+    setStatus(
+        more ? tr("More than %1 found: the newest are shown. Narrow the search to see the others.")
+                   .arg(labelsText(n))
+             : tr("%1 found.").arg(labelsText(n)));
     selectRows({0});
     return n;
 }
@@ -256,7 +268,8 @@ void ReprintWindow::selectRows(const QList<int>& rows) {
     selection->clearSelection();
     QItemSelection chosen;
     for (const int r : rows)
-        if (r >= 0 && r < model_->rowCount()) chosen.select(model_->index(r, 0), model_->index(r, JournalHitsModel::kColumns - 1));
+        if (r >= 0 && r < model_->rowCount())
+            chosen.select(model_->index(r, 0), model_->index(r, JournalHitsModel::kColumns - 1));
     selection->select(chosen, QItemSelectionModel::Select);
     if (!rows.isEmpty() && rows.front() >= 0 && rows.front() < model_->rowCount())
         selection->setCurrentIndex(model_->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
@@ -269,7 +282,9 @@ void ReprintWindow::showCurrent() {
     QStringList lines;
     for (qsizetype k = 0; k < e.fields.size(); ++k) {
         const QString name = e.fieldNames.value(k).trimmed();
-        lines.append(QStringLiteral("%1 %2: %3").arg(k + 1).arg(name.isEmpty() ? tr("Field") : name, e.fields[k]));
+        lines.append(QStringLiteral("%1 %2: %3")
+                         .arg(k + 1)
+                         .arg(name.isEmpty() ? tr("Field") : name, e.fields[k]));
     }
     lines.append(QString());
     lines.append(tr("Label: %1").arg(e.labelPath));
@@ -278,12 +293,14 @@ void ReprintWindow::showCurrent() {
                      .arg(e.job)
                      .arg(e.page)
                      .arg(e.place)
-                     .arg(e.printed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.login, e.station, e.program, e.target));
+                     .arg(e.printed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          e.login, e.station, e.program, e.target));
     if (e.reprintOf > 0) lines.append(tr("A reprint of label %1.").arg(e.reprintOf));
     if (!e.jobStatus.isEmpty()) lines.append(tr("The job did not complete: %1").arg(e.jobStatus));
     details_->setPlainText(lines.join(QLatin1Char('\n')));
     showPreview();
-    if (!previewProblem_.isEmpty()) details_->appendPlainText(QStringLiteral("\n") + previewProblem_);
+    if (!previewProblem_.isEmpty())
+        details_->appendPlainText(QStringLiteral("\n") + previewProblem_);
 }
 
 void ReprintWindow::showPreview() {
@@ -293,8 +310,10 @@ void ReprintWindow::showPreview() {
     const QModelIndex current = table_->selectionModel()->currentIndex();
     if (!current.isValid()) return;
     if (!previewBase_) {
-        previewBase_ = std::make_unique<PrintJobInput>(setup_.jobBase ? setup_.jobBase(printerList_->currentText()) : PrintJobInput());
-        previewBase_->table.reset();  // the journal's records take its place; the window keeps no copy of the list
+        previewBase_ = std::make_unique<PrintJobInput>(
+            setup_.jobBase ? setup_.jobBase(printerList_->currentText()) : PrintJobInput());
+        previewBase_->table
+            .reset();  // the journal's records take its place; the window keeps no copy of the list
     }
     ReprintSet set;
     set.error = openStore();
@@ -310,11 +329,13 @@ void ReprintWindow::showPreview() {
     auto page = std::make_unique<PageDocument>();
     const PrintJobResult result = runPrintJob(input, *page);
     if (page->pageCount() == 0) {
-        previewProblem_ = result.failure.isEmpty() ? result.errors.join(QLatin1Char('\n')) : result.failure;
+        previewProblem_ =
+            result.failure.isEmpty() ? result.errors.join(QLatin1Char('\n')) : result.failure;
         preview_->setText(tr("No preview"));
         return;
     }
-    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) previewProblem_ = result.errors.join(QLatin1Char('\n'));
+    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
+        previewProblem_ = result.errors.join(QLatin1Char('\n'));
     previewPage_ = std::move(page);
     drawPreview();
 }
@@ -325,7 +346,8 @@ void ReprintWindow::drawPreview() {
     const QSizeF paper = previewPage_->paperSize();
     const double ratio = devicePixelRatioF();
     const double dpi = std::clamp(std::min((preview_->width() - 12) / (paper.width() / 1440.0),
-                                           (preview_->height() - 12) / (paper.height() / 1440.0)) * ratio,
+                                           (preview_->height() - 12) / (paper.height() / 1440.0)) *
+                                      ratio,
                                   24.0, 1200.0);
     previewImage_ = renderPageImage(*previewPage_, 0, dpi);
     QPixmap pixmap = QPixmap::fromImage(previewImage_);
@@ -344,13 +366,15 @@ bool ReprintWindow::printSelected() {
         return false;
     }
     std::vector<const JournalEntry*> chosen;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) chosen.push_back(&model_->entry(index.row()));
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        chosen.push_back(&model_->entry(index.row()));
     if (chosen.empty()) {
         setStatus(tr("Select the labels to print again."));
         return false;
     }
     // In the order they first printed; one job per label content and field set.
-    std::sort(chosen.begin(), chosen.end(), [](const JournalEntry* a, const JournalEntry* b) { return a->id < b->id; });
+    std::sort(chosen.begin(), chosen.end(),
+              [](const JournalEntry* a, const JournalEntry* b) { return a->id < b->id; });
     std::vector<JournalEntry> entries;
     for (const JournalEntry* e : chosen) entries.push_back(*e);
     PrintTarget target{printerList_->currentText(), {}};
@@ -364,13 +388,17 @@ bool ReprintWindow::printSelected() {
     }
     const ReprintSet set = reprintJobs(store_, entries);
     if (!set.error.isEmpty() || set.jobs.empty()) {
-        showMessage(tr("Reprint Labels"), set.error.isEmpty() ? tr("Nothing could be printed.") : set.error, {});
+        showMessage(tr("Reprint Labels"),
+                    set.error.isEmpty() ? tr("Nothing could be printed.") : set.error, {});
         return false;
     }
     if (target.isPdfFile() && set.jobs.size() > 1) {
         showMessage(tr("Reprint Labels"),
-                    tr("The selected labels were printed with %1 different label layouts; a PDF file holds labels of one. "
-                       "Select labels of one layout, or print on a printer.").arg(set.jobs.size()), {});
+                    tr("The selected labels were printed with %1 different label layouts; a PDF "
+                       "file holds labels of one. "
+                       "Select labels of one layout, or print on a printer.")
+                        .arg(set.jobs.size()),
+                    {});
         return false;
     }
     const PrintJobInput base = setup_.jobBase ? setup_.jobBase(target.printer) : PrintJobInput();
@@ -382,11 +410,14 @@ bool ReprintWindow::printSelected() {
         if (target.isPdfFile()) {
             const QString folder = setup_.pdfFolder.isEmpty() ? QDir::homePath() : setup_.pdfFolder;
             const QString name = QFileInfo(reprint.labelPath).completeBaseName();
-            const QString suggested = QDir(folder).filePath((name.isEmpty() ? QStringLiteral("labels") : name) + QStringLiteral(" reprint.pdf"));
+            const QString suggested =
+                QDir(folder).filePath((name.isEmpty() ? QStringLiteral("labels") : name) +
+                                      QStringLiteral(" reprint.pdf"));
             target.pdfPath = setup_.choosePdfFile ? setup_.choosePdfFile(suggested) : QString();
             if (target.pdfPath.isEmpty()) return false;
             if (setup_.outputRefusal)
-                if (const QString refusal = setup_.outputRefusal(target.pdfPath, job.input); !refusal.isEmpty()) {
+                if (const QString refusal = setup_.outputRefusal(target.pdfPath, job.input);
+                    !refusal.isEmpty()) {
                     showMessage(tr("Reprint Labels"), refusal, {});
                     return false;
                 }
@@ -394,8 +425,9 @@ bool ReprintWindow::printSelected() {
         }
         job.target = target;
         if (setup_.journal)
-            job.input.journal = setup_.journal->beginJob(job.input, QStringLiteral("window"), job.target.name(),
-                                                         reprint.labelPath, reprint.originals);
+            job.input.journal =
+                setup_.journal->beginJob(job.input, QStringLiteral("window"), job.target.name(),
+                                         reprint.labelPath, reprint.originals);
         jobs.push_back(std::move(job));
     }
     pending_ = std::move(jobs);
@@ -413,9 +445,10 @@ void ReprintWindow::startNextJob() {
     pending_.pop_front();
     setStatus(tr("Printing %1 on %2 ...").arg(labelsText(job.labels), job.target.name()));
     const QString name = job.input.labelName;
-    runner_->startStreaming(std::move(job.input), [target = job.target, name, color = setup_.color] {
-        return makePrintSink(target, name, color);
-    });
+    runner_->startStreaming(std::move(job.input),
+                            [target = job.target, name, color = setup_.color] {
+                                return makePrintSink(target, name, color);
+                            });
 }
 
 void ReprintWindow::jobFinished() {
@@ -427,18 +460,22 @@ void ReprintWindow::jobFinished() {
     } else if (result.produced && !result.aborted) {
         labelsDone_ += result.labels;
     }
-    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) jobErrors_.append(result.errors);
+    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
+        jobErrors_.append(result.errors);
     if (!pending_.empty()) {
         startNextJob();
         return;
     }
-    const QString done = running_.isPdfFile() ? tr("%1 written to %2").arg(labelsText(labelsDone_), running_.pdfPath)
-                                              : tr("%1 sent to %2").arg(labelsText(labelsDone_), running_.printer);
+    const QString done = running_.isPdfFile()
+                             ? tr("%1 written to %2").arg(labelsText(labelsDone_), running_.pdfPath)
+                             : tr("%1 sent to %2").arg(labelsText(labelsDone_), running_.printer);
     setStatus(done + (failures_.isEmpty() ? QString() : tr("; %1 failed").arg(failures_.size())));
     print_->setEnabled(!table_->selectionModel()->selectedRows().isEmpty());
     if (!failures_.isEmpty() || !jobErrors_.isEmpty())
-        showMessage(tr("Reprint Labels"), failures_.isEmpty() ? done + tr(", with errors") : failures_.join(QLatin1Char('\n')),
-                    jobErrors_);
+        showMessage(
+            tr("Reprint Labels"),
+            failures_.isEmpty() ? done + tr(", with errors") : failures_.join(QLatin1Char('\n')),
+            jobErrors_);
     emit printed();
 }
 

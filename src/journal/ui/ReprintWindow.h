@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <deque>
 #include <functional>
 #include <memory>
-
-#include <QDialog>
 
 #include "journal/JournalStore.h"
 #include "printing/PrintJob.h"
@@ -45,7 +44,7 @@ public:
         std::function<QString(const QString& suggested)> choosePdfFile;
         /// Why a PDF file may not be written by this job ("" when it may).
         std::function<QString(const QString& output, const PrintJobInput& input)> outputRefusal;
-        QString pdfFolder;                ///< where a PDF file is proposed
+        QString pdfFolder;  ///< where a PDF file is proposed
         bool color = true;
     };
 
@@ -53,7 +52,8 @@ public:
     ~ReprintWindow() override;
 
     /// Messages; tests replace it.
-    std::function<void(const QString& title, const QString& text, const QStringList& details)> showMessage;
+    std::function<void(const QString& title, const QString& text, const QStringList& details)>
+        showMessage;
 
     // The commands.
     /// Searches by what the boxes hold; returns the number of labels found.

@@ -64,10 +64,13 @@ BarcodeSpecDialog::BarcodeSpecDialog(LabelDocument& label, BarcodeSession& sessi
     itemMF_ = namedWidget<QCheckBox>("ItemMF", QStringLiteral("Mirror Flag"), itemFrame);
     itemExc_ = namedWidget<QCheckBox>("ItemExc", QStringLiteral("Exclusions"), itemFrame);
     itemDim_ = namedWidget<QCheckBox>("ItemDim", QStringLiteral("Part Dimensions"), itemFrame);
-    itemVarA_ = namedWidget<QCheckBox>("ItemVarA", QStringLiteral("Program Variables A-D"), itemFrame);
-    itemVarE_ = namedWidget<QCheckBox>("ItemVarE", QStringLiteral("Program Variables E-F"), itemFrame);
+    itemVarA_ =
+        namedWidget<QCheckBox>("ItemVarA", QStringLiteral("Program Variables A-D"), itemFrame);
+    itemVarE_ =
+        namedWidget<QCheckBox>("ItemVarE", QStringLiteral("Program Variables E-F"), itemFrame);
     itemNam_ = namedWidget<QCheckBox>("ItemNam", QStringLiteral("CNC Program"), itemFrame);
-    itemQuelvar_ = namedWidget<QCheckBox>("ItemQuelvar", QStringLiteral("Quelvar Variables"), itemFrame);
+    itemQuelvar_ =
+        namedWidget<QCheckBox>("ItemQuelvar", QStringLiteral("Quelvar Variables"), itemFrame);
     itemQuelvar_->setVisible(false);
     auto* itemLayout = new QGridLayout(itemFrame);
     itemLayout->addWidget(itemFld_, 0, 0);
@@ -178,7 +181,8 @@ BarcodeChoice BarcodeSpecDialog::choice() const {
             break;
         }
     // An object stored as "3 of 9" keeps its code while Code 39 stays chosen.
-    if (symbologyOption(shownSymbology_) == symbologyOption(c.symbology)) c.symbology = shownSymbology_;
+    if (symbologyOption(shownSymbology_) == symbologyOption(c.symbology))
+        c.symbology = shownSymbology_;
     return c;
 }
 

@@ -5,15 +5,18 @@
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
-#include "ui/LabelView.h"
 #include "labeldoc/ui/LayoutDesigner.h"
 #include "labeldoc/ui/RecordSelector.h"
+#include "ui/LabelView.h"
 
 namespace varnook {
 
 LabelWindow::LabelWindow(LayoutDesigner& designer, LabelDocument document, const QString& path,
                          int number, QWidget* parent)
-    : QWidget(parent), designer_(designer), document_(std::move(document)), path_(path),
+    : QWidget(parent),
+      designer_(designer),
+      document_(std::move(document)),
+      path_(path),
       number_(number) {
     setObjectName(QStringLiteral("Label"));
     view_ = new LabelView(this);
@@ -40,7 +43,9 @@ QString LabelWindow::caption() const {
     return QFileInfo(path_).fileName();
 }
 
-void LabelWindow::documentChanged() { view_->sync(); }
+void LabelWindow::documentChanged() {
+    view_->sync();
+}
 
 void LabelWindow::closeEvent(QCloseEvent* event) {
     if (!designer_.mayCloseLabel(this)) {

@@ -36,8 +36,10 @@ public:
     /// the state that undoing back to counts as unchanged.
     bool labelChanged() const { return document_.isChanged(); }
     void setLabelChanged(bool changed) {
-        if (changed) document_.setChanged(true);
-        else history_.markSaved();
+        if (changed)
+            document_.setChanged(true);
+        else
+            history_.markSaved();
     }
 
     /// Redraws after the document changed (only what changed is redrawn).

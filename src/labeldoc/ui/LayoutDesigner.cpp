@@ -32,16 +32,16 @@
 #include <QVBoxLayout>
 
 #include "base/Paths.h"
-#include "base/UserMessage.h"
 #include "base/Settings.h"
-#include "base/WindowPlacement.h"
 #include "base/TwipsFont.h"
+#include "base/UserMessage.h"
+#include "base/WindowPlacement.h"
+#include "labeldoc/DesignerHost.h"
 #include "labeldoc/LabelFile.h"
-#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/LabelSettings.h"
 #include "labeldoc/NewLabel.h"
+#include "labeldoc/ObjectStyle.h"
 #include "labeldoc/ObjectTools.h"
-#include "labeldoc/DesignerHost.h"
 #include "labeldoc/ui/BarcodeSpecDialog.h"
 #include "labeldoc/ui/DesignerToolTexts.h"
 #include "labeldoc/ui/LabelWindow.h"
@@ -72,7 +72,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() && entered) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() &&
+            entered) {
             entered(currentItem());
             return;
         }
@@ -83,10 +84,10 @@ protected:
         if (items.isEmpty()) return nullptr;
         auto* data = new QMimeData;
         const QListWidgetItem* item = items.first();
-        data->setData(QLatin1String(LabelView::kFieldMimeType),
-                      (QString::number(item->data(Qt::UserRole).toInt()) + QLatin1Char('\t') +
-                       item->text())
-                          .toUtf8());
+        data->setData(
+            QLatin1String(LabelView::kFieldMimeType),
+            (QString::number(item->data(Qt::UserRole).toInt()) + QLatin1Char('\t') + item->text())
+                .toUtf8());
         return data;
     }
     QStringList mimeTypes() const override { return {QLatin1String(LabelView::kFieldMimeType)}; }
@@ -96,7 +97,8 @@ const char* const kCupRowTools[] = {"ID_2Cups", "ID_4Cups", "ID_6Cups", "ID_8Cup
 
 }  // namespace
 
-LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent)
+    : QMainWindow(parent), app_(app) {
     setObjectName(QStringLiteral("LayOut"));
     setWindowTitle(QStringLiteral("Label Layout"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -158,7 +160,7 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
 
     // Default prompts: the real dialogs.
     prompts_.message = [this](const UserMessage& m) {
-        QMessageBox box(m.kind == UserMessage::Kind::Error       ? QMessageBox::Critical
+        QMessageBox box(m.kind == UserMessage::Kind::Error         ? QMessageBox::Critical
                         : m.kind == UserMessage::Kind::Information ? QMessageBox::Information
                                                                    : QMessageBox::Warning,
                         m.title, m.text, QMessageBox::Ok, this);
@@ -194,7 +196,8 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
     };
     prompts_.folder = [this] {
         // Pictures usually lie beside the label: start there when nothing was chosen before.
-        const QString labelFolder = currentPath_.isEmpty() ? app_.labelFolder() : folderOf(currentPath_);
+        const QString labelFolder =
+            currentPath_.isEmpty() ? app_.labelFolder() : folderOf(currentPath_);
         DirBrowseDialog dialog(app_.settings(), chosenFolder_, this, labelFolder);
         return dialog.exec() == QDialog::Accepted ? chosenFolder_ : QString();
     };
@@ -213,17 +216,21 @@ LayoutDesigner::LayoutDesigner(DesignerHost& app, QWidget* parent) : QMainWindow
         const QString labelPath = w ? w->path() : QString();
         // A PDF file never replaces the label it prints.
         if (target.isPdfFile() && !labelPath.isEmpty())
-            if (const QString refused = outputConflict(target.pdfPath, {labelPath}, {}); !refused.isEmpty())
+            if (const QString refused = outputConflict(target.pdfPath, {labelPath}, {});
+                !refused.isEmpty())
                 return refused;
         DesignerDrawing sample;
         const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0;
         QStringList small;
-        const PageDocument page = labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
-                                                     w ? w->view()->pictureFolder() : app_.labelFolder(), &small);
-        const QString name = labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
+        const PageDocument page =
+            labelPrintDocument(doc, paper, w ? w->view()->drawing() : sample,
+                               w ? w->view()->pictureFolder() : app_.labelFolder(), &small);
+        const QString name =
+            labelPath.isEmpty() ? QStringLiteral("Tallimo label") : QFileInfo(labelPath).fileName();
         const QString failed = printDocument(page, target, 0, -1, name);
         // Printed, but said as the job's error list says it: these will not scan reliably.
-        if (failed.isEmpty() && !small.isEmpty()) showMessage(QStringLiteral("Barcodes"), small.join(QLatin1Char('\n')), 1);
+        if (failed.isEmpty() && !small.isEmpty())
+            showMessage(QStringLiteral("Barcodes"), small.join(QLatin1Char('\n')), 1);
         return failed;
     };
 
@@ -241,8 +248,8 @@ void LayoutDesigner::placeWindow() {
     const QSize screenTw(pixelsToTwips(area.width(), dpi), pixelsToTwips(area.height(), dpi));
     Settings& settings = app_.settings();
     const QRect r = rememberedWindowRect(settings.designerTop(), settings.designerLeft(),
-                                         settings.designerWidth(), settings.designerHeight(), screenTw,
-                                         QSize(90, 90));
+                                         settings.designerWidth(), settings.designerHeight(),
+                                         screenTw, QSize(90, 90));
     resize(twipsToPixels(r.width(), dpi), twipsToPixels(r.height(), dpi));
     move(area.x() + twipsToPixels(r.x(), dpi), area.y() + twipsToPixels(r.y(), dpi));
 }
@@ -250,7 +257,8 @@ void LayoutDesigner::placeWindow() {
 void LayoutDesigner::rememberPlace() {
     const double dpi = screenDpi(screen());
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    app_.settings().setDesignerPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
+    app_.settings().setDesignerPlace(pixelsToTwips(y() - area.y(), dpi),
+                                     pixelsToTwips(x() - area.x(), dpi),
                                      pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
 }
 
@@ -351,7 +359,8 @@ void LayoutDesigner::buildTools() {
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* withMenu : {cups, draw})
         if (auto* b = qobject_cast<QToolButton*>(objects->widgetForAction(withMenu)))
-            b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+            b->setPopupMode(withMenu == draw ? QToolButton::InstantPopup
+                                             : QToolButton::MenuButtonPopup);
 
     addToolBarBreak();
     QToolBar* edit = bar("EditTools", QStringLiteral("Edit"), Qt::ToolButtonIconOnly);
@@ -393,7 +402,8 @@ void LayoutDesigner::buildTools() {
     connect(fontBox_, &QComboBox::textActivated, this, [this](const QString& font) {
         if (suppress_) return;
         if (LabelWindow* w = activeLabel()) {
-            const QString refusal = applyFontName(w->document(), font, measureTextTwips, fieldValues(w->document()));
+            const QString refusal =
+                applyFontName(w->document(), font, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             contentChanged(w, QStringLiteral("Font"));
         }
@@ -401,7 +411,8 @@ void LayoutDesigner::buildTools() {
     connect(sizeBox_, &QComboBox::textActivated, this, [this](const QString& size) {
         if (suppress_) return;
         if (LabelWindow* w = activeLabel()) {
-            const QString refusal = applyFontSize(w->document(), size, measureTextTwips, fieldValues(w->document()));
+            const QString refusal =
+                applyFontSize(w->document(), size, measureTextTwips, fieldValues(w->document()));
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             contentChanged(w, QStringLiteral("Font Size"));
         }
@@ -455,7 +466,8 @@ void LayoutDesigner::buildTools() {
             LabelWindow* w = activeLabel();
             if (!w) return;
             const QPoint before = labelGrid(w->document());
-            const QString refusal = setLabelGrid(w->document(), gridHorz_->text(), gridVert_->text());
+            const QString refusal =
+                setLabelGrid(w->document(), gridHorz_->text(), gridVert_->text());
             if (!refusal.isEmpty()) showMessage(kAlert, refusal);
             const QPoint g = labelGrid(w->document());
             w->view()->setGrid(g.x(), g.y());
@@ -514,8 +526,9 @@ void LayoutDesigner::buildTools() {
 
     // Keys for the everyday commands.
     tool(QStringLiteral("ID_Undo"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    tool(QStringLiteral("ID_Redo"))->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-                                                   QKeySequence(QStringLiteral("Ctrl+Y"))});
+    tool(QStringLiteral("ID_Redo"))
+        ->setShortcuts(
+            {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     tool(QStringLiteral("ID_Copy"))->setShortcut(QKeySequence::Copy);
     tool(QStringLiteral("ID_Cut"))->setShortcut(QKeySequence::Cut);
     tool(QStringLiteral("ID_Paste"))->setShortcut(QKeySequence::Paste);
@@ -525,22 +538,28 @@ void LayoutDesigner::buildTools() {
     tool(QStringLiteral("ID_New"))->setShortcut(QKeySequence::New);
     // One sequence each: the keyboard map also offers Ctrl+{ for Ctrl+Shift+[, and two matching
     // sequences of one action would make the key ambiguous.
-    tool(QStringLiteral("ID_BringToFront"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+]")));
-    tool(QStringLiteral("ID_SendToBack"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+[")));
+    tool(QStringLiteral("ID_BringToFront"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+]")));
+    tool(QStringLiteral("ID_SendToBack"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+[")));
     for (const char* id : {"ID_BringToFront", "ID_SendToBack"}) {
         QAction* a = tool(QLatin1String(id));
-        a->setToolTip(a->toolTip() + QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) +
-                      QLatin1Char(')'));
-        findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))->setShortcut(a->shortcut());
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") +
+                      a->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        findChild<QAction*>(QLatin1String(id) + QStringLiteral("_Menu"))
+            ->setShortcut(a->shortcut());
     }
 
     // The Edit menu names the step Undo and Redo would take back ("Undo Move").
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     editMenu->setObjectName(QStringLiteral("ID_mnuEdit"));
-    for (const char* id : {"ID_Undo", "ID_Redo", "", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete", "",
-                           "ID_Group", "ID_UnGroup", "ID_BringToFront", "ID_SendToBack"}) {
-        if (*id) editMenu->addAction(tool(QLatin1String(id)));
-        else editMenu->addSeparator();
+    for (const char* id :
+         {"ID_Undo", "ID_Redo", "", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Delete", "ID_UndoDelete",
+          "", "ID_Group", "ID_UnGroup", "ID_BringToFront", "ID_SendToBack"}) {
+        if (*id)
+            editMenu->addAction(tool(QLatin1String(id)));
+        else
+            editMenu->addSeparator();
     }
     updateUndoTools();
 }
@@ -561,7 +580,9 @@ LabelWindow* LayoutDesigner::activeLabel() const {
     return windows_.isEmpty() ? nullptr : windows_.last();
 }
 
-QList<LabelWindow*> LayoutDesigner::labelWindows() const { return windows_; }
+QList<LabelWindow*> LayoutDesigner::labelWindows() const {
+    return windows_;
+}
 
 ToolbarStyle LayoutDesigner::toolbarStyle() const {
     ToolbarStyle s;
@@ -590,14 +611,16 @@ void LayoutDesigner::setZoomStep(int step) {
     const int percent = zoomPercent(step);
     findChild<QAction*>(QStringLiteral("ID_ZoomFit"))->setChecked(percent == 0);
     if (LabelWindow* w = activeLabel()) {
-        if (percent == 0) w->view()->setFitToView(true);
-        else w->view()->setZoom(percent);
+        if (percent == 0)
+            w->view()->setFitToView(true);
+        else
+            w->view()->setZoom(percent);
     }
 }
 
 void LayoutDesigner::showMessage(const QString& title, const QString& text, int kind) {
     UserMessage m;
-    m.kind = kind == 0 ? UserMessage::Kind::Information
+    m.kind = kind == 0   ? UserMessage::Kind::Information
              : kind == 2 ? UserMessage::Kind::Error
                          : UserMessage::Kind::Warning;
     m.title = title;
@@ -614,18 +637,22 @@ void LayoutDesigner::updateWindowCount() {
 
 void LayoutDesigner::enableDesignerTools(bool on) {
     LabelWindow* w = on ? activeLabel() : nullptr;
-    const QString dataType =
-        w ? w->document().attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet"))
-          : QString();
+    const QString dataType = w ? w->document().attribString(QLatin1String(LabelDocument::kLabName),
+                                                            QStringLiteral("DataSet"))
+                               : QString();
     on = on && w;
     for (const ToolState& state : designerToolStates(on, dataType)) {
-        if (QAction* a = tool(state.toolId)) a->setEnabled(state.enabled);
-        else if (auto* widget = findChild<QWidget*>(state.toolId)) widget->setEnabled(state.enabled);
+        if (QAction* a = tool(state.toolId))
+            a->setEnabled(state.enabled);
+        else if (auto* widget = findChild<QWidget*>(state.toolId))
+            widget->setEnabled(state.enabled);
     }
-    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup", "ID_BringToFront",
-                           "ID_SendToBack", "ID_GridHorz", "ID_GridVert"}) {
-        if (QAction* a = tool(QLatin1String(id))) a->setEnabled(on);
-        else if (auto* widget = findChild<QWidget*>(QLatin1String(id))) widget->setEnabled(on);
+    for (const char* id : {"ID_Delete", "ID_UndoDelete", "ID_Group", "ID_UnGroup",
+                           "ID_BringToFront", "ID_SendToBack", "ID_GridHorz", "ID_GridVert"}) {
+        if (QAction* a = tool(QLatin1String(id)))
+            a->setEnabled(on);
+        else if (auto* widget = findChild<QWidget*>(QLatin1String(id)))
+            widget->setEnabled(on);
     }
     dList_->setEnabled(on);
     panelDock_->setVisible(dataPanelShown(on, dataType));
@@ -641,8 +668,8 @@ void LayoutDesigner::showDataFields(const QString& dataType) {
         auto* item = new QListWidgetItem(field.name, dList_);
         item->setData(Qt::UserRole, field.number);
     }
-    fsLabel_->setText(
-        w->document().attribString(QLatin1String(LabelDocument::kLabName), QStringLiteral("FieldSet")));
+    fsLabel_->setText(w->document().attribString(QLatin1String(LabelDocument::kLabName),
+                                                 QStringLiteral("FieldSet")));
 }
 
 LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& path) {
@@ -685,10 +712,12 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
                        edit == LabelView::Edit::Nudge ? EditMerge::Nudge : EditMerge::None);
     });
     connect(view, &LabelView::contextMenuRequested, this, &LayoutDesigner::showPopup);
-    connect(view, &LabelView::deleteRequested, this, [this] { editCommand(QStringLiteral("ID_Delete")); });
+    connect(view, &LabelView::deleteRequested, this,
+            [this] { editCommand(QStringLiteral("ID_Delete")); });
     connect(view, &LabelView::objectDoubleClicked, this, [this](const QString& name) {
         const QString code = objectCode(name);
-        if (code == QLatin1String("TXT")) editCommand(QStringLiteral("ID_EditText"));
+        if (code == QLatin1String("TXT"))
+            editCommand(QStringLiteral("ID_EditText"));
         else if (code == QLatin1String("BAR") || code == QLatin1String("PDF") ||
                  code == QLatin1String("BA6") || code == QLatin1String("PD6"))
             openBarcodeSpecification(code.endsWith(QLatin1Char('6')), name);
@@ -725,7 +754,9 @@ LabelWindow* LayoutDesigner::addLabelWindow(LabelDocument doc, const QString& pa
     const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
     // The row bar above the label, while a part list is shown, takes its height too.
-    const int rowBar = window->view()->recordCount() > 0 ? window->findChild<RecordSelector*>()->sizeHint().height() : 0;
+    const int rowBar = window->view()->recordCount() > 0
+                           ? window->findChild<RecordSelector*>()->sizeHint().height()
+                           : 0;
     const QSize frame(2 * border + 4, 2 * border + title + 4 + rowBar);
     sub->resize(labelWindowSize(window->document().pageWidth(), window->document().pageHeight(),
                                 LabelView::kMarginTwips, mdi_->viewport()->size(), frame)
@@ -743,7 +774,8 @@ LabelWindow* LayoutDesigner::newLabel(const QString& dataTypeIn) {
     return addLabelWindow(std::move(doc), QString());
 }
 
-void LayoutDesigner::setFieldValueSource(std::function<QStringList(const LabelDocument&, int)> source) {
+void LayoutDesigner::setFieldValueSource(
+    std::function<QStringList(const LabelDocument&, int)> source) {
     fieldValues_ = std::move(source);
     markValues_.clear();
     for (LabelWindow* w : windows_) refreshCutMarks(w);
@@ -764,8 +796,8 @@ void LayoutDesigner::refreshCutMarks(LabelWindow* window) {
     window->view()->setCutMarks(tips);
 }
 
-
-void LayoutDesigner::setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> source) {
+void LayoutDesigner::setPartDataSource(
+    std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument&)> source) {
     partData_ = std::move(source);
     for (LabelWindow* w : windows_) updatePartData(w);
 }
@@ -830,19 +862,21 @@ bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup, bool askWhere) 
     if (path.isEmpty()) {
         QString suggested = window->path();
         if (suggested.isEmpty())
-            suggested = QDir(app_.home()).filePath(app_.labelFolder().isEmpty() ? QString() : app_.labelFolder()) +
-                        QLatin1Char('/') + window->caption() + QStringLiteral(".LBL");
+            suggested =
+                QDir(app_.home())
+                    .filePath(app_.labelFolder().isEmpty() ? QString() : app_.labelFolder()) +
+                QLatin1Char('/') + window->caption() + QStringLiteral(".LBL");
         path = prompts_.savePath(QDir::cleanPath(suggested));
     }
     if (path.isEmpty()) return false;
     const QString error = saveDesignedLabel(window->document(), path, backup);
     if (!error.isEmpty()) {
-        showMessage(QStringLiteral("Error!"), QStringLiteral("The label was not saved.\n\n") + error, 2);
+        showMessage(QStringLiteral("Error!"),
+                    QStringLiteral("The label was not saved.\n\n") + error, 2);
         return false;
     }
-    const QString mainLabel = app_.labelFileName().isEmpty()
-                                  ? QString()
-                                  : QDir(app_.home()).filePath(app_.labelPath());
+    const QString mainLabel =
+        app_.labelFileName().isEmpty() ? QString() : QDir(app_.home()).filePath(app_.labelPath());
     if (samePath(path, mainLabel)) Q_EMIT mainLabelSaved();
     window->setLabelChanged(false);  // undoing back to here is the saved label
     window->setPath(QFileInfo(path).absoluteFilePath());
@@ -850,12 +884,13 @@ bool LayoutDesigner::saveLabel(LabelWindow* window, bool backup, bool askWhere) 
     return true;
 }
 
-CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoint> place, ToolInput input) {
+CreateResult LayoutDesigner::placeTool(const QString& toolId, std::optional<QPoint> place,
+                                       ToolInput input) {
     return placeToolAt(toolId, place, std::move(input), false);
 }
 
-CreateResult LayoutDesigner::placeToolAt(const QString& toolId, std::optional<QPoint> place, ToolInput input,
-                                         bool nextFree) {
+CreateResult LayoutDesigner::placeToolAt(const QString& toolId, std::optional<QPoint> place,
+                                         ToolInput input, bool nextFree) {
     LabelWindow* w = activeLabel();
     if (!w) return {};
     if (toolId == QLatin1String("ID_Cups") || toolId == QLatin1String("ID_Cups6")) {
@@ -866,10 +901,13 @@ CreateResult LayoutDesigner::placeToolAt(const QString& toolId, std::optional<QP
                 break;
             }
     }
-    if (toolId.startsWith(QLatin1String("ID_Bitmap"))) input.programFolder = app_.home() + QLatin1Char('/');
-    if (toolId == QLatin1String("DList") && fieldValues_) input.fieldValues = fieldValues_(w->document(), input.fieldNumber);
-    const CreateResult result = nextFree ? createAtNextFreePlace(w->document(), toolId, input, toolbarStyle())
-                                         : createFromTool(w->document(), toolId, place, input, toolbarStyle());
+    if (toolId.startsWith(QLatin1String("ID_Bitmap")))
+        input.programFolder = app_.home() + QLatin1Char('/');
+    if (toolId == QLatin1String("DList") && fieldValues_)
+        input.fieldValues = fieldValues_(w->document(), input.fieldNumber);
+    const CreateResult result =
+        nextFree ? createAtNextFreePlace(w->document(), toolId, input, toolbarStyle())
+                 : createFromTool(w->document(), toolId, place, input, toolbarStyle());
     if (!result.error.isEmpty()) {
         showMessage(kAlert, result.error);
         return result;
@@ -892,7 +930,8 @@ CreateResult LayoutDesigner::addBarcode(bool twoD, bool bottom, const QString& a
 void LayoutDesigner::openPageLayout() {
     LabelWindow* w = activeLabel();
     if (!w) return;
-    if (runPageLayoutDialog(w->document(), app_.settings(), this)) contentChanged(w, QStringLiteral("Page Layout"));
+    if (runPageLayoutDialog(w->document(), app_.settings(), this))
+        contentChanged(w, QStringLiteral("Page Layout"));
 }
 
 void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& objectName) {
@@ -900,11 +939,12 @@ void LayoutDesigner::openBarcodeSpecification(bool bottom, const QString& object
     if (!w) return;
     barcodeSession_.partBottom = bottom;
     barcodeSession_.objectToChange = objectName;
-    const int dataType = dataTypeCode(w->document().attribString(QLatin1String(LabelDocument::kLabName),
-                                                                 QStringLiteral("DataSet")));
+    const int dataType = dataTypeCode(w->document().attribString(
+        QLatin1String(LabelDocument::kLabName), QStringLiteral("DataSet")));
     if (runBarcodeSpecDialog(w->document(), barcodeSession_, dataType, toolbarStyle(), this))
         contentChanged(w, QStringLiteral("Barcode Specification"));
-    for (LabelWindow* window : windows_) window->view()->setSampleCaptions(barcodeSession_.textCaption);
+    for (LabelWindow* window : windows_)
+        window->view()->setSampleCaptions(barcodeSession_.textCaption);
 }
 
 void LayoutDesigner::openDataFieldSetup() {
@@ -932,7 +972,8 @@ void LayoutDesigner::undoEdit(bool redo) {
     const QString text = redo ? history.stack().redoText() : history.stack().undoText();
     if (!(redo ? history.redo() : history.undo())) return;
     // An undone delete has nothing left for Undo Delete to bring back.
-    if (!redo && (text == QLatin1String("Delete") || text == QLatin1String("Cut"))) deletionMade_ = false;
+    if (!redo && (text == QLatin1String("Delete") || text == QLatin1String("Cut")))
+        deletionMade_ = false;
     w->documentChanged();
     markValues_.clear();  // an undone field setup gives the label its former fields
     refreshCutMarks(w);
@@ -944,22 +985,26 @@ bool LayoutDesigner::canUndoDelete(LabelWindow* window) const {
     if (deletionMade_) return true;
     if (!window) return false;
     const QUndoStack& stack = window->history().stack();
-    return stack.canUndo() && (stack.undoText() == QLatin1String("Delete") || stack.undoText() == QLatin1String("Cut"));
+    return stack.canUndo() && (stack.undoText() == QLatin1String("Delete") ||
+                               stack.undoText() == QLatin1String("Cut"));
 }
 
 void LayoutDesigner::updateUndoTools() {
     LabelWindow* w = activeLabel();
     const QUndoStack* stack = w ? &w->history().stack() : nullptr;
-    const auto show = [](QAction* a, const QString& verb, bool can, const QString& what, const QString& keys) {
+    const auto show = [](QAction* a, const QString& verb, bool can, const QString& what,
+                         const QString& keys) {
         a->setEnabled(can);
         a->setText(can && !what.isEmpty() ? verb + QLatin1Char(' ') + what : verb);
         a->setToolTip(a->text() + QStringLiteral(" (") + keys + QLatin1Char(')'));
     };
     QAction* undo = tool(QStringLiteral("ID_Undo"));
     QAction* redo = tool(QStringLiteral("ID_Redo"));
-    show(undo, QStringLiteral("Undo"), stack && stack->canUndo(), stack ? stack->undoText() : QString(),
+    show(undo, QStringLiteral("Undo"), stack && stack->canUndo(),
+         stack ? stack->undoText() : QString(),
          undo->shortcut().toString(QKeySequence::NativeText));
-    show(redo, QStringLiteral("Redo"), stack && stack->canRedo(), stack ? stack->redoText() : QString(),
+    show(redo, QStringLiteral("Redo"), stack && stack->canRedo(),
+         stack ? stack->redoText() : QString(),
          redo->shortcut().toString(QKeySequence::NativeText));
 }
 
@@ -1005,8 +1050,8 @@ void LayoutDesigner::toolTriggered(const QString& toolId) {
     if (toolId == QLatin1String("ID_BCode") || toolId == QLatin1String("ID_BCode6"))
         return openBarcodeSpecification(toolId.endsWith(QLatin1Char('6')));
     if (toolId == QLatin1String("ID_Text")) {
-        const std::optional<QString> text =
-            prompts_.text(QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), {});
+        const std::optional<QString> text = prompts_.text(
+            QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), {});
         if (!text || text->isEmpty()) return;
         ToolInput input;
         input.text = *text;
@@ -1045,19 +1090,23 @@ void LayoutDesigner::toolTriggered(const QString& toolId) {
         fontBox_->setCurrentText(chosen.family());
         suppress_ = false;
         if (color.isValid())
-            applyForeColor(w->document(), long(color.red()) | long(color.green()) << 8 | long(color.blue()) << 16);
-        const QString refusal = applyFontName(w->document(), chosen.family(), measureTextTwips, fieldValues(w->document()));
+            applyForeColor(w->document(),
+                           long(color.red()) | long(color.green()) << 8 | long(color.blue()) << 16);
+        const QString refusal = applyFontName(w->document(), chosen.family(), measureTextTwips,
+                                              fieldValues(w->document()));
         if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-        applyFontSize(w->document(), sizeBox_->currentText(), measureTextTwips, fieldValues(w->document()));
+        applyFontSize(w->document(), sizeBox_->currentText(), measureTextTwips,
+                      fieldValues(w->document()));
         for (const char* id : {"ID_Bold", "ID_Italic", "ID_Underline"})
-            applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked(), measureTextTwips,
-                           fieldValues(w->document()));
+            applyStyleTool(w->document(), QLatin1String(id), tool(QLatin1String(id))->isChecked(),
+                           measureTextTwips, fieldValues(w->document()));
         contentChanged(w, QStringLiteral("Font and Colour"));
         return;
     }
     if (toolId == QLatin1String("ID_Black") || toolId == QLatin1String("ID_Red") ||
         toolId == QLatin1String("ID_Blue") || toolId == QLatin1String("ID_Green")) {
-        if (applyStyleTool(w->document(), toolId, true)) contentChanged(w, QStringLiteral("Colour"));
+        if (applyStyleTool(w->document(), toolId, true))
+            contentChanged(w, QStringLiteral("Colour"));
         return;
     }
     QString id = toolId;
@@ -1082,7 +1131,8 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         contentChanged(w, QStringLiteral("Paste"));
     } else if (toolId == QLatin1String("ID_Delete")) {
         if (doc.selectedObjectCount() == 0) return;
-        if (prompts_.ask(kAlert, QStringLiteral("Are You Sure You Wish To Delete The Selected Items?"),
+        if (prompts_.ask(kAlert,
+                         QStringLiteral("Are You Sure You Wish To Delete The Selected Items?"),
                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         deleted_ = deleteObjects(doc);
@@ -1091,7 +1141,8 @@ void LayoutDesigner::editCommand(const QString& toolId) {
     } else if (toolId == QLatin1String("ID_UndoDelete")) {
         // The last edit a delete: undone as Undo would, so Redo brings the delete back.
         const QUndoStack& stack = w->history().stack();
-        if (stack.canUndo() && (stack.undoText() == QLatin1String("Delete") || stack.undoText() == QLatin1String("Cut")))
+        if (stack.canUndo() && (stack.undoText() == QLatin1String("Delete") ||
+                                stack.undoText() == QLatin1String("Cut")))
             return undoEdit(false);
         if (!deletionMade_) return;
         undoDelete(doc, deleted_);
@@ -1109,18 +1160,22 @@ void LayoutDesigner::editCommand(const QString& toolId) {
         if (r.ok()) contentChanged(w, QStringLiteral("Group"));
     } else if (toolId == QLatin1String("ID_UnGroup")) {
         const QString message = ungroupObjects(doc);
-        if (!message.isEmpty()) showMessage(kAlert, message, 0);
-        else contentChanged(w, QStringLiteral("Ungroup"));
+        if (!message.isEmpty())
+            showMessage(kAlert, message, 0);
+        else
+            contentChanged(w, QStringLiteral("Ungroup"));
     } else if (toolId == QLatin1String("ID_EditText")) {
         if (doc.selectedObjectCount() != 1) return;
         const LabelObject* o = doc.object(doc.selection().first());
         if (!o || o->kind != kKindText) return;
-        const std::optional<QString> text =
-            prompts_.text(QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), o->data);
+        const std::optional<QString> text = prompts_.text(
+            QStringLiteral("Text"), QStringLiteral("Enter Text to place on label."), o->data);
         if (!text || text->isEmpty()) return;
         const QString refusal = editObjectText(doc, *text);
-        if (!refusal.isEmpty()) showMessage(kAlert, refusal);
-        else contentChanged(w, QStringLiteral("Edit Text"));
+        if (!refusal.isEmpty())
+            showMessage(kAlert, refusal);
+        else
+            contentChanged(w, QStringLiteral("Edit Text"));
     } else if (toolId == QLatin1String("ID_ModifyBarcode")) {
         if (doc.selectedObjectCount() != 1) return;
         const QString name = doc.selection().first();
@@ -1142,7 +1197,8 @@ void LayoutDesigner::resizeCups() {
     for (int width : tableColumnWidths(*table)) widths.append(QString::number(width));
     const std::optional<QString> text =
         prompts_.text(QStringLiteral("Cup Columns"),
-                      QStringLiteral("Column widths in twips, separated by \"|\"."), widths.join(QLatin1Char('|')));
+                      QStringLiteral("Column widths in twips, separated by \"|\"."),
+                      widths.join(QLatin1Char('|')));
     if (!text) return;
     const QStringList parts = text->split(QLatin1Char('|'));
     QList<int> values;
@@ -1150,7 +1206,9 @@ void LayoutDesigner::resizeCups() {
         bool ok = false;
         const int v = part.trimmed().toInt(&ok);
         if (!ok || v < 0 || v > 100000) {
-            showMessage(kAlert, QStringLiteral("Column widths are whole numbers of twips separated by \"|\"."));
+            showMessage(
+                kAlert,
+                QStringLiteral("Column widths are whole numbers of twips separated by \"|\"."));
             return;
         }
         values.append(v);
@@ -1221,7 +1279,8 @@ void LayoutDesigner::styleChanged(const QString& toolId, bool state) {
         return;
     }
     if (w->document().selectedObjectCount() == 0) return;
-    if (applyStyleTool(w->document(), toolId, state, measureTextTwips, fieldValues(w->document()))) {
+    if (applyStyleTool(w->document(), toolId, state, measureTextTwips,
+                       fieldValues(w->document()))) {
         const DesignerToolText* text = designerToolText(toolId);
         contentChanged(w, text ? QString::fromUtf8(text->tip) : QStringLiteral("Style"));
     }
@@ -1293,9 +1352,9 @@ void LayoutDesigner::windowActivated(QMdiSubWindow* sub) {
 
 bool LayoutDesigner::mayCloseLabel(LabelWindow* window) {
     if (!window->labelChanged()) return true;
-    const QMessageBox::StandardButton answer =
-        prompts_.ask(kAlert, QStringLiteral("Do you wish to save changes to %1?").arg(window->caption()),
-                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = prompts_.ask(
+        kAlert, QStringLiteral("Do you wish to save changes to %1?").arg(window->caption()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No) return true;
     if (answer != QMessageBox::Yes) return false;
     return saveLabel(window, false);  // a failed or cancelled save keeps the window
@@ -1316,8 +1375,9 @@ void LayoutDesigner::labelClosed(LabelWindow* window) {
 }
 
 PageDocument LayoutDesigner::labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
-                                               DesignerDrawing& drawing, const QString& pictureFolder,
-                                               QStringList* smallModules) {
+                                                DesignerDrawing& drawing,
+                                                const QString& pictureFolder,
+                                                QStringList* smallModules) {
     PageDocument page(paperTwips.isEmpty() ? QSizeF(12240, 15840) : paperTwips);
     page.startDoc();
     for (const LabelObject& o : doc.objects()) {
@@ -1340,7 +1400,8 @@ void LayoutDesigner::printActive() {
 
 bool LayoutDesigner::eventFilter(QObject* watched, QEvent* event) {
     // Delete in the font box takes the font off the list; the box keeps a valid entry.
-    if ((watched == fontBox_ || watched == fontBox_->lineEdit()) && event->type() == QEvent::KeyPress &&
+    if ((watched == fontBox_ || watched == fontBox_->lineEdit()) &&
+        event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && fontBox_->count() > 1) {
         const int index = fontBox_->findText(fontBox_->currentText(), Qt::MatchFixedString);
         if (index >= 0) {

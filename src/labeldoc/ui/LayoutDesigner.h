@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QMainWindow>
+#include <QMessageBox>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include <QMainWindow>
-#include <QMessageBox>
 
 #include "labeldoc/BarcodeSpec.h"
 #include "labeldoc/DesignerTools.h"
@@ -87,7 +86,8 @@ public:
     const QString& currentLabelPath() const { return currentPath_; }
 
     // Commands.
-    /// ID_New: a new label of a data type (asks for it when none is given). The new window or nullptr.
+    /// ID_New: a new label of a data type (asks for it when none is given). The new window or
+    /// nullptr.
     LabelWindow* newLabel(const QString& dataType = {});
     /// ID_Open: opens a label file (asks for it when none is given). The new window or nullptr.
     LabelWindow* openLabel(const QString& path = {});
@@ -102,11 +102,13 @@ public:
     /// Where dropped and restyled data fields learn their values: the loaded part list's texts
     /// of a field for a label, empty when no list of that label is loaded (the main window's
     /// part list; the designer holds none).
-    void setFieldValueSource(std::function<QStringList(const LabelDocument& label, int field)> source);
+    void setFieldValueSource(
+        std::function<QStringList(const LabelDocument& label, int field)> source);
     /// Where the label windows get the part list they show a row of: the loaded list with what a
     /// print job reads besides it, null when no list of that label's type and field set is loaded
     /// (the main window's; asked when a window opens and whenever the designer is activated).
-    void setPartDataSource(std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument& label)> source);
+    void setPartDataSource(
+        std::function<std::shared_ptr<const PrintJobInput>(const LabelDocument& label)> source);
     /// ShowDataFields.
     void showDataFields(const QString& dataType);
     /// EnableDesignerTools for the active label (or off with none).
@@ -121,8 +123,9 @@ public:
     /// designer's stand-ins and borders. It goes to a printer as every print does (printDocument).
     /// Reads the document only. smallModules gets a line for each barcode whose modules print
     /// narrower than two dots of the label printer.
-    static PageDocument labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips, DesignerDrawing& drawing,
-                                           const QString& pictureFolder, QStringList* smallModules = nullptr);
+    static PageDocument labelPrintDocument(const LabelDocument& doc, QSizeF paperTwips,
+                                           DesignerDrawing& drawing, const QString& pictureFolder,
+                                           QStringList* smallModules = nullptr);
 
     /// Asked by a label window that is closing: the close prompt. False keeps it open.
     bool mayCloseLabel(LabelWindow* window);
@@ -152,7 +155,8 @@ protected:
 private:
     void buildTools();
     /// placeTool, or at the label's next free place when nextFree.
-    CreateResult placeToolAt(const QString& toolId, std::optional<QPoint> place, ToolInput input, bool nextFree);
+    CreateResult placeToolAt(const QString& toolId, std::optional<QPoint> place, ToolInput input,
+                             bool nextFree);
     void placeWindow();
     void rememberPlace();
     /// A tool's action, captioned from its entry in the designer's tool texts.
@@ -165,7 +169,8 @@ private:
     void editCommand(const QString& toolId);
     void styleChanged(const QString& toolId, bool state);
     /// After an edit: one undoable step named text ("Move"), the redraw, the toolbar.
-    void contentChanged(LabelWindow* window, const QString& text, EditMerge merge = EditMerge::None);
+    void contentChanged(LabelWindow* window, const QString& text,
+                        EditMerge merge = EditMerge::None);
     /// ID_Undo and ID_Redo on the active label.
     void undoEdit(bool redo);
     /// Whether Undo Delete has something to bring back in a window.
@@ -214,7 +219,8 @@ private:
     bool gridShown_ = false;
     CurrentFont currentFont_;
     QString currentPath_;
-    BarcodeSession barcodeSession_;  ///< the barcode window's choices, kept while the designer is open
+    BarcodeSession
+        barcodeSession_;    ///< the barcode window's choices, kept while the designer is open
     QString chosenFolder_;  ///< the directory selection's result, kept while the program runs
     bool closing_ = false;
     std::function<QStringList(const LabelDocument&, int)> fieldValues_;

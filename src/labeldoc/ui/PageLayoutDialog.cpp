@@ -339,8 +339,7 @@ void PageLayoutDialog::saveAs() {
             return;
         case SaveLayoutResult::Exists:
             // A stored layout is changed by saving the edited fields over it.
-            if (!askQuestion(QStringLiteral("Save as"),
-                             tr("Replace layout %1?").arg(saved.name)))
+            if (!askQuestion(QStringLiteral("Save as"), tr("Replace layout %1?").arg(saved.name)))
                 return;
             replaceNamedPageLayout(settings_, saved.name, fields());
             break;

@@ -16,7 +16,8 @@ RecordSelector::RecordSelector(LabelView& view, QWidget* parent) : QWidget(paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    const auto button = [this, row](const char* name, QStyle::StandardPixmap icon, const QString& tip) {
+    const auto button = [this, row](const char* name, QStyle::StandardPixmap icon,
+                                    const QString& tip) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(icon));
@@ -26,8 +27,10 @@ RecordSelector::RecordSelector(LabelView& view, QWidget* parent) : QWidget(paren
         return b;
     };
     row->addWidget(new QLabel(QStringLiteral("Row"), this));
-    first_ = button("RecordFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("First row of the part list"));
-    previous_ = button("RecordPrevious", QStyle::SP_MediaSeekBackward, QStringLiteral("Previous row"));
+    first_ = button("RecordFirst", QStyle::SP_MediaSkipBackward,
+                    QStringLiteral("First row of the part list"));
+    previous_ =
+        button("RecordPrevious", QStyle::SP_MediaSeekBackward, QStringLiteral("Previous row"));
     number_ = new QSpinBox(this);
     number_->setObjectName(QStringLiteral("RecordNumber"));
     number_->setToolTip(QStringLiteral("The row of the part list the label shows"));
@@ -37,7 +40,8 @@ RecordSelector::RecordSelector(LabelView& view, QWidget* parent) : QWidget(paren
     count_->setObjectName(QStringLiteral("RecordCount"));
     row->addWidget(count_);
     next_ = button("RecordNext", QStyle::SP_MediaSeekForward, QStringLiteral("Next row"));
-    last_ = button("RecordLast", QStyle::SP_MediaSkipForward, QStringLiteral("Last row of the part list"));
+    last_ = button("RecordLast", QStyle::SP_MediaSkipForward,
+                   QStringLiteral("Last row of the part list"));
     sample_ = new QToolButton(this);
     sample_->setObjectName(QStringLiteral("RecordSample"));
     sample_->setText(QStringLiteral("Sample"));
@@ -48,8 +52,10 @@ RecordSelector::RecordSelector(LabelView& view, QWidget* parent) : QWidget(paren
     row->addStretch();
 
     connect(first_, &QToolButton::clicked, this, [this] { showRow(0); });
-    connect(previous_, &QToolButton::clicked, this, [this] { showRow(std::max(0, view_.recordRow() - 1)); });
-    connect(next_, &QToolButton::clicked, this, [this] { showRow(std::min(view_.recordCount() - 1, view_.recordRow() + 1)); });
+    connect(previous_, &QToolButton::clicked, this,
+            [this] { showRow(std::max(0, view_.recordRow() - 1)); });
+    connect(next_, &QToolButton::clicked, this,
+            [this] { showRow(std::min(view_.recordCount() - 1, view_.recordRow() + 1)); });
     connect(last_, &QToolButton::clicked, this, [this] { showRow(view_.recordCount() - 1); });
     connect(number_, &QSpinBox::valueChanged, this, [this](int n) { showRow(n - 1); });
     connect(sample_, &QToolButton::toggled, this, [this](bool on) { showRow(on ? -1 : lastRow_); });

@@ -30,7 +30,14 @@ namespace varnook {
 
 namespace {
 
-enum Column { kSampleColumn = 0, kLengthColumn = 1, kNameColumn = 2, kKeyColumn = 3, kQuantityColumn = 4, kColumns = 5 };
+enum Column {
+    kSampleColumn = 0,
+    kLengthColumn = 1,
+    kNameColumn = 2,
+    kKeyColumn = 3,
+    kQuantityColumn = 4,
+    kColumns = 5
+};
 
 /// Where the last sample part list was found, for the next time the window asks.
 QString& lastSampleFolder() {
@@ -318,7 +325,8 @@ void FieldSetupDialog::showRows() {
                 fldAsgn_->setItem(r, c, item);
             }
             if (c == kQuantityColumn) {
-                item->setCheckState(rows_[static_cast<size_t>(r)].quantity ? Qt::Checked : Qt::Unchecked);
+                item->setCheckState(rows_[static_cast<size_t>(r)].quantity ? Qt::Checked
+                                                                           : Qt::Unchecked);
                 continue;
             }
             item->setText(cells[c]);

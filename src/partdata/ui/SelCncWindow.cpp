@@ -26,8 +26,8 @@
 #include "base/TwipsFont.h"
 #include "partdata/ui/ProgramListModel.h"
 #include "printing/TablePrint.h"
-#include "printing/ui/TableFitQuestion.h"
 #include "printing/printer/PrinterOutput.h"
+#include "printing/ui/TableFitQuestion.h"
 
 namespace varnook {
 
@@ -37,7 +37,8 @@ namespace {
 class TypeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
         auto* box = new QComboBox(parent);
         box->addItems(programTypeTexts());
         return box;
@@ -45,7 +46,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QComboBox*>(editor)->setCurrentIndex(index.data(Qt::EditRole).toInt());
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         model->setData(index, static_cast<QComboBox*>(editor)->currentIndex(), Qt::EditRole);
     }
 };
@@ -65,14 +67,17 @@ SelCncWindow::SelCncWindow(ProgramListHost& app, QWidget* parent) : QDialog(pare
         dialog.setObjectName(QStringLiteral("CDialCNC"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.selectFile(app_.dataTypeCode() == 2 ? QString() : QStringLiteral("Indice.Prg"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
         return dialog.selectedFiles().front();
     };
     questionHandler_ = [this](const QString& title, const QString& text) {
-        return QMessageBox::warning(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::warning(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     messageHandler_ = [this](const UserMessage& m) {
-        QMessageBox box(m.kind == UserMessage::Kind::Information ? QMessageBox::Information : QMessageBox::Warning,
+        QMessageBox box(m.kind == UserMessage::Kind::Information ? QMessageBox::Information
+                                                                 : QMessageBox::Warning,
                         m.title, m.text, QMessageBox::Ok, this);
         box.exec();
     };
@@ -140,9 +145,12 @@ void SelCncWindow::buildControls() {
         const char* caption;
         ProgramCommand command;
     } commands[] = {
-        {"CmdClear", "Clear", ProgramCommand::Clear},   {"CmdAuto", "Auto", ProgramCommand::Auto},
-        {"CmdNorm", "Norm", ProgramCommand::Norm},      {"CmdMirror", "Mirror", ProgramCommand::Mirror},
-        {"CmdNM", "N + M", ProgramCommand::NandM},      {"CmdSub", "-", ProgramCommand::Subtract},
+        {"CmdClear", "Clear", ProgramCommand::Clear},
+        {"CmdAuto", "Auto", ProgramCommand::Auto},
+        {"CmdNorm", "Norm", ProgramCommand::Norm},
+        {"CmdMirror", "Mirror", ProgramCommand::Mirror},
+        {"CmdNM", "N + M", ProgramCommand::NandM},
+        {"CmdSub", "-", ProgramCommand::Subtract},
         {"CmdAdd", "+", ProgramCommand::Add},
     };
     QPushButton* placed[8] = {};
@@ -242,11 +250,17 @@ void SelCncWindow::setQuestionHandler(std::function<bool(const QString&, const Q
 void SelCncWindow::setMessageHandler(std::function<void(const UserMessage&)> handler) {
     messageHandler_ = std::move(handler);
 }
-void SelCncWindow::setPrinterChooser(std::function<PrintTarget()> chooser) { printerChooser_ = std::move(chooser); }
+void SelCncWindow::setPrinterChooser(std::function<PrintTarget()> chooser) {
+    printerChooser_ = std::move(chooser);
+}
 
-const std::vector<ProgramRow>& SelCncWindow::programs() const { return model_->rows(); }
+const std::vector<ProgramRow>& SelCncWindow::programs() const {
+    return model_->rows();
+}
 
-void SelCncWindow::showMessage(const UserMessage& message) { messageHandler_(message); }
+void SelCncWindow::showMessage(const UserMessage& message) {
+    messageHandler_(message);
+}
 
 void SelCncWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -270,7 +284,8 @@ void SelCncWindow::activate() {
     }
     if (cncPath_->count() > 0) {
         // Choosing the stored folder reads its machine parameters; the scan follows once.
-        if (mirror_.index >= 0 && mirror_.index < cncPath_->count()) cncPath_->setCurrentIndex(mirror_.index);
+        if (mirror_.index >= 0 && mirror_.index < cncPath_->count())
+            cncPath_->setCurrentIndex(mirror_.index);
         scanFolder(app_.cncFolderPath(cncPath_->currentText()));
     } else {
         scanFolder(QString());
@@ -288,7 +303,9 @@ void SelCncWindow::folderChosen(int index) {
     if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, kErrorTitle, error});
 }
 
-bool SelCncWindow::scanning() const { return watcher_ != nullptr; }
+bool SelCncWindow::scanning() const {
+    return watcher_ != nullptr;
+}
 
 void SelCncWindow::scanFolder(const QString& folder) {
     if (cancelScan_) cancelScan_->store(true);  // a scan still running is no longer wanted
@@ -325,14 +342,17 @@ void SelCncWindow::scanFolder(const QString& folder) {
         emit scanFinished();
     });
     const auto progress = [this, folder](int examined) {
-        QMetaObject::invokeMethod(this, [this, folder, examined] {
-            if (watcher_ && scanningFolder_ == folder)
-                scanNote_->setText(tr("Reading the programs of %1 ... %2 files").arg(folder).arg(examined));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, folder, examined] {
+                if (watcher_ && scanningFolder_ == folder)
+                    scanNote_->setText(
+                        tr("Reading the programs of %1 ... %2 files").arg(folder).arg(examined));
+            },
+            Qt::QueuedConnection);
     };
-    watcher->setFuture(QtConcurrent::run([folder, cancel, progress] {
-        return scanProgramFolder(folder, progress, cancel.get());
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        [folder, cancel, progress] { return scanProgramFolder(folder, progress, cancel.get()); }));
 }
 
 void SelCncWindow::fitColumns() {
@@ -348,16 +368,18 @@ void SelCncWindow::fitColumns() {
 }
 
 void SelCncWindow::setBusy(bool busy) {
-    for (QWidget* w : std::initializer_list<QWidget*>{prgList_, selFrame_, prntLst_, okButton_,
-                                                       findChild<QPushButton*>(QStringLiteral("CmdClrAll")),
-                                                       findChild<QPushButton*>(QStringLiteral("CMDClrCnt"))})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{prgList_, selFrame_, prntLst_, okButton_,
+                                         findChild<QPushButton*>(QStringLiteral("CmdClrAll")),
+                                         findChild<QPushButton*>(QStringLiteral("CMDClrCnt"))})
         w->setEnabled(!busy);
     if (!busy) scanNote_->clear();
 }
 
 void SelCncWindow::showMirrorPair() {
     mirChar_->setText(mirror_.selectMirrorByName ? mirror_.mirrorCharName : mirror_.mirrorCharCmt);
-    mirStdChar_->setText(mirror_.selectMirrorByName ? mirror_.mirrorStdCharName : mirror_.mirrorStdCharCmt);
+    mirStdChar_->setText(mirror_.selectMirrorByName ? mirror_.mirrorStdCharName
+                                                    : mirror_.mirrorStdCharCmt);
 }
 
 void SelCncWindow::storeMirrorText() {
@@ -374,14 +396,16 @@ void SelCncWindow::storeMirrorText() {
 
 std::vector<int> SelCncWindow::selectedRows() const {
     std::vector<int> rows;
-    for (const QModelIndex& index : prgList_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QModelIndex& index : prgList_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void SelCncWindow::runCommand(ProgramCommand command) {
     const std::vector<int> rows = selectedRows();
-    model_->change([&](std::vector<ProgramRow>& list) { applyProgramCommand(list, rows, command); });
+    model_->change(
+        [&](std::vector<ProgramRow>& list) { applyProgramCommand(list, rows, command); });
     prgList_->setFocus();
 }
 
@@ -412,15 +436,19 @@ void SelCncWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 bool SelCncWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == selFrame_ && event->type() == QEvent::MouseButtonPress) prgList_->clearSelection();
+    if (watched == selFrame_ && event->type() == QEvent::MouseButtonPress)
+        prgList_->clearSelection();
     return QDialog::eventFilter(watched, event);
 }
 
 void SelCncWindow::addPath() {
     const int code = app_.dataTypeCode();
-    const QString filter = code == 2 ? QStringLiteral("Orvalis (*)")
-                                     : QStringLiteral("Kaltro/Marlovex Index (INDICE.PRG Indice.prg Indice.Prg indice.prg)");
-    const QString current = cncPath_->currentIndex() >= 0 ? app_.cncFolderPath(cncPath_->currentText()) : QString();
+    const QString filter =
+        code == 2
+            ? QStringLiteral("Orvalis (*)")
+            : QStringLiteral("Kaltro/Marlovex Index (INDICE.PRG Indice.prg Indice.Prg indice.prg)");
+    const QString current =
+        cncPath_->currentIndex() >= 0 ? app_.cncFolderPath(cncPath_->currentText()) : QString();
     const QString file = fileChooser_(filter, current);
     if (file.isEmpty()) return;  // Cancel ends the command silently
     cncPath_->addItem(folderOf(file));
@@ -451,13 +479,15 @@ void SelCncWindow::printList() {
         const std::optional<TableFit> fit = tableFitFor(this, table, false);
         const PrintTarget printer = fit ? printerChooser_() : PrintTarget();
         // A PDF file never replaces a program of the folder or a file the labels read.
-        const QString refusal = printer.isPdfFile() ? app_.printOutputRefusal(printer.pdfPath) : QString();
+        const QString refusal =
+            printer.isPdfFile() ? app_.printOutputRefusal(printer.pdfPath) : QString();
         if (!refusal.isEmpty()) {
             showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
         } else if (!printer.printer.isEmpty()) {
             const PageDocument doc = partTableDocument(table, app_.dataFileName(), false, *fit);
             const QString error = printDocument(doc, printer, 0, -1, tr("Program list"));
-            if (!error.isEmpty()) showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
+            if (!error.isEmpty())
+                showMessage({UserMessage::Kind::Error, QStringLiteral("Tallimo"), error});
         }
     }
     prgList_->setFocus();
@@ -491,6 +521,8 @@ void SelCncWindow::cancel() {
     QDialog::reject();
 }
 
-void SelCncWindow::reject() { cancel(); }
+void SelCncWindow::reject() {
+    cancel();
+}
 
 }  // namespace varnook

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QDialog>
+#include <QFutureWatcher>
 #include <atomic>
 #include <functional>
 #include <memory>
-
-#include <QDialog>
-#include <QFutureWatcher>
 
 #include "base/Settings.h"
 #include "base/UserMessage.h"
@@ -38,7 +37,8 @@ public:
 
     /// Replaces the file dialog of Add Path: given the filter and the start folder, returns the
     /// chosen file, or nothing for Cancel.
-    void setFileChooser(std::function<QString(const QString& filter, const QString& folder)> chooser);
+    void setFileChooser(
+        std::function<QString(const QString& filter, const QString& folder)> chooser);
     /// Replaces the questions (Print List's); returns true for Yes.
     void setQuestionHandler(std::function<bool(const QString& title, const QString& text)> handler);
     /// Replaces the message boxes.
@@ -86,7 +86,7 @@ private:
     void showMessage(const UserMessage& message);
 
     ProgramListHost& app_;
-    CncFolderSettings mirror_;   ///< the trigger choice and texts being edited
+    CncFolderSettings mirror_;  ///< the trigger choice and texts being edited
     bool activating_ = false;
     std::function<QString(const QString&, const QString&)> fileChooser_;
     std::function<bool(const QString&, const QString&)> questionHandler_;

@@ -2,10 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QWheelEvent>
 #include <QClipboard>
-#include <QDir>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,17 +17,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
+#include <QWheelEvent>
 #include <cmath>
 
 #include "base/Settings.h"
 #include "base/TwipsFont.h"
+#include "base/WindowPlacement.h"
 #include "journal/PrintJournal.h"
 #include "printing/PrintJobRunner.h"
 #include "printing/printer/PrinterOutput.h"
 #include "printing/ui/PrintReportDialog.h"
 #include "surface/RenderPage.h"
-#include "base/WindowPlacement.h"
 #include "ui/NamedWidget.h"
 
 namespace varnook {
@@ -89,7 +88,7 @@ private:
 };
 
 namespace {
-constexpr int kDesignWidth = 9315;   // twips
+constexpr int kDesignWidth = 9315;  // twips
 constexpr int kDesignHeight = 7635;
 }  // namespace
 
@@ -99,13 +98,18 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     messageHandler_ = [this](const UserMessage& m) {
-        if (m.kind == UserMessage::Kind::Information) QMessageBox::information(this, m.title, m.text);
-        else QMessageBox::warning(this, m.title, m.text);
+        if (m.kind == UserMessage::Kind::Information)
+            QMessageBox::information(this, m.title, m.text);
+        else
+            QMessageBox::warning(this, m.title, m.text);
     };
     questionHandler_ = [this](const QString& title, const QString& text) {
-        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
-    pdfFileChooser_ = [this] { return askPdfFileName(this, QDir::home().filePath(QStringLiteral("labels.pdf"))); };
+    pdfFileChooser_ = [this] {
+        return askPdfFileName(this, QDir::home().filePath(QStringLiteral("labels.pdf")));
+    };
 
     page_ = new PageView;
     page_->setObjectName(QStringLiteral("VP"));
@@ -196,11 +200,12 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
     connect(printCurrent_, &QPushButton::clicked, this, [this] { printPages(currentPage()); });
     connect(copyPage_, &QPushButton::clicked, this, &PreviewWindow::copyPageToClipboard);
     connect(runner_, &PrintJobRunner::pageReady, this, &PreviewWindow::pageReady);
-    connect(runner_, &PrintJobRunner::progress, this, [this](int label, int labels, const QString& program) {
-        progBar_->setMaximum(labels);
-        progBar_->setValue(label);
-        progName_->setText(program);
-    });
+    connect(runner_, &PrintJobRunner::progress, this,
+            [this](int label, int labels, const QString& program) {
+                progBar_->setMaximum(labels);
+                progBar_->setValue(label);
+                progName_->setText(program);
+            });
     connect(runner_, &PrintJobRunner::finished, this, &PreviewWindow::finished);
 
     // Zoom limits: a largest zoom below 50 becomes 100, a smallest below 10 becomes 10.
@@ -223,7 +228,8 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         addAction(a);
     };
-    key("PreviousPage", {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(std::max(1, currentPage() - 1)); });
+    key("PreviousPage", {QKeySequence(Qt::Key_PageUp)},
+        [this] { showPage(std::max(1, currentPage() - 1)); });
     key("NextPage", {QKeySequence(Qt::Key_PageDown)},
         [this] { showPage(std::min(pageScroll_->maximum(), currentPage() + 1)); });
     key("ZoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
@@ -238,15 +244,18 @@ PreviewWindow::PreviewWindow(Settings& settings, QWidget* parent)
 double PreviewWindow::wholePageZoom() const {
     const double dpi = screenDpi(screen());
     const QSizeF paper = runner_->document().paperSize() * dpi / kTwipsPerInch;
-    const QSize room = scroll_->viewport()->size() - QSize(34, 34);  // the sheet's margin and shadow
+    const QSize room =
+        scroll_->viewport()->size() - QSize(34, 34);  // the sheet's margin and shadow
     return std::floor(std::min(room.width() / std::max(paper.width(), 1.0),
-                               room.height() / std::max(paper.height(), 1.0)) * 100.0);
+                               room.height() / std::max(paper.height(), 1.0)) *
+                      100.0);
 }
 
 void PreviewWindow::zoomBy(int steps) {
     // About a tenth per step, in whole percents.
     double z = zoom_;
-    for (int i = 0; i < std::abs(steps); ++i) z = steps > 0 ? std::floor(z * 1.1 + 1) : std::ceil(z / 1.1 - 1);
+    for (int i = 0; i < std::abs(steps); ++i)
+        z = steps > 0 ? std::floor(z * 1.1 + 1) : std::ceil(z / 1.1 - 1);
     setZoom(z);
 }
 
@@ -276,7 +285,9 @@ void PreviewWindow::placeWindow() {
     if (width <= 0 || height <= 0) {
         // First time: most of the screen, centred; never smaller than the designed size.
         const QSize designed(twipsToPixels(kDesignWidth, dpi), twipsToPixels(kDesignHeight, dpi));
-        resize(QSize(area.width() * 3 / 4, area.height() * 9 / 10).expandedTo(designed).boundedTo(area.size()));
+        resize(QSize(area.width() * 3 / 4, area.height() * 9 / 10)
+                   .expandedTo(designed)
+                   .boundedTo(area.size()));
         move(area.center() - QPoint(this->width() / 2, this->height() / 2));
         return;
     }
@@ -288,8 +299,9 @@ void PreviewWindow::placeWindow() {
 void PreviewWindow::rememberPlace() {
     const double dpi = screenDpi(screen());
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    settings_.setPreviewPlace(pixelsToTwips(y() - area.y(), dpi), pixelsToTwips(x() - area.x(), dpi),
-                              pixelsToTwips(width(), dpi), pixelsToTwips(height(), dpi));
+    settings_.setPreviewPlace(pixelsToTwips(y() - area.y(), dpi),
+                              pixelsToTwips(x() - area.x(), dpi), pixelsToTwips(width(), dpi),
+                              pixelsToTwips(height(), dpi));
 }
 
 void PreviewWindow::startJob(PrintJobInput input, const QString& printerName) {
@@ -307,7 +319,8 @@ void PreviewWindow::startJob(PrintJobInput input, const QString& printerName) {
     if (journal_) {
         drawn_ = std::make_shared<DrawnPages>();
         table_ = input.table;
-        journalInfo_ = std::make_unique<JournalJobInfo>(PrintJournal::jobInfo(input, QStringLiteral("window"), {}, labelPath_));
+        journalInfo_ = std::make_unique<JournalJobInfo>(
+            PrintJournal::jobInfo(input, QStringLiteral("window"), {}, labelPath_));
         input.journal = drawn_;
     }
     runner_->start(std::move(input));
@@ -317,7 +330,8 @@ void PreviewWindow::pageReady(int index) {
     const int pages = runner_->document().pageCount();
     pageScroll_->setMaximum(std::max(pages, 1));
     pageScroll_->setPageStep(std::max(1, pages / 10));
-    setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
+    setWindowTitle(
+        QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
     if (index == 0) {
         // Start with the whole sheet in view, within the zoom limits.
         setZoom(wholePageZoom());
@@ -334,15 +348,19 @@ void PreviewWindow::finished() {
     if (result.aborted) {
         // An aborted job says so, and "No Errors" would not be the whole story.
         if (lines == QStringList{kNoErrorsReported}) lines.clear();
-        lines.prepend(QStringLiteral("Aborted after %1 of %2 pages").arg(runner_->document().pageCount()).arg(result.pages));
+        lines.prepend(QStringLiteral("Aborted after %1 of %2 pages")
+                          .arg(runner_->document().pageCount())
+                          .arg(result.pages));
     }
     errList_->addItems(lines);
     frameError_->setTitle(result.errorCaption);
     const int pages = runner_->document().pageCount();
-    setWindowTitle(QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
+    setWindowTitle(
+        QStringLiteral("Print Preview    %1 %2").arg(pages).arg(pages == 1 ? "Page" : "Pages"));
     printAll_->setEnabled(pages > 0 && !result.aborted);
     printCurrent_->setEnabled(pages > 0 && !result.aborted);
-    if (!result.failure.isEmpty()) message(UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure);
+    if (!result.failure.isEmpty())
+        message(UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure);
     emit jobFinished(result);
 }
 
@@ -351,7 +369,9 @@ void PreviewWindow::setColor(bool on) {
     page_->setColor(on);
 }
 
-int PreviewWindow::currentPage() const { return pageScroll_->value(); }
+int PreviewWindow::currentPage() const {
+    return pageScroll_->value();
+}
 
 void PreviewWindow::showPage(int page) {
     const PageDocument& doc = runner_->document();
@@ -378,7 +398,9 @@ void PreviewWindow::printPages(int page) {
     const PageDocument& doc = runner_->document();
     const bool all = page < 1;
     // Every page goes out only when the user says so, as Print on the main window asks.
-    if (all && !questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
+    if (all &&
+        !questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?")))
+        return;
     PrintTarget target{printer_, {}};
     if (target.isPdfFile() && (target.pdfPath = pdfFileChooser_()).isEmpty()) return;
     const QString name = QStringLiteral("Tallimo labels");
@@ -388,13 +410,16 @@ void PreviewWindow::printPages(int page) {
         JournalJobInfo info = *journalInfo_;
         info.target = target.name();
         info.started = QDateTime::currentDateTimeUtc();
-        journal_->recordPrinted(std::move(info), *drawn_, *table_, all ? 0 : page - 1, all ? doc.pageCount() - 1 : page - 1, error);
+        journal_->recordPrinted(std::move(info), *drawn_, *table_, all ? 0 : page - 1,
+                                all ? doc.pageCount() - 1 : page - 1, error);
     }
     if (!error.isEmpty()) {
-        message(UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + error);
+        message(UserMessage::Kind::Error, QStringLiteral("Printer"),
+                QStringLiteral("Print Error: ") + error);
         return;
     }
-    message(UserMessage::Kind::Information, QStringLiteral("Print"), printSummary(all ? doc.pageCount() : 1, target));
+    message(UserMessage::Kind::Information, QStringLiteral("Print"),
+            printSummary(all ? doc.pageCount() : 1, target));
 }
 
 void PreviewWindow::copyPageToClipboard() {

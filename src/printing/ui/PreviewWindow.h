@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <functional>
 #include <memory>
-
-#include <QDialog>
 
 #include "base/UserMessage.h"
 #include "printing/PrintJob.h"
@@ -43,13 +42,18 @@ public:
     /// The printer check of the print buttons: returns an error text for the user, or empty.
     void setPrinterCheck(std::function<bool()> check) { printerCheck_ = std::move(check); }
     /// Replaces the message boxes (tests).
-    void setMessageHandler(std::function<void(const UserMessage&)> handler) { messageHandler_ = std::move(handler); }
+    void setMessageHandler(std::function<void(const UserMessage&)> handler) {
+        messageHandler_ = std::move(handler);
+    }
     /// Replaces the questions (Print All Pages asks first); returns true for Yes.
-    void setQuestionHandler(std::function<bool(const QString& title, const QString& text)> handler) {
+    void setQuestionHandler(
+        std::function<bool(const QString& title, const QString& text)> handler) {
         questionHandler_ = std::move(handler);
     }
     /// Asks where the "PDF file" printer writes; empty for Cancel.
-    void setPdfFileChooser(std::function<QString()> chooser) { pdfFileChooser_ = std::move(chooser); }
+    void setPdfFileChooser(std::function<QString()> chooser) {
+        pdfFileChooser_ = std::move(chooser);
+    }
 
     PrintJobRunner& runner() { return *runner_; }
     int currentPage() const;  ///< from 1
@@ -87,8 +91,8 @@ private:
     PrintJobRunner* runner_;
     PrintJournal* journal_ = nullptr;
     QString labelPath_;
-    std::shared_ptr<DrawnPages> drawn_;      // the rows of each page drawn, for the journal
-    std::shared_ptr<const PartTable> table_;  // the job's rows
+    std::shared_ptr<DrawnPages> drawn_;            // the rows of each page drawn, for the journal
+    std::shared_ptr<const PartTable> table_;       // the job's rows
     std::unique_ptr<JournalJobInfo> journalInfo_;  // what the journal records of the job
     QString printer_;
     std::function<bool()> printerCheck_;

@@ -48,13 +48,17 @@ PrintReportDialog::PrintReportDialog(const QString& title, const QString& summar
 
 QString printSummary(int pages, const PrintTarget& target, int errors) {
     QString text = pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
-    text += (target.isPdfFile() ? QStringLiteral(" written to ") : QStringLiteral(" sent to ")) + target.name();
-    if (errors > 0) text += errors == 1 ? QStringLiteral(", 1 error") : QStringLiteral(", %1 errors").arg(errors);
+    text += (target.isPdfFile() ? QStringLiteral(" written to ") : QStringLiteral(" sent to ")) +
+            target.name();
+    if (errors > 0)
+        text +=
+            errors == 1 ? QStringLiteral(", 1 error") : QStringLiteral(", %1 errors").arg(errors);
     return text;
 }
 
 QString askPdfFileName(QWidget* parent, const QString& suggested) {
-    QFileDialog dialog(parent, QObject::tr("Print to PDF file"), suggested, QObject::tr("PDF files (*.pdf *.PDF)"));
+    QFileDialog dialog(parent, QObject::tr("Print to PDF file"), suggested,
+                       QObject::tr("PDF files (*.pdf *.PDF)"));
     dialog.setObjectName(QStringLiteral("PdfFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));  // added before the replace question is asked

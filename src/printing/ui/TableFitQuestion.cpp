@@ -8,7 +8,9 @@ namespace varnook {
 std::optional<TableFit> askTableFit(QWidget* parent, int fieldsOnPage, int fields) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Printing "),
                     QObject::tr("The list has %1 columns, and %2 of them fit across a page.\n"
-                                "How should it be printed?").arg(fields).arg(fieldsOnPage),
+                                "How should it be printed?")
+                        .arg(fields)
+                        .arg(fieldsOnPage),
                     QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("TableFit"));
     auto* across = box.addButton(QObject::tr("Pages Across"), QMessageBox::AcceptRole);

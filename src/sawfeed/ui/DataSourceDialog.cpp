@@ -19,15 +19,18 @@
 namespace varnook {
 
 DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      app_(app), hooks_(std::move(hooks)) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      app_(app),
+      hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("LblFm"));
     setWindowTitle(QStringLiteral("Data Source"));
 
     diskOnly_ = namedWidget<QCheckBox>("Disk", QStringLiteral("Load Data from Disk Only"), this);
     sawFrame_ = namedWidget<QGroupBox>("FrameSaw", QStringLiteral("Printing From Saw"), this);
     serialPort_ = namedWidget<QRadioButton>("SerPort", QStringLiteral("Serial Port"), sawFrame_);
-    serialSettingsButton_ = namedWidget<QPushButton>("BtnSerial", QStringLiteral("Settings"), sawFrame_);
+    serialSettingsButton_ =
+        namedWidget<QPushButton>("BtnSerial", QStringLiteral("Settings"), sawFrame_);
     fileScan_ = namedWidget<QRadioButton>("FScan", QStringLiteral("File Scan"), sawFrame_);
     pathCaption_ = namedWidget<QLabel>("Label1", QStringLiteral("Path\\Name"), sawFrame_);
     watchedPath_ = new QLineEdit(sawFrame_);
@@ -40,7 +43,8 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     methodFrame_ = namedWidget<QGroupBox>("FrameDM", QStringLiteral("Data Methods"), sawFrame_);
     auto* dmLayout = new QVBoxLayout(methodFrame_);
     const char* names[] = {"DMCmpRec", "DMUID", "DMPN"};
-    const QString captions[] = {QStringLiteral("Complete Label Record"), QStringLiteral("Index by  Unique ID"),
+    const QString captions[] = {QStringLiteral("Complete Label Record"),
+                                QStringLiteral("Index by  Unique ID"),
                                 QStringLiteral("Index by CNC Program Name")};
     auto* methods = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
@@ -49,7 +53,8 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
         methods->addButton(dataMethods_[i], i + 1);
         dmLayout->addWidget(dataMethods_[i]);
     }
-    keyFieldFrame_ = namedWidget<QGroupBox>("FrameDFN", QStringLiteral("Data Field Number"), sawFrame_);
+    keyFieldFrame_ =
+        namedWidget<QGroupBox>("FrameDFN", QStringLiteral("Data Field Number"), sawFrame_);
     keyField_ = new QSpinBox(keyFieldFrame_);
     keyField_->setObjectName(QStringLiteral("DFN"));
     keyField_->setRange(0, 9999);
@@ -83,7 +88,8 @@ DataSourceDialog::DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* pare
     // Opening: the stored switches, each running its click action.
     const FeedSettings stored = app_.settings().feed();
     watchedPath_->setText(stored.fileScanPath);
-    if (stored.dataMethod >= 1 && stored.dataMethod <= 3) dataMethods_[stored.dataMethod - 1]->setChecked(true);
+    if (stored.dataMethod >= 1 && stored.dataMethod <= 3)
+        dataMethods_[stored.dataMethod - 1]->setChecked(true);
     keyField_->setValue(std::clamp(stored.dataFieldNumber, 0, 9999));
     if (stored.fromSerialPort) {
         serialPort_->setChecked(true);
@@ -136,7 +142,10 @@ void DataSourceDialog::sourceChosen() {
 void DataSourceDialog::diskClicked() {
     const bool saw = !diskOnly_->isChecked();
     sawFrame_->setEnabled(saw);
-    for (QWidget* w : std::initializer_list<QWidget*>{serialPort_, fileScan_, serialSettingsButton_, watchedPath_, pathCaption_, methodFrame_, dataMethods_[0], dataMethods_[1], dataMethods_[2], keyFieldFrame_, keyField_})
+    for (QWidget* w : std::initializer_list<QWidget*>{serialPort_, fileScan_, serialSettingsButton_,
+                                                      watchedPath_, pathCaption_, methodFrame_,
+                                                      dataMethods_[0], dataMethods_[1],
+                                                      dataMethods_[2], keyFieldFrame_, keyField_})
         w->setEnabled(saw);
     apply();
     if (hooks_.clearStatus) hooks_.clearStatus();
@@ -147,8 +156,10 @@ void DataSourceDialog::accept() {
     if (f.fromFileScan) {
         // The watched file is claimed and deleted: it is never a file the program reads.
         if (const QString clash = app_.watchedPathClash(f.fileScanPath); !clash.isEmpty()) {
-            if (hooks_.alert) hooks_.alert(clash);
-            else QMessageBox::warning(this, QStringLiteral("Alert!"), clash);
+            if (hooks_.alert)
+                hooks_.alert(clash);
+            else
+                QMessageBox::warning(this, QStringLiteral("Alert!"), clash);
             watchedPath_->setFocus();
             watchedPath_->selectAll();
             return;

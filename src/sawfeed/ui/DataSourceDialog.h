@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 #include "base/Settings.h"
 
@@ -25,10 +24,11 @@ class DataSourceDialog : public QDialog {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<void()> clearStatus;     ///< empties LastIn and ErrLab
-        std::function<void()> serialSettings;  ///< the serial port settings window
+        std::function<void()> clearStatus;               ///< empties LastIn and ErrLab
+        std::function<void()> serialSettings;            ///< the serial port settings window
         std::function<void(bool serialOn)> portAfterOk;  ///< OpenSawPort, or close the port
-        std::function<void(const QString& text)> alert;  ///< a refusal ("Alert!"); a message box when unset
+        std::function<void(const QString& text)>
+            alert;  ///< a refusal ("Alert!"); a message box when unset
     };
     DataSourceDialog(FeedSwitches& app, Hooks hooks, QWidget* parent = nullptr);
 

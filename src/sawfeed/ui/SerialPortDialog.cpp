@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,13 +34,14 @@ const char* const kStops[] = {"   1", "   1.5", "   2"};
 
 }  // namespace
 
-SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
-                                   QWidget* parent)
+SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed,
+                                   std::function<void(const UserMessage&)> message, QWidget* parent)
     : QDialog(parent), app_(app), feed_(feed), message_(std::move(message)) {
     setObjectName(QStringLiteral("frmCom"));
     setWindowTitle(QStringLiteral("Serial Port Settings"));
 
-    const auto options = [this](QGroupBox* box, const char* name, QRadioButton** out, int count, auto captions) {
+    const auto options = [this](QGroupBox* box, const char* name, QRadioButton** out, int count,
+                                auto captions) {
         auto* layout = new QVBoxLayout(box);
         for (int i = 0; i < count; ++i) {
             out[i] = new QRadioButton(QString::fromLatin1(captions(i)), box);
@@ -73,7 +74,8 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     handLayout->addStretch();
 
     // The label printer that offcut labels from the saw go to, raw.
-    QGroupBox* printerBox = namedWidget<QGroupBox>("FramePrinter", QStringLiteral("Offcut Label Printer"));
+    QGroupBox* printerBox =
+        namedWidget<QGroupBox>("FramePrinter", QStringLiteral("Offcut Label Printer"));
     printerPort_ = new QComboBox(printerBox);
     printerPort_->setObjectName(QStringLiteral("PrinterPort"));
     printerPort_->addItem(QStringLiteral("None"), QString());
@@ -82,8 +84,10 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     printerDevice_ = new QLineEdit(printerBox);
     printerDevice_->setObjectName(QStringLiteral("PrinterDevice"));
     printerDevice_->setPlaceholderText(QStringLiteral("/dev/usb/lp0"));
-    printerDevice_->setToolTip(QStringLiteral("The device the port stands for: a character device or a FIFO"));
-    auto* testPrint = namedWidget<QPushButton>("CmdTestPrint", QStringLiteral("Test Print"), printerBox);
+    printerDevice_->setToolTip(
+        QStringLiteral("The device the port stands for: a character device or a FIFO"));
+    auto* testPrint =
+        namedWidget<QPushButton>("CmdTestPrint", QStringLiteral("Test Print"), printerBox);
     testPrint->setAutoDefault(false);
     auto* printerLayout = new QHBoxLayout(printerBox);
     printerLayout->addWidget(new QLabel(QStringLiteral("Port"), printerBox));
@@ -143,21 +147,22 @@ SerialPortDialog::SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::functi
     installEventFilter(this);
 
     connect(ascc, &QPushButton::clicked, this, &SerialPortDialog::appendCodes);
-    connect(clearButton_, &QPushButton::clicked, this, [this] {
-        clearTestText();
-    });
+    connect(clearButton_, &QPushButton::clicked, this, [this] { clearTestText(); });
     connect(testPrint, &QPushButton::clicked, this, &SerialPortDialog::testPrint);
     connect(printerPort_, &QComboBox::currentIndexChanged, this, [this] { showPrinterDevice(); });
     connect(printerDevice_, &QLineEdit::textEdited, this, [this](const QString& device) {
-        if (QString* stored = deviceOf(raw_, printerPort_->currentData().toString())) *stored = device;
+        if (QString* stored = deviceOf(raw_, printerPort_->currentData().toString()))
+            *stored = device;
     });
     connect(ok, &QPushButton::clicked, this, &SerialPortDialog::accept);
     connect(applyButton, &QPushButton::clicked, this, &SerialPortDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &SerialPortDialog::reject);
     connect(&feed_, &SawFeed::portChanged, this, &SerialPortDialog::showPortState);
 
-    // The stored settings, whether the feed is on or not; the designed choices where none is stored.
-    for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[3], stop_[0]}) b->setChecked(true);
+    // The stored settings, whether the feed is on or not; the designed choices where none is
+    // stored.
+    for (QRadioButton* b : {port_[0], baud_[2], parity_[2], bits_[3], stop_[0]})
+        b->setChecked(true);
     showSettings(app_.settings().port());
     showPrinter(app_.settings().rawPorts());
     showPortState();
@@ -210,7 +215,10 @@ PortSettings SerialPortDialog::values() const {
         if (b->isChecked()) s.bits = b->text().trimmed();
     for (QRadioButton* b : stop_)
         if (b->isChecked()) s.stopBits = b->text().trimmed();
-    s.handShake = xonXoff_->isChecked() && rts_->isChecked() ? 3 : xonXoff_->isChecked() ? 1 : rts_->isChecked() ? 2 : 0;
+    s.handShake = xonXoff_->isChecked() && rts_->isChecked() ? 3
+                  : xonXoff_->isChecked()                    ? 1
+                  : rts_->isChecked()                        ? 2
+                                                             : 0;
     return s;
 }
 
@@ -229,7 +237,8 @@ void SerialPortDialog::apply() {
     if (!error.isEmpty() && message_)
         message_({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"),
                   error.startsWith(QLatin1String("Port number"))
-                      ? QStringLiteral("That Port number is unavailable.") + error.mid(error.indexOf(QLatin1Char('\n')))
+                      ? QStringLiteral("That Port number is unavailable.") +
+                            error.mid(error.indexOf(QLatin1Char('\n')))
                       : error});
     showPortState();
 }
@@ -279,11 +288,13 @@ void SerialPortDialog::testPrint() {
     const QString error = sendOffcutLabel(ports, QString::fromLatin1(kTestLabel));
     if (!message_) return;
     if (error.isEmpty())
-        message_({UserMessage::Kind::Information, QStringLiteral("Offcut Label Printer"),
-                  QStringLiteral("A test label was sent to %1 (%2).").arg(port, ports.device(port))});
+        message_(
+            {UserMessage::Kind::Information, QStringLiteral("Offcut Label Printer"),
+             QStringLiteral("A test label was sent to %1 (%2).").arg(port, ports.device(port))});
     else
         message_({UserMessage::Kind::Warning, QStringLiteral("Offcut Label Printer"),
-                  QString(error).replace(QStringLiteral("Offcut label not sent"), QStringLiteral("Test label not sent"))});
+                  QString(error).replace(QStringLiteral("Offcut label not sent"),
+                                         QStringLiteral("Test label not sent"))});
 }
 
 void SerialPortDialog::accept() {
@@ -299,8 +310,10 @@ void SerialPortDialog::reject() {
 void SerialPortDialog::showPortState() {
     // Says open only when the port really is, and why not when it is not.
     const bool open = feed_.portOpen();
-    spStat_->setText(open ? QStringLiteral("Serial Port Open") : QStringLiteral("Serial Port Closed"));
-    const QString why = open ? QString() : QString(feed_.portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    spStat_->setText(open ? QStringLiteral("Serial Port Open")
+                          : QStringLiteral("Serial Port Closed"));
+    const QString why =
+        open ? QString() : QString(feed_.portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     spWhy_->setText(why);
     spWhy_->setVisible(!why.isEmpty());
     spStat_->setToolTip(why);
@@ -311,7 +324,9 @@ void SerialPortDialog::appendTestBytes(const QByteArray& bytes) {
     if (testBytes_.size() > kMaxTestText) {
         qsizetype cut = testBytes_.size() - kMaxTestText;
         // Not inside a UTF-8 character, which would make the rest read as Windows-1252.
-        for (int i = 0; i < 3 && cut < testBytes_.size() && (uchar(testBytes_[cut]) & 0xC0) == 0x80; ++i) ++cut;
+        for (int i = 0; i < 3 && cut < testBytes_.size() && (uchar(testBytes_[cut]) & 0xC0) == 0x80;
+             ++i)
+            ++cut;
         testBytes_.remove(0, cut);
     }
     testText_ = decodeText(testBytes_);
@@ -338,7 +353,8 @@ void SerialPortDialog::clearTestText() {
 
 void SerialPortDialog::showTestText() {
     QString shown = testText_;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     viewIn_->setPlainText(shown);
     viewIn_->verticalScrollBar()->setValue(viewIn_->verticalScrollBar()->maximum());
     clearButton_->setVisible(!testText_.isEmpty());
@@ -347,7 +363,8 @@ void SerialPortDialog::showTestText() {
 bool SerialPortDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && message_ &&
         (watched == this || qobject_cast<QGroupBox*>(watched))) {
-        message_({UserMessage::Kind::Information, QStringLiteral("Serial Port Settings"), QStringLiteral("Version 1.03 Display")});
+        message_({UserMessage::Kind::Information, QStringLiteral("Serial Port Settings"),
+                  QStringLiteral("Version 1.03 Display")});
         return true;
     }
     return QDialog::eventFilter(watched, event);

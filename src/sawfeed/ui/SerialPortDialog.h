@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 #include "base/Settings.h"
 
@@ -28,8 +27,8 @@ class SerialPortDialog : public QDialog {
 public:
     static constexpr qsizetype kMaxTestText = 32 * 1024;  ///< the test window keeps the newest text
 
-    SerialPortDialog(FeedSwitches& app, SawFeed& feed, std::function<void(const UserMessage&)> message,
-                     QWidget* parent = nullptr);
+    SerialPortDialog(FeedSwitches& app, SawFeed& feed,
+                     std::function<void(const UserMessage&)> message, QWidget* parent = nullptr);
     ~SerialPortDialog() override;
 
     /// The settings the options show now.

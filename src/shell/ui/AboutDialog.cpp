@@ -17,8 +17,10 @@ namespace {
 
 /// "Name major.minor" with the minor number written with two digits (Linux 6.01).
 QString versionLabel(const QString& name, const QVersionNumber& v) {
-    return QStringLiteral("%1 %2.%3").arg(name).arg(v.majorVersion()).arg(v.minorVersion(), 2, 10,
-                                                                          QLatin1Char('0'));
+    return QStringLiteral("%1 %2.%3")
+        .arg(name)
+        .arg(v.majorVersion())
+        .arg(v.minorVersion(), 2, 10, QLatin1Char('0'));
 }
 
 /// The program's mark: a label with a barcode, drawn so no picture file is needed.
@@ -66,7 +68,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 
     QString kernel = QSysInfo::kernelType();
     if (!kernel.isEmpty()) kernel[0] = kernel[0].toUpper();
-    auto* system = new QLabel(versionLabel(kernel, QVersionNumber::fromString(QSysInfo::kernelVersion())));
+    auto* system =
+        new QLabel(versionLabel(kernel, QVersionNumber::fromString(QSysInfo::kernelVersion())));
     system->setObjectName(QStringLiteral("WinVerLabel"));
     auto* toolkit = new QLabel(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
     toolkit->setObjectName(QStringLiteral("DosVerLabel"));
@@ -105,7 +108,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void AboutDialog::setOkVisible(bool visible) { ok_->setVisible(visible); }
+void AboutDialog::setOkVisible(bool visible) {
+    ok_->setVisible(visible);
+}
 
 void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -1,63 +1,62 @@
 #include "shell/ui/MainWindow.h"
 
-#include "sawfeed/FeedTable.h"
-#include "sawfeed/SawFeed.h"
-#include "sawfeed/ui/DataSourceDialog.h"
-#include "sawfeed/ui/SerialPortDialog.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QItemSelectionModel>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableView>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "base/Paths.h"
 #include "base/TwipsFont.h"
-#include "labeldoc/ui/LayoutDesigner.h"
-#include "ui/NamedWidget.h"
-#include "ui/OpenLabelDialog.h"
-#include "partdata/PartTableModel.h"
-#include "partdata/PartTableText.h"
-#include "partdata/ui/SelCncWindow.h"
+#include "base/WindowPlacement.h"
 #include "cnc/ui/MachineFieldsDialog.h"
 #include "journal/PrintJournal.h"
 #include "journal/ui/ReprintWindow.h"
+#include "labeldoc/ui/LayoutDesigner.h"
+#include "partdata/PartTableModel.h"
+#include "partdata/PartTableText.h"
+#include "partdata/ui/SelCncWindow.h"
 #include "printing/PrintJobRunner.h"
-#include "sawfeed/FeedHost.h"
 #include "printing/TablePrint.h"
 #include "printing/TargetResolution.h"
-#include "surface/OutputFile.h"
-#include "printing/ui/TableFitQuestion.h"
+#include "printing/printer/PrinterOutput.h"
 #include "printing/ui/PreviewWindow.h"
 #include "printing/ui/PrintReportDialog.h"
-#include "printing/printer/PrinterOutput.h"
-#include "base/WindowPlacement.h"
+#include "printing/ui/TableFitQuestion.h"
+#include "sawfeed/FeedHost.h"
+#include "sawfeed/FeedTable.h"
+#include "sawfeed/SawFeed.h"
+#include "sawfeed/ui/DataSourceDialog.h"
+#include "sawfeed/ui/SerialPortDialog.h"
 #include "shell/ui/AboutDialog.h"
 #include "shell/ui/ManualWindow.h"
 #include "shell/ui/PreferencesDialog.h"
 #include "shell/ui/PrinterSelectDialog.h"
+#include "surface/OutputFile.h"
+#include "ui/NamedWidget.h"
+#include "ui/OpenLabelDialog.h"
 #include "ui/SmallDialogs.h"
 
 namespace varnook {
@@ -144,9 +143,11 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     journal_ = homeJournal(app_.home(), app_.profile());
     // Told on the journal's thread; printing goes on whatever it says.
     journal_->setFaultHandler([this](const QString& line) {
-        QMetaObject::invokeMethod(this, [this, line] { emit journalNote(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, line] { emit journalNote(line); }, Qt::QueuedConnection);
     });
-    connect(this, &MainWindow::journalNote, this, [this](const QString& line) { statusBar()->showMessage(line); });
+    connect(this, &MainWindow::journalNote, this,
+            [this](const QString& line) { statusBar()->showMessage(line); });
     connect(this, &MainWindow::printRequested, this, &MainWindow::runPrint);
     // The saw feed: Timer1 polls the port or the watched file; one job at a time for all callers.
     sawFeed_ = new SawFeed(this);
@@ -157,9 +158,12 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     };
     // The feed prints on the printer the label names, unattended: no questions, no boxes.
     feedHooks.output = [this](const PrintJobInput&) {
-        return FeedHost::Output{app_.labelPrinter(), [printer = app_.labelPrinter(), name = app_.labelFileName(), color = printInColor()] {
-            return std::make_unique<PrinterPageWriter>(printer, name, color);
-        }, {}};
+        return FeedHost::Output{
+            app_.labelPrinter(),
+            [printer = app_.labelPrinter(), name = app_.labelFileName(), color = printInColor()] {
+                return std::make_unique<PrinterPageWriter>(printer, name, color);
+            },
+            {}};
     };
     feedHooks.othersBusy = [this] { return jobRunning() || userJobWaiting(); };
     feedHooks.ended = [this](const FeedHost::Ended& ended) {
@@ -170,8 +174,10 @@ MainWindow::MainWindow(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     };
     // A Print or Preview that waited goes first; records that waited meanwhile print next.
     feedHooks.next = [this] {
-        if (userJobWaiting()) QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
-        else feedHost_->dispatchSoon();
+        if (userJobWaiting())
+            QTimer::singleShot(0, this, &MainWindow::runWaitingJob);
+        else
+            feedHost_->dispatchSoon();
     };
     feedHost_ = new FeedHost(*sawFeed_, *printRunner_, std::move(feedHooks), this);
     feedHost_->setJournal(journal_.get());
@@ -193,8 +199,12 @@ MainWindow::~MainWindow() {
     printRunner_ = nullptr;
 }
 
-int MainWindow::toPixels(double twips) const { return twipsToPixels(twips, dpi_); }
-int MainWindow::toTwips(double pixels) const { return pixelsToTwips(pixels, dpi_); }
+int MainWindow::toPixels(double twips) const {
+    return twipsToPixels(twips, dpi_);
+}
+int MainWindow::toTwips(double pixels) const {
+    return pixelsToTwips(pixels, dpi_);
+}
 
 QSize MainWindow::startSize() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -204,9 +214,13 @@ QSize MainWindow::startSize() const {
     return QSize(area.width() * 4 / 5, area.height() * 17 / 20).expandedTo(minimum);
 }
 
-QSize MainWindow::sizeTwips() const { return QSize(toTwips(width()), toTwips(height())); }
+QSize MainWindow::sizeTwips() const {
+    return QSize(toTwips(width()), toTwips(height()));
+}
 
-void MainWindow::resizeTwips(int width, int height) { resize(toPixels(width), toPixels(height)); }
+void MainWindow::resizeTwips(int width, int height) {
+    resize(toPixels(width), toPixels(height));
+}
 
 void MainWindow::place(QWidget* w, QWidget* parent, int left, int top, int width, int height) {
     w->setParent(parent);
@@ -251,10 +265,12 @@ void MainWindow::buildFrames() {
 
     // The label's data type and field set.
     labelInfoFrame_ = frame("LSFrame", 600, 480, 2415, 1815);
-    place(label("LabTpeCaption", tr("Data Type"), kCaptionStyle), labelInfoFrame_, 120, 90, 2175, 260);
+    place(label("LabTpeCaption", tr("Data Type"), kCaptionStyle), labelInfoFrame_, 120, 90, 2175,
+          260);
     labelDataType_ = value("LabTpe");
     place(labelDataType_, labelInfoFrame_, 120, 360, 2175, 480);
-    place(label("LabFldSetCaption", tr("Field Set"), kCaptionStyle), labelInfoFrame_, 120, 930, 2175, 260);
+    place(label("LabFldSetCaption", tr("Field Set"), kCaptionStyle), labelInfoFrame_, 120, 930,
+          2175, 260);
     labelFieldSet_ = value("LabFldSet");
     place(labelFieldSet_, labelInfoFrame_, 120, 1200, 2175, 480);
 
@@ -269,16 +285,17 @@ void MainWindow::buildFrames() {
     labelFileBox_->setReadOnly(true);
     place(labelFileBox_, sourcesFrame_, 1680, 180, 2340, 420);
     for (int i = 0; i < 2; ++i) {
-        browseLabelButtons_[i] =
-            namedWidget<QPushButton>(i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1", QStringLiteral("Browse Label"));
+        browseLabelButtons_[i] = namedWidget<QPushButton>(
+            i == 0 ? "CBLabLayPath_0" : "CBLabLayPath_1", QStringLiteral("Browse Label"));
         browseLabelButtons_[i]->setToolTip(tr("Open another label layout (Ctrl+O)"));
         place(browseLabelButtons_[i], sourcesFrame_, 4110, 180, 1305, 420);
         connect(browseLabelButtons_[i], &QPushButton::clicked, this, &MainWindow::browseLabel);
     }
     // Red only while the label shown here is older than its file (saved in the designer since).
     browseLabelButtons_[0]->setStyleSheet(QStringLiteral("QPushButton { color: rgb(192, 0, 0); }"));
-    browseLabelButtons_[0]->setToolTip(tr("The label was saved in the designer since it was opened here: "
-                                    "open it again to print what was saved (Ctrl+O)"));
+    browseLabelButtons_[0]->setToolTip(
+        tr("The label was saved in the designer since it was opened here: "
+           "open it again to print what was saved (Ctrl+O)"));
     browseLabelButtons_[0]->hide();
     browseLabelButtons_[1]->raise();
 
@@ -304,7 +321,8 @@ void MainWindow::buildFrames() {
     partsSelected_->hide();
     // Where the CNC programs of a part-list label lie (a program list brings its own folder).
     cncFolderButton_ = namedWidget<QPushButton>("CBCncFolder", tr("CNC Folder"));
-    cncFolderButton_->setToolTip(tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
+    cncFolderButton_->setToolTip(
+        tr("Choose the folder of the CNC programs that part drawings and barcodes read"));
     place(cncFolderButton_, sourcesFrame_, 120, 1260, 1455, 420);
     connect(cncFolderButton_, &QPushButton::clicked, this, &MainWindow::browseCncFolder);
     cncFolderBox_ = new QLineEdit;
@@ -317,10 +335,12 @@ void MainWindow::buildFrames() {
 
     // Page, printer, counts and the print buttons.
     printFrame_ = frame("PrtFrame", 600, 2400, 2415, 2775);
-    place(label("PageTypeCaption", tr("Page Layout"), kCaptionStyle), printFrame_, 120, 60, 2175, 240);
+    place(label("PageTypeCaption", tr("Page Layout"), kCaptionStyle), printFrame_, 120, 60, 2175,
+          240);
     pageType_ = value("PageType");
     place(pageType_, printFrame_, 120, 300, 2175, 360);
-    place(label("LabelPtrCaption", tr("Label Printer"), kCaptionStyle), printFrame_, 120, 690, 2175, 240);
+    place(label("LabelPtrCaption", tr("Label Printer"), kCaptionStyle), printFrame_, 120, 690, 2175,
+          240);
     labelPrinter_ = value("LabelPtr", QStringLiteral("Printer"));
     place(labelPrinter_, printFrame_, 120, 930, 2175, 360);
     pageCount_ = value("PageCount", QStringLiteral("0"));
@@ -334,8 +354,9 @@ void MainWindow::buildFrames() {
     printInColorBox_ = new QCheckBox(QStringLiteral("Color"));
     printInColorBox_->setObjectName(QStringLiteral("PVColor"));
     printInColorBox_->setChecked(true);  // as the label was drawn
-    printInColorBox_->setToolTip(tr("Preview and print in colour; clear it for shades of grey, as a "
-                            "one-colour label printer prints"));
+    printInColorBox_->setToolTip(
+        tr("Preview and print in colour; clear it for shades of grey, as a "
+           "one-colour label printer prints"));
     place(printInColorBox_, printFrame_, 120, 2070, 1500, 255);
     previewButton_ = namedWidget<QPushButton>("CmdPV", QStringLiteral("Preview"));
     printButton_ = namedWidget<QPushButton>("CmdPrint", QStringLiteral("Print"));
@@ -364,9 +385,10 @@ void MainWindow::buildFrames() {
             [this] { rowHeadersSelected(); });
     connect(partGrid_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this] { rowHeaderDoubleClicked(); });
-    connect(partGrid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
-        if (section == 0) app_.countSelectedRows();
-    });
+    connect(partGrid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) {
+                if (section == 0) app_.countSelectedRows();
+            });
     connect(partGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { tableModel_->setHighlightedRow(-1); });
     place(label("DataCaption", tr("Part List"), kCaptionStyle), dataFrame_, 120, 60, 2000, 280);
@@ -399,8 +421,8 @@ void MainWindow::buildMenus() {
     QAction* prt = action(file, "Prt", QStringLiteral("&Print Labels"));
     prt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(prt, &QAction::triggered, this, &MainWindow::printLabels);
-    connect(action(file, "MnuReprint", QStringLiteral("&Reprint Labels...")), &QAction::triggered, this,
-            &MainWindow::openReprintWindow);
+    connect(action(file, "MnuReprint", QStringLiteral("&Reprint Labels...")), &QAction::triggered,
+            this, &MainWindow::openReprintWindow);
     action(file, "PrnSet", QStringLiteral("P&rinter Setup"))->setVisible(false);
     file->addSeparator();
     QAction* exit = action(file, "Exit", QStringLiteral("E&xit"));
@@ -441,10 +463,11 @@ void MainWindow::buildMenus() {
 
     QMenu* setup = menuBar()->addMenu(QStringLiteral("S&etup"));
     setup->setObjectName(QStringLiteral("MnuSetup"));
-    connect(action(setup, "MnuPref", QStringLiteral("&Preferences")), &QAction::triggered, this, [this] {
-        if (!prefs_) prefs_ = std::make_unique<PreferencesDialog>(app_, this);
-        prefs_->exec();
-    });
+    connect(action(setup, "MnuPref", QStringLiteral("&Preferences")), &QAction::triggered, this,
+            [this] {
+                if (!prefs_) prefs_ = std::make_unique<PreferencesDialog>(app_, this);
+                prefs_->exec();
+            });
     connect(action(setup, "MacFld", QStringLiteral("&Machine Fields")), &QAction::triggered, this,
             &MainWindow::editMachineFields);
     connect(action(setup, "MnuComm", QStringLiteral("&Serial Port")), &QAction::triggered, this,
@@ -501,9 +524,11 @@ void MainWindow::startUp() {
         const QRect area = s->geometry();
         // The size kept from the last run, else most of the screen; never below the smallest.
         QSize size = startSize();
-        const int savedWidth = app_.settings().mainWidth(), savedHeight = app_.settings().mainHeight();
+        const int savedWidth = app_.settings().mainWidth(),
+                  savedHeight = app_.settings().mainHeight();
         if (savedWidth > 0 && savedHeight > 0)
-            size = QSize(std::min(toPixels(savedWidth), area.width()), std::min(toPixels(savedHeight), area.height()))
+            size = QSize(std::min(toPixels(savedWidth), area.width()),
+                         std::min(toPixels(savedHeight), area.height()))
                        .expandedTo(minimumSize());
         resize(size);
         const QSize screenTw(toTwips(area.width()), toTwips(area.height()));
@@ -523,7 +548,8 @@ void MainWindow::startUp() {
     configureFeed();
     if (sawFeed_->serialOn()) {
         const QString error = sawFeed_->openPort();
-        if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
+        if (!error.isEmpty())
+            showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
     }
     app_.pendingRecords().clear();
     sawFeed_->start();
@@ -557,7 +583,9 @@ void MainWindow::applyDataTypeRules() {
     cncFolderBox_->setText(ownFolder ? QDir::toNativeSeparators(app_.cncFolder()) : QString());
 }
 
-void MainWindow::setFolderChooser(std::function<QString(const QString&)> chooser) { folderChooser_ = std::move(chooser); }
+void MainWindow::setFolderChooser(std::function<QString(const QString&)> chooser) {
+    folderChooser_ = std::move(chooser);
+}
 
 void MainWindow::browseCncFolder() {
     QString chosen = app_.cncFolder();
@@ -571,7 +599,8 @@ void MainWindow::browseCncFolder() {
     if (chosen.isEmpty()) return;
     const QString error = app_.choosePartListCncFolder(chosen);
     applyDataTypeRules();
-    if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), error});
+    if (!error.isEmpty())
+        showMessage({UserMessage::Kind::Warning, QStringLiteral("Tallimo"), error});
 }
 
 void MainWindow::showCounts() {
@@ -606,12 +635,14 @@ void MainWindow::openDesigner() {
     if (!designer_) {
         designer_ = new LayoutDesigner(app_, this);
         designer_->setWindowFlag(Qt::Window);
-        designer_->setFieldValueSource(
-            [this](const LabelDocument& label, int field) { return app_.partListValues(label, field); });
-        designer_->setPartDataSource([this](const LabelDocument& label) -> std::shared_ptr<const PrintJobInput> {
-            if (!app_.partListFits(label)) return nullptr;
-            return std::make_shared<const PrintJobInput>(app_.printJobInput());
+        designer_->setFieldValueSource([this](const LabelDocument& label, int field) {
+            return app_.partListValues(label, field);
         });
+        designer_->setPartDataSource(
+            [this](const LabelDocument& label) -> std::shared_ptr<const PrintJobInput> {
+                if (!app_.partListFits(label)) return nullptr;
+                return std::make_shared<const PrintJobInput>(app_.printJobInput());
+            });
         connect(designer_, &LayoutDesigner::mainLabelSaved, this, [this] {
             // The saved file is the one shown here: this window's copy is out of date.
             browseLabelButtons_[1]->hide();
@@ -647,10 +678,10 @@ void MainWindow::browseData() {
     }
     if (code == 4 || code == 5) {
         const QString prefix = app_.pxoutPrefix();
-        const QString filter = code == 4
-            ? kCsvFilter + QStringLiteral(";;") + kHolFilter
-            : QStringLiteral("%1 (%1.*)").arg(prefix);
-        const QString path = QFileDialog::getOpenFileName(this, tr("Browse Data"), dataBrowseFolder(), filter);
+        const QString filter = code == 4 ? kCsvFilter + QStringLiteral(";;") + kHolFilter
+                                         : QStringLiteral("%1 (%1.*)").arg(prefix);
+        const QString path =
+            QFileDialog::getOpenFileName(this, tr("Browse Data"), dataBrowseFolder(), filter);
         if (path.isEmpty()) return;  // Cancel: nothing changes
         loadDataFile(path);
         return;
@@ -672,20 +703,22 @@ void MainWindow::loadDataFile(const QString& path) {
     tableModel_->setHighlightedRow(-1);
     app_.pendingRecords().clear();
     auto* watcher = new QFutureWatcher<PartListResult>(this);
-    auto* progress = new QProgressDialog(tr("Loading %1 ...").arg(fileNameOf(path)), QString(), 0, 0, this);
+    auto* progress =
+        new QProgressDialog(tr("Loading %1 ...").arg(fileNameOf(path)), QString(), 0, 0, this);
     progress->setObjectName(QStringLiteral("LoadProgress"));
     progress->setWindowTitle(QStringLiteral("Tallimo"));
     progress->setMinimumDuration(400);  // only for files that take a moment
     progress->setCancelButton(nullptr);
-    connect(watcher, &QFutureWatcher<PartListResult>::finished, this, [this, watcher, progress, path] {
-        progress->deleteLater();
-        watcher->deleteLater();
-        loading_ = false;
-        app_.importPartList(watcher->result(), path);
-        partGrid_->setCurrentIndex(tableModel_->index(0, 1));
-        showTableSize(true);
-        emit dataLoaded();
-    });
+    connect(watcher, &QFutureWatcher<PartListResult>::finished, this,
+            [this, watcher, progress, path] {
+                progress->deleteLater();
+                watcher->deleteLater();
+                loading_ = false;
+                app_.importPartList(watcher->result(), path);
+                partGrid_->setCurrentIndex(tableModel_->index(0, 1));
+                showTableSize(true);
+                emit dataLoaded();
+            });
     watcher->setFuture(QtConcurrent::run(&loadPartList, path, app_.dataTypeCode()));
 }
 
@@ -697,7 +730,8 @@ void MainWindow::fitColumnWidths() {
     const std::vector<int> characters = table.columnWidths();
     const QFontMetrics cell = partGrid_->fontMetrics();
     const QFontMetrics head(partGrid_->horizontalHeader()->font());
-    const int padding = 2 * partGrid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, partGrid_) + 12;
+    const int padding =
+        2 * partGrid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, partGrid_) + 12;
     const int cap = std::max(toPixels(4320), 60 * cell.averageCharWidth());  // three inches
     const int fields = table.fieldCount();
     std::vector<int> widths(static_cast<size_t>(fields) + 1, 0);
@@ -712,7 +746,8 @@ void MainWindow::fitColumnWidths() {
         for (int k = 1; k <= fields; ++k)
             widths[k] = std::max(widths[k], cell.horizontalAdvance(table.field(r, k)));
     auto* header = partGrid_->horizontalHeader();
-    const int markWidth = partGrid_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, partGrid_);
+    const int markWidth =
+        partGrid_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, partGrid_);
     header->resizeSection(0, std::max(2 * cell.averageCharWidth(), markWidth) + padding);
     for (int k = 1; k <= fields; ++k) header->resizeSection(k, std::min(widths[k] + padding, cap));
 }
@@ -725,7 +760,8 @@ void MainWindow::showTableSize(bool on) {
 
 void MainWindow::placeCounters() {
     // Each counter as wide as its text; the caption beside it follows.
-    for (auto [value, caption] : {std::pair{pageCount_, pagesCaption_}, std::pair{labelCount_, labelsCaption_}}) {
+    for (auto [value, caption] :
+         {std::pair{pageCount_, pagesCaption_}, std::pair{labelCount_, labelsCaption_}}) {
         value->resize(std::max(toPixels(900), value->sizeHint().width()), value->height());
         caption->move(value->x() + value->width() + toPixels(90), caption->y());
         caption->resize(std::max(caption->sizeHint().width(), toPixels(1200)), caption->height());
@@ -758,7 +794,9 @@ std::optional<MainWindow::Block> MainWindow::selectedBlock() const {
 }
 
 void MainWindow::setEditEntriesEnabled(bool on) {
-    for (QAction* a : {insertRowAction_, insertColumnAction_, deleteRowsAction_, deleteColumnsAction_}) a->setEnabled(on);
+    for (QAction* a :
+         {insertRowAction_, insertColumnAction_, deleteRowsAction_, deleteColumnsAction_})
+        a->setEnabled(on);
 }
 
 void MainWindow::cellClicked(int column, int row) {
@@ -774,7 +812,7 @@ void MainWindow::cellClicked(int column, int row) {
 void MainWindow::rowHeadersSelected() {
     if (!selectedBlock()) return;
     sortMenu_->setTitle(sortCaptionForRows(sortAscendingAction_->isEnabled(), sortColumn_,
-                                          app_.partTable().fieldName(sortColumn_ - 1)));
+                                           app_.partTable().fieldName(sortColumn_ - 1)));
 }
 
 void MainWindow::rowHeaderDoubleClicked() {
@@ -828,7 +866,8 @@ void MainWindow::sortRows(bool descending) {
     if (key > 1) {
         int first = 1, last = app_.partTable().rowCount();
         if (const auto block = selectedBlock();
-            block && block->firstColumn <= 1 && block->lastColumn >= app_.partTable().fieldCount() + 1) {
+            block && block->firstColumn <= 1 &&
+            block->lastColumn >= app_.partTable().fieldCount() + 1) {
             first = block->firstRow;
             last = block->lastRow;
         }
@@ -870,7 +909,8 @@ void MainWindow::saveTable() {
 }
 
 void MainWindow::printTable() {
-    if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?"))) return;
+    if (!questionHandler_(QStringLiteral("Printing "), QStringLiteral("Print Data Spread?")))
+        return;
     const std::optional<TableFit> fit = tableFitFor(this, app_.partTable());
     if (!fit) return;
     QPrinter printer;
@@ -879,7 +919,9 @@ void MainWindow::printTable() {
     if (dialog.exec() != QDialog::Accepted) return;
     const PrintTarget target = printTargetOf(printer);
     // Print to File never replaces the part list, the label or a file of the CNC folder.
-    if (const QString refusal = target.isPdfFile() ? app_.outputRefusal(target.pdfPath, app_.printJobInput()) : QString();
+    if (const QString refusal = target.isPdfFile()
+                                    ? app_.outputRefusal(target.pdfPath, app_.printJobInput())
+                                    : QString();
         !refusal.isEmpty()) {
         showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
         return;
@@ -896,12 +938,14 @@ bool MainWindow::checkLabelPrinter() {
                          QStringLiteral("No printer has been selected. Select a printer.")});
             return false;
         case PrinterCheck::NotInstalled:
-            showMessage({UserMessage::Kind::Warning, kAlert,
-                         QStringLiteral("The printer specified in this label is not on your system. "
-                                        "Select another printer.")});
+            showMessage(
+                {UserMessage::Kind::Warning, kAlert,
+                 QStringLiteral("The printer specified in this label is not on your system. "
+                                "Select another printer.")});
             app_.setLabelPrinter(QString());
             return false;
-        case PrinterCheck::Installed: break;
+        case PrinterCheck::Installed:
+            break;
     }
     return true;
 }
@@ -924,8 +968,10 @@ void MainWindow::printLabels() {
         return;
     }
     if (!checkPrintable()) return;
-    if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?"))) return;
-    if (jobRunning() && feedHost_->running()) {  // also one the feed started while the question was open
+    if (!questionHandler_(QStringLiteral("Print"), QStringLiteral("              Ready To Print?")))
+        return;
+    if (jobRunning() &&
+        feedHost_->running()) {  // also one the feed started while the question was open
         waitForFeedJob(WaitingJob::Print);
         return;
     }
@@ -972,8 +1018,10 @@ void MainWindow::runWaitingJob() {
     // The feed stays held until the job has started: runPrint returns when its job is done,
     // the preview lets the feed go once its own job runs.
     if (!exitRequested_) {
-        if (job == WaitingJob::Print) startPrint();
-        else emit previewRequested();
+        if (job == WaitingJob::Print)
+            startPrint();
+        else
+            emit previewRequested();
     }
     waitingJob_ = WaitingJob::None;
     feedHost_->dispatchSoon();
@@ -994,26 +1042,31 @@ void MainWindow::runPrint() {
     }
     PrintTarget target{app_.labelPrinter(), {}};
     if (target.isPdfFile() && (target.pdfPath = choosePdfFile()).isEmpty()) return;
-    QProgressDialog progress(tr("Printing labels on %1 ...").arg(target.name()), QStringLiteral("Abort"), 0, 0, this);
+    QProgressDialog progress(tr("Printing labels on %1 ...").arg(target.name()),
+                             QStringLiteral("Abort"), 0, 0, this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setMinimumDuration(300);
     connect(&progress, &QProgressDialog::canceled, printRunner_, &PrintJobRunner::abort);
-    connect(printRunner_, &PrintJobRunner::progress, &progress, [&progress](int label, int labels, const QString&) {
-        progress.setMaximum(labels);
-        progress.setValue(label);
-    });
+    connect(printRunner_, &PrintJobRunner::progress, &progress,
+            [&progress](int label, int labels, const QString&) {
+                progress.setMaximum(labels);
+                progress.setValue(label);
+            });
     QEventLoop loop;
     connect(printRunner_, &PrintJobRunner::finished, &loop, &QEventLoop::quit);
     // Pages go to the printer as they are drawn, off the UI thread, so a long job neither holds
     // every page nor freezes the window; an abort cancels the printer's job.
     PrintJobInput input = app_.printJobInput();
     // A program file the job reads is checked again against the PDF it writes.
-    if (target.isPdfFile()) input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
-    input.journal = journal_->beginJob(input, QStringLiteral("window"), target.name(), app_.labelPath());
-    printRunner_->startStreaming(std::move(input), [target, name = app_.labelFileName(), color = printInColor()] {
-        return makePrintSink(target, name, color);
-    });
+    if (target.isPdfFile())
+        input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
+    input.journal =
+        journal_->beginJob(input, QStringLiteral("window"), target.name(), app_.labelPath());
+    printRunner_->startStreaming(std::move(input),
+                                 [target, name = app_.labelFileName(), color = printInColor()] {
+                                     return makePrintSink(target, name, color);
+                                 });
     if (printRunner_->running()) loop.exec();  // the window stays live while the job runs
     printRunner_->wait();                      // the application may have ended the loop early
     disconnect(printRunner_, nullptr, &progress, nullptr);
@@ -1023,7 +1076,8 @@ void MainWindow::runPrint() {
     if (!result.failure.isEmpty()) {
         reportJobError({UserMessage::Kind::Warning, QStringLiteral("Label Print"), result.failure});
     } else if (!result.outputError.isEmpty()) {
-        reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"), QStringLiteral("Print Error: ") + result.outputError});
+        reportJobError({UserMessage::Kind::Error, QStringLiteral("Printer"),
+                        QStringLiteral("Print Error: ") + result.outputError});
     } else if (result.produced && !result.aborted && !exitRequested_) {
         const int pages = result.pagesPut;
         if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported) {
@@ -1032,7 +1086,8 @@ void MainWindow::runPrint() {
                          printSummary(pages, target, int(result.errors.size())), result.errors});
         } else if (!feedStrip_->isVisible()) {
             // Unattended feed printing asks for no clicks.
-            showMessage({UserMessage::Kind::Information, QStringLiteral("Print"), printSummary(pages, target)});
+            showMessage({UserMessage::Kind::Information, QStringLiteral("Print"),
+                         printSummary(pages, target)});
         }
     }
     closeIfAsked();
@@ -1043,13 +1098,17 @@ void MainWindow::setPdfFileChooser(std::function<QString(const QString&)> choose
 }
 
 QString MainWindow::choosePdfFile() {
-    const QString folder = !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir() ? pdfFolder_ : dataBrowseFolder();
+    const QString folder =
+        !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir() ? pdfFolder_ : dataBrowseFolder();
     const QString label = QFileInfo(app_.labelFileName()).completeBaseName();
-    const QString suggested = QDir(folder).filePath((label.isEmpty() ? QStringLiteral("labels") : label) + QStringLiteral(".pdf"));
-    const QString path = pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
+    const QString suggested = QDir(folder).filePath(
+        (label.isEmpty() ? QStringLiteral("labels") : label) + QStringLiteral(".pdf"));
+    const QString path =
+        pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
     if (path.isEmpty()) return {};
     // The job's own files and its CNC program folder are never replaced by its output.
-    if (const QString refusal = app_.outputRefusal(path, app_.printJobInput()); !refusal.isEmpty()) {
+    if (const QString refusal = app_.outputRefusal(path, app_.printJobInput());
+        !refusal.isEmpty()) {
         showMessage({UserMessage::Kind::Warning, QStringLiteral("Print"), refusal});
         return {};
     }
@@ -1077,7 +1136,9 @@ void MainWindow::openReprintWindow() {
         setup.outputRefusal = [this](const QString& output, const PrintJobInput& input) {
             return app_.outputRefusal(output, input);
         };
-        setup.pdfFolder = !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir() ? pdfFolder_ : dataBrowseFolder();
+        setup.pdfFolder = !pdfFolder_.isEmpty() && QFileInfo(pdfFolder_).isDir()
+                              ? pdfFolder_
+                              : dataBrowseFolder();
         setup.color = printInColor();
         reprint_.reset();
         reprint_ = std::make_unique<ReprintWindow>(std::move(setup), this);
@@ -1114,21 +1175,27 @@ void MainWindow::addSawFeedError(const QString& text) {
 void MainWindow::setSawFeedErrors(const QString& line) {
     feedError_->setText(line);
     // The strip cuts a long line at its width; the tooltip holds every error whole.
-    feedError_->setToolTip(line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+    feedError_->setToolTip(
+        line.split(QStringLiteral(" * "), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
 }
 
 void MainWindow::showPortState(bool open) {
     // A port that opened again takes its old error off the strip, so the strip and the serial
     // settings window tell the same state.
     if (open && !portErrorShown_.isEmpty())
-        setSawFeedErrors(QString(feedError_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
-    portErrorShown_ = open ? QString() : QString(sawFeed_->portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        setSawFeedErrors(
+            QString(feedError_->text()).remove(QStringLiteral(" * ") + portErrorShown_));
+    portErrorShown_ =
+        open ? QString()
+             : QString(sawFeed_->portError()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void MainWindow::reportJobError(const UserMessage& message) {
     // While the saw feed runs unattended, errors go to the feed's error line, not into boxes.
-    if (feedStrip_->isVisible()) addSawFeedError(message.text);
-    else showMessage(message);
+    if (feedStrip_->isVisible())
+        addSawFeedError(message.text);
+    else
+        showMessage(message);
 }
 
 void MainWindow::openPreview() {
@@ -1136,13 +1203,16 @@ void MainWindow::openPreview() {
     preview_ = &preview;
     preview.setPrinterCheck([this] { return checkLabelPrinter(); });
     preview.setMessageHandler([this](const UserMessage& m) {
-        if (m.kind == UserMessage::Kind::Information) showMessage(m);
-        else reportJobError(m);
+        if (m.kind == UserMessage::Kind::Information)
+            showMessage(m);
+        else
+            reportJobError(m);
     });
     preview.setQuestionHandler(questionHandler_);
     preview.setPdfFileChooser([this] { return choosePdfFile(); });
     PrintJobResult last;
-    connect(&preview, &PreviewWindow::jobFinished, this, [&last](const PrintJobResult& r) { last = r; });
+    connect(&preview, &PreviewWindow::jobFinished, this,
+            [&last](const PrintJobResult& r) { last = r; });
     preview.setColor(printInColor());
     preview.setJournal(journal_.get(), app_.labelPath());
     PrintJobInput input = app_.printJobInput();
@@ -1155,7 +1225,9 @@ void MainWindow::openPreview() {
     closeIfAsked();
 }
 
-bool MainWindow::printInColor() const { return printInColorBox_->isChecked(); }
+bool MainWindow::printInColor() const {
+    return printInColorBox_->isChecked();
+}
 
 void MainWindow::setDataSpreadMaximized(bool on) {
     maximizeGridAction_->setChecked(on);
@@ -1213,7 +1285,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // The job ends first; the window closes when it has stopped.
         event->ignore();
         if (exitRequested_ ||
-            !questionHandler_(QStringLiteral("Exit"), QStringLiteral("A print job is running. Abort it and exit?")))
+            !questionHandler_(QStringLiteral("Exit"),
+                              QStringLiteral("A print job is running. Abort it and exit?")))
             return;
         exitRequested_ = true;
         printRunner_->abort();
@@ -1228,7 +1301,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     const QRect area = screen() ? screen()->geometry() : QRect();
     app_.settings().setMainPosition(toTwips(y() - area.y()), toTwips(x() - area.x()));
     const QSize normal = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
-    if (!isMinimized() && normal.isValid()) app_.settings().setMainSize(toTwips(normal.width()), toTwips(normal.height()));
+    if (!isMinimized() && normal.isValid())
+        app_.settings().setMainSize(toTwips(normal.width()), toTwips(normal.height()));
     QMainWindow::closeEvent(event);
 }
 
@@ -1240,13 +1314,17 @@ void MainWindow::configureFeed() {
     FeedSettings feed = app_.feed();
     const bool labelOpen = !app_.labelFileName().isEmpty();
     const bool feedOn = feed.fromSerialPort || feed.fromFileScan;
-    QString refusal = labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
-    if (labelOpen && feedOn && refusal.isEmpty()) refusal = feedPrinterRefusal(app_.labelPrinter(), app_.labelFileName());
+    QString refusal =
+        labelOpen && feedOn ? feedLabelRefusal(app_.label(), app_.labelFileName()) : QString();
+    if (labelOpen && feedOn && refusal.isEmpty())
+        refusal = feedPrinterRefusal(app_.labelPrinter(), app_.labelFileName());
     // A window is a feed only while a feed is on; then it holds the home's feed lock.
     if (feedOn && refusal.isEmpty()) {
         const QString locked = feedLock_.acquire(app_.home());
         if (!locked.isEmpty())
-            refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has stopped.").arg(locked);
+            refusal = tr("The saw feed does not start: %1. Switch it on again once that feed has "
+                         "stopped.")
+                          .arg(locked);
     }
     if (!feedOn || !refusal.isEmpty()) feedLock_.release();
     if (!feedOn || !refusal.isEmpty() || !feed.fromFileScan) watchLock_.release();
@@ -1256,7 +1334,8 @@ void MainWindow::configureFeed() {
         feed.fromSerialPort = feed.fromFileScan = false;
         sawFeed_->closePort();
         addSawFeedError(refusal);
-        if (refusal != feedRefusal_) showMessage({UserMessage::Kind::Warning, QStringLiteral("Saw Feed"), refusal});
+        if (refusal != feedRefusal_)
+            showMessage({UserMessage::Kind::Warning, QStringLiteral("Saw Feed"), refusal});
     }
     feedRefusal_ = refusal;
     // A watched path naming the settings file, the label or the part list is never watched.
@@ -1273,7 +1352,8 @@ void MainWindow::configureFeed() {
 }
 
 void MainWindow::openSerialSettings() {
-    SerialPortDialog dialog(app_, *sawFeed_, [this](const UserMessage& m) { showMessage(m); }, this);
+    SerialPortDialog dialog(
+        app_, *sawFeed_, [this](const UserMessage& m) { showMessage(m); }, this);
     dialog.exec();
 }
 
@@ -1292,7 +1372,8 @@ void MainWindow::openDataSource() {
             return;
         }
         const QString error = sawFeed_->openPort();
-        if (!error.isEmpty()) showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
+        if (!error.isEmpty())
+            showMessage({UserMessage::Kind::Warning, QStringLiteral("Serial Port Setting"), error});
     };
     DataSourceDialog dialog(app_, std::move(hooks), this);
     dialog.exec();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QMainWindow>
 #include <functional>
 #include <optional>
-
-#include <QMainWindow>
 
 #include "sawfeed/FeedLock.h"
 #include "shell/AppState.h"
@@ -29,7 +28,7 @@ class SelCncWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kStartWidth = 9390;   ///< twips
+    static constexpr int kStartWidth = 9390;  ///< twips
     static constexpr int kStartHeight = 6150;
     static constexpr int kMinWidth = 9390;
     static constexpr int kMinHeight = 6165;
@@ -38,7 +37,9 @@ public:
     ~MainWindow() override;
 
     /// The print journal every job of the window records its labels in.
-    class PrintJournal& journal() { return *journal_; }
+    class PrintJournal& journal() {
+        return *journal_;
+    }
 
     /// The start-up sequence: splash, window place, settings, last label, feed strip.
     void startUp();
@@ -59,7 +60,9 @@ public:
     /// CBLabLay: shows the layout designer (not modal).
     void openDesigner();
     /// The designer while it is open.
-    class LayoutDesigner* designer() const { return designer_; }
+    class LayoutDesigner* designer() const {
+        return designer_;
+    }
     void browseData();
     /// CNC Folder: chooses where a part-list label's CNC programs lie, remembered for the shop.
     void browseCncFolder();
@@ -94,15 +97,21 @@ public:
     /// File ▸ Reprint Labels: the print journal's labels, found and printed again.
     void openReprintWindow();
     /// The Reprint Labels window once opened.
-    class ReprintWindow* reprintWindow() const { return reprint_.get(); }
+    class ReprintWindow* reprintWindow() const {
+        return reprint_.get();
+    }
     /// The saw feed that Timer1 drives.
-    class SawFeed& sawFeed() { return *sawFeed_; }
+    class SawFeed& sawFeed() {
+        return *sawFeed_;
+    }
     /// Setup ▸ Serial Port (frmCom), modal.
     void openSerialSettings();
     /// The Data Source dialog (LblFm), modal.
     void openDataSource();
     /// The preview window while it is open.
-    class PreviewWindow* previewWindow() const { return preview_; }
+    class PreviewWindow* previewWindow() const {
+        return preview_;
+    }
 
     /// A print job, or its hand-over to the printer, is running (here or in the preview).
     bool jobRunning() const;
@@ -163,8 +172,10 @@ private:
     void buildMenus();
     void setEditEntriesEnabled(bool on);
     void fitColumnWidths();
-    QPoint activeCell() const;           ///< grid column and row (from 1), 0 when none
-    struct Block { int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0; };
+    QPoint activeCell() const;  ///< grid column and row (from 1), 0 when none
+    struct Block {
+        int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+    };
     std::optional<Block> selectedBlock() const;
     void applyResizeRules();
     void showLabel();
@@ -229,8 +240,8 @@ private:
     QMenu* sortMenu_;
     QAction* sortAscendingAction_;
     QAction* sortDescendingAction_;
-    int sortColumn_ = 0;      ///< grid column of the last clicked cell
-    bool allMarked_ = true;   ///< the value the row-header double-click flips
+    int sortColumn_ = 0;     ///< grid column of the last clicked cell
+    bool allMarked_ = true;  ///< the value the row-header double-click flips
     bool loading_ = false;
     QAction* maximizeGridAction_;
     std::unique_ptr<AboutDialog> about_;
@@ -265,9 +276,9 @@ private:
     void waitForFeedJob(WaitingJob job);
     void startPrint();
     void runWaitingJob();
-    FeedLock feedLock_;    ///< held while this window's feed reads
-    FeedLock watchLock_;   ///< the watched file's, from its first claim while the feed is on
-    QString feedRefusal_;  ///< why the label keeps the feed from reading, as last told
+    FeedLock feedLock_;         ///< held while this window's feed reads
+    FeedLock watchLock_;        ///< the watched file's, from its first claim while the feed is on
+    QString feedRefusal_;       ///< why the label keeps the feed from reading, as last told
     QStringList shownPending_;  ///< the pending records the table shows
     QString watchedClash_;      ///< why the watched path is not watched, as last told
     SelCncWindow* selCnc_ = nullptr;

@@ -31,7 +31,6 @@ QLineEdit* numberField(const char* name, QValidator* validator) {
     return field;
 }
 
-
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
@@ -48,9 +47,11 @@ PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(p
     pdfDpi_ = numberField("PDFDPI", real);
     pdfScale_ = numberField("PDFScale", real);
     pdfPixShv_ = numberField("PDFPixShv", real);
-    verifyBarcodes_ = namedWidget<QCheckBox>("VerifyBarcodes", QStringLiteral("Read every barcode back"));
-    verifyBarcodes_->setToolTip(QStringLiteral("Every barcode printed is read back at the printer's resolution; "
-                                               "one that does not read as it carries is named in the error list."));
+    verifyBarcodes_ =
+        namedWidget<QCheckBox>("VerifyBarcodes", QStringLiteral("Read every barcode back"));
+    verifyBarcodes_->setToolTip(
+        QStringLiteral("Every barcode printed is read back at the printer's resolution; "
+                       "one that does not read as it carries is named in the error list."));
     maxZoom_ = numberField("MaxZoom", real);
     minZoom_ = numberField("MinZoom", real);
 
@@ -63,7 +64,8 @@ PreferencesDialog::PreferencesDialog(AppState& app, QWidget* parent) : QDialog(p
     cups->setObjectName(QStringLiteral("OptCup"));
     cup_ = new QButtonGroup(this);
     auto* cupsLayout = new QVBoxLayout(cups);
-    const QString cupCaptions[] = {QStringLiteral("As Prg"), QStringLiteral("Inch"), QStringLiteral("MM")};
+    const QString cupCaptions[] = {QStringLiteral("As Prg"), QStringLiteral("Inch"),
+                                   QStringLiteral("MM")};
     for (int i = 0; i < 3; ++i) {
         auto* option = new QRadioButton(cupCaptions[i]);
         option->setObjectName(QStringLiteral("OptCup%1").arg(i));
@@ -140,7 +142,9 @@ Preferences PreferencesDialog::values() const {
     return p;
 }
 
-void PreferencesDialog::loadFromFile() { showValues(app_.settings().preferences()); }
+void PreferencesDialog::loadFromFile() {
+    showValues(app_.settings().preferences());
+}
 
 void PreferencesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

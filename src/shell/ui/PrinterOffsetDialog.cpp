@@ -1,7 +1,5 @@
 #include "shell/ui/PrinterOffsetDialog.h"
 
-#include <cmath>
-
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -9,13 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "printing/CalibrationPage.h"
 #include "printing/PrintJob.h"
 #include "printing/printer/PrinterOutput.h"
-#include "surface/PageDocument.h"
 #include "printing/ui/PrintReportDialog.h"
 #include "shell/AppState.h"
+#include "surface/PageDocument.h"
 
 namespace varnook {
 
@@ -40,8 +39,10 @@ PrinterOffsetDialog::PrinterOffsetDialog(AppState& app, QString printer, QWidget
     setObjectName(QStringLiteral("PrtOffset"));
     setWindowTitle(QStringLiteral("Printer Offset"));
     const QPoint stored = app_.settings().printerOffset(printer_);
-    auto* intro = new QLabel(tr("Every label printed on %1 moves by this much: X to the right, Y down "
-                                "(negative: left, up).").arg(printer_));
+    auto* intro =
+        new QLabel(tr("Every label printed on %1 moves by this much: X to the right, Y down "
+                      "(negative: left, up).")
+                       .arg(printer_));
     intro->setWordWrap(true);
     x_ = inchBox("OffsetX", stored.x());
     y_ = inchBox("OffsetY", stored.y());
@@ -50,8 +51,9 @@ PrinterOffsetDialog::PrinterOffsetDialog(AppState& app, QString printer, QWidget
     form->addRow(QStringLiteral("Y"), y_);
     auto* calibrate = new QPushButton(QStringLiteral("Print calibration page"));
     calibrate->setObjectName(QStringLiteral("PrintCalibration"));
-    calibrate->setToolTip(tr("A ruler page with a cross 1 inch right and 1 inch down from the paper's corner, "
-                             "printed with the offset above: measure where the cross landed and correct."));
+    calibrate->setToolTip(
+        tr("A ruler page with a cross 1 inch right and 1 inch down from the paper's corner, "
+           "printed with the offset above: measure where the cross landed and correct."));
     connect(calibrate, &QPushButton::clicked, this, &PrinterOffsetDialog::printCalibrationPage);
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("CalibrationStatus"));
@@ -79,10 +81,12 @@ bool PrinterOffsetDialog::printCalibrationPage() {
     PrintTarget target{printer_, {}};
     if (target.isPdfFile()) {
         const QString suggested = QDir::home().filePath(QStringLiteral("calibration.pdf"));
-        target.pdfPath = pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
+        target.pdfPath =
+            pdfFileChooser_ ? pdfFileChooser_(suggested) : askPdfFileName(this, suggested);
         if (target.pdfPath.isEmpty()) return false;
         // Never over one of the label's own files.
-        if (const QString refusal = app_.outputRefusal(target.pdfPath, app_.printJobInput()); !refusal.isEmpty()) {
+        if (const QString refusal = app_.outputRefusal(target.pdfPath, app_.printJobInput());
+            !refusal.isEmpty()) {
             status_->setText(refusal);
             return false;
         }
@@ -91,7 +95,8 @@ bool PrinterOffsetDialog::printCalibrationPage() {
     const QSizeF paper = sheetSize(app_.labelSettings().page);
     PageDocument page(paper);
     drawCalibrationPage(page, paper, offset(), printer_);
-    const QString error = printDocument(page, target, 0, -1, QStringLiteral("Tallimo calibration page"));
+    const QString error =
+        printDocument(page, target, 0, -1, QStringLiteral("Tallimo calibration page"));
     status_->setText(error.isEmpty() ? printSummary(1, target)
                                      : QStringLiteral("Print Error: ") + error);
     return error.isEmpty();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -22,7 +21,9 @@ public:
     /// The offset typed in, twips.
     QPoint offset() const;
     /// Where the "PDF file" printer writes the calibration page; by default a file dialog.
-    void setPdfFileChooser(std::function<QString(const QString& suggested)> chooser) { pdfFileChooser_ = std::move(chooser); }
+    void setPdfFileChooser(std::function<QString(const QString& suggested)> chooser) {
+        pdfFileChooser_ = std::move(chooser);
+    }
     /// Prints the calibration page; false (the window says why) when it did not go out.
     bool printCalibrationPage();
     void accept() override;

@@ -11,7 +11,8 @@
 
 namespace varnook {
 
-PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent)
+    : QDialog(parent), app_(app) {
     setObjectName(QStringLiteral("PrtSel"));
     setWindowTitle(QStringLiteral("Printer Selection"));
     auto* frame = new QGroupBox(QStringLiteral("Select Printer for Labels"));
@@ -27,7 +28,8 @@ PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent) : QDial
     offsets_->setObjectName(QStringLiteral("PrtOffsets"));
     offsets_->setEnabled(list_->currentItem() != nullptr);
     connect(offsets_, &QPushButton::clicked, this, &PrinterSelectDialog::editOffsets);
-    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) { offsets_->setEnabled(item != nullptr); });
+    connect(list_, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { offsets_->setEnabled(item != nullptr); });
     frameLayout->addWidget(offsets_, 0, Qt::AlignRight);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
@@ -45,8 +47,10 @@ PrinterSelectDialog::PrinterSelectDialog(AppState& app, QWidget* parent) : QDial
 void PrinterSelectDialog::editOffsets() {
     if (!list_->currentItem()) return;
     PrinterOffsetDialog dialog(app_, list_->currentItem()->text(), this);
-    if (offsetDialogHook_) offsetDialogHook_(dialog);
-    else dialog.exec();
+    if (offsetDialogHook_)
+        offsetDialogHook_(dialog);
+    else
+        dialog.exec();
 }
 
 void PrinterSelectDialog::accept() {

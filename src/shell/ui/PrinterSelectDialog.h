@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -23,7 +22,9 @@ public:
     /// "Offsets...": the chosen printer's offset window.
     void editOffsets();
     /// Runs the offset window instead of exec() (tests drive it).
-    void setOffsetDialogHook(std::function<void(PrinterOffsetDialog&)> hook) { offsetDialogHook_ = std::move(hook); }
+    void setOffsetDialogHook(std::function<void(PrinterOffsetDialog&)> hook) {
+        offsetDialogHook_ = std::move(hook);
+    }
 
 private:
     AppState& app_;
