@@ -1,5 +1,6 @@
 // The program as a user runs it: the built binary, real files, real links and devices.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QProcess>
 
 #include "TestSupport.h"
+#include "base/FileRead.h"
 
 namespace varnook {
 namespace {
@@ -292,6 +294,70 @@ TEST(CommandLine, APrinterGetsThePdfThatPdfWrites) {
         EXPECT_EQ(test::pdfWithoutDates(bytes), test::pdfWithoutDates(home.read("out.pdf")))
             << c.label;
     }
+}
+
+/// A file of that size made of nothing (sparse): instant to make at any size.
+void makeSparse(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+}
+
+TEST(CommandLine, SpecialAndHugeInputsAreRefusedByName) {
+    test::TempHome home;
+    const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
+    const QString data = test::examplesDir() + "parts/kitchen.csv";
+    ASSERT_EQ(mkfifo(qPrintable(home.file("pipe")), 0600), 0);
+    makeSparse(home.file("huge.lbl"), kLabelFileLimit + 1);
+    makeSparse(home.file("huge.png"), kImageFileLimit + 1);
+    makeSparse(home.file("huge.csv"), kPartListFileLimit + 1);
+    const QString pipe = home.file("pipe");
+    struct Case {
+        QStringList arguments;
+        QString names;
+        const char* says;
+    } cases[] = {
+        {{"print", "--home", home.path(), "--label", pipe, "--pdf", home.file("o.pdf")},
+         pipe,
+         "not a regular file"},
+        {{"print", "--home", home.path(), "--label", home.file("huge.lbl"), "--pdf",
+          home.file("o.pdf")},
+         home.file("huge.lbl"),
+         "too large"},
+        {{"print", "--home", home.path(), "--label", label, "--data", pipe, "--pdf",
+          home.file("o.pdf")},
+         pipe,
+         "not a regular file"},
+        {{"print", "--home", home.path(), "--label", label, "--data", "/dev/zero", "--pdf",
+          home.file("o.pdf")},
+         "/dev/zero",
+         "not a regular file"},
+        {{"print", "--home", home.path(), "--label", label, "--data", home.file("huge.csv"),
+          "--pdf", home.file("o.pdf")},
+         home.file("huge.csv"),
+         "too large"},
+        {{"decode", pipe}, pipe, "not a regular file"},
+        {{"decode", home.file("huge.png")}, home.file("huge.png"), "too large"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(r.err.contains(c.names)) << qPrintable(r.err);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << qPrintable(r.err);
+    }
+    EXPECT_FALSE(QFile::exists(home.file("o.pdf")));
+
+    // A settings file that cannot be read: a warning naming it, and the job runs on defaults.
+    test::TempHome other;
+    ASSERT_EQ(mkfifo(qPrintable(other.file("QUORLB.INI")), 0600), 0);
+    const RunResult onDefaults = run({"print", "--home", other.path(), "--label", label, "--data",
+                                      data, "--pdf", other.file("o.pdf")});
+    EXPECT_EQ(onDefaults.exitCode, 0) << qPrintable(onDefaults.err);
+    EXPECT_TRUE(onDefaults.err.contains(other.file("QUORLB.INI"))) << qPrintable(onDefaults.err);
+    EXPECT_TRUE(QFile::exists(other.file("o.pdf")));
+    struct stat st {};
+    ASSERT_EQ(stat(qPrintable(other.file("QUORLB.INI")), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(CommandLine, AnUnknownWordPrintsTheUsage) {

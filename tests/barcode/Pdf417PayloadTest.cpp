@@ -269,6 +269,13 @@ TEST(Pdf417Payload, ContentsBeyondTheHeadersLengthAreNotEncoded) {
     EXPECT_EQ(encodePdf417(pdf417Payload(longest + 'G'), 30, 3.0, Preferences{}).status, 0);
 }
 
+TEST(Pdf417Capacity, BoundedByTheSymbolsAndTheLengthDigits) {
+    EXPECT_EQ(pdf417ContentCapacity(0), 0);
+    EXPECT_EQ(pdf417ContentCapacity(-3), 0);
+    EXPECT_EQ(pdf417ContentCapacity(1), 99999);  // five digits of length
+    EXPECT_EQ(pdf417ContentCapacity(1000000), 99999);
+}
+
 TEST(Pdf417Shape, ErrorCorrectionAndColumns) {
     EXPECT_EQ(pdf417EccLevel("", 500), -1);
     EXPECT_EQ(pdf417EccLevel("0", 500), 0);

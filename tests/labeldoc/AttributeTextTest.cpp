@@ -7,10 +7,6 @@
 namespace varnook {
 namespace {
 
-LabelObject text(const QString& name, const QString& attributes = {}) {
-    return LabelObject{name, kKindText, 100, 100, 1000, 200, name, {}, {}, attributes};
-}
-
 TEST(AttributeText, MergeRules) {
     struct Case {
         const char* before;

@@ -167,9 +167,11 @@ TEST(DesignerRender, TheDesignerShowsARowAsItsPngShowsIt) {
             view.setZoom(zoom);
             view.show();
             QApplication::processEvents();
-            for (const LabelObject& o : label.doc.objects())
-                if (o.kind != kKindAttributes)
+            for (const LabelObject& o : label.doc.objects()) {
+                if (o.kind != kKindAttributes) {
                     EXPECT_EQ(view.objectNote(o.name), QString()) << o.name.toStdString();
+                }
+            }
 
             // The PNG of that row alone, at the resolution the view shows.
             PrintJobInput job = *label.input;
@@ -324,10 +326,13 @@ TEST(DesignerRender, WithoutARowFieldsShowTheirNamesAndDataObjectsAStandIn) {
             ASSERT_TRUE(drawn.page);
             EXPECT_EQ(drawn.page->texts, "Part");
         }
-        if (o.name == "FLD1") EXPECT_EQ(drawn.page->texts, "MF");
-        if (o.name == "DTE1")
+        if (o.name == "FLD1") {
+            EXPECT_EQ(drawn.page->texts, "MF");
+        }
+        if (o.name == "DTE1") {
             EXPECT_EQ(drawn.page->texts, QDate::currentDate().toString("MM-dd-yyyy"))
                 << "the date as printed";
+        }
     }
     // A row whose program has no file: its part drawing and 2D barcode say why.
     PartTable table = *label.input->table;

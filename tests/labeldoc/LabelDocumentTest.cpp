@@ -2,13 +2,12 @@
 
 #include "TestSupport.h"
 #include "labeldoc/LabelDocument.h"
+#include "labeldoc/TextObject.h"
 
 namespace varnook {
 namespace {
 
-LabelObject text(const QString& name, const QString& attributes = {}) {
-    return LabelObject{name, kKindText, 100, 100, 1000, 200, name, {}, {}, attributes};
-}
+using test::text;
 
 TEST(LabelDocument, CanvasOperations) {
     LabelDocument doc;

@@ -81,9 +81,10 @@ TEST(CutTexts, FixedTextsCutToTheirBoxAndGroupsAreMarked) {
         return QSize(100 * int(text.size()), 200);
     };
     LabelDocument doc = newLabelDocument("Custom CSV", fallbackPageLayout());
-    const QString text = createFromTool(doc, "ID_Text", QPoint(100, 100), {.text = "Hello world"},
-                                        ToolbarStyle(), measure)
-                             .name;
+    ToolInput typed;
+    typed.text = "Hello world";
+    const QString text =
+        createFromTool(doc, "ID_Text", QPoint(100, 100), typed, ToolbarStyle(), measure).name;
     EXPECT_TRUE(cutTexts(doc, {}, measure).empty());  // made as wide as it measures
     doc.setObjectW(text, 520);
     fitTextObject(doc, text, measure);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QProcess>
 
 #include "TestSupport.h"
 #include "barcode/Pdf417.h"
@@ -65,13 +64,6 @@ TEST(ProgramFileCache, SpecialAndHugeFilesAreRefusedByName) {
         EXPECT_TRUE(f.error.contains(QLatin1String(c.says))) << qPrintable(f.error);
     }
     EXPECT_TRUE(readProgramFile(home.file("cnc"), "PIPE.NC", true).isEmpty());
-}
-
-TEST(Pdf417Capacity, BoundedByTheSymbolsAndTheLengthDigits) {
-    EXPECT_EQ(pdf417ContentCapacity(0), 0);
-    EXPECT_EQ(pdf417ContentCapacity(-3), 0);
-    EXPECT_EQ(pdf417ContentCapacity(1), 99999);  // five digits of length
-    EXPECT_EQ(pdf417ContentCapacity(1000000), 99999);
 }
 
 /// A label with one 2D object carrying a program file, printed once.
@@ -177,80 +169,6 @@ TEST(Pdf417Print, UnreadableProgramFilesAreNamedInTheErrorList) {
         EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
         EXPECT_EQ(job.document.pageCount(), 2);
     }
-}
-
-/// Runs the program with arguments; returns the exit code, standard error in err.
-int runVarnook(const QStringList& arguments, QString* err) {
-    QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), arguments);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        *err = "timed out";
-        return -1;
-    }
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
-
-TEST(CommandLine, SpecialAndHugeInputsAreRefusedByName) {
-    test::TempHome home;
-    const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
-    const QString data = test::examplesDir() + "parts/kitchen.csv";
-    ASSERT_EQ(mkfifo(qPrintable(home.file("pipe")), 0600), 0);
-    makeSparse(home.file("huge.lbl"), kLabelFileLimit + 1);
-    makeSparse(home.file("huge.png"), kImageFileLimit + 1);
-    makeSparse(home.file("huge.csv"), kPartListFileLimit + 1);
-    const QString pipe = home.file("pipe");
-    struct Case {
-        QStringList arguments;
-        QString names;
-        const char* says;
-    } cases[] = {
-        {{"print", "--home", home.path(), "--label", pipe, "--pdf", home.file("o.pdf")},
-         pipe,
-         "not a regular file"},
-        {{"print", "--home", home.path(), "--label", home.file("huge.lbl"), "--pdf",
-          home.file("o.pdf")},
-         home.file("huge.lbl"),
-         "too large"},
-        {{"print", "--home", home.path(), "--label", label, "--data", pipe, "--pdf",
-          home.file("o.pdf")},
-         pipe,
-         "not a regular file"},
-        {{"print", "--home", home.path(), "--label", label, "--data", "/dev/zero", "--pdf",
-          home.file("o.pdf")},
-         "/dev/zero",
-         "not a regular file"},
-        {{"print", "--home", home.path(), "--label", label, "--data", home.file("huge.csv"),
-          "--pdf", home.file("o.pdf")},
-         home.file("huge.csv"),
-         "too large"},
-        {{"decode", pipe}, pipe, "not a regular file"},
-        {{"decode", home.file("huge.png")}, home.file("huge.png"), "too large"},
-    };
-    for (const Case& c : cases) {
-        QString err;
-        EXPECT_EQ(runVarnook(c.arguments, &err), 2) << qPrintable(c.arguments.join(' '));
-        EXPECT_TRUE(err.contains(c.names)) << qPrintable(err);
-        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << qPrintable(err);
-    }
-    EXPECT_FALSE(QFile::exists(home.file("o.pdf")));
-
-    // A settings file that cannot be read: a warning naming it, and the job runs on defaults.
-    test::TempHome other;
-    ASSERT_EQ(mkfifo(qPrintable(other.file("QUORLB.INI")), 0600), 0);
-    QString err;
-    EXPECT_EQ(runVarnook({"print", "--home", other.path(), "--label", label, "--data", data,
-                          "--pdf", other.file("o.pdf")},
-                         &err),
-              0)
-        << qPrintable(err);
-    EXPECT_TRUE(err.contains(other.file("QUORLB.INI"))) << qPrintable(err);
-    EXPECT_TRUE(QFile::exists(other.file("o.pdf")));
-    struct stat st {};
-    ASSERT_EQ(stat(qPrintable(other.file("QUORLB.INI")), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -250,7 +250,9 @@ TEST(DesignerHookup, LabelWindowsShowARowOfTheMainWindowsPartList) {
         EXPECT_EQ(shownText(*label, part),
                   step.row < 0 ? QString("Part") : w.app->partTable().field(step.row, 1))
             << step.button;
-        if (step.row >= 0) EXPECT_EQ(number->value(), step.row + 1);
+        if (step.row >= 0) {
+            EXPECT_EQ(number->value(), step.row + 1);
+        }
     }
     // The row number typed in.
     number->setValue(4);

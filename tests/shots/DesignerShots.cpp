@@ -192,8 +192,11 @@ int main(int argc, char** argv) {
     d.activeLabel()->documentChanged();
     sub = qobject_cast<QMdiSubWindow*>(d.activeLabel()->parentWidget());
     sub->resize(840, 300);
-    d.tool(QStringLiteral("ID_Zoom5"))->trigger();
-    d.tool(QStringLiteral("ID_Grid"))->trigger();
+    // The walkthrough's step: saved as KITCHEN.LBL, fitted to its window, the grid as it starts.
+    const QString saved = shop + QStringLiteral("/labels/KITCHEN.LBL");
+    d.prompts().savePath = [&](const QString&) { return saved; };
+    d.triggerTool(QStringLiteral("ID_Save"));
+    d.tool(QStringLiteral("ID_ZoomFit"))->trigger();
     for (const LabelObject& o : kitchen.objects())
         qWarning("%s %d %d %d %d %d", qPrintable(o.name), o.kind, o.x, o.y, o.width, o.height);
     shoot(&d, QStringLiteral("designer-kitchen.png"));
@@ -227,9 +230,6 @@ int main(int argc, char** argv) {
     sub->close();
     settle();
 
-    const QString saved = shop + QStringLiteral("/labels/KITCHEN.LBL");
-    d.prompts().savePath = [&](const QString&) { return saved; };
-    d.triggerTool(QStringLiteral("ID_Save"));
     main.designer()->close();
     settle();
     state.chooseLabel(saved);

@@ -673,7 +673,9 @@ TEST(PdfWriter, OneBitPicturesAreDeflatedOnlyWhenTheyHaveRuns) {
             << c.name << " " << dictionary.toStdString();
         const qsizetype lengthAt = bytes.indexOf("/Length ", image) + 8;
         const int length = bytes.mid(lengthAt, bytes.indexOf(' ', lengthAt) - lengthAt).toInt();
-        if (c.deflated) EXPECT_LT(length, c.width / 8 * kHeight / 2) << c.name;
+        if (c.deflated) {
+            EXPECT_LT(length, c.width / 8 * kHeight / 2) << c.name;
+        }
         // Every pixel's middle as poppler draws the page.
         const QImage raster = rasterise(pdf, 200);
         int wrong = 0;
