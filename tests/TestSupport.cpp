@@ -95,6 +95,28 @@ QString examplesDir() {
     return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/");
 }
 
+void copyExample(const TempHome& home, const QString& example, const QString& name) {
+    QFile file(examplesDir() + example);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << example.toStdString();
+    home.write(name, file.readAll());
+}
+
+void writeKitchenShop(const TempHome& home) {
+    copyExample(home, QStringLiteral("labels/CABINET PARTS.LBL"), QStringLiteral("label.lbl"));
+    copyExample(home, QStringLiteral("parts/kitchen.csv"), QStringLiteral("parts.csv"));
+}
+
+QStringList printArguments(const TempHome& home, const QStringList& more) {
+    return QStringList{"print",
+                       "--home",
+                       home.path(),
+                       "--label",
+                       home.file("label.lbl"),
+                       "--data",
+                       home.file("parts.csv")} +
+           more;
+}
+
 QByteArray runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);

@@ -43,6 +43,13 @@ private:
 /// The folder of the bundled example shop.
 QString examplesDir();
 
+/// Copies an example file (a path under examplesDir()) into the home as name.
+void copyExample(const TempHome& home, const QString& example, const QString& name);
+/// The example label "CABINET PARTS.LBL" as label.lbl and the kitchen list as parts.csv.
+void writeKitchenShop(const TempHome& home);
+/// `varnook print` of the home's label.lbl with its parts.csv, then more.
+QStringList printArguments(const TempHome& home, const QStringList& more = {});
+
 /// Runs a program and returns its standard output; empty on failure.
 QByteArray runProgram(const QString& program, const QStringList& arguments);
 

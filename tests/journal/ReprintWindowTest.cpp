@@ -32,11 +32,7 @@ namespace {
 struct Shop {
     test::TempHome home;
     Shop() {
-        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        QFile parts(test::examplesDir() + "parts/kitchen.csv");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
-        home.write("label.lbl", label.readAll());
-        home.write("parts.csv", parts.readAll());
+        test::writeKitchenShop(home);
         print(home.file("label.lbl"), "first.pdf");
     }
     void print(const QString& label, const QString& pdf) const {
