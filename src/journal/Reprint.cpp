@@ -87,4 +87,19 @@ QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& en
     return {};
 }
 
+ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key) {
+    JournalPlace quick = place;
+    if (quick.postgres() &&
+        !quick.connection.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
+        quick.connection += QStringLiteral(" connect_timeout=%1").arg(kLookupTimeoutSeconds);
+    ReprintSet set;
+    JournalStore store;
+    JournalEntry last;
+    if (set.error = store.open(quick); set.error.isEmpty())
+        set.error = lastLabelOfKey(store, key, last);
+    if (set.error.isEmpty()) return reprintJobs(store, {last});
+    set.error.replace(quick.name(), place.name());  // the journal as the settings name it
+    return set;
+}
+
 }  // namespace varnook

@@ -39,4 +39,10 @@ PrintJobInput reprintInput(const ReprintJob& job, PrintJobInput base);
 /// The label a saw's reprint record asks for: the newest of that key, or an error line.
 QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& entry);
 
+/// The same from a connection of its own, for any thread: the reprint job of the key's last label,
+/// or the error line. A server that does not answer counts as down after kLookupTimeoutSeconds
+/// (unless the connection string gives connect_timeout), as a reprint at the saw cannot wait long.
+ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key);
+constexpr int kLookupTimeoutSeconds = 3;
+
 }  // namespace varnook

@@ -1,6 +1,8 @@
 #include "sawfeed/FeedHost.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "journal/PrintJournal.h"
 #include "journal/Reprint.h"
@@ -19,7 +21,10 @@ FeedHost::FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* 
     connect(&runner_, &PrintJobRunner::finished, this, &FeedHost::runnerFinished);
 }
 
-FeedHost::~FeedHost() = default;
+FeedHost::~FeedHost() {
+    // The look-up uses the journal, which may go after this.
+    if (lookup_) lookup_->waitForFinished();
+}
 
 void FeedHost::dispatchSoon() {
     QTimer::singleShot(0, &feed_, [this] { feed_.dispatch(); });
@@ -28,15 +33,15 @@ void FeedHost::dispatchSoon() {
 void FeedHost::run(const FeedJob& job) {
     running_ = true;
     job_ = job;
-    PrintJobInput input = hooks_.input(job);
-    input.sawFeedRunning = true;
-    std::vector<qint64> originals;
     if (job.reprint) {
-        if (QString failure = reprintInput(input, originals); !failure.isEmpty()) {
-            failSoon(failure);
-            return;
-        }
+        lookUp(job.key);
+        return;
     }
+    start(hooks_.input(job), {});
+}
+
+void FeedHost::start(PrintJobInput input, std::vector<qint64> originals) {
+    input.sawFeedRunning = true;
     Output output = hooks_.output(input);
     output_ = output.name;
     if (!output.refusal.isEmpty()) {
@@ -73,25 +78,41 @@ void FeedHost::reportSoon(const PrintJobResult& notRun) {
     });
 }
 
-QString FeedHost::reprintInput(PrintJobInput& input, std::vector<qint64>& originals) {
-    if (!journal_) return QStringLiteral("No print journal to print again from");
-    // The key's label may have printed a moment ago: its rows are written first.
-    journal_->flush(2000);
-    if (!reader_ || !reader_->isOpen()) {
-        reader_ = std::make_unique<JournalStore>();
-        if (QString error = reader_->open(journal_->place()); !error.isEmpty()) return error;
+void FeedHost::lookUp(const QString& key) {
+    if (!journal_) {
+        failSoon(QStringLiteral("No print journal to print again from"));
+        return;
     }
-    JournalEntry last;
-    if (QString error = lastLabelOfKey(*reader_, job_.key, last); !error.isEmpty()) {
-        reader_->close();  // opened again for the next: the journal may be back
-        return error;
+    // A journal the writer finds down is not waited for: the saw goes on with its next records.
+    if (const QString fault = journal_->fault(); !fault.isEmpty()) {
+        failSoon(QStringLiteral("%1; the label cannot be looked up until it is back").arg(fault));
+        return;
     }
-    const ReprintSet set = reprintJobs(*reader_, {last});
-    if (!set.error.isEmpty() || set.jobs.empty()) return set.error;
-    originals = set.jobs.front().originals;
-    input = varnook::reprintInput(set.jobs.front(), std::move(input));
-    input.sawFeedRunning = true;
-    return {};
+    // Off this thread: a server that does not answer must hold neither the feed's thread nor the
+    // window.
+    PrintJournal* journal = journal_;
+    const JournalPlace place = journal_->place();
+    auto* watcher = new QFutureWatcher<ReprintSet>(this);
+    lookup_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (lookup_ != watcher) return;
+        lookup_ = nullptr;
+        const ReprintSet set = watcher->result();
+        if (!set.error.isEmpty() || set.jobs.empty()) {
+            failSoon(set.error.isEmpty()
+                         ? QStringLiteral("No label of key %1 in the print journal").arg(job_.key)
+                         : set.error);
+            return;
+        }
+        start(varnook::reprintInput(set.jobs.front(), hooks_.input(job_)),
+              set.jobs.front().originals);
+    });
+    watcher->setFuture(QtConcurrent::run([journal, place, key] {
+        // The key's label may have printed a moment ago: its rows are written first.
+        journal->flush(2000);
+        return lastLabelJobOfKey(place, key);
+    }));
 }
 
 void FeedHost::runnerFinished() {

@@ -9,9 +9,10 @@
 #include "sawfeed/FeedEngine.h"
 #include "surface/PageSink.h"
 
+class QFutureWatcherBase;
+
 namespace varnook {
 
-class JournalStore;
 class PrintJobRunner;
 class PrintJournal;
 class SawFeed;
@@ -73,14 +74,17 @@ private:
     void failSoon(const QString& failure);
     /// Reports a job that did not run as finished, once this call has returned.
     void reportSoon(const PrintJobResult& notRun);
-    /// A reprint record's job: the key's last label as the journal keeps it, or why there is none.
-    QString reprintInput(PrintJobInput& input, std::vector<qint64>& originals);
+    /// Starts a job's print on the runner.
+    void start(PrintJobInput input, std::vector<qint64> originals);
+    /// A reprint record's job, started when the key's last label is read from the journal (or
+    /// failed with why there is none).
+    void lookUp(const QString& key);
 
     SawFeed& feed_;
     PrintJobRunner& runner_;
     Hooks hooks_;
     PrintJournal* journal_ = nullptr;
-    std::unique_ptr<JournalStore> reader_;  // the journal, read for reprints
+    QFutureWatcherBase* lookup_ = nullptr;  // a reprint's look-up running
     bool running_ = false;
     FeedJob job_;
     QString output_;

@@ -1,6 +1,10 @@
 // The Reprint Labels window on a real journal written by real print jobs: search, the preview,
 // and labels printed again to PDF files and the private CUPS queue, read back with pdftotext.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "journal/PrintJournal.h"
@@ -78,7 +84,9 @@ struct Window {
         find<QLineEdit>("SearchText")->setText(text);
         find<QLineEdit>("SearchKey")->setText(key);
         find<QLineEdit>("SearchJob")->setText(job);
+        QSignalSpy searched(window.get(), &ReprintWindow::searched);
         QTest::mouseClick(find<QPushButton>("CmdSearch"), Qt::LeftButton);
+        EXPECT_TRUE(searched.wait(60000));  // off the window's thread
         return window->hits().rowCount();
     }
     /// Prints the selection and waits for the end.
@@ -306,6 +314,57 @@ TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
     EXPECT_EQ(broken.search(), 0);
     EXPECT_TRUE(broken.status().contains("journal.sqlite")) << broken.status().toStdString();
     EXPECT_FALSE(broken.printSelected());
+}
+
+TEST(ReprintWindow, SearchesOffItsThreadAndANewerSearchReplacesAnOlderOne) {
+    Shop shop;
+    Window w(shop);
+    QSignalSpy searched(w.window.get(), &ReprintWindow::searched);
+    w.find<QLineEdit>("SearchText")->setText("door left");
+    w.window->startSearch();
+    EXPECT_TRUE(w.window->searching());
+    EXPECT_EQ(w.window->status(), QString::fromUtf8("Searching…"));
+    w.find<QLineEdit>("SearchText")->clear();
+    w.find<QLineEdit>("SearchKey")->setText("T600FL");
+    w.window->startSearch();
+    ASSERT_TRUE(searched.wait(60000));
+    // Once both have ended, only the newer one is shown.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(searched.count(), 1);
+    EXPECT_FALSE(w.window->searching());
+    ASSERT_GT(w.window->hits().rowCount(), 0);
+    for (int r = 0; r < w.window->hits().rowCount(); ++r)
+        EXPECT_EQ(w.window->hits().entry(r).key, "T600FL");
+}
+
+TEST(ReprintWindow, AServerThatDoesNotAnswerLeavesTheWindowAnswering) {
+    // A loopback port that takes connections and never answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ReprintWindow::Setup setup;
+    setup.place.connection =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=journal user=shop connect_timeout=2")
+            .arg(ntohs(address.sin_port));
+    setup.printers = {kPdfFilePrinter};
+    ReprintWindow window(setup);
+    QSignalSpy searched(&window, &ReprintWindow::searched);
+    window.startSearch();
+    // The window's thread is free while the server is waited for: a timer of its own fires first.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = window.searching(); });
+    ASSERT_TRUE(searched.wait(60000));
+    ::close(listener);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(searched.takeFirst().value(0).toInt(), 0);
+    EXPECT_TRUE(window.status().contains("cannot be opened")) << window.status().toStdString();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A saw's reprint record: the feed engine turns it into a job of its own whatever the data method,
 // and the feed prints the key's last label again from the print journal.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -131,6 +134,64 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
     EXPECT_EQ(all[2].labelFile, all[1].labelFile);
     EXPECT_EQ(all[2].key, QStringLiteral("PRG2"));
     EXPECT_EQ(all[2].target, home.file("out/job-000002.pdf"));
+}
+
+TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoesOn) {
+    // A loopback port that takes connections and never answers: the shared journal is down.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    test::TempHome home;
+    QDir().mkpath(home.file("out"));
+    QDir().mkpath(home.file("in"));
+    QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
+    home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=1"));
+    const QString watched = home.file("in/saw.txt");
+    home.write(
+        "QUORLB.INI",
+        QStringLiteral("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=%1\n"
+                       "[Journal]\nDatabase=host=127.0.0.1 port=%2 dbname=journal user=shop\n")
+            .arg(watched)
+            .arg(ntohs(address.sin_port))
+            .toUtf8());
+    QProcess feed;
+    feed.setReadChannel(QProcess::StandardError);
+    feed.start(QStringLiteral(VARNOOK_BINARY),
+               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
+                home.file("out")});
+    QString err;
+    ASSERT_TRUE(waitFor(feed, err, "varnook feed: file scan")) << err.toStdString();
+    // Before the writer has tried the journal: the look-up finds it down, and the record after
+    // prints.
+    home.write("in/saw.txt", "REPRINT,PRG9\r\nQ0001,CAB,PRG1,600,400,18,Oak,YN\r\n");
+    ASSERT_TRUE(waitFor(feed, err, "last Q0001")) << err.toStdString();
+    EXPECT_TRUE(err.contains("reprint of key PRG9")) << err.toStdString();
+    // Once the writer counts it down, a reprint fails at once with that line.
+    ASSERT_TRUE(waitFor(feed, err, "printing goes on", 60000)) << err.toStdString();
+    home.write("in/saw.txt", "REPRINT,PRG1\r\nQ0002,CAB,PRG2,600,400,18,Oak,YN\r\n");
+    ASSERT_TRUE(waitFor(feed, err, "last Q0002")) << err.toStdString();
+    ::kill(feed.processId(), SIGTERM);
+    ASSERT_TRUE(feed.waitForFinished(60000));
+    ::close(listener);
+    err += QString::fromUtf8(feed.readAllStandardError());
+    const QStringList lines = err.split('\n');
+    const auto lineWith = [&](const QString& a, const QString& b) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.contains(a) && l.contains(b); });
+    };
+    EXPECT_TRUE(lineWith("reprint of key PRG9", "cannot be opened")) << err.toStdString();
+    EXPECT_TRUE(lineWith("reprint of key PRG1", "cannot be looked up until it is back"))
+        << err.toStdString();
+    EXPECT_TRUE(lineWith("1 label, 1 page", "last Q0002")) << err.toStdString();
+    EXPECT_FALSE(err.contains("connect_timeout"))
+        << err.toStdString();  // the journal as the settings name it
 }
 
 }  // namespace

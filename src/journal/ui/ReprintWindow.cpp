@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "journal/PrintJournal.h"
@@ -82,9 +85,9 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent)
     auto* find = new QPushButton(tr("&Search"), this);
     find->setObjectName(QStringLiteral("CmdSearch"));
     find->setDefault(true);
-    connect(find, &QPushButton::clicked, this, [this] { search(); });
+    connect(find, &QPushButton::clicked, this, [this] { startSearch(); });
     for (QLineEdit* box : {text_, key_, job_})
-        connect(box, &QLineEdit::returnPressed, this, [this] { search(); });
+        connect(box, &QLineEdit::returnPressed, this, [this] { startSearch(); });
 
     auto* searchRow = new QGridLayout;
     searchRow->addWidget(new QLabel(tr("&Find:"), this), 0, 0);
@@ -224,10 +227,18 @@ QString ReprintWindow::openStore() {
 }
 
 int ReprintWindow::search() {
-    if (const QString error = openStore(); !error.isEmpty()) {
-        setStatus(error);
-        return 0;
-    }
+    startSearch();
+    int n = 0;
+    QEventLoop loop;
+    connect(this, &ReprintWindow::searched, &loop, [&](int found) {
+        n = found;
+        loop.quit();
+    });
+    loop.exec();
+    return n;
+}
+
+void ReprintWindow::startSearch() {
     JournalQuery query;
     query.text = text_->text().trimmed();
     query.key = key_->text().trimmed();
@@ -236,10 +247,37 @@ int ReprintWindow::search() {
     if (fromOn_->isChecked()) query.from = QDateTime(from_->date(), QTime(0, 0)).toUTC();
     if (toOn_->isChecked()) query.to = QDateTime(to_->date().addDays(1), QTime(0, 0)).toUTC();
     query.limit = kMostShown + 1;
-    std::vector<JournalEntry> found;
-    if (const QString error = store_.search(query, found); !error.isEmpty()) {
+    const quint64 ticket = ++searchTicket_;
+    searching_ = true;
+    setStatus(tr("Searching…"));
+    struct Found {
+        std::vector<JournalEntry> entries;
+        QString error;
+    };
+    auto* watcher = new QFutureWatcher<Found>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket != searchTicket_) return;  // a newer search replaced it
+        searching_ = false;
+        Found found = watcher->result();
+        showFound(std::move(found.entries), found.error);
+    });
+    // A connection of its own, on the worker's thread: a connection serves the thread that opened
+    // it.
+    watcher->setFuture(QtConcurrent::run([place = setup_.place, query] {
+        Found found;
+        JournalStore store;
+        found.error = store.open(place);
+        if (found.error.isEmpty()) found.error = store.search(query, found.entries);
+        return found;
+    }));
+}
+
+void ReprintWindow::showFound(std::vector<JournalEntry> found, const QString& error) {
+    if (!error.isEmpty()) {
         setStatus(error);
-        return 0;
+        emit searched(0);
+        return;
     }
     const bool more = static_cast<int>(found.size()) > kMostShown;
     if (more) found.resize(kMostShown);
@@ -253,14 +291,15 @@ int ReprintWindow::search() {
         previewImage_ = QImage();
         preview_->clear();
         details_->clear();
-        return 0;
+        emit searched(0);
+        return;
     }
     setStatus(
         more ? tr("More than %1 found: the newest are shown. Narrow the search to see the others.")
                    .arg(labelsText(n))
              : tr("%1 found.").arg(labelsText(n)));
     selectRows({0});
-    return n;
+    emit searched(n);
 }
 
 void ReprintWindow::selectRows(const QList<int>& rows) {

@@ -56,7 +56,12 @@ public:
         showMessage;
 
     // The commands.
-    /// Searches by what the boxes hold; returns the number of labels found.
+    /// Starts a search by what the boxes hold, off the window's thread (a journal's server that
+    /// does not answer never freezes the window); a newer search replaces one still running.
+    void startSearch();
+    /// A search is running.
+    bool searching() const { return searching_; }
+    /// Searches and waits for its hits, the window answering meanwhile; returns the number found.
     int search();
     /// Selects rows of the hits (from 0); the first becomes the current one.
     void selectRows(const QList<int>& rows);
@@ -73,6 +78,8 @@ public:
 signals:
     /// A reprint (all its jobs) has ended.
     void printed();
+    /// A search's hits are shown (found: how many).
+    void searched(int found);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +92,7 @@ private:
         int labels = 0;
     };
     QString openStore();
+    void showFound(std::vector<JournalEntry> found, const QString& error);
     void showCurrent();
     void showPreview();
     void drawPreview();
@@ -94,6 +102,8 @@ private:
 
     Setup setup_;
     JournalStore store_;
+    quint64 searchTicket_ = 0;  // the newest search's
+    bool searching_ = false;
     JournalHitsModel* model_;
     PrintJobRunner* runner_;
     std::deque<Job> pending_;

@@ -1142,7 +1142,7 @@ void MainWindow::openReprintWindow() {
         setup.color = printInColor();
         reprint_.reset();
         reprint_ = std::make_unique<ReprintWindow>(std::move(setup), this);
-        reprint_->search();
+        reprint_->startSearch();
     }
     reprint_->show();
     reprint_->raise();
