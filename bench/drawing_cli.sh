@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: `varnook print` of labels with a part drawing each (20 to a sheet, two data fields
 # and the drawing of a 2,000-line TCN program with about 1,200 holes, rows, grooves and routed
-# arcs) to PDF. Prints the time, labels per second and peak memory.
+# arcs) to PDF. Prints the time, labels per second, peak memory and the PDF's size.
 #   bench/drawing_cli.sh [path/to/varnook] [labels] [own|same]
 #     own: every label its own program (default); same: one program on every label
 set -euo pipefail
@@ -49,5 +49,6 @@ LBL
   --data "$work/parts.csv" --cnc-folder "$work/cnc" --folder-list --pdf "$work/out.pdf"
 read -r seconds kilobytes < "$work/time"
 pages=$(pdfinfo "$work/out.pdf" | awk '/^Pages:/ { print $2 }')
-awk -v s="$seconds" -v kb="$kilobytes" -v n="$labels" -v p="$pages" -v m="$mode" \
-  'BEGIN { printf "varnook print (%s programs): %d labels, %d pages in %.2f s = %.0f labels/s, peak memory %.0f MB\n", m, n, p, s, n / s, kb / 1024 }'
+bytes=$(stat -c %s "$work/out.pdf")
+awk -v s="$seconds" -v kb="$kilobytes" -v n="$labels" -v p="$pages" -v m="$mode" -v b="$bytes" \
+  'BEGIN { printf "varnook print (%s programs): %d labels, %d pages in %.2f s = %.0f labels/s, peak memory %.0f MB, PDF %.1f MB\n", m, n, p, s, n / s, kb / 1024, b / 1e6 }'

@@ -2,7 +2,7 @@
 
 #include <hb-subset.h>
 #include <hb.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -138,36 +138,29 @@ void appendUtf16Hex(std::string& out, QStringView text) {
     out += '>';
 }
 
-/// One zlib stream compressor, reused for every stream of a file.
+/// One stream compressor (libdeflate, zlib format), reused for every stream of a file.
 class Deflater {
 public:
-    Deflater() { ok_ = deflateInit(&z_, PdfWriter::kDeflateLevel) == Z_OK; }
+    Deflater() : compressor_(libdeflate_alloc_compressor(PdfWriter::kDeflateLevel)) {}
     ~Deflater() {
-        if (ok_) deflateEnd(&z_);
+        if (compressor_) libdeflate_free_compressor(compressor_);
     }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    /// The compressed bytes, valid until the next call; empty when zlib failed.
+    /// The compressed bytes, valid until the next call; empty when compression failed.
     const std::string& deflate(const char* data, size_t size) {
         out_.clear();
-        if (!ok_ || deflateReset(&z_) != Z_OK) return out_;
-        out_.resize(deflateBound(&z_, static_cast<uLong>(size)));
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        z_.avail_in = static_cast<uInt>(size);
-        z_.next_out = reinterpret_cast<Bytef*>(out_.data());
-        z_.avail_out = static_cast<uInt>(out_.size());
-        if (::deflate(&z_, Z_FINISH) != Z_STREAM_END) {
-            out_.clear();
-            return out_;
-        }
-        out_.resize(out_.size() - z_.avail_out);
+        if (!compressor_) return out_;
+        out_.resize(libdeflate_zlib_compress_bound(compressor_, size));
+        const size_t written =
+            libdeflate_zlib_compress(compressor_, data, size, out_.data(), out_.size());
+        out_.resize(written);  // 0 when it did not fit, which the bound rules out
         return out_;
     }
 
 private:
-    z_stream z_{};
-    bool ok_ = false;
+    libdeflate_compressor* compressor_;
     std::string out_;
 };
 

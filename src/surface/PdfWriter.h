@@ -39,9 +39,9 @@ public:
     /// Writes fonts, resources, page tree, information and cross-reference table.
     bool finish();
 
-    /// The zlib level of every compressed stream: level 2 is as fast as 1 and 5 % smaller; 3
-    /// costs a fifth more time for 6 % less, 6 twice the time for 17 % less.
-    static constexpr int kDeflateLevel = 2;
+    /// The libdeflate level of every compressed stream. On part-drawing pages level 1 takes half
+    /// the time of zlib's level 2 and is 5 % smaller; 4 costs four fifths more for 9 % less.
+    static constexpr int kDeflateLevel = 1;
     /// The most ellipse shapes kept as Form XObjects in one file; later ones are drawn inline.
     static constexpr int kMaxSymbols = 4096;
 
