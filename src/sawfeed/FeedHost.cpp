@@ -26,6 +26,11 @@ FeedHost::~FeedHost() {
     if (lookup_) lookup_->waitForFinished();
 }
 
+void FeedHost::setJournal(PrintJournal* journal) {
+    if (lookup_) lookup_->waitForFinished();
+    journal_ = journal;
+}
+
 void FeedHost::dispatchSoon() {
     QTimer::singleShot(0, &feed_, [this] { feed_.dispatch(); });
 }

@@ -58,8 +58,9 @@ public:
     FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* parent = nullptr);
     ~FeedHost() override;
 
-    /// Every feed job records its labels there (none: not recorded).
-    void setJournal(PrintJournal* journal) { journal_ = journal; }
+    /// Every feed job records its labels there (none: not recorded). A reprint's look-up still
+    /// using the journal before is waited for: the owner may end that journal next.
+    void setJournal(PrintJournal* journal);
 
     /// A feed job is running.
     bool running() const { return running_; }

@@ -197,6 +197,8 @@ MainWindow::~MainWindow() {
     // A job still running records into the journal: it ends before the journal does.
     delete printRunner_;
     printRunner_ = nullptr;
+    // So does a saw reprint's look-up (the feed host, a child, outlives journal_).
+    if (feedHost_) feedHost_->setJournal(nullptr);
 }
 
 int MainWindow::toPixels(double twips) const {
