@@ -32,6 +32,12 @@ void TempHome::write(const QString& name, const QByteArray& bytes) const {
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 
+void makeSparse(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+}
+
 QByteArray TempHome::read(const QString& name) const {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

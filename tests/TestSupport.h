@@ -22,6 +22,9 @@ private:
     QTemporaryDir dir_;
 };
 
+/// Makes a file of that size out of nothing (sparse): instant at any size.
+void makeSparse(const QString& path, qint64 size);
+
 /// A small tmpfs mounted at a folder of its own (only where the tests run as root): a real disk
 /// that fills up. fill() takes every free block, so the next write finds the disk full.
 class SmallDisk {

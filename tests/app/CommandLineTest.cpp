@@ -285,21 +285,14 @@ TEST(CommandLine, APrinterGetsThePdfThatPdfWrites) {
     }
 }
 
-/// A file of that size made of nothing (sparse): instant to make at any size.
-void makeSparse(const QString& path, qint64 size) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));
-}
-
 TEST(CommandLine, SpecialAndHugeInputsAreRefusedByName) {
     test::TempHome home;
     const QString label = test::examplesDir() + "labels/CABINET PARTS.LBL";
     const QString data = test::examplesDir() + "parts/kitchen.csv";
     ASSERT_EQ(mkfifo(qPrintable(home.file("pipe")), 0600), 0);
-    makeSparse(home.file("huge.lbl"), kLabelFileLimit + 1);
-    makeSparse(home.file("huge.png"), kImageFileLimit + 1);
-    makeSparse(home.file("huge.csv"), kPartListFileLimit + 1);
+    test::makeSparse(home.file("huge.lbl"), kLabelFileLimit + 1);
+    test::makeSparse(home.file("huge.png"), kImageFileLimit + 1);
+    test::makeSparse(home.file("huge.csv"), kPartListFileLimit + 1);
     const QString pipe = home.file("pipe");
     struct Case {
         QStringList arguments;

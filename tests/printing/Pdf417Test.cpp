@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -355,6 +356,111 @@ TEST(Pdf417Print, DecodeReportsAMissingSegment) {
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("segment 2 of 2"));
+}
+
+/// A label with one 2D object carrying a program file, printed once.
+struct ProgramJob {
+    explicit ProgramJob(const QString& program, int limit = 2) {
+        home.write("cnc/.keep", "");
+        LabelDocument& doc = input.label;
+        doc.setPageSize(11520, 2880);
+        doc.addObject({"Lab",
+                       kKindAttributes,
+                       -1000,
+                       -1000,
+                       0,
+                       0,
+                       {},
+                       {},
+                       {},
+                       "DataSet=Custom CSV;KFd1= 1;LabPerPage=1;PLoLabWidth=8;PLoLabHeight=2;"
+                       "PLoTop=0.25;PLoLeft=0.25;PLoHeight=2.5;PLoWidth=8.5;"});
+        for (int i = 1; i <= limit; ++i)
+            doc.addObject({QString("PDF%1").arg(i),
+                           kKindPicture,
+                           100 + (i - 1) * 5000,
+                           100,
+                           4800,
+                           2600,
+                           "pdf.bmp",
+                           {},
+                           {},
+                           QString("Tpe=111;Itm=32;Lim=%1;SeqNum=%2;").arg(limit).arg(i)});
+        input.labelSettings = readLabelSettings(doc);
+        auto table = std::make_shared<PartTable>();
+        table->fill({{program}}, 1);
+        input.table = table;
+        input.cncFolder = home.file("cnc");
+        input.folderListMode = true;
+    }
+    PrintJobResult run() { return runPrintJob(input, document); }
+    QStringList notes() const {
+        QStringList texts;
+        for (const PageOp& op : document.page(0).ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) texts << document.page(0).text(*t);
+        return texts;
+    }
+    int pictures() const {
+        int n = 0;
+        for (const PageOp& op : document.page(0).ops) n += std::holds_alternative<PictureOp>(op);
+        return n;
+    }
+    test::TempHome home;
+    PrintJobInput input;
+    PageDocument document;
+};
+
+TEST(Pdf417Print, ProgramsTooLargeAreToldFromTheirSize) {
+    const QString tooLarge = "Program too Large for allocated Barcodes. (Top Face Program %1)";
+    {
+        // 1 GB would not fit even at deflate's best: told without reading it (a read would be
+        // refused as over 16 MB and say so instead).
+        ProgramJob job("GIANT.NC");
+        test::makeSparse(job.home.file("cnc/GIANT.NC"), qint64(1) << 30);
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({tooLarge.arg("GIANT.NC")}));  // once for the set
+        EXPECT_EQ(job.notes().count("Program too Large"), 2);
+        EXPECT_EQ(job.pictures(), 0);
+    }
+    // The content is the name, "!" and the file: at 99,999 characters it still has a length,
+    // at 100,000 it has none.
+    const QString name = "AAAA.NC";  // "AAAA.NC!" is 8 characters
+    for (const int size : {99999 - 8, 100000 - 8}) {
+        ProgramJob job(name, 1);
+        job.home.write("cnc/" + name, QByteArray(size, 'A'));
+        const PrintJobResult r = job.run();
+        if (size + 8 <= 99999) {
+            EXPECT_EQ(r.errors, QStringList({kNoErrorsReported})) << size;
+            EXPECT_EQ(job.pictures(), 1);
+        } else {
+            EXPECT_EQ(r.errors, QStringList({tooLarge.arg(name)})) << size;
+        }
+    }
+}
+
+TEST(Pdf417Print, UnreadableProgramFilesAreNamedInTheErrorList) {
+    {
+        ProgramJob job("PIPE.NC");
+        ASSERT_EQ(mkfifo(qPrintable(job.home.file("cnc/PIPE.NC")), 0600), 0);
+        const PrintJobResult r = job.run();  // must not hang
+        ASSERT_EQ(r.errors.size(), 1);       // once for the set of two symbols
+        for (const QString& e : r.errors) {
+            EXPECT_TRUE(e.contains(job.home.file("cnc/PIPE.NC"))) << qPrintable(e);
+            EXPECT_TRUE(e.contains("not a regular file")) << qPrintable(e);
+        }
+        EXPECT_EQ(job.notes().count("Program file"), 2);
+    }
+    {
+        // One program for a set of two objects and two labels: each label prints its symbols.
+        ProgramJob job("PART.NC");
+        job.home.write("cnc/PART.NC", "G0 X0\r\nG1 X100\r\n");
+        auto table = std::make_shared<PartTable>();
+        table->fill({{"PART.NC"}, {"PART.NC"}}, 1);
+        job.input.table = table;
+        const PrintJobResult r = job.run();
+        EXPECT_EQ(r.errors, QStringList({kNoErrorsReported}));
+        EXPECT_EQ(job.document.pageCount(), 2);
+    }
 }
 
 }  // namespace

@@ -160,8 +160,9 @@ TEST(MainWindowPrinting, ReprintLabelsFindsALabelPrintedHereAndPrintsItAgain) {
         told.append(text);
     };
     // The window opens searching, off its thread; the hits come a moment later.
-    if (reprint->searching())
+    if (reprint->searching()) {
         ASSERT_TRUE(QSignalSpy(reprint, &ReprintWindow::searched).wait(60000));
+    }
     EXPECT_EQ(reprint->hits().rowCount(), 22);
     EXPECT_EQ(reprint->findChild<QComboBox*>("PrinterList")->currentText(),
               "PDF file");  // the label's printer

@@ -104,7 +104,7 @@ SelCncWindow::~SelCncWindow() {
 }
 
 void SelCncWindow::buildControls() {
-    const auto button = [this](const char* name, const QString& caption) {
+    const auto button = [](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);

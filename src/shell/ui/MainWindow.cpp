@@ -400,7 +400,7 @@ void MainWindow::buildFrames() {
 }
 
 void MainWindow::buildMenus() {
-    auto action = [this](QMenu* menu, const char* name, const QString& text) {
+    auto action = [](QMenu* menu, const char* name, const QString& text) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
         return a;
