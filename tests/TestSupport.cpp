@@ -135,6 +135,13 @@ bool waitForError(QProcess& process, QString& err, const QString& text, int ms) 
     return false;
 }
 
+void startFeed(QProcess& feed, const TempHome& home) {
+    feed.setReadChannel(QProcess::StandardError);
+    feed.start(QStringLiteral(VARNOOK_BINARY),
+               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
+                home.file("out")});
+}
+
 SilentServer::SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
     if (socket_ < 0) return;
     sockaddr_in address{};

@@ -60,6 +60,9 @@ void writeFeedHome(const TempHome& home, int perPage);
 /// Reads a process's standard error into err until it holds text; false when the process ends or
 /// ms pass first.
 bool waitForError(QProcess& process, QString& err, const QString& text, int ms);
+/// Starts `varnook feed` on a feed home's cab.lbl, writing PDF files into out/; its standard error
+/// is the channel read.
+void startFeed(QProcess& feed, const TempHome& home);
 
 /// A loopback port that takes connections and never answers: a database server that is down.
 class SilentServer {

@@ -49,10 +49,7 @@ TEST(JournalKill, AKilledFeedLeavesEveryReportedJobInItsJournal) {
     for (int i = 1; i <= 2000; ++i)
         records += QStringLiteral("Q%1,CAB,PRG%1,600,400,18,Oak,YN\r\n").arg(i).toUtf8();
     QProcess feed;
-    feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY),
-               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
-                home.file("out")});
+    test::startFeed(feed, home);
     QString err;
     const auto waitFor = [&](const QString& text) {
         QElapsedTimer t;

@@ -35,10 +35,7 @@ struct Station {
             records +=
                 QStringLiteral("%1-%2,CAB,PRG%2,600,400,18,Oak,YN\r\n").arg(name).arg(i).toUtf8();
         home.write("records.txt", records);
-        feed.setReadChannel(QProcess::StandardError);
-        feed.start(QStringLiteral(VARNOOK_BINARY),
-                   {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
-                    home.file("out")});
+        test::startFeed(feed, home);
     }
     ~Station() {
         if (feed.state() != QProcess::NotRunning) {

@@ -86,10 +86,7 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
     home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
                                  watched.toUtf8() + "\n");
     QProcess feed;
-    feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY),
-               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
-                home.file("out")});
+    test::startFeed(feed, home);
     QString err;
     ASSERT_TRUE(waitFor(feed, err, "varnook feed: file scan")) << err.toStdString();
     // The key is the program (key field 1); the reprint follows at once, as the records are queued.
@@ -139,10 +136,7 @@ TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoes
             .arg(server.port())
             .toUtf8());
     QProcess feed;
-    feed.setReadChannel(QProcess::StandardError);
-    feed.start(QStringLiteral(VARNOOK_BINARY),
-               {"feed", "--home", home.path(), "--label", home.file("cab.lbl"), "--pdf-dir",
-                home.file("out")});
+    test::startFeed(feed, home);
     QString err;
     ASSERT_TRUE(waitFor(feed, err, "varnook feed: file scan")) << err.toStdString();
     // Before the writer has tried the journal: the look-up finds it down, and the record after
