@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -99,6 +102,69 @@ QString freshPgDatabase() {
 
 QString examplesDir() {
     return QStringLiteral(VARNOOK_SOURCE_DIR "/examples/");
+}
+
+void copyExample(const TempHome& home, const QString& example, const QString& name) {
+    QFile file(examplesDir() + example);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << example.toStdString();
+    home.write(name, file.readAll());
+}
+
+void writeKitchenShop(const TempHome& home) {
+    copyExample(home, QStringLiteral("labels/CABINET PARTS.LBL"), QStringLiteral("label.lbl"));
+    copyExample(home, QStringLiteral("parts/kitchen.csv"), QStringLiteral("parts.csv"));
+}
+
+void writeFeedHome(const TempHome& home, int perPage) {
+    QDir().mkpath(home.file("out"));
+    QDir().mkpath(home.file("in"));
+    QFile label(examplesDir() + "labels/CABINET PARTS.LBL");
+    EXPECT_TRUE(label.open(QIODevice::ReadOnly));
+    home.write("cab.lbl", label.readAll().replace("LabPerPage=20",
+                                                  "LabPerPage=" + QByteArray::number(perPage)));
+}
+
+bool waitForError(QProcess& process, QString& err, const QString& text, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (process.waitForReadyRead(50)) err += QString::fromUtf8(process.readAllStandardError());
+        if (err.contains(text)) return true;
+        if (process.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
+SilentServer::SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (socket_ < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::listen(socket_, 16) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() {
+    close();
+}
+
+void SilentServer::close() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+}
+
+QStringList printArguments(const TempHome& home, const QStringList& more) {
+    return QStringList{"print",
+                       "--home",
+                       home.path(),
+                       "--label",
+                       home.file("label.lbl"),
+                       "--data",
+                       home.file("parts.csv")} +
+           more;
 }
 
 QByteArray runProgram(const QString& program, const QStringList& arguments) {

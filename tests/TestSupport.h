@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+class QProcess;
+
 namespace varnook::test {
 
 /// A fresh temporary folder used as the program home; path() ends with "/".
@@ -45,6 +47,36 @@ private:
 
 /// The folder of the bundled example shop.
 QString examplesDir();
+
+/// Copies an example file (a path under examplesDir()) into the home as name.
+void copyExample(const TempHome& home, const QString& example, const QString& name);
+/// The example label "CABINET PARTS.LBL" as label.lbl and the kitchen list as parts.csv.
+void writeKitchenShop(const TempHome& home);
+/// `varnook print` of the home's label.lbl with its parts.csv, then more.
+QStringList printArguments(const TempHome& home, const QStringList& more = {});
+/// A saw feed's home: the folders out/ and in/, the example label as cab.lbl with perPage labels
+/// a page.
+void writeFeedHome(const TempHome& home, int perPage);
+/// Reads a process's standard error into err until it holds text; false when the process ends or
+/// ms pass first.
+bool waitForError(QProcess& process, QString& err, const QString& text, int ms);
+
+/// A loopback port that takes connections and never answers: a database server that is down.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool listening() const { return port_ != 0; }
+    int port() const { return port_; }
+    /// Closes the port: connections are refused from then on.
+    void close();
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
 
 /// Runs a program and returns its standard output; empty on failure.
 QByteArray runProgram(const QString& program, const QStringList& arguments);

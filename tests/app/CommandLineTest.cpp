@@ -47,22 +47,11 @@ RunResult run(const QStringList& args, const QString& shellPrefix = {}) {
 struct Shop {
     test::TempHome home;
     Shop() {
-        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        QFile parts(test::examplesDir() + "parts/kitchen.csv");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
-        home.write("label.lbl", label.readAll());
-        home.write("parts.csv", parts.readAll());
+        test::writeKitchenShop(home);
         home.write("QUORLB.INI", "[Preview]\nMaxZoom= 200\n");
     }
     QStringList print(const QStringList& output) const {
-        return QStringList{"print",
-                           "--home",
-                           home.path(),
-                           "--label",
-                           home.file("label.lbl"),
-                           "--data",
-                           home.file("parts.csv")} +
-               output;
+        return test::printArguments(home, output);
     }
     QByteArray inputs() const {
         return home.read("label.lbl") + home.read("parts.csv") + home.read("QUORLB.INI");

@@ -29,16 +29,8 @@ struct Shop {
         home.write("QUORLB.INI", "[Preferences]\nDrillSize= 30\n");
     }
     QStringList print(const QStringList& output) const {
-        return QStringList{"print",
-                           "--home",
-                           home.path(),
-                           "--label",
-                           home.file("label.lbl"),
-                           "--data",
-                           home.file("parts.csv"),
-                           "--cnc-folder",
-                           test::examplesDir() + "cnc"} +
-               output;
+        return test::printArguments(
+            home, QStringList{"--cnc-folder", test::examplesDir() + "cnc"} + output);
     }
 };
 

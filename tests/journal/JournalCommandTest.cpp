@@ -170,23 +170,16 @@ TEST(ReprintCommand, DrawsThePartFromTheProgramsOfTheCncFolderItIsGiven) {
 
 TEST(JournalCommand, AServerThatTakesTheConnectionAndNeverAnswersIsDown) {
     // A loopback port that listens and never speaks: the system completes each connection.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    test::SilentServer server;
+    ASSERT_TRUE(server.listening());
     test::TempHome home;
     home.write(
         "QUORLB.INI",
         QStringLiteral("[Journal]\nDatabase=host=127.0.0.1 port=%1 dbname=journal user=shop\n")
-            .arg(ntohs(address.sin_port))
+            .arg(server.port())
             .toUtf8());
     const CommandRun run = varnook({"journal", "--home", home.path()});
-    ::close(listener);
+    server.close();
     EXPECT_EQ(run.exitCode, 2)
         << run.err.toStdString();  // -1: it waited for the server until it was killed
     EXPECT_TRUE(run.err.contains("cannot be opened")) << run.err.toStdString();

@@ -61,11 +61,7 @@ std::vector<JournalEntry> journalOf(const QString& path) {
 
 TEST(JournalKill, AKilledFeedLeavesEveryReportedJobInItsJournal) {
     test::TempHome home;
-    QDir().mkpath(home.file("out"));
-    QDir().mkpath(home.file("in"));
-    QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
-    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
-    home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
+    test::writeFeedHome(home, 2);
     home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
                                  home.file("in/saw.txt").toUtf8() + "\n");
     QByteArray records;

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "JournalFixtures.h"
 #include "TestSupport.h"
 #include "base/ProfileFile.h"
 #include "journal/JournalStore.h"
@@ -19,22 +20,9 @@ namespace {
 /// A home with the example label and the kitchen part list.
 struct Shop {
     test::TempHome home;
-    Shop() {
-        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        QFile parts(test::examplesDir() + "parts/kitchen.csv");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
-        home.write("label.lbl", label.readAll());
-        home.write("parts.csv", parts.readAll());
-    }
+    Shop() { test::writeKitchenShop(home); }
     QStringList print(const QStringList& output) const {
-        return QStringList{"print",
-                           "--home",
-                           home.path(),
-                           "--label",
-                           home.file("label.lbl"),
-                           "--data",
-                           home.file("parts.csv")} +
-               output;
+        return test::printArguments(home, output);
     }
     JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
 };
@@ -278,19 +266,15 @@ TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {
         test::TempHome home;
         const QString path = home.file("journal.sqlite");
         fault.cause(path);
-        QStringList told;
-        std::mutex toldLock;
+        test::FaultLog log;
         {
             PrintJournal journal(JournalPlace{path, {}});
-            journal.setFaultHandler([&](const QString& line) {
-                std::lock_guard lock(toldLock);
-                told.append(line);
-            });
+            journal.setFaultHandler(log.handler());
             journalJob(journal, 3, 4);
             EXPECT_FALSE(journal.flush(2000));
             EXPECT_EQ(journal.keptLabels(), 12);
             {
-                std::lock_guard lock(toldLock);
+                const QStringList told = log.lines();
                 ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
                 EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
                 EXPECT_TRUE(told[0].contains(QLatin1String(fault.says))) << told[0].toStdString();
@@ -301,7 +285,7 @@ TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {
             fault.mend(path);
             EXPECT_TRUE(journal.flush(10000));
             EXPECT_EQ(journal.keptLabels(), 0);
-            std::lock_guard lock(toldLock);
+            const QStringList told = log.lines();
             ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
             EXPECT_TRUE(told[1].contains(QLatin1String("written again")));
         }
@@ -317,19 +301,15 @@ TEST(Journal, AFullDiskKeepsTheLabelsUntilThereIsRoom) {
         JournalStore made;
         ASSERT_EQ(made.open(JournalPlace{path, {}}), QString());
     }
-    QStringList told;
-    std::mutex toldLock;
+    test::FaultLog log;
     PrintJournal journal(JournalPlace{path, {}});
-    journal.setFaultHandler([&](const QString& line) {
-        std::lock_guard lock(toldLock);
-        told.append(line);
-    });
+    journal.setFaultHandler(log.handler());
     disk.fill();
     journalJob(journal, 20, 50);
     EXPECT_FALSE(journal.flush(2000));
     EXPECT_GT(journal.keptLabels(), 0);
     {
-        std::lock_guard lock(toldLock);
+        const QStringList told = log.lines();
         ASSERT_GE(told.size(), 1);
         EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
     }
@@ -352,19 +332,15 @@ TEST(Journal, AReadOnlyDiskKeepsTheLabelsUntilItIsWritableAgain) {
         return mount.waitForFinished(20000) && mount.exitCode() == 0;
     };
     ASSERT_TRUE(remount("ro"));
-    QStringList told;
-    std::mutex toldLock;
+    test::FaultLog log;
     {
         PrintJournal journal(JournalPlace{path, {}});
-        journal.setFaultHandler([&](const QString& line) {
-            std::lock_guard lock(toldLock);
-            told.append(line);
-        });
+        journal.setFaultHandler(log.handler());
         journalJob(journal, 2, 5);
         EXPECT_FALSE(journal.flush(2000));
         EXPECT_EQ(journal.keptLabels(), 10);
         {
-            std::lock_guard lock(toldLock);
+            const QStringList told = log.lines();
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
         }

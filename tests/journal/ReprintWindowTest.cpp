@@ -32,11 +32,7 @@ namespace {
 struct Shop {
     test::TempHome home;
     Shop() {
-        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        QFile parts(test::examplesDir() + "parts/kitchen.csv");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
-        home.write("label.lbl", label.readAll());
-        home.write("parts.csv", parts.readAll());
+        test::writeKitchenShop(home);
         print(home.file("label.lbl"), "first.pdf");
     }
     void print(const QString& label, const QString& pdf) const {
@@ -340,19 +336,12 @@ TEST(ReprintWindow, SearchesOffItsThreadAndANewerSearchReplacesAnOlderOne) {
 
 TEST(ReprintWindow, AServerThatDoesNotAnswerLeavesTheWindowAnswering) {
     // A loopback port that takes connections and never answers.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    test::SilentServer server;
+    ASSERT_TRUE(server.listening());
     ReprintWindow::Setup setup;
     setup.place.connection =
         QStringLiteral("host=127.0.0.1 port=%1 dbname=journal user=shop connect_timeout=2")
-            .arg(ntohs(address.sin_port));
+            .arg(server.port());
     setup.printers = {kPdfFilePrinter};
     ReprintWindow window(setup);
     QSignalSpy searched(&window, &ReprintWindow::searched);
@@ -361,7 +350,7 @@ TEST(ReprintWindow, AServerThatDoesNotAnswerLeavesTheWindowAnswering) {
     bool answered = false;
     QTimer::singleShot(0, &window, [&] { answered = window.searching(); });
     ASSERT_TRUE(searched.wait(60000));
-    ::close(listener);
+    server.close();
     EXPECT_TRUE(answered);
     EXPECT_EQ(searched.takeFirst().value(0).toInt(), 0);
     EXPECT_TRUE(window.status().contains("cannot be opened")) << window.status().toStdString();

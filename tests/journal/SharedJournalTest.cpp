@@ -17,14 +17,7 @@ namespace varnook {
 namespace {
 
 bool waitFor(QProcess& p, QString& err, const QString& text, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
-        if (err.contains(text)) return true;
-        if (p.state() == QProcess::NotRunning) return false;
-    }
-    return false;
+    return test::waitForError(p, err, text, ms);
 }
 
 /// A saw station: its own home and watched file, the shared journal in its settings.
@@ -33,11 +26,7 @@ struct Station {
     QProcess feed;
     QString err;
     Station(const QString& database, const QString& name) {
-        QDir().mkpath(home.file("out"));
-        QDir().mkpath(home.file("in"));
-        QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly));
-        home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
+        test::writeFeedHome(home, 2);
         home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
                                      home.file("in/saw.txt").toUtf8() +
                                      "\n[Journal]\nDatabase=" + database.toUtf8() + "\n");

@@ -75,25 +75,13 @@ TEST(FeedEngine, AReprintRecordIsAJobOfItsOwn) {
     }
 }
 
-/// Waits for a text on a process's standard error.
 bool waitFor(QProcess& p, QString& err, const QString& text, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (p.waitForReadyRead(50)) err += QString::fromUtf8(p.readAllStandardError());
-        if (err.contains(text)) return true;
-        if (p.state() == QProcess::NotRunning) return false;
-    }
-    return false;
+    return test::waitForError(p, err, text, ms);
 }
 
 TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
     test::TempHome home;
-    QDir().mkpath(home.file("out"));
-    QDir().mkpath(home.file("in"));
-    QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
-    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
-    home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=2"));
+    test::writeFeedHome(home, 2);
     const QString watched = home.file("in/saw.txt");
     home.write("QUORLB.INI", "[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=" +
                                  watched.toUtf8() + "\n");
@@ -138,28 +126,17 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
 
 TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoesOn) {
     // A loopback port that takes connections and never answers: the shared journal is down.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 16), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    test::SilentServer server;
+    ASSERT_TRUE(server.listening());
     test::TempHome home;
-    QDir().mkpath(home.file("out"));
-    QDir().mkpath(home.file("in"));
-    QFile label(test::examplesDir() + "/labels/CABINET PARTS.LBL");
-    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
-    home.write("cab.lbl", label.readAll().replace("LabPerPage=20", "LabPerPage=1"));
+    test::writeFeedHome(home, 1);
     const QString watched = home.file("in/saw.txt");
     home.write(
         "QUORLB.INI",
         QStringLiteral("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=%1\n"
                        "[Journal]\nDatabase=host=127.0.0.1 port=%2 dbname=journal user=shop\n")
             .arg(watched)
-            .arg(ntohs(address.sin_port))
+            .arg(server.port())
             .toUtf8());
     QProcess feed;
     feed.setReadChannel(QProcess::StandardError);
@@ -179,7 +156,7 @@ TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoes
     ASSERT_TRUE(waitFor(feed, err, "last Q0002")) << err.toStdString();
     ::kill(feed.processId(), SIGTERM);
     ASSERT_TRUE(feed.waitForFinished(60000));
-    ::close(listener);
+    server.close();
     err += QString::fromUtf8(feed.readAllStandardError());
     const QStringList lines = err.split('\n');
     const auto lineWith = [&](const QString& a, const QString& b) {
