@@ -12,6 +12,37 @@ namespace varnook {
 
 inline constexpr int kLabels = 10000;
 
+/// Four labels a page of 8 x 2.5 inches, each with a set of three program symbols (top face,
+/// field 1 names the program).
+inline LabelDocument pdf417Label() {
+    LabelDocument doc;
+    doc.setPageSize(11520, 2880);
+    doc.addObject(
+        {"Lab",
+         kKindAttributes,
+         -1000,
+         -1000,
+         0,
+         0,
+         {},
+         {},
+         {},
+         "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
+         "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
+    for (int s = 1; s <= 3; ++s)
+        doc.addObject({QString("PDF%1").arg(s),
+                       kKindPicture,
+                       100 + (s - 1) * 2600,
+                       100,
+                       2500,
+                       2400,
+                       "",
+                       {},
+                       {},
+                       QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
+    return doc;
+}
+
 inline LabelDocument benchLabel() {
     LabelDocument doc;
     doc.setPageSize(5760, 1440);

@@ -203,30 +203,7 @@ void BM_Pdf417Labels(benchmark::State& state) {
     }
     PrintJobInput in;
     LabelDocument& doc = in.label;
-    doc.setPageSize(11520, 2880);
-    doc.addObject(
-        {"Lab",
-         kKindAttributes,
-         -1000,
-         -1000,
-         0,
-         0,
-         {},
-         {},
-         {},
-         "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
-         "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    for (int s = 1; s <= 3; ++s)
-        doc.addObject({QString("PDF%1").arg(s),
-                       kKindPicture,
-                       100 + (s - 1) * 2600,
-                       100,
-                       2500,
-                       2400,
-                       "",
-                       {},
-                       {},
-                       QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
+    doc = pdf417Label();
     doc.addObject(
         {"BAR1", kKindPicture, 8000, 200, 3300, 900, "", {}, {}, "Tpe=11109;Itm=000;Lim=1;"});
     doc.addObject(

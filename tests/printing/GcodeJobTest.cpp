@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include "JobFixtures.h"
 #include "TestSupport.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
@@ -18,21 +19,7 @@ namespace {
 /// the home folder itself. Fields: program, length, width.
 PrintJobInput gcodeJob(const test::TempHome& home, const std::vector<QStringList>& rows,
                        const QString& key = {}) {
-    LabelDocument doc;
-    doc.setPageSize(2880, 1440);
-    doc.addObject(
-        {"Lab",
-         kKindAttributes,
-         -1000,
-         -1000,
-         0,
-         0,
-         {},
-         {},
-         {},
-         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
-         "PLoLabWidth=2;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    const LabelDocument doc = test::drawingLabel(2);
     PrintJobInput in;
     in.label = doc;
     in.labelSettings = readLabelSettings(doc);
@@ -113,21 +100,7 @@ TEST(GcodeJob, CommandLineReadsTheFolderSpindles) {
     qToLittleEndian<float>(-25.0f, parameters.data() + 321 + 4);  // y -25
     home.write("shop/USER/ostrin1.PAR", parameters);
     home.write("shop/PROG/SRG/D/OOR1", "G71 X600 Y300\nG81 X100 Y100 P5 T1=0102\n");
-    LabelDocument doc;
-    doc.setPageSize(2880, 1440);
-    doc.addObject(
-        {"Lab",
-         kKindAttributes,
-         -1000,
-         -1000,
-         0,
-         0,
-         {},
-         {},
-         {},
-         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
-         "PLoLabWidth=2;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    const LabelDocument doc = test::drawingLabel(2);
     ASSERT_TRUE(writeLabelFile(doc, home.file("door.lbl")).isEmpty());
     home.write("parts.csv", "DOOR1,600,300\n");
     home.write("QUORLB.INI", "[Preferences]\nDrillSize= 20\n");

@@ -11,6 +11,27 @@
 
 namespace varnook::test {
 
+/// One label a page, `inches` wide and an inch high, with a top-face drawing "ICN1" of
+/// 1200 x 600 twips at (100, 100). Fields: program, length, width.
+inline LabelDocument drawingLabel(int inches) {
+    LabelDocument doc;
+    doc.setPageSize(1440 * inches, 1440);
+    doc.addObject({"Lab",
+                   kKindAttributes,
+                   -1000,
+                   -1000,
+                   0,
+                   0,
+                   {},
+                   {},
+                   {},
+                   QString("DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;PLoLabWidth=%1;"
+                           "PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;")
+                       .arg(inches)});
+    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    return doc;
+}
+
 /// A label with one text, one data field, one date, a shape above the label and a text above it.
 inline LabelDocument jobLabel(int perPage) {
     LabelDocument doc;

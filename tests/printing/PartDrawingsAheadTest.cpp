@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ExactOps.h"
+#include "JobFixtures.h"
 #include "TestSupport.h"
 #include "cnc/DrawingContext.h"
 #include "labeldoc/LabelSettings.h"
@@ -218,21 +219,7 @@ TEST(PartDrawingsAhead, TheFigureLimitIsPerLabelDrawnAheadOrNot) {
         rows += QStringLiteral("W#1902{ #8510=0 #8517=9999 #8520=1 #8021=100 }W\r\n");
     rows += QStringLiteral("}SIDE\r\nSIDE#1{\r\nW#81{ #1=100 #2=100 }W\r\n}SIDE\r\n");
     home.write("ROWS", rows.toLatin1());
-    LabelDocument doc;
-    doc.setPageSize(5760, 1440);
-    doc.addObject(
-        {"Lab",
-         kKindAttributes,
-         -1000,
-         -1000,
-         0,
-         0,
-         {},
-         {},
-         {},
-         "DataSet=Custom CSV;KFd1= 1;KFd2= 2;KFd3= 3;LabPerPage=1;"
-         "PLoLabWidth=4;PLoLabHeight=1;PLoTop=0.5;PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    doc.addObject({"ICN1", kKindPicture, 100, 100, 1200, 600, {}, {}, {}, {}});
+    LabelDocument doc = test::drawingLabel(4);
     doc.addObject({"ICN2", kKindPicture, 1400, 100, 1200, 600, {}, {}, {}, {}});
     PrintJobInput in;
     in.label = doc;

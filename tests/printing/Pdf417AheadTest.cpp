@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <set>
 
+#include "BenchLabel.h"
 #include "ExactOps.h"
 #include "TestSupport.h"
 #include "labeldoc/LabelSettings.h"
@@ -30,30 +31,7 @@ QByteArray program(int seed, int bytes) {
 PrintJobInput pdf417Job(const QString& cncFolder, const QStringList& programs) {
     PrintJobInput in;
     LabelDocument& doc = in.label;
-    doc.setPageSize(11520, 2880);
-    doc.addObject(
-        {"Lab",
-         kKindAttributes,
-         -1000,
-         -1000,
-         0,
-         0,
-         {},
-         {},
-         {},
-         "DataSet=Custom CSV;KFd1= 1;LabPerPage=4;PLoLabWidth=8;PLoLabHeight=2.5;PLoTop=0.25;"
-         "PLoLeft=0.25;PLoHeight=11;PLoWidth=8.5;"});
-    for (int s = 1; s <= 3; ++s)
-        doc.addObject({QString("PDF%1").arg(s),
-                       kKindPicture,
-                       100 + (s - 1) * 2600,
-                       100,
-                       2500,
-                       2400,
-                       "",
-                       {},
-                       {},
-                       QString("Tpe=111;Itm=32;Lim=3;SeqNum=%1;").arg(s)});
+    doc = pdf417Label();
     doc.addObject(
         {"PDF4", kKindPicture, 8000, 100, 2500, 1200, "", {}, {}, "Tpe=101;Itm=1;Lim=1;"});
     in.labelSettings = readLabelSettings(doc);
