@@ -32,6 +32,25 @@ void expectSound(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+/// Whether the journal holds a label yet, read without writing anything: a JournalStore opened
+/// while the program still makes the journal's tables would make them too, and the two writers'
+/// locks would hold the program's first labels back.
+bool holdsALabel(const QString& path) {
+    bool found = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            found = q.exec(QStringLiteral("SELECT 1 FROM labels LIMIT 1")) && q.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return found;
+}
+
 std::vector<JournalEntry> journalOf(const QString& path) {
     JournalStore store;
     std::vector<JournalEntry> all;
@@ -116,14 +135,10 @@ TEST(JournalKill, AKilledLongPrintLeavesAJournalThatOpensWithItsJobUnfinished) {
     t.start();
     size_t written = 0;
     while (t.elapsed() < 60000 && print.state() != QProcess::NotRunning) {
-        if (QFile::exists(home.file("journal.sqlite"))) {
-            JournalStore store;
-            std::vector<JournalEntry> some;
-            if (store.open(JournalPlace{home.file("journal.sqlite"), {}}).isEmpty() &&
-                store.search(JournalQuery{.limit = 1}, some).isEmpty() && !some.empty()) {
-                written = 1;
-                break;
-            }
+        if (QFile::exists(home.file("journal.sqlite")) &&
+            holdsALabel(home.file("journal.sqlite"))) {
+            written = 1;
+            break;
         }
         QThread::msleep(20);
     }
