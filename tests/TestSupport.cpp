@@ -190,7 +190,8 @@ VarnookRun runVarnook(const QStringList& arguments) {
         return {};
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 void expectGolden(const QString& actual, const QString& goldenPath) {

@@ -88,6 +88,7 @@ QByteArray runProgram(const QString& program, const QStringList& arguments);
 struct VarnookRun {
     int exitCode = -1;  ///< -1 when it did not end normally within a minute
     QString err;        ///< its standard error
+    QString out;        ///< its standard output
 };
 
 /// Runs the built varnook program with arguments.

@@ -14,36 +14,19 @@
 namespace varnook {
 namespace {
 
-struct CommandRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using CommandRun = test::VarnookRun;
 
 CommandRun varnook(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runVarnook(args);
 }
 
 /// A home where the kitchen list printed once to a PDF.
 struct PrintedShop {
     test::TempHome home;
     PrintedShop() {
-        QFile label(test::examplesDir() + "labels/CABINET PARTS.LBL");
-        QFile parts(test::examplesDir() + "parts/kitchen.csv");
-        EXPECT_TRUE(label.open(QIODevice::ReadOnly) && parts.open(QIODevice::ReadOnly));
-        home.write("label.lbl", label.readAll());
-        home.write("parts.csv", parts.readAll());
+        test::writeKitchenShop(home);
         const CommandRun r =
-            varnook({"print", "--home", home.path(), "--label", home.file("label.lbl"), "--data",
-                     home.file("parts.csv"), "--pdf", home.file("kitchen.pdf")});
+            varnook(test::printArguments(home, {"--pdf", home.file("kitchen.pdf")}));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     QStringList args(const QString& command, const QStringList& more) const {
