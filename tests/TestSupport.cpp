@@ -181,9 +181,16 @@ QByteArray runProgram(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
-VarnookRun runVarnook(const QStringList& arguments) {
+VarnookRun runVarnook(const QStringList& arguments, const QString& shellPrefix) {
     QProcess p;
-    p.start(QStringLiteral(VARNOOK_BINARY), arguments);
+    if (shellPrefix.isEmpty()) {
+        p.start(QStringLiteral(VARNOOK_BINARY), arguments);
+    } else {
+        // bash -c 'PREFIX; exec "$0" "$@"' varnook arguments...
+        p.start("bash", QStringList{"-c", shellPrefix + "; exec \"$0\" \"$@\"",
+                                    QStringLiteral(VARNOOK_BINARY)} +
+                            arguments);
+    }
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();

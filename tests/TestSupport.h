@@ -92,7 +92,9 @@ struct VarnookRun {
 };
 
 /// Runs the built varnook program with arguments.
-VarnookRun runVarnook(const QStringList& arguments);
+/// Runs the built varnook program with arguments; a run that does not end in time (a window that
+/// opened) is killed. A shell prefix ("ulimit -f 8") runs in bash before the program.
+VarnookRun runVarnook(const QStringList& arguments, const QString& shellPrefix = {});
 
 /// Compares a text with a golden file; with VARNOOK_UPDATE_GOLDEN=1 set, rewrites the file instead
 /// (review the diff by hand before committing).

@@ -16,31 +16,10 @@
 namespace varnook {
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QString err;
-    QString out;
-};
+using RunResult = test::VarnookRun;
 
-/// Runs the program; a run that does not end in time (a window that opened) is killed.
 RunResult run(const QStringList& args, const QString& shellPrefix = {}) {
-    QProcess p;
-    if (shellPrefix.isEmpty()) {
-        p.start(QStringLiteral(VARNOOK_BINARY), args);
-    } else {
-        // bash -c 'PREFIX; exec "$0" "$@"' varnook args...
-        p.start("bash", QStringList{"-c", shellPrefix + "; exec \"$0\" \"$@\"",
-                                    QStringLiteral(VARNOOK_BINARY)} +
-                            args);
-    }
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError()),
-            QString::fromUtf8(p.readAllStandardOutput())};
+    return test::runVarnook(args, shellPrefix);
 }
 
 /// A home with the example label, a part list and a settings file, all inputs of a job.
