@@ -181,6 +181,23 @@ QByteArray runProgram(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
+QHash<QString, QRectF> pdfWordBoxes(const QString& pdf, bool firstOfEach) {
+    const QString html =
+        QString::fromUtf8(runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    QHash<QString, QRectF> boxes;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (firstOfEach && boxes.contains(m.captured(5))) continue;
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        boxes.insert(m.captured(5),
+                     QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
+    }
+    return boxes;
+}
+
 VarnookRun runVarnook(const QStringList& arguments, const QString& shellPrefix) {
     QProcess p;
     if (shellPrefix.isEmpty()) {

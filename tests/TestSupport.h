@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
@@ -83,6 +85,10 @@ private:
 
 /// Runs a program and returns its standard output; empty on failure.
 QByteArray runProgram(const QString& program, const QStringList& arguments);
+
+/// Word boxes of the first page of a PDF as pdftotext -bbox gives them, in points from the page's
+/// top-left; a word met again keeps its last box, or its first with firstOfEach.
+QHash<QString, QRectF> pdfWordBoxes(const QString& pdf, bool firstOfEach = false);
 
 /// What a run of the built varnook program gave.
 struct VarnookRun {

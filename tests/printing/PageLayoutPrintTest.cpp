@@ -16,24 +16,6 @@
 namespace varnook {
 namespace {
 
-/// Word boxes of the first page of a PDF as pdftotext -bbox gives them, in points from the page's
-/// top-left.
-QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html =
-        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
-    static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-        "yMax=\"([\\d.]+)\">([^<]*)</word>");
-    QHash<QString, QRectF> boxes;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        boxes.insert(m.captured(5),
-                     QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
-    }
-    return boxes;
-}
-
 TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
     test::TempHome home;
     ProfileFile ini(home.file("QUORLB.INI"));
@@ -76,7 +58,7 @@ TEST(PageLayoutPrint, LabelsLandWhereTheLayoutWindowPutThem) {
     ASSERT_TRUE(print.waitForFinished(60000));
     ASSERT_EQ(print.exitCode(), 0) << print.readAllStandardError().toStdString();
 
-    const QHash<QString, QRectF> boxes = wordBoxes(home.file("out.pdf"));
+    const QHash<QString, QRectF> boxes = test::pdfWordBoxes(home.file("out.pdf"));
     ASSERT_TRUE(boxes.contains("Q01X") && boxes.contains("Q09X") && boxes.contains("Q24X"));
     EXPECT_FALSE(boxes.contains("Q25X"));  // the next page
     // Label i of column c, row r: left margin + c x (2.625 + 0.125) inches, top margin +

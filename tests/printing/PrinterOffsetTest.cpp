@@ -162,23 +162,6 @@ TEST(PrinterOffset, FilesTakeTheOffsetOfThePdfFilePrinterOnly) {
     }
 }
 
-/// Word boxes of the first page of a PDF, in points from the page's top-left.
-QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html =
-        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
-    static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-        "yMax=\"([\\d.]+)\">([^<]*)</word>");
-    QHash<QString, QRectF> boxes;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        boxes.insert(m.captured(5),
-                     QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0));
-    }
-    return boxes;
-}
-
 TEST(PrinterOffset, TheQueueReceivesTheLabelsMovedByItsOffset) {
     QHash<QString, QRectF> boxes[2];
     const QByteArray offsets[2] = {"PDF file=700,700\n", "Labels=1440,720\n"};
@@ -188,7 +171,7 @@ TEST(PrinterOffset, TheQueueReceivesTheLabelsMovedByItsOffset) {
         const test::VarnookRun r = shop.print({"--printer", "Labels"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         ASSERT_TRUE(test::waitForCupsOutput());
-        boxes[i] = wordBoxes(test::cupsOutput());
+        boxes[i] = test::pdfWordBoxes(test::cupsOutput());
     }
     ASSERT_TRUE(boxes[0].contains("Side") && boxes[0].contains("Bottom"));
     for (const char* word : {"Side", "Bottom"}) {

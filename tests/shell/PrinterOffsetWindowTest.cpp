@@ -121,24 +121,6 @@ TEST(PrinterOffsetWindow, TheCalibrationCrossIsOneInchFromTheCornerMovedByTheOff
     }
 }
 
-/// Word boxes of the first page of a PDF, in points from the page's top-left.
-QHash<QString, QRectF> wordBoxes(const QString& pdf) {
-    const QString html =
-        QString::fromUtf8(test::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
-    static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-        "yMax=\"([\\d.]+)\">([^<]*)</word>");
-    QHash<QString, QRectF> boxes;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        if (!boxes.contains(m.captured(5)))
-            boxes.insert(m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() - x0,
-                                               m.captured(4).toDouble() - y0));
-    }
-    return boxes;
-}
-
 TEST(PrinterOffsetWindow, TheCalibrationPageGoesToTheQueueWithTheOffsetTyped) {
     Shop shop;
     QHash<QString, QRectF> boxes[2];
@@ -153,7 +135,7 @@ TEST(PrinterOffsetWindow, TheCalibrationPageGoesToTheQueueWithTheOffsetTyped) {
             d.reject();  // printing stores nothing
         });
         ASSERT_TRUE(test::waitForCupsOutput());
-        boxes[i] = wordBoxes(test::cupsOutput());
+        boxes[i] = test::pdfWordBoxes(test::cupsOutput(), true);
     }
     EXPECT_EQ(shop.app.settings().printerOffset("Labels"), QPoint());
     // The cross's coordinates are written beside it: 80 twips right of and 60 below its middle.
