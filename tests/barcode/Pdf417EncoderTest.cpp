@@ -1,5 +1,6 @@
 // Our PDF417 encoder against zint's, module for module, and read back with the barcode reader.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -377,6 +378,73 @@ QImage raster(const QImage& modules) {
                 for (int dy = 0; dy < kDots; ++dy)
                     std::memset(r.scanLine(kQuiet + y * kDots + dy) + kQuiet + x * kDots, 0, kDots);
     return r;
+}
+
+/// zint's modules as encodePdf417 draws them: three lines a row, colour 0 a bar.
+bool sameModules(const QImage& image, const ZintPdf417& theirs) {
+    if (image.width() != theirs.width || image.height() != theirs.rows * 3) return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixelIndex(x, y) == 0) != (theirs.modules[y / 3][x] == '1')) return false;
+    return true;
+}
+
+TEST(Pdf417Encoder, SetsAreZintsSymbolsAndARetryStartsAfresh) {
+    // Every symbol of a set is zint's with the options encodePdf417 gives it.
+    QRandomGenerator random(31);
+    const QByteArray program = randomBytes(random, 1500);
+    for (const double aspect : {1.0, 2.5, 9.0})
+        for (const char* ecl : {"", "40", "150"}) {
+            Preferences prefs;
+            prefs.ecl = ecl;
+            const Pdf417Encoding set = encodePdf417(pdf417Payload(program), 4, aspect, prefs);
+            ASSERT_EQ(set.status, 1) << set.error.toStdString();
+            const int n = static_cast<int>(set.symbols.size());
+            for (int i = 0; i < n; ++i) {
+                const QByteArray& part = set.symbols[i].data;
+                Pdf417Options options;
+                options.eccLevel =
+                    pdf417EccLevel(ecl, static_cast<int>(set.symbols[0].data.size()));
+                options.columns =
+                    pdf417Columns(aspect, static_cast<int>(part.size()), options.eccLevel);
+                if (n > 1) {
+                    options.segmentIndex = i + 1;
+                    options.segmentCount = n;
+                    const quint32 crc = static_cast<quint32>(
+                        crc32(0, reinterpret_cast<const Bytef*>(pdf417Payload(program).constData()),
+                              static_cast<uInt>(pdf417Payload(program).size())));
+                    options.fileId = QByteArray::number(crc % 900).rightJustified(3, '0') +
+                                     QByteArray::number((crc / 900) % 900).rightJustified(3, '0');
+                }
+                ZintPdf417 theirs = zintPdf417(part, options);
+                if (!theirs.error.isEmpty()) {
+                    options.columns = 0;
+                    theirs = zintPdf417(part, options);
+                }
+                EXPECT_TRUE(sameModules(set.symbols[i].modules, theirs))
+                    << "aspect " << aspect << ", ecl \"" << ecl << "\", symbol " << i;
+            }
+        }
+    // Columns chosen from an estimate that the data outgrows (no error correction preference,
+    // so the encoder's own level is larger than the estimate's): zint widens the symbol and
+    // calls that an error, and the second try lets it choose. That try is a symbol of its own:
+    // zint, given the same symbol again, drew it over the first one's modules, unreadable.
+    int retried = 0;
+    for (int size = 700; size <= 1100 && retried < 3; ++size) {
+        const QByteArray part = randomBytes(random, size);
+        Pdf417Options options;
+        options.columns = pdf417Columns(1.0, size, -1);
+        if (!pdf417Codewords(part, options).error.contains("Columns increased")) continue;
+        ++retried;
+        const Pdf417Encoding one = encodePdf417(part, 1, 1.0, Preferences{});
+        ASSERT_EQ(one.status, 1) << one.error.toStdString();
+        options.columns = 0;
+        EXPECT_TRUE(sameModules(one.symbols.front().modules, zintPdf417(part, options)));
+        const std::optional<QByteArray> read = readBack(raster(one.symbols.front().modules), 0);
+        ASSERT_TRUE(read.has_value()) << size << " bytes";
+        EXPECT_EQ(*read, part);
+    }
+    EXPECT_EQ(retried, 3);
 }
 
 TEST(Pdf417Encoder, SymbolsReadBackAsTheirData) {
