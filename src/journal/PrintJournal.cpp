@@ -435,6 +435,11 @@ void PrintJournal::run() {
             lock.lock();
             if (!indexError.isEmpty()) break;
         }
+        if (items_.empty() && !stopping_) {
+            lock.unlock();
+            store.mergeLog();
+            lock.lock();
+        }
         if (last) break;
     }
     const int left = keptLabels_;
