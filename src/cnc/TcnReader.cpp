@@ -1,12 +1,12 @@
 #include "cnc/TcnReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <new>
 
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
+#include "cnc/ProgramNumbers.h"
 
 namespace varnook {
 
@@ -68,39 +68,6 @@ double numberOfKey(QStringView key) {
     return leadingNumber(spaced);
 }
 
-/// A plain decimal number: an optional sign, digits and at most one point, nothing else.
-bool plainNumber(QStringView text, double* value) {
-    const qsizetype n = text.size();
-    if (n == 0 || n > 40) return false;
-    char buffer[48];
-    qsizetype i = 0;
-    int digits = 0;
-    bool point = false;
-    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ++i;
-    for (qsizetype j = i; j < n; ++j) {
-        const QChar c = text[j];
-        if (isDigit(c))
-            ++digits;
-        else if (c == QLatin1Char('.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (digits == 0) return false;
-    qsizetype out = 0;
-    if (text[0] == QLatin1Char('-')) buffer[out++] = '-';
-    for (qsizetype j = i; j < n; ++j) buffer[out++] = static_cast<char>(text[j].unicode());
-    double v = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + out, v);
-    if (error != std::errc() || end != buffer + out) {
-        bool ok = false;
-        v = text.toString().toDouble(&ok);
-        if (!ok) return false;
-    }
-    *value = v;
-    return true;
-}
-
 double variableValue(QChar letter, const Variables& variables) {
     const char16_t c = letter.toLower().unicode();
     // A to S: variables 1 to 19; other letters have no value.
@@ -112,8 +79,9 @@ double variableValue(QChar letter, const Variables& variables) {
 double arithmeticValue(QStringView text, const Variables& variables) {
     text = text.trimmed();
     double value = 0;
-    if (plainNumber(text, &value)) return value;
+    if (readPlainNumber(text, &value)) return value;
     if (text.isEmpty()) return 0;
+    if (simpleArithmeticValue(text, variables, &value)) return value;
     QString expression;
     expression.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size();) {
@@ -277,7 +245,7 @@ double TcnReader::evaluateValue(QStringView text, const Variables& variables) {
     text = text.trimmed();
     if (text.startsWith(QLatin1Char('='))) text = text.mid(1);
     double value = 0;
-    if (plainNumber(text, &value)) return value;
+    if (readPlainNumber(text, &value)) return value;
     if (topLevelIndex(text, u"&|") < 0) return comparisonValue(text, variables);
     // Joined conditions: "|" of "&" groups; an empty term (an operand not given) is passed over.
     bool any = false, result = false, group = true, groupHasTerm = false;
@@ -509,7 +477,7 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
         if (equals == field.size()) continue;
         double keyValue = 0;
         const QStringView keyText = field.left(equals);
-        if (!plainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
+        if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
         if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue)) continue;
         const int key = static_cast<int>(keyValue);
         QStringView text = field.mid(equals + 1);
