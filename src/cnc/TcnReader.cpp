@@ -291,10 +291,13 @@ void TcnReader::beginDrawing() {
 void TcnReader::readProgram(QStringView text) {
     qsizetype start = 0;
     const qsizetype size = text.size();
+    qsizetype nextLf = -2;  // the next LF at or after start, -1 none, -2 not looked for yet
     while (start < size && !context_->cutShort()) {
-        qsizetype end = start;
-        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
+        // The line ends at the first CR or LF: both looked for with Qt's vector search.
+        if (nextLf != -1 && nextLf < start) nextLf = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype lf = nextLf < 0 ? size : nextLf;
+        const qsizetype cr = text.mid(start, lf - start).indexOf(QLatin1Char('\r'));
+        qsizetype end = cr < 0 ? lf : start + cr;
         try {
             readLine(text.mid(start, end - start));
         } catch (const std::bad_alloc&) {
@@ -457,7 +460,17 @@ void TcnReader::readLine(QStringView line) {
 
 void TcnReader::readBlockParameters(QStringView line, Block& b) {
     const Variables& vars = context_->programVariables;
-    const QStringView p = splitField(line, 2, u"{}");
+    // The text after the first "{" or "}" up to the next one.
+    QStringView p;
+    {
+        const char16_t* d = line.utf16();
+        const qsizetype n = line.size();
+        qsizetype open = 0;
+        while (open < n && d[open] != u'{' && d[open] != u'}') ++open;
+        qsizetype close = open + 1;
+        while (close < n && d[close] != u'{' && d[close] != u'}') ++close;
+        if (open < n) p = line.mid(open + 1, close - open - 1);
+    }
     const auto value = [&](QStringView text) {
         return static_cast<float>(evaluateValue(text, vars));
     };
@@ -475,11 +488,20 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
         qsizetype equals = 0;
         while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
         if (equals == field.size()) continue;
-        double keyValue = 0;
         const QStringView keyText = field.left(equals);
-        if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
-        if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue)) continue;
-        const int key = static_cast<int>(keyValue);
+        int key = 0;
+        qsizetype digit = 0;
+        while (digit < keyText.size() && digit < 7 && isDigit(keyText[digit]))
+            key = key * 10 + (keyText[digit++].unicode() - u'0');
+        if (digit == 0 || digit < keyText.size()) {
+            double keyValue = 0;  // not a plain whole number: "1.0", "+2", "3e1"
+            if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
+            if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue))
+                continue;
+            key = static_cast<int>(keyValue);
+        } else if (key > 100000) {
+            continue;
+        }
         QStringView text = field.mid(equals + 1);
         qsizetype next = 0;
         while (next < text.size() && text[next] != QLatin1Char('=')) ++next;
