@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "barcode/ZintSymbol.h"
+#include "barcode/Pdf417Encoder.h"
 #include "base/Numbers.h"
 
 namespace varnook {
@@ -97,50 +97,6 @@ QByteArray header(bool packed, qsizetype length, const QByteArray& check) {
     h.append(QByteArray::number(static_cast<qlonglong>(length)).rightJustified(5, '0'));
     h.append(check);
     return h;
-}
-
-/// The symbol's modules as a one-bit image, one pixel per module (rows three modules high), read
-/// from the encoder's module matrix. Thousands of modules make a compact image where a vector
-/// path would make sheets of several megabytes. The colour table is black then white: Qt's PDF
-/// writer keeps such an image as a lossless one-bit image; any other table becomes RGB (JPEG).
-BarcodeSymbol moduleImage(const zint_symbol& symbol) {
-    constexpr int kRowHeight = 3;
-    BarcodeSymbol result;
-    QImage image(symbol.width, symbol.rows * kRowHeight, QImage::Format_Mono);
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    // White to the end of every line: fill() leaves the padding past the last module's byte as
-    // it was allocated, so equal symbols would not be equal images byte for byte.
-    std::memset(image.bits(), 0xFF, static_cast<size_t>(image.sizeInBytes()));
-    // zint keeps a row's modules eight to a byte, the first in the lowest bit; the image wants the
-    // first in the highest bit and a dark module as 0: a byte at a time through a table.
-    static const std::array<uchar, 256> darkFirstHigh = [] {
-        std::array<uchar, 256> table{};
-        for (int b = 0; b < 256; ++b) {
-            int reversed = 0;
-            for (int i = 0; i < 8; ++i)
-                if (b & (1 << i)) reversed |= 0x80 >> i;
-            table[static_cast<size_t>(b)] = static_cast<uchar>(~reversed);
-        }
-        return table;
-    }();
-    const int fullBytes = symbol.width / 8;
-    const int tail = symbol.width % 8;
-    for (int row = 0; row < symbol.rows; ++row) {
-        uchar* line = image.scanLine(row * kRowHeight);
-        const unsigned char* modules = symbol.encoded_data[row];
-        for (int b = 0; b < fullBytes; ++b) line[b] = darkFirstHigh[modules[b]];
-        if (tail > 0)  // the bits past the last module stay white
-            line[fullBytes] =
-                static_cast<uchar>(darkFirstHigh[modules[fullBytes] & ((1 << tail) - 1)]);
-        for (int k = 1; k < kRowHeight; ++k)
-            std::memcpy(image.scanLine(row * kRowHeight + k), line,
-                        static_cast<size_t>(image.bytesPerLine()));
-    }
-    result.size = QSizeF(image.width(), image.height());
-    result.moduleCount = symbol.width;
-    result.rows = symbol.rows;
-    result.modules = std::move(image);
-    return result;
 }
 
 /// Threads for the other symbols of a set. They outlive the set: a new thread for every symbol
@@ -286,35 +242,36 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
     };
     const auto encodePiece = [&](const QByteArray& part, int index, int n, int ecc) {
         Piece piece;
-        ZintSymbol symbol(ZBarcode_Create());
-        symbol->symbology = BARCODE_PDF417;
-        symbol->input_mode = DATA_MODE;
-        symbol->warn_level = WARN_FAIL_ALL;
-        symbol->show_hrt = 0;
-        symbol->option_1 = ecc;
-        symbol->option_2 = pdf417Columns(aspect, static_cast<int>(part.size()), ecc);
+        Pdf417Options options;
+        options.eccLevel = ecc;
+        options.columns = pdf417Columns(aspect, static_cast<int>(part.size()), ecc);
         if (n > 1) {
-            symbol->structapp.index = index + 1;
-            symbol->structapp.count = n;
-            std::memcpy(symbol->structapp.id, id.constData(), static_cast<size_t>(id.size()) + 1);
+            options.segmentIndex = index + 1;
+            options.segmentCount = n;
+            options.fileId = id;
         }
-        const auto* data = reinterpret_cast<const unsigned char*>(part.constData());
-        int error = ZBarcode_Encode(symbol.get(), data, static_cast<int>(part.size()));
-        if (error >= ZINT_ERROR) {  // the chosen shape does not hold it: let the encoder choose
-            symbol->option_2 = 0;
-            error = ZBarcode_Encode(symbol.get(), data, static_cast<int>(part.size()));
+        Pdf417Codewords symbol = pdf417Codewords(part, options);
+        if (!symbol.ok()) {  // the chosen shape does not hold it: let the encoder choose
+            options.columns = 0;
+            symbol = pdf417Codewords(part, options);
         }
-        if (error >= ZINT_ERROR) {
-            piece.error = QString::fromLatin1(symbol->errtxt);
+        if (!symbol.ok()) {
+            piece.error = symbol.error;
             return piece;
         }
+        constexpr int kRowHeight = 3;  // rows are three modules high
         if (!prefs.pdfScale.trimmed().isEmpty()) {
-            const double widthPx = symbol->width * modulePixels;
-            const double heightPx = symbol->rows * 3 * modulePixels;
+            const double widthPx = symbol.width() * modulePixels;
+            const double heightPx = symbol.rows * kRowHeight * modulePixels;
             piece.tooLarge = std::ceil(widthPx / 32.0) * 4.0 * heightPx > 64000.0;
         }
         if (!piece.tooLarge) {
-            piece.symbol = moduleImage(*symbol);
+            // One pixel per module: thousands of modules make a compact image where a vector
+            // path would make sheets of several megabytes.
+            piece.symbol.modules = pdf417ModuleImage(symbol, kRowHeight);
+            piece.symbol.size = QSizeF(piece.symbol.modules.size());
+            piece.symbol.moduleCount = symbol.width();
+            piece.symbol.rows = symbol.rows;
             piece.symbol.data = part;
         }
         return piece;

@@ -1,14 +1,20 @@
 #include "journal/JournalStore.h"
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QVariant>
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <optional>
 
 namespace varnook {
 
@@ -18,8 +24,11 @@ constexpr QChar kFieldSeparator(0x1F);
 /// How long a PostgreSQL server may take to answer a connection.
 constexpr int kConnectTimeoutSeconds = 10;
 /// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are
-/// written.
-constexpr int kSchemaVersion = 2;
+/// written; 3 keeps each job's label ids and print times in its row instead of indexing the
+/// labels by job and time.
+constexpr int kSchemaVersion = 3;
+/// Labels in one INSERT at most: a page of labels goes in one statement.
+constexpr int kRowsPerInsert = 32;
 
 std::atomic<int> connectionCount{0};
 
@@ -44,6 +53,32 @@ QString likeAnywhere(const QString& text) {
 
 qint64 msOf(const QDateTime& time) {
     return time.toMSecsSinceEpoch();
+}
+
+/// A label given without its fields takes them, and its key, from the job's table.
+const PartTable* tableOf(const JournalJobInfo& job, const JournalLabel& label) {
+    const PartTable* table = job.table.get();
+    return label.fields.isEmpty() && table && label.row >= 0 && label.row < table->rowCount()
+               ? table
+               : nullptr;
+}
+
+QString labelKey(const JournalJobInfo& job, const JournalLabel& label) {
+    const PartTable* table = tableOf(job, label);
+    if (!table) return label.key;
+    return job.keyField > 0 ? table->field(label.row, job.keyField).trimmed() : QString();
+}
+
+QStringList labelFields(const JournalJobInfo& job, const JournalLabel& label) {
+    const PartTable* table = tableOf(job, label);
+    return table ? table->fields(label.row) : label.fields;
+}
+
+/// The journal id the label prints again, if it is a reprint.
+std::optional<qint64> reprintOf(const JournalJobInfo& job, const JournalLabel& label) {
+    const size_t row = static_cast<size_t>(label.row);
+    if (label.row >= 0 && row < job.originals.size()) return job.originals[row];
+    return std::nullopt;
 }
 
 }  // namespace
@@ -133,6 +168,9 @@ bool JournalStore::isOpen() const {
 
 void JournalStore::close() {
     insertLabel_.reset();
+    finalizeStatements();  // the driver cannot close a connection with statements left
+    sqlite_ = nullptr;
+    rangesInJobs_ = false;
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -202,9 +240,33 @@ QString JournalStore::connect() {
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
                 return fail(QStringLiteral("cannot be used (%1)").arg(sqlError(q.lastError())));
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            // Labels go in straight through the driver's connection: binding each value through a
+            // QVariant took as long as SQLite's own work.
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
+            if (!sqlite_) return fail(QStringLiteral("cannot be used (no SQLite connection)"));
         }
     }
     return makeSchema();
+}
+
+sqlite3_stmt* JournalStore::statement(const QByteArray& sql) {
+    for (const auto& [text, st] : statements_)
+        if (text == sql) return st;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(sqlite_, sql.constData(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    statements_.emplace_back(sql, st);
+    return st;
+}
+
+void JournalStore::finalizeStatements() {
+    for (const auto& [text, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
 }
 
 QString JournalStore::makeSchema() {
@@ -214,6 +276,14 @@ QString JournalStore::makeSchema() {
                           : QStringLiteral("INTEGER PRIMARY KEY");
     const QString blob = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     const QString integer = pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    // SQLite: a job's labels, and when they were printed, in its row (its labels follow each
+    // other but where another program wrote at the same time), so the labels need no index by
+    // job or time.
+    const QString jobRanges =
+        pg ? QString()
+           : QStringLiteral(
+                 ", first_label INTEGER, last_label INTEGER, first_printed INTEGER, last_printed "
+                 "INTEGER");
     QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS label_files (id %1, digest TEXT NOT NULL "
                        "UNIQUE, content %2 NOT NULL)")
@@ -221,23 +291,30 @@ QString JournalStore::makeSchema() {
         QStringLiteral("CREATE TABLE IF NOT EXISTS jobs (id %1, started %2 NOT NULL, login TEXT, "
                        "station TEXT, program TEXT, "
                        "target TEXT, label_path TEXT, label_file %2, data_name TEXT, field_names "
-                       "TEXT, pages_out %2, status TEXT)")
-            .arg(id, integer),
+                       "TEXT, pages_out %2, status TEXT%3)")
+            .arg(id, integer, jobRanges),
         QStringLiteral("CREATE TABLE IF NOT EXISTS labels (id %1, job %2 NOT NULL, printed %2 NOT "
                        "NULL, page %2, place %2, "
                        "copies %2, key TEXT, fields TEXT, verify TEXT, reprint_of %2)")
             .arg(id, integer),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS labels_printed ON labels (printed)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS labels_job ON labels (job)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS jobs_label_file ON jobs (label_file)"),
     };
     if (pg) {
-        statements << QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
+        statements
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_printed ON labels (printed)")
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_job ON labels (job)")
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
     } else {
         statements
             << QStringLiteral(
                    "CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
+            // The first label printed at or after a time, the last before it (date searches).
+            << QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS jobs_last_printed ON jobs (last_printed, "
+                   "first_label)")
+            << QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS jobs_first_printed ON jobs (first_printed, "
+                   "last_label)")
             // Words of the fields, for search. Rows are indexed after they are written, in
             // the background (indexText): indexing as they are written took four fifths of
             // a row's time. text_indexed is the last row indexed; a search reads the rows
@@ -260,12 +337,23 @@ QString JournalStore::makeSchema() {
     }
     QSqlQuery q(db);
     // A journal made by this version is used as it is: opening it to read writes nothing.
-    if (!pg && q.exec(QStringLiteral("PRAGMA user_version")) && q.next() &&
-        q.value(0).toInt() == kSchemaVersion)
-        return {};
+    int version = 0;
+    if (!pg && q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        version = q.value(0).toInt();
     q.finish();
+    if (!pg && version == kSchemaVersion) {
+        rangesInJobs_ = true;
+        return {};
+    }
+    // The layout before, when it cannot be changed now (a journal only to be read, or another
+    // program writing): it works as it is, and is changed when it is next opened to write.
+    const auto asBefore = [&](const QString& error) {
+        if (pg || version != 2) return error;
+        return QString();
+    };
     if (!db.transaction())
-        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+        return asBefore(
+            fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError()))));
     // Two stations starting at once must not both create the tables.
     if (pg && !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7346101)"))) {
         const QString why = sqlError(q.lastError());
@@ -289,20 +377,64 @@ QString JournalStore::makeSchema() {
                           "labels) WHERE name = 'text_indexed'");
     }
     q.finish();
+    if (!pg) {
+        const QString why = migrate(q);
+        if (!why.isEmpty()) {
+            q.finish();
+            db.rollback();
+            return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
+        }
+    }
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
             const QString why = sqlError(q.lastError());
             db.rollback();
-            return fail(QStringLiteral("cannot be used (%1)").arg(why));
+            return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
         }
     }
     if (!pg && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
         const QString why = sqlError(q.lastError());
         db.rollback();
-        return fail(QStringLiteral("cannot be used (%1)").arg(why));
+        return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
     }
-    if (!db.commit())
-        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    if (!db.commit()) {
+        const QString why = sqlError(db.lastError());
+        db.rollback();
+        return asBefore(fail(QStringLiteral("cannot be written (%1)").arg(why)));
+    }
+    rangesInJobs_ = !pg;
+    return {};
+}
+
+QString JournalStore::migrate(QSqlQuery& q) {
+    // A new journal: the tables are made as they are now.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                               "'jobs'")) ||
+        !q.next()) {
+        q.finish();
+        return {};
+    }
+    q.finish();
+    QStringList columns;
+    if (!q.exec(QStringLiteral("PRAGMA table_info(jobs)"))) return sqlError(q.lastError());
+    while (q.next()) columns << q.value(1).toString();
+    q.finish();
+    QStringList steps;
+    for (const char* column : {"first_label", "last_label", "first_printed", "last_printed"})
+        if (!columns.contains(QLatin1String(column)))
+            steps << QStringLiteral("ALTER TABLE jobs ADD COLUMN %1 INTEGER")
+                         .arg(QLatin1String(column));
+    // Every job's range again: a program of the layout before may have written since.
+    steps << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_job ON labels (job)")
+          << QStringLiteral(
+                 "UPDATE jobs SET (first_label, last_label, first_printed, last_printed) = (SELECT "
+                 "MIN(id), MAX(id), MIN(printed), MAX(printed) FROM labels WHERE labels.job = "
+                 "jobs.id)")
+          << QStringLiteral("DROP INDEX labels_job")
+          << QStringLiteral("DROP INDEX IF EXISTS labels_printed");
+    for (const QString& step : steps)
+        if (!q.exec(step)) return sqlError(q.lastError());
+    q.finish();
     return {};
 }
 
@@ -323,16 +455,10 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
         db.rollback();
         return fail(QStringLiteral("cannot be written (%1)").arg(why));
     };
-    if (!insertLabel_) {
-        insertLabel_ = std::make_unique<QSqlQuery>(db);
-        insertLabel_->prepare(
-            QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, fields, "
-                           "reprint_of, verify) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    }
-    QSqlQuery& insert = *insertLabel_;
     // Job rows made in this transaction: their ids are the jobs' only once it is committed.
     std::vector<std::pair<qint64*, qint64>> made;
+    std::vector<qint64> jobIds;
+    jobIds.reserve(pages.size());
     for (JournalPage* page : pages) {
         qint64 jobId = *page->jobId;
         for (const auto& [of, id] : made)
@@ -371,32 +497,42 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
             q.finish();  // RETURNING runs until it is reset
             made.emplace_back(page->jobId, jobId);
         }
-        const qint64 printed = msOf(page->printed);
-        const std::vector<qint64>& originals = page->job->originals;
-        const PartTable* table = page->job->table.get();
-        const int keyField = page->job->keyField;
-        for (const JournalLabel& label : page->labels) {
-            const bool fromTable =
-                label.fields.isEmpty() && table && label.row >= 0 && label.row < table->rowCount();
-            insert.bindValue(0, jobId);
-            insert.bindValue(1, printed);
-            insert.bindValue(2, label.page + 1);
-            insert.bindValue(3, label.place + 1);
-            insert.bindValue(4, label.copies);
-            insert.bindValue(
-                5, fromTable
-                       ? (keyField > 0 ? table->field(label.row, keyField).trimmed() : QString())
-                       : label.key);
-            insert.bindValue(6,
-                             journalFieldText(fromTable ? table->fields(label.row) : label.fields));
-            const size_t row = static_cast<size_t>(label.row);
-            insert.bindValue(7, label.row >= 0 && row < originals.size()
-                                    ? QVariant(originals[row])
-                                    : QVariant(QMetaType(QMetaType::LongLong)));
-            insert.bindValue(8, label.verify);
-            if (!insert.exec()) return failed(insert);
+        jobIds.push_back(jobId);
+    }
+    if (sqlite_) {
+        QString why;
+        if (!insertSqliteLabels(pages, jobIds, why)) {
+            db.rollback();
+            return fail(QStringLiteral("cannot be written (%1)").arg(why));
         }
-        insert.finish();  // kept prepared, but done: the commit needs no statement running
+    } else {
+        if (!insertLabel_) {
+            insertLabel_ = std::make_unique<QSqlQuery>(db);
+            insertLabel_->prepare(
+                QStringLiteral("INSERT INTO labels (job, printed, page, place, copies, key, "
+                               "fields, reprint_of, verify) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        }
+        QSqlQuery& insert = *insertLabel_;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const JournalPage* page = pages[i];
+            const qint64 printed = msOf(page->printed);
+            for (const JournalLabel& label : page->labels) {
+                const std::optional<qint64> original = reprintOf(*page->job, label);
+                insert.bindValue(0, jobIds[i]);
+                insert.bindValue(1, printed);
+                insert.bindValue(2, label.page + 1);
+                insert.bindValue(3, label.place + 1);
+                insert.bindValue(4, label.copies);
+                insert.bindValue(5, labelKey(*page->job, label));
+                insert.bindValue(6, journalFieldText(labelFields(*page->job, label)));
+                insert.bindValue(
+                    7, original ? QVariant(*original) : QVariant(QMetaType(QMetaType::LongLong)));
+                insert.bindValue(8, label.verify);
+                if (!insert.exec()) return failed(insert);
+            }
+            insert.finish();  // kept prepared, but done: the commit needs no statement running
+        }
     }
     if (!db.commit()) {
         const QString why = sqlError(db.lastError());
@@ -405,6 +541,102 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     }
     for (const auto& [of, id] : made) *of = id;
     return {};
+}
+
+namespace {
+
+/// "INSERT INTO labels ... VALUES (...), (...)" for rows labels.
+QByteArray insertLabelsSql(int rows) {
+    QByteArray sql =
+        "INSERT INTO labels (job, printed, page, place, copies, key, fields, reprint_of, verify) "
+        "VALUES ";
+    for (int r = 0; r < rows; ++r) sql += r == 0 ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
+    return sql;
+}
+
+/// A text bound as SQLite text (UTF-8), a null one as NULL, as the driver binds them.
+void bindText(sqlite3_stmt* st, int at, const QString& text, QByteArray& bytes) {
+    if (text.isNull()) {
+        sqlite3_bind_null(st, at);
+        return;
+    }
+    bytes = text.toUtf8();
+    sqlite3_bind_text(st, at, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+}  // namespace
+
+bool JournalStore::insertSqliteLabels(const std::vector<JournalPage*>& pages,
+                                      const std::vector<qint64>& jobIds, QString& why) {
+    // Each job's labels and print times, for its row.
+    struct Range {
+        qint64 job, firstLabel, lastLabel, firstPrinted, lastPrinted;
+    };
+    std::vector<Range> ranges;
+    std::array<QByteArray, kRowsPerInsert * 3> texts;  // kept until the statement has run
+    const auto failed = [&](sqlite3_stmt* st) {
+        why = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+        if (st) sqlite3_reset(st);
+        return false;
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const JournalPage& page = *pages[i];
+        const JournalJobInfo& job = *page.job;
+        const qint64 printed = msOf(page.printed);
+        const size_t count = page.labels.size();
+        for (size_t start = 0; start < count; start += kRowsPerInsert) {
+            const int rows = static_cast<int>(std::min<size_t>(kRowsPerInsert, count - start));
+            sqlite3_stmt* st = statement(insertLabelsSql(rows));
+            if (!st) return failed(nullptr);
+            for (int r = 0; r < rows; ++r) {
+                const JournalLabel& label = page.labels[start + static_cast<size_t>(r)];
+                const int at = r * 9;
+                sqlite3_bind_int64(st, at + 1, jobIds[i]);
+                sqlite3_bind_int64(st, at + 2, printed);
+                sqlite3_bind_int(st, at + 3, label.page + 1);
+                sqlite3_bind_int(st, at + 4, label.place + 1);
+                sqlite3_bind_int(st, at + 5, label.copies);
+                bindText(st, at + 6, labelKey(job, label), texts[r * 3]);
+                bindText(st, at + 7, journalFieldText(labelFields(job, label)), texts[r * 3 + 1]);
+                if (const std::optional<qint64> original = reprintOf(job, label))
+                    sqlite3_bind_int64(st, at + 8, *original);
+                else
+                    sqlite3_bind_null(st, at + 8);
+                bindText(st, at + 9, label.verify, texts[r * 3 + 2]);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) return failed(st);
+            sqlite3_reset(st);
+            // The rows of one statement take the ids after the last one (the journal is locked
+            // for writing meanwhile).
+            const qint64 last = sqlite3_last_insert_rowid(sqlite_);
+            const qint64 first = last - rows + 1;
+            auto range = std::find_if(ranges.begin(), ranges.end(),
+                                      [&](const Range& r) { return r.job == jobIds[i]; });
+            if (range == ranges.end())
+                ranges.push_back(Range{jobIds[i], first, last, printed, printed});
+            else
+                *range =
+                    Range{range->job, std::min(range->firstLabel, first),
+                          std::max(range->lastLabel, last), std::min(range->firstPrinted, printed),
+                          std::max(range->lastPrinted, printed)};
+        }
+    }
+    if (!rangesInJobs_) return true;
+    sqlite3_stmt* st = statement(
+        "UPDATE jobs SET first_label = MIN(COALESCE(first_label, ?1), ?1), last_label = "
+        "MAX(COALESCE(last_label, ?2), ?2), first_printed = MIN(COALESCE(first_printed, ?3), ?3), "
+        "last_printed = MAX(COALESCE(last_printed, ?4), ?4) WHERE id = ?5");
+    if (!st) return failed(nullptr);
+    for (const Range& range : ranges) {
+        sqlite3_bind_int64(st, 1, range.firstLabel);
+        sqlite3_bind_int64(st, 2, range.lastLabel);
+        sqlite3_bind_int64(st, 3, range.firstPrinted);
+        sqlite3_bind_int64(st, 4, range.lastPrinted);
+        sqlite3_bind_int64(st, 5, range.job);
+        if (sqlite3_step(st) != SQLITE_DONE) return failed(st);
+        sqlite3_reset(st);
+    }
+    return true;
 }
 
 QString JournalStore::inTransaction(const QString& doing,
@@ -483,17 +715,29 @@ QString JournalStore::prune(const QDateTime& cutoff, int batch, int* removed) {
     if (removed) *removed = 0;
     int n = 0;
     const QString error = inTransaction(QStringLiteral("pruned"), [&](QSqlQuery& q) {
-        q.prepare(
-            QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE printed < "
-                           "? ORDER BY printed LIMIT ?)"));
+        if (rangesInJobs_) {
+            q.prepare(QStringLiteral(
+                "DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE id <= (SELECT "
+                "MAX(last_label) FROM jobs WHERE first_printed < ?) AND printed < ? ORDER BY id "
+                "LIMIT ?)"));
+            q.addBindValue(msOf(cutoff));
+        } else {
+            q.prepare(
+                QStringLiteral("DELETE FROM labels WHERE id IN (SELECT id FROM labels WHERE "
+                               "printed < ? ORDER BY printed LIMIT ?)"));
+        }
         q.addBindValue(msOf(cutoff));
         q.addBindValue(batch);
         if (!q.exec()) return false;
         n = q.numRowsAffected();
         if (n == 0) return true;
         q.prepare(
-            QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 FROM "
-                           "labels WHERE labels.job = jobs.id)"));
+            rangesInJobs_
+                ? QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 "
+                                 "FROM labels WHERE labels.id BETWEEN jobs.first_label AND "
+                                 "jobs.last_label AND labels.job = jobs.id)")
+                : QStringLiteral("DELETE FROM jobs WHERE started < ? AND NOT EXISTS (SELECT 1 "
+                                 "FROM labels WHERE labels.job = jobs.id)"));
         q.addBindValue(msOf(cutoff));
         if (!q.exec()) return false;
         return q.exec(
@@ -515,7 +759,14 @@ QString JournalStore::search(const JournalQuery& query,
         values << query.id;
     }
     if (query.job > 0) {
-        where << QStringLiteral("l.job = ?");
+        if (rangesInJobs_) {
+            where << QStringLiteral(
+                "l.id BETWEEN (SELECT first_label FROM jobs WHERE id = ?) AND (SELECT last_label "
+                "FROM jobs WHERE id = ?) AND l.job = ?");
+            values << query.job << query.job;
+        } else {
+            where << QStringLiteral("l.job = ?");
+        }
         values << query.job;
     }
     if (!query.key.isEmpty()) {
@@ -570,11 +821,23 @@ QString JournalStore::search(const JournalQuery& query,
                      : QStringLiteral("l.fields LIKE ? ESCAPE '\\'"));
         values << likeAnywhere(query.text);
     }
+    // The labels printed in the time lie between the first label of a job that ended in it or
+    // later and the last label of a job that began before its end.
     if (query.from.isValid()) {
+        if (rangesInJobs_) {
+            where << QStringLiteral(
+                "l.id >= (SELECT MIN(first_label) FROM jobs WHERE last_printed >= ?)");
+            values << msOf(query.from);
+        }
         where << QStringLiteral("l.printed >= ?");
         values << msOf(query.from);
     }
     if (query.to.isValid()) {
+        if (rangesInJobs_) {
+            where << QStringLiteral(
+                "l.id <= (SELECT MAX(last_label) FROM jobs WHERE first_printed < ?)");
+            values << msOf(query.to);
+        }
         where << QStringLiteral("l.printed < ?");
         values << msOf(query.to);
     }

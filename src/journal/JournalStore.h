@@ -12,6 +12,8 @@
 #include "printing/JobJournal.h"
 
 class QSqlQuery;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace varnook {
 
@@ -127,10 +129,21 @@ private:
     QString inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body);
     QString connect();
     QString makeSchema();
+    QString migrate(QSqlQuery& q);
+    /// SQLite: the labels of the pages, straight through the driver's connection.
+    bool insertSqliteLabels(const std::vector<JournalPage*>& pages,
+                            const std::vector<qint64>& jobIds, QString& why);
+    sqlite3_stmt* statement(const QByteArray& sql);
+    void finalizeStatements();
 
     JournalPlace place_;
     QString connectionName_;
-    std::unique_ptr<QSqlQuery> insertLabel_;  // prepared once per connection
+    std::unique_ptr<QSqlQuery> insertLabel_;  // PostgreSQL: prepared once per connection
+    sqlite3* sqlite_ = nullptr;               // the QSQLITE driver's own connection
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> statements_;  // prepared once per connection
+    /// The layout keeps each job's label ids and print times in its jobs row (SQLite from layout
+    /// 3), which then serve the job and date searches in place of two indexes on labels.
+    bool rangesInJobs_ = false;
 };
 
 /// The journal's own text of a record's fields (unit separators between them) and back.

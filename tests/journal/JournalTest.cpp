@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "JournalFixtures.h"
@@ -198,6 +200,192 @@ TEST(Journal, DateJobAndIdNarrowASearch) {
     EXPECT_EQ(find(place, JournalQuery{.from = now.addSecs(600)}).size(), 0u);
     EXPECT_EQ(find(place, JournalQuery{.to = now.addSecs(-600)}).size(), 0u);
     EXPECT_EQ(find(place, JournalQuery{.limit = 2}).size(), 2u);
+}
+
+/// A journal as the program before wrote it (layout 2: labels indexed by job and time), with two
+/// programs' jobs printing at once (their labels between each other's) and the words of the
+/// first three labels indexed.
+void writeJournalOfLayout2(const QString& path, const QDateTime& start) {
+    const QString name = QStringLiteral("layout2");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        const QStringList statements{
+            "PRAGMA journal_mode=WAL",
+            "CREATE TABLE label_files (id INTEGER PRIMARY KEY, digest TEXT NOT NULL UNIQUE, "
+            "content BLOB NOT NULL)",
+            "CREATE TABLE jobs (id INTEGER PRIMARY KEY, started INTEGER NOT NULL, login TEXT, "
+            "station TEXT, program TEXT, target TEXT, label_path TEXT, label_file INTEGER, "
+            "data_name TEXT, field_names TEXT, pages_out INTEGER, status TEXT)",
+            "CREATE TABLE labels (id INTEGER PRIMARY KEY, job INTEGER NOT NULL, printed INTEGER "
+            "NOT NULL, page INTEGER, place INTEGER, copies INTEGER, key TEXT, fields TEXT, verify "
+            "TEXT, reprint_of INTEGER)",
+            "CREATE INDEX labels_printed ON labels (printed)",
+            "CREATE INDEX labels_job ON labels (job)",
+            "CREATE INDEX jobs_label_file ON jobs (label_file)",
+            "CREATE INDEX labels_key ON labels (key COLLATE NOCASE)",
+            "CREATE VIRTUAL TABLE labels_text USING fts5(fields, content='labels', "
+            "content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail=none)",
+            "CREATE TABLE journal_state (name TEXT PRIMARY KEY, value INTEGER)",
+            "INSERT INTO journal_state VALUES ('text_indexed', 3)",
+            "CREATE TRIGGER labels_text_remove AFTER DELETE ON labels WHEN old.id <= (SELECT value "
+            "FROM journal_state WHERE name = 'text_indexed') BEGIN INSERT INTO "
+            "labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END",
+            "INSERT INTO label_files VALUES (1, 'x', '{}')",
+            "PRAGMA user_version = 2",
+        };
+        for (const QString& s : statements) ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        for (int job : {1, 2})
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO jobs (id, started, program, label_file, "
+                                              "field_names, pages_out, status) VALUES (%1, %2, "
+                                              "'print', 1, 'Part', 1, '')")
+                                   .arg(job)
+                                   .arg(start.toMSecsSinceEpoch())));
+        // Label i printed i hours after the start; job 2's labels came between job 1's.
+        const std::vector<std::pair<int, QString>> labels{
+            {1, "Door left"}, {1, "Door right"}, {2, "Shelf"}, {2, "Back"}, {1, "Drawer front"}};
+        for (size_t i = 0; i < labels.size(); ++i) {
+            q.prepare(
+                "INSERT INTO labels (id, job, printed, page, place, copies, key, fields) VALUES "
+                "(?, ?, ?, 1, ?, 1, ?, ?)");
+            q.addBindValue(qint64(i + 1));
+            q.addBindValue(labels[i].first);
+            q.addBindValue(start.addSecs(3600 * qint64(i)).toMSecsSinceEpoch());
+            q.addBindValue(int(i + 1));
+            q.addBindValue(QStringLiteral("K%1").arg(i + 1));
+            q.addBindValue(labels[i].second);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(
+            q.exec("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels "
+                   "WHERE id <= 3"));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList firstFields(const std::vector<JournalEntry>& entries) {
+    QStringList texts;
+    for (const JournalEntry& e : entries) texts.append(e.fields.value(0));
+    return texts;
+}
+
+/// What a search of that journal finds, whatever its layout; newer: labels written since, newest
+/// first, that hold "door".
+void expectLayout2Finds(const JournalPlace& place, const QDateTime& start,
+                        const QStringList& newer = {}) {
+    const auto found = [&](const JournalQuery& query) { return firstFields(find(place, query)); };
+    EXPECT_EQ(found(JournalQuery{.job = 1}),
+              QStringList({"Drawer front", "Door right", "Door left"}));
+    EXPECT_EQ(found(JournalQuery{.job = 2}), QStringList({"Back", "Shelf"}));
+    EXPECT_EQ(found(JournalQuery{.from = start.addSecs(3600), .to = start.addSecs(4 * 3600)}),
+              QStringList({"Back", "Shelf", "Door right"}));
+    EXPECT_EQ(found(JournalQuery{.job = 1, .from = start.addSecs(3600)}),
+              QStringList({"Drawer front", "Door right"}));
+    EXPECT_EQ(found(JournalQuery{.from = start.addSecs(5 * 3600)}), newer);
+    EXPECT_EQ(found(JournalQuery{.key = QStringLiteral("k4")}), QStringList({"Back"}));
+    EXPECT_EQ(found(JournalQuery{.text = QStringLiteral("door")}),
+              newer + QStringList({"Door right", "Door left"}));
+    EXPECT_EQ(found(JournalQuery{.text = QStringLiteral("drawer")}), QStringList({"Drawer front"}));
+}
+
+int userVersion(const QString& path) {
+    const QString name = QStringLiteral("version");
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                version = q.value(0).toInt();
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN "
+                                      "('labels_job', 'labels_printed')")) &&
+                q.next() && q.value(0).toInt() != (version == 2 ? 2 : 0))
+                version = -2;  // its indexes do not go with its layout
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+TEST(Journal, AJournalOfTheLayoutBeforeIsChangedInPlaceAndFindsWhatItHeld) {
+    test::TempHome home;
+    const QString path = home.file("journal.sqlite");
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
+    writeJournalOfLayout2(path, start);
+    const JournalPlace place{path, {}};
+    expectLayout2Finds(place, start);
+    EXPECT_EQ(userVersion(path), 3);
+    // Written on in its new layout: a new job, and the jobs written before are found as before.
+    writeLabels(place, {QStringLiteral("Door top")});
+    EXPECT_EQ(firstFields(find(place, JournalQuery{.job = 3})), QStringList({"Door top"}));
+    expectLayout2Finds(place, start, {"Door top"});
+}
+
+TEST(Journal, AJournalOfTheLayoutBeforeThatAnotherProgramWritesIsSearchedAsItIs) {
+    test::TempHome home;
+    const QString path = home.file("journal.sqlite");
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
+    writeJournalOfLayout2(path, start);
+    const QString name = QStringLiteral("writer");
+    {
+        // Another program in the middle of writing: the layout cannot change now.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        expectLayout2Finds(JournalPlace{path, {}}, start);
+        EXPECT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(userVersion(path), 2);
+    expectLayout2Finds(JournalPlace{path, {}}, start);  // and now it can
+    EXPECT_EQ(userVersion(path), 3);
+}
+
+TEST(Journal, JobsOfTwoProgramsWritingAtOnceAreFoundApart) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    JournalStore a, b;
+    ASSERT_EQ(a.open(place), QString());
+    ASSERT_EQ(b.open(place), QString());
+    JournalJobInfo job;
+    job.labelContent = "{}";
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    qint64 idA = 0, idB = 0;
+    // Pages of the two jobs in turn, an hour apart.
+    for (int p = 0; p < 6; ++p) {
+        JournalPage page;
+        page.jobId = p % 2 == 0 ? &idA : &idB;
+        page.job = &job;
+        page.printed = start.addSecs(3600 * p);
+        for (int m = 0; m < 3; ++m) {
+            JournalLabel l;
+            l.place = m;
+            l.fields = {
+                QStringLiteral("%1 page %2 label %3").arg(p % 2 == 0 ? "A" : "B").arg(p).arg(m)};
+            page.labels.push_back(l);
+        }
+        ASSERT_EQ((p % 2 == 0 ? a : b).writePage(page), QString());
+    }
+    const auto found = [&](const JournalQuery& query) {
+        QStringList texts = firstFields(find(place, query));
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(found(JournalQuery{.job = idA}),
+              QStringList({"A page 0 label 0", "A page 0 label 1", "A page 0 label 2",
+                           "A page 2 label 0", "A page 2 label 1", "A page 2 label 2",
+                           "A page 4 label 0", "A page 4 label 1", "A page 4 label 2"}));
+    EXPECT_EQ(found(JournalQuery{.job = idB}).size(), 9);
+    EXPECT_EQ(found(JournalQuery{.from = start.addSecs(3600), .to = start.addSecs(3 * 3600)}),
+              QStringList({"A page 2 label 0", "A page 2 label 1", "A page 2 label 2",
+                           "B page 1 label 0", "B page 1 label 1", "B page 1 label 2"}));
+    EXPECT_EQ(found(JournalQuery{.job = idB, .to = start.addSecs(3600 * 4)}).size(), 6);
 }
 
 /// A job of pages labels a page, journalled through the writer.
