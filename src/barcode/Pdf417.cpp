@@ -4,7 +4,6 @@
 
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "barcode/Pdf417Encoder.h"
 #include "base/Numbers.h"
+#include "base/PoolTask.h"
 
 namespace varnook {
 
@@ -286,13 +286,14 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
             continue;
         // The symbols of a set do not depend on each other: all but the first are made on other
         // threads while this one makes the first, so a set of three takes about the time of two.
-        std::vector<QFuture<Piece>> others;
+        std::vector<std::future<Piece>> others;
         for (int i = 1; i < n; ++i)
-            others.push_back(QtConcurrent::run(&symbolPool(), encodePiece,
-                                               payload.mid(i * size, size), i, n, ecc));
+            others.push_back(
+                runOnPool(symbolPool(), [encodePiece, part = payload.mid(i * size, size), i, n,
+                                         ecc] { return encodePiece(part, i, n, ecc); }));
         std::vector<Piece> pieces;
         pieces.push_back(encodePiece(payload.left(size), 0, n, ecc));
-        for (auto& other : others) pieces.push_back(other.takeResult());
+        for (auto& other : others) pieces.push_back(other.get());
 
         std::vector<BarcodeSymbol> symbols;
         bool fits = true;
