@@ -480,8 +480,11 @@ void PrintJournal::Writer::run() {
                        [&] { return !items_.empty() || stopping_ || pruneNow_ || retryNow_; });
         }
         const bool last = stopping_;
+        const bool retry = retryNow_;
         retryNow_ = false;
         if (last && items_.empty()) break;
+        // A journal that is down at the close was just tried by its flush.
+        if (last && !fault_.isEmpty() && !retry) break;
         // Nothing to write: a journal is never made, or opened, for nothing.
         if (items_.empty() && !pruneNow_) continue;
         bool failed = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFuture>
 #include <QThreadPool>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,7 +41,7 @@ public:
 
 private:
     friend class Pdf417Ahead;
-    std::vector<std::pair<QByteArray, QFuture<Pdf417Encoding>>> sets_;
+    std::vector<std::pair<QByteArray, std::shared_future<Pdf417Encoding>>> sets_;
 };
 
 /// Encodes the 2D sets of the labels ahead of the job: a thread of its own works out each label's

@@ -110,11 +110,9 @@ void FeedHost::lookUp(const QString& key) {
         start(varnook::reprintInput(set.jobs.front(), hooks_.input(job_)),
               set.jobs.front().originals);
     });
-    watcher->setFuture(QtConcurrent::run([labelsWritten, place, key] {
-        // The key's label may have printed a moment ago: its rows are written first.
-        labelsWritten(2000);
-        return lastLabelJobOfKey(place, key);
-    }));
+    // The key's label may have printed a moment ago: its rows are waited for once connected.
+    watcher->setFuture(QtConcurrent::run(
+        [labelsWritten, place, key] { return lastLabelJobOfKey(place, key, labelsWritten); }));
 }
 
 void FeedHost::runnerFinished() {
