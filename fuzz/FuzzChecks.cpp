@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "barcode/Pdf417.h"
+#include "barcode/Pdf417Encoder.h"
+#include "barcode/ZintSymbol.h"
 #include "base/ProfileFile.h"
 #include "base/Settings.h"
 #include "base/TextCodec.h"
@@ -260,6 +263,55 @@ QString checkPdf417Payload(const QByteArray& bytes) {
         return QStringLiteral("a payload made of the bytes does not decode: ") + back.error;
     if (back.content != bytes)
         return QStringLiteral("a payload made of the bytes decodes to other bytes");
+    return {};
+}
+
+QString checkPdf417Encoder(const QByteArray& bytes) {
+    if (bytes.size() < 3) return {};
+    Pdf417Options options;
+    const auto byte = [&bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
+    options.eccLevel = byte(0) % 10 - 1;
+    options.columns = byte(1) % 31;
+    if (byte(2) & 1) {
+        options.segmentCount = 2 + (byte(2) >> 1) % 8;
+        options.segmentIndex = 1 + (byte(2) >> 4) % options.segmentCount;
+        options.fileId = "123456";
+    }
+    const QByteArray data = bytes.mid(3);
+    const Pdf417Codewords ours = pdf417Codewords(data, options);
+
+    ZintSymbol symbol(ZBarcode_Create());
+    symbol->symbology = BARCODE_PDF417;
+    symbol->input_mode = DATA_MODE;
+    symbol->warn_level = WARN_FAIL_ALL;
+    symbol->option_1 = options.eccLevel;
+    symbol->option_2 = options.columns;
+    if (options.segmentCount != 0) {
+        symbol->structapp.index = options.segmentIndex;
+        symbol->structapp.count = options.segmentCount;
+        std::memcpy(symbol->structapp.id, options.fileId.constData(), 7);
+    }
+    const int error =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<int>(data.size()));
+    if (error >= ZINT_ERROR) {
+        if (ours.error != QString::fromLatin1(symbol->errtxt))
+            return QStringLiteral("zint says \"%1\", ours \"%2\"")
+                .arg(QString::fromLatin1(symbol->errtxt), ours.error);
+        return {};
+    }
+    if (!ours.ok()) return QStringLiteral("zint makes a symbol, ours says \"%1\"").arg(ours.error);
+    const QImage image = pdf417ModuleImage(ours, 1);
+    if (image.width() != symbol->width || image.height() != symbol->rows)
+        return QStringLiteral("zint's symbol is %1 by %2 modules, ours %3 by %4")
+            .arg(symbol->width)
+            .arg(symbol->rows)
+            .arg(image.width())
+            .arg(image.height());
+    for (int y = 0; y < symbol->rows; ++y)
+        for (int x = 0; x < symbol->width; ++x)
+            if ((image.pixelIndex(x, y) == 0) != ((symbol->encoded_data[y][x / 8] >> (x % 8)) & 1))
+                return QStringLiteral("the symbols differ in row %1 at module %2").arg(y).arg(x);
     return {};
 }
 

@@ -29,6 +29,11 @@ QString checkExpression(const QByteArray& bytes);
 /// that decodes back to them.
 QString checkPdf417Payload(const QByteArray& bytes);
 
+/// Our PDF417 encoder against zint's: the first bytes choose the level, the columns and a Macro
+/// set's place, the rest is the data; both must make the same symbol module for module, or
+/// refuse it with the same error.
+QString checkPdf417Encoder(const QByteArray& bytes);
+
 /// Saw feed bytes: cut into records whole and in pieces (the same records either way, tails
 /// bounded, label-printer jobs whole), each job reduced to its field data.
 QString checkSawFeed(const QByteArray& bytes);

@@ -2,14 +2,8 @@
 
 #include <zlib.h>
 
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "barcode/Pdf417Encoder.h"
 #include "base/Numbers.h"
@@ -97,18 +91,6 @@ QByteArray header(bool packed, qsizetype length, const QByteArray& check) {
     h.append(QByteArray::number(static_cast<qlonglong>(length)).rightJustified(5, '0'));
     h.append(check);
     return h;
-}
-
-/// Threads for the other symbols of a set. They outlive the set: a new thread for every symbol
-/// faulted in afresh the encoder's large stack arrays each time. A pool of its own, so that print
-/// jobs busy on Qt's global pool do not leave the symbols to be made one after another.
-QThreadPool& symbolPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return p;
-    }();
-    return *pool;
 }
 
 /// Data codewords of a byte-compacted piece: 5 codewords per 6 bytes, plus the mode latch.
@@ -284,15 +266,13 @@ Pdf417Encoding encodePdf417(const QByteArray& payload, int allowed, double aspec
         if (dataCodewords(static_cast<int>(size)) + (2 << std::max(ecc, 0)) + (n > 1 ? 10 : 0) >
             928)
             continue;
-        // The symbols of a set do not depend on each other: all but the first are made on other
-        // threads while this one makes the first, so a set of three takes about the time of two.
-        std::vector<QFuture<Piece>> others;
-        for (int i = 1; i < n; ++i)
-            others.push_back(QtConcurrent::run(&symbolPool(), encodePiece,
-                                               payload.mid(i * size, size), i, n, ecc));
+        // One after another on this thread: a symbol takes a few tens of microseconds, less than
+        // handing the others to threads and waking them took.
         std::vector<Piece> pieces;
-        pieces.push_back(encodePiece(payload.left(size), 0, n, ecc));
-        for (auto& other : others) pieces.push_back(other.takeResult());
+        for (int i = 0; i < n; ++i) {
+            pieces.push_back(encodePiece(payload.mid(i * size, size), i, n, ecc));
+            if (!pieces.back().error.isEmpty()) break;  // the set does not fit: no need for more
+        }
 
         std::vector<BarcodeSymbol> symbols;
         bool fits = true;

@@ -315,21 +315,58 @@ void DrawingContext::polyline(const std::vector<QPointF>& points) {
     put();
 }
 
+namespace {
+
+/// The decimal exponents of seven-digit rounding: for the powers of two from 2^-14 to 2^23 (the
+/// binades of 1E-04 to 1E+07), the exponent of the binade's smallest value and the decade
+/// boundary inside the binade, if any. A binade is narrower than a decade, so it holds one at
+/// most.
+struct Binade {
+    int exponent = 0;
+    double next = 0;  ///< values from here up have exponent + 1; 0: none
+};
+constexpr int kFirstBinade = -14;
+constexpr int kBinades = 38;
+constexpr double kDecades[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
+/// The exponent by comparison with the decades: exact at every power of ten.
+constexpr int decimalExponent(double m) {
+    int exponent = -4;
+    for (const double decade : kDecades) {
+        if (m < decade) break;
+        ++exponent;
+    }
+    return exponent;
+}
+
+constexpr std::array<Binade, kBinades> kBinadeTable = [] {
+    std::array<Binade, kBinades> t{};
+    double low = 1;
+    for (int b = 0; b > kFirstBinade; --b) low /= 2;
+    for (size_t b = 0; b < t.size(); ++b, low *= 2) {
+        t[b].exponent = decimalExponent(low);
+        for (const double decade : kDecades)
+            if (decade > low && decade < 2 * low) t[b].next = decade;
+    }
+    return t;
+}();
+
+}  // namespace
+
 double DrawingContext::sevenDigits(double value) {
     const auto v = static_cast<float>(value);
     const float magnitude = std::fabs(v);
     if (magnitude == 0) return 0;  // common in programs, and the text round trip is slow
     if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
     // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
-    // The exponent by comparison: exact at every power of ten, and cheaper than a logarithm.
+    // The exponent from the binade, and one comparison with the decade boundary inside it.
     static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    static constexpr double kDecades[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     const auto m = static_cast<double>(magnitude);
-    int exponent = -4;
-    for (const double decade : kDecades) {
-        if (m < decade) break;
-        ++exponent;
-    }
+    quint32 bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binade = static_cast<int>(bits >> 23) - 127;  // magnitude in [2^binade, 2^(binade+1))
+    const Binade& b = kBinadeTable[static_cast<size_t>(binade - kFirstBinade)];
+    const int exponent = b.exponent + (b.next != 0 && m >= b.next ? 1 : 0);
     const double scale = kPowers[6 - exponent];
     return std::nearbyint(static_cast<double>(v) * scale) / scale;
 }

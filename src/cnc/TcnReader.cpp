@@ -1,12 +1,12 @@
 #include "cnc/TcnReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <new>
 
 #include "base/Numbers.h"
 #include "cnc/ExpressionEvaluator.h"
+#include "cnc/ProgramNumbers.h"
 
 namespace varnook {
 
@@ -68,39 +68,6 @@ double numberOfKey(QStringView key) {
     return leadingNumber(spaced);
 }
 
-/// A plain decimal number: an optional sign, digits and at most one point, nothing else.
-bool plainNumber(QStringView text, double* value) {
-    const qsizetype n = text.size();
-    if (n == 0 || n > 40) return false;
-    char buffer[48];
-    qsizetype i = 0;
-    int digits = 0;
-    bool point = false;
-    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ++i;
-    for (qsizetype j = i; j < n; ++j) {
-        const QChar c = text[j];
-        if (isDigit(c))
-            ++digits;
-        else if (c == QLatin1Char('.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (digits == 0) return false;
-    qsizetype out = 0;
-    if (text[0] == QLatin1Char('-')) buffer[out++] = '-';
-    for (qsizetype j = i; j < n; ++j) buffer[out++] = static_cast<char>(text[j].unicode());
-    double v = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + out, v);
-    if (error != std::errc() || end != buffer + out) {
-        bool ok = false;
-        v = text.toString().toDouble(&ok);
-        if (!ok) return false;
-    }
-    *value = v;
-    return true;
-}
-
 double variableValue(QChar letter, const Variables& variables) {
     const char16_t c = letter.toLower().unicode();
     // A to S: variables 1 to 19; other letters have no value.
@@ -112,8 +79,9 @@ double variableValue(QChar letter, const Variables& variables) {
 double arithmeticValue(QStringView text, const Variables& variables) {
     text = text.trimmed();
     double value = 0;
-    if (plainNumber(text, &value)) return value;
+    if (readPlainNumber(text, &value)) return value;
     if (text.isEmpty()) return 0;
+    if (simpleArithmeticValue(text, variables, &value)) return value;
     QString expression;
     expression.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size();) {
@@ -277,7 +245,7 @@ double TcnReader::evaluateValue(QStringView text, const Variables& variables) {
     text = text.trimmed();
     if (text.startsWith(QLatin1Char('='))) text = text.mid(1);
     double value = 0;
-    if (plainNumber(text, &value)) return value;
+    if (readPlainNumber(text, &value)) return value;
     if (topLevelIndex(text, u"&|") < 0) return comparisonValue(text, variables);
     // Joined conditions: "|" of "&" groups; an empty term (an operand not given) is passed over.
     bool any = false, result = false, group = true, groupHasTerm = false;
@@ -323,10 +291,13 @@ void TcnReader::beginDrawing() {
 void TcnReader::readProgram(QStringView text) {
     qsizetype start = 0;
     const qsizetype size = text.size();
+    qsizetype nextLf = -2;  // the next LF at or after start, -1 none, -2 not looked for yet
     while (start < size && !context_->cutShort()) {
-        qsizetype end = start;
-        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
+        // The line ends at the first CR or LF: both looked for with Qt's vector search.
+        if (nextLf != -1 && nextLf < start) nextLf = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype lf = nextLf < 0 ? size : nextLf;
+        const qsizetype cr = text.mid(start, lf - start).indexOf(QLatin1Char('\r'));
+        qsizetype end = cr < 0 ? lf : start + cr;
         try {
             readLine(text.mid(start, end - start));
         } catch (const std::bad_alloc&) {
@@ -489,7 +460,17 @@ void TcnReader::readLine(QStringView line) {
 
 void TcnReader::readBlockParameters(QStringView line, Block& b) {
     const Variables& vars = context_->programVariables;
-    const QStringView p = splitField(line, 2, u"{}");
+    // The text after the first "{" or "}" up to the next one.
+    QStringView p;
+    {
+        const char16_t* d = line.utf16();
+        const qsizetype n = line.size();
+        qsizetype open = 0;
+        while (open < n && d[open] != u'{' && d[open] != u'}') ++open;
+        qsizetype close = open + 1;
+        while (close < n && d[close] != u'{' && d[close] != u'}') ++close;
+        if (open < n) p = line.mid(open + 1, close - open - 1);
+    }
     const auto value = [&](QStringView text) {
         return static_cast<float>(evaluateValue(text, vars));
     };
@@ -507,11 +488,20 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
         qsizetype equals = 0;
         while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
         if (equals == field.size()) continue;
-        double keyValue = 0;
         const QStringView keyText = field.left(equals);
-        if (!plainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
-        if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue)) continue;
-        const int key = static_cast<int>(keyValue);
+        int key = 0;
+        qsizetype digit = 0;
+        while (digit < keyText.size() && digit < 7 && isDigit(keyText[digit]))
+            key = key * 10 + (keyText[digit++].unicode() - u'0');
+        if (digit == 0 || digit < keyText.size()) {
+            double keyValue = 0;  // not a plain whole number: "1.0", "+2", "3e1"
+            if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
+            if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue))
+                continue;
+            key = static_cast<int>(keyValue);
+        } else if (key > 100000) {
+            continue;
+        }
         QStringView text = field.mid(equals + 1);
         qsizetype next = 0;
         while (next < text.size() && text[next] != QLatin1Char('=')) ++next;

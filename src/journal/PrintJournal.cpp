@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <thread>
 
 #include "base/ProfileFile.h"
 #include "labeldoc/LabelFile.h"
@@ -68,28 +71,90 @@ std::unique_ptr<PrintJournal> homeJournal(const QString& home, const ProfileFile
     return std::make_unique<PrintJournal>(journalPlace(home, s), s.retentionDays);
 }
 
-struct PrintJournal::Job {
-    JournalJobInfo info;
-    qint64 id = 0;  // the journal's thread alone
+class JournalJobRecord;
+
+/// What the journal, its jobs' records and the look-ups share: the queue and the thread that
+/// writes it. It lives as long as any of them; the journal closes it.
+class PrintJournal::Writer {
+public:
+    struct Job {
+        JournalJobInfo info;
+        qint64 id = 0;  // the journal's thread alone
+    };
+    struct Item {
+        std::shared_ptr<Job> job;
+        std::vector<JournalLabel> labels;
+        QDateTime printed;
+        bool end = false;
+        int pagesOut = 0;
+        QString status;
+        quint64 ticket = 0;
+    };
+
+    Writer(JournalPlace place, int retentionDays)
+        : place_(std::move(place)), retentionDays_(retentionDays) {}
+    ~Writer() {
+        if (thread_.joinable()) close();
+    }
+    void start() {
+        thread_ = std::thread([this] { run(); });
+    }
+    /// Writes what the records have handed out and what is kept (waiting at most a few seconds),
+    /// then stops the thread; from then on nothing is queued.
+    void close();
+
+    /// Queues an item; returns its ticket (0 once closed: the item is not kept).
+    quint64 post(Item item);
+    /// Waits until the ticket is written, the journal fails or closes, or timeoutMs pass.
+    void waitWritten(quint64 ticket, int timeoutMs);
+    bool flush(int timeoutMs);
+    void addRecord(const std::shared_ptr<JournalJobRecord>& record);
+
+    const JournalPlace place_;
+    const int retentionDays_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, written_;
+    std::deque<Item> items_;
+    int keptLabels_ = 0;
+    int lostLabels_ = 0;
+    quint64 nextTicket_ = 1;
+    quint64 writtenTicket_ = 0;  // every ticket up to this one is written
+    quint64 attempts_ = 0;       // writes tried, for flush
+    bool telling_ = false;       // a fault or its end is being told: flush waits for it
+    bool stopping_ = false;      // closing: nothing more is queued
+    bool retryNow_ = false;
+    bool pruneNow_ = false;
+    QString fault_;
+    std::function<void(const QString&)> faultHandler_;
+    std::vector<std::weak_ptr<JournalJobRecord>> records_;  // the jobs' records, for the close
+
+private:
+    void run();
+    bool writeItems(JournalStore& store, std::vector<Item>& items, QString& error);
+    void tell(const QString& line);
+
+    std::thread thread_;
 };
 
-/// A job's record: the labels of each page drawn wait here until the page goes out.
+/// A job's record: the labels of each page drawn wait here until the page goes out. It holds the
+/// journal's writer, so a job that outlives the journal never reaches a journal that is gone.
 class JournalJobRecord : public JobJournal {
 public:
-    JournalJobRecord(PrintJournal& journal, std::shared_ptr<PrintJournal::Job> job)
-        : journal_(journal), job_(std::move(job)) {}
+    using Writer = PrintJournal::Writer;
+    JournalJobRecord(std::shared_ptr<Writer> writer, std::shared_ptr<Writer::Job> job)
+        : writer_(std::move(writer)), job_(std::move(job)) {}
 
     void pageDrawn(int page, std::vector<JournalLabel> labels) override {
         std::lock_guard lock(mutex_);
         drawn_[page] = std::move(labels);
     }
     void pageOut(int page) override {
-        std::vector<PrintJournal::Item> due;
+        std::vector<Writer::Item> due;
         {
             std::lock_guard lock(mutex_);
             const auto it = drawn_.find(page);
             if (it == drawn_.end()) return;
-            PrintJournal::Item item;
+            Writer::Item item;
             item.job = job_;
             item.labels = std::move(it->second);
             item.printed = QDateTime::currentDateTimeUtc();
@@ -105,13 +170,14 @@ public:
                 posted_ = true;
             }
         }
-        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
+        for (Writer::Item& item : due) writer_->post(std::move(item));
     }
     void jobEnded(int pagesOut, const QString& error) override {
-        std::vector<PrintJournal::Item> due;
+        std::vector<Writer::Item> due;
         bool posted;
         {
             std::lock_guard lock(mutex_);
+            ended_ = true;
             // Pages of an output that failed were not printed (a file or printer job is complete
             // or not there at all).
             if (error.isEmpty()) due = std::move(handed_);
@@ -120,47 +186,101 @@ public:
             drawn_.clear();
             posted = posted_ || !due.empty();
         }
-        for (PrintJournal::Item& item : due) journal_.post(std::move(item));
+        for (Writer::Item& item : due) writer_->post(std::move(item));
         if (!posted) return;
-        PrintJournal::Item item;
+        Writer::Item item;
         item.job = job_;
         item.end = true;
         item.pagesOut = pagesOut;
         item.status = error;
         // What went out is in the journal before the job is reported done, so a kill after the
         // report finds it there; a journal out of order is not waited for.
-        journal_.waitWritten(journal_.post(std::move(item)), kEndWaitMs);
+        writer_->waitWritten(writer_->post(std::move(item)), kEndWaitMs);
+    }
+    /// The journal closes while the job goes on: the pages out so far are written as a long job's
+    /// are (the job row stays "printing", as for a job cut short). True when the job had begun
+    /// and not ended.
+    bool handOver() {
+        std::vector<Writer::Item> due;
+        bool going;
+        {
+            std::lock_guard lock(mutex_);
+            going = !ended_ && (posted_ || !handed_.empty() || !drawn_.empty());
+            if (ended_) return false;
+            due = std::move(handed_);
+            handed_.clear();
+            handedLabels_ = 0;
+            posted_ = posted_ || !due.empty();
+        }
+        for (Writer::Item& item : due) writer_->post(std::move(item));
+        return going;
     }
 
 private:
-    PrintJournal& journal_;
-    std::shared_ptr<PrintJournal::Job> job_;
+    const std::shared_ptr<Writer> writer_;
+    const std::shared_ptr<Writer::Job> job_;
     std::mutex mutex_;
     std::map<int, std::vector<JournalLabel>> drawn_;
-    std::vector<PrintJournal::Item> handed_;  // out, not yet written
+    std::vector<Writer::Item> handed_;  // out, not yet written
     size_t handedLabels_ = 0;
     bool posted_ = false;
+    bool ended_ = false;
 };
 
 PrintJournal::PrintJournal(JournalPlace place, int retentionDays)
-    : place_(std::move(place)), retentionDays_(retentionDays), thread_([this] { run(); }) {}
+    : writer_(std::make_shared<Writer>(std::move(place), retentionDays)) {
+    writer_->start();
+}
 
 PrintJournal::~PrintJournal() {
+    writer_->close();
+}
+
+void PrintJournal::Writer::close() {
+    // Records of jobs still going on hand over what went out so far.
+    std::vector<std::weak_ptr<JournalJobRecord>> records;
+    {
+        std::lock_guard lock(mutex_);
+        records.swap(records_);
+    }
+    int going = 0;
+    for (const std::weak_ptr<JournalJobRecord>& weak : records)
+        if (const std::shared_ptr<JournalJobRecord> record = weak.lock();
+            record && record->handOver())
+            ++going;
     flush(3000);
+    if (going > 0)
+        tell(QStringLiteral("Print journal %1: closed while %2 still printing; what was printed "
+                            "so far is recorded, the rest is not.")
+                 .arg(place_.name(), going == 1 ? QStringLiteral("a job was")
+                                                : QStringLiteral("%1 jobs were").arg(going)));
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    written_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+const JournalPlace& PrintJournal::place() const {
+    return writer_->place_;
+}
+
+void PrintJournal::Writer::addRecord(const std::shared_ptr<JournalJobRecord>& record) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(records_, [](const std::weak_ptr<JournalJobRecord>& r) { return r.expired(); });
+    records_.push_back(record);
 }
 
 std::shared_ptr<JobJournal> PrintJournal::beginJob(JournalJobInfo info) {
-    auto job = std::make_shared<Job>();
+    auto job = std::make_shared<Writer::Job>();
     if (info.login.isEmpty()) info.login = loginName();
     if (info.station.isEmpty()) info.station = hostName();
     job->info = std::move(info);
-    return std::make_shared<JournalJobRecord>(*this, std::move(job));
+    auto record = std::make_shared<JournalJobRecord>(writer_, std::move(job));
+    writer_->addRecord(record);
+    return record;
 }
 
 std::shared_ptr<JobJournal> PrintJournal::beginJob(const PrintJobInput& input,
@@ -218,14 +338,19 @@ JournalJobInfo PrintJournal::jobInfo(const PrintJobInput& input, const QString& 
 }
 
 void PrintJournal::setFaultHandler(std::function<void(const QString&)> handler) {
-    std::lock_guard lock(mutex_);
-    faultHandler_ = std::move(handler);
+    std::lock_guard lock(writer_->mutex_);
+    writer_->faultHandler_ = std::move(handler);
 }
 
-quint64 PrintJournal::post(Item item) {
+quint64 PrintJournal::Writer::post(Item item) {
     quint64 ticket;
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) {
+            // Closed: the close has said that the rest of the job is not recorded.
+            lostLabels_ += static_cast<int>(item.labels.size());
+            return 0;
+        }
         ticket = item.ticket = nextTicket_++;
         keptLabels_ += static_cast<int>(item.labels.size());
         items_.push_back(std::move(item));
@@ -241,15 +366,33 @@ quint64 PrintJournal::post(Item item) {
     return ticket;
 }
 
-void PrintJournal::waitWritten(quint64 ticket, int timeoutMs) {
+void PrintJournal::Writer::waitWritten(quint64 ticket, int timeoutMs) {
     std::unique_lock lock(mutex_);
-    if (!fault_.isEmpty()) return;
+    if (!fault_.isEmpty() || stopping_) return;
     written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                       [&] { return writtenTicket_ >= ticket || !fault_.isEmpty() || stopping_; });
 }
 
 bool PrintJournal::flush(int timeoutMs) {
+    return writer_->flush(timeoutMs);
+}
+
+std::function<bool(int)> PrintJournal::labelsWritten() const {
+    return [writer = writer_](int timeoutMs) {
+        quint64 ticket;
+        {
+            std::lock_guard lock(writer->mutex_);
+            ticket = writer->nextTicket_ - 1;
+        }
+        writer->waitWritten(ticket, timeoutMs);
+        std::lock_guard lock(writer->mutex_);
+        return writer->writtenTicket_ >= ticket;
+    };
+}
+
+bool PrintJournal::Writer::flush(int timeoutMs) {
     std::unique_lock lock(mutex_);
+    if (stopping_) return items_.empty();
     const quint64 target = nextTicket_ - 1;
     const quint64 attempts = attempts_;
     if (writtenTicket_ >= target) {
@@ -268,29 +411,29 @@ bool PrintJournal::flush(int timeoutMs) {
 }
 
 int PrintJournal::keptLabels() const {
-    std::lock_guard lock(mutex_);
-    return keptLabels_;
+    std::lock_guard lock(writer_->mutex_);
+    return writer_->keptLabels_;
 }
 
 int PrintJournal::lostLabels() const {
-    std::lock_guard lock(mutex_);
-    return lostLabels_;
+    std::lock_guard lock(writer_->mutex_);
+    return writer_->lostLabels_;
 }
 
 QString PrintJournal::fault() const {
-    std::lock_guard lock(mutex_);
-    return fault_;
+    std::lock_guard lock(writer_->mutex_);
+    return writer_->fault_;
 }
 
 void PrintJournal::pruneNow() {
     {
-        std::lock_guard lock(mutex_);
-        pruneNow_ = true;
+        std::lock_guard lock(writer_->mutex_);
+        writer_->pruneNow_ = true;
     }
-    wake_.notify_all();
+    writer_->wake_.notify_all();
 }
 
-void PrintJournal::tell(const QString& line) {
+void PrintJournal::Writer::tell(const QString& line) {
     std::function<void(const QString&)> handler;
     {
         std::lock_guard lock(mutex_);
@@ -302,7 +445,8 @@ void PrintJournal::tell(const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-bool PrintJournal::writeItems(JournalStore& store, std::vector<Item>& items, QString& error) {
+bool PrintJournal::Writer::writeItems(JournalStore& store, std::vector<Item>& items,
+                                      QString& error) {
     if (items.size() == 1 && items.front().end) {
         const Item& item = items.front();
         if (item.job->id == 0) return true;  // nothing of it went out
@@ -323,7 +467,7 @@ bool PrintJournal::writeItems(JournalStore& store, std::vector<Item>& items, QSt
     return error.isEmpty();
 }
 
-void PrintJournal::run() {
+void PrintJournal::Writer::run() {
     JournalStore store;
     QDateTime lastPrune;
     std::unique_lock lock(mutex_);
@@ -336,8 +480,11 @@ void PrintJournal::run() {
                        [&] { return !items_.empty() || stopping_ || pruneNow_ || retryNow_; });
         }
         const bool last = stopping_;
+        const bool retry = retryNow_;
         retryNow_ = false;
         if (last && items_.empty()) break;
+        // A journal that is down at the close was just tried by its flush.
+        if (last && !fault_.isEmpty() && !retry) break;
         // Nothing to write: a journal is never made, or opened, for nothing.
         if (items_.empty() && !pruneNow_) continue;
         bool failed = false;

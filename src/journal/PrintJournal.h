@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "journal/JournalStore.h"
 #include "printing/PrintJob.h"
@@ -31,6 +28,10 @@ JournalPlace journalPlace(const QString& home, const JournalSettings& settings);
 /// own writes them, one transaction per page. A journal that cannot be written is told once
 /// (faultHandler) and its rows are kept in memory, up to kKeptLabels, to be written when it is
 /// back; printing never waits for it.
+///
+/// The journal's state is shared with the records beginJob gives and with labelsWritten's waits:
+/// either may outlive the journal. Closing (the destructor) writes what the records have handed
+/// out so far; what a record is told after that is not recorded, and the close says so.
 class PrintJournal {
 public:
     static constexpr int kKeptLabels = 200000;
@@ -42,7 +43,7 @@ public:
     PrintJournal(const PrintJournal&) = delete;
     PrintJournal& operator=(const PrintJournal&) = delete;
 
-    const JournalPlace& place() const { return place_; }
+    const JournalPlace& place() const;
 
     /// The record of a job that is about to start: give it to PrintJobInput::journal.
     std::shared_ptr<JobJournal> beginJob(JournalJobInfo info);
@@ -70,6 +71,11 @@ public:
     /// Tries again now and waits up to timeoutMs until every kept row is written, and what the
     /// journal tells of it has been told; true when none is left.
     bool flush(int timeoutMs = 10000);
+    /// For work on another thread that reads what the journal wrote (a saw's reprint look-up):
+    /// waits up to timeoutMs until the labels handed to the writer so far are written, and not at
+    /// all while the journal is down or once it has closed; true when they are written. It may be
+    /// called after the journal has gone.
+    std::function<bool(int timeoutMs)> labelsWritten() const;
     /// Labels waiting to be written.
     int keptLabels() const;
     /// Labels that could not be kept (beyond kKeptLabels) and so are not in the journal.
@@ -80,42 +86,9 @@ public:
     void pruneNow();
 
 private:
-    struct Job;
     friend class JournalJobRecord;
-    struct Item {
-        std::shared_ptr<Job> job;
-        std::vector<JournalLabel> labels;
-        QDateTime printed;
-        bool end = false;
-        int pagesOut = 0;
-        QString status;
-        quint64 ticket = 0;
-    };
-    /// Queues an item; returns its ticket.
-    quint64 post(Item item);
-    /// Waits until the ticket is written, the journal fails or timeoutMs pass.
-    void waitWritten(quint64 ticket, int timeoutMs);
-    void run();
-    bool writeItems(JournalStore& store, std::vector<Item>& items, QString& error);
-    void tell(const QString& line);
-
-    JournalPlace place_;
-    int retentionDays_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, written_;
-    std::deque<Item> items_;
-    int keptLabels_ = 0;
-    int lostLabels_ = 0;
-    quint64 nextTicket_ = 1;
-    quint64 writtenTicket_ = 0;  // every ticket up to this one is written
-    quint64 attempts_ = 0;       // writes tried, for flush
-    bool telling_ = false;       // a fault or its end is being told: flush waits for it
-    bool stopping_ = false;
-    bool retryNow_ = false;
-    bool pruneNow_ = false;
-    QString fault_;
-    std::function<void(const QString&)> faultHandler_;
-    std::thread thread_;
+    class Writer;
+    std::shared_ptr<Writer> writer_;
 };
 
 /// A job drawn to be looked at first (the print preview): it keeps which rows each page shows, so

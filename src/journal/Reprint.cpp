@@ -1,5 +1,6 @@
 #include "journal/Reprint.h"
 
+#include <QRegularExpression>
 #include <map>
 
 #include "base/Paths.h"
@@ -87,16 +88,29 @@ QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& en
     return {};
 }
 
-ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key) {
+ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
+                             const std::function<bool(int)>& labelsWritten) {
     JournalPlace quick = place;
-    if (quick.postgres() &&
-        !quick.connection.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
-        quick.connection += QStringLiteral(" connect_timeout=%1").arg(kLookupTimeoutSeconds);
+    if (quick.postgres()) {
+        // libpq takes the last of a keyword given twice. tcp_user_timeout ends a connection
+        // whose server went away in the middle of the look-up.
+        quick.connection += QStringLiteral(" connect_timeout=%1 tcp_user_timeout=%2")
+                                .arg(kLookupTimeoutSeconds)
+                                .arg(kLookupStatementMs);
+        static const QRegularExpression options(QStringLiteral(R"((^|\s)options\s*=)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (!quick.connection.contains(options))
+            quick.connection +=
+                QStringLiteral(" options='-c statement_timeout=%1'").arg(kLookupStatementMs);
+    }
     ReprintSet set;
     JournalStore store;
     JournalEntry last;
-    if (set.error = store.open(quick); set.error.isEmpty())
+    // Connected first: a server that is down is told at once, without waiting for the writer.
+    if (set.error = store.open(quick); set.error.isEmpty()) {
+        if (labelsWritten) labelsWritten(kLookupWriterWaitMs);
         set.error = lastLabelOfKey(store, key, last);
+    }
     if (set.error.isEmpty()) return reprintJobs(store, {last});
     set.error.replace(quick.name(), place.name());  // the journal as the settings name it
     return set;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,9 +41,15 @@ PrintJobInput reprintInput(const ReprintJob& job, PrintJobInput base);
 QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& entry);
 
 /// The same from a connection of its own, for any thread: the reprint job of the key's last label,
-/// or the error line. A server that does not answer counts as down after kLookupTimeoutSeconds
-/// (unless the connection string gives connect_timeout), as a reprint at the saw cannot wait long.
-ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key);
-constexpr int kLookupTimeoutSeconds = 3;
+/// or the error line. A reprint at the saw cannot wait long: a PostgreSQL server that does not
+/// answer counts as down after kLookupTimeoutSeconds (libpq's shortest connect_timeout), whatever
+/// the connection string says, and a statement after kLookupStatementMs. Once connected,
+/// labelsWritten (when given) waits up to kLookupWriterWaitMs for the labels this run handed to
+/// its journal's writer, so a label printed a moment ago is found.
+ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
+                             const std::function<bool(int timeoutMs)>& labelsWritten = {});
+constexpr int kLookupTimeoutSeconds = 2;
+constexpr int kLookupStatementMs = 3000;
+constexpr int kLookupWriterWaitMs = 2000;
 
 }  // namespace varnook

@@ -21,13 +21,9 @@ FeedHost::FeedHost(SawFeed& feed, PrintJobRunner& runner, Hooks hooks, QObject* 
     connect(&runner_, &PrintJobRunner::finished, this, &FeedHost::runnerFinished);
 }
 
-FeedHost::~FeedHost() {
-    // The look-up uses the journal, which may go after this.
-    if (lookup_) lookup_->waitForFinished();
-}
+FeedHost::~FeedHost() = default;
 
 void FeedHost::setJournal(PrintJournal* journal) {
-    if (lookup_) lookup_->waitForFinished();
     journal_ = journal;
 }
 
@@ -95,7 +91,8 @@ void FeedHost::lookUp(const QString& key) {
     }
     // Off this thread: a server that does not answer must hold neither the feed's thread nor the
     // window.
-    PrintJournal* journal = journal_;
+    // It holds what it waits on of the journal: the journal may close meanwhile.
+    const std::function<bool(int)> labelsWritten = journal_->labelsWritten();
     const JournalPlace place = journal_->place();
     auto* watcher = new QFutureWatcher<ReprintSet>(this);
     lookup_ = watcher;
@@ -113,11 +110,9 @@ void FeedHost::lookUp(const QString& key) {
         start(varnook::reprintInput(set.jobs.front(), hooks_.input(job_)),
               set.jobs.front().originals);
     });
-    watcher->setFuture(QtConcurrent::run([journal, place, key] {
-        // The key's label may have printed a moment ago: its rows are written first.
-        journal->flush(2000);
-        return lastLabelJobOfKey(place, key);
-    }));
+    // The key's label may have printed a moment ago: its rows are waited for once connected.
+    watcher->setFuture(QtConcurrent::run(
+        [labelsWritten, place, key] { return lastLabelJobOfKey(place, key, labelsWritten); }));
 }
 
 void FeedHost::runnerFinished() {

@@ -59,7 +59,7 @@ public:
     ~FeedHost() override;
 
     /// Every feed job records its labels there (none: not recorded). A reprint's look-up still
-    /// using the journal before is waited for: the owner may end that journal next.
+    /// running holds what it needs of the journal before, so the owner may end that journal next.
     void setJournal(PrintJournal* journal);
 
     /// A feed job is running.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
+#include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
 #include "surface/PageDocument.h"
 
@@ -323,6 +328,72 @@ TEST(DrawingContext, ArcPointsAsTheirTextReadsBack) {
                         std::fabs(back[0].x()) * 1e-12)
                 << value;
         }
+    }
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+/// Seven-digit rounding as it was first worked out: the exponent by comparison with every decade.
+double decadeSevenDigits(double value) {
+    const auto v = static_cast<float>(value);
+    const float magnitude = std::fabs(v);
+    if (magnitude == 0) return 0;
+    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
+    static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    static constexpr double kDecades[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const auto m = static_cast<double>(magnitude);
+    int exponent = -4;
+    for (const double decade : kDecades) {
+        if (m < decade) break;
+        ++exponent;
+    }
+    const double scale = kPowers[6 - exponent];
+    return std::nearbyint(static_cast<double>(v) * scale) / scale;
+}
+
+TEST(DrawingContext, SevenDigitsAsByEveryDecade) {
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1e-4f,
+                                 9.999999e-5f,
+                                 1e7f,
+                                 9999999.0f,
+                                 1e-30f,
+                                 3e38f,
+                                 -3e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    // Every float within a few thousand steps of each decade and each power of two in range.
+    for (int e = -5; e <= 7; ++e) {
+        float around = static_cast<float>(std::pow(10.0, e));
+        for (int step = 0; step < 3000; ++step) around = std::nextafter(around, 0.0f);
+        for (int step = 0; step < 6000; ++step) {
+            values.push_back(around);
+            values.push_back(-around);
+            around = std::nextafter(around, 1e30f);
+        }
+    }
+    for (int b = -15; b <= 24; ++b) {
+        float around = std::ldexp(1.0f, b);
+        for (int step = 0; step < 50; ++step) around = std::nextafter(around, 0.0f);
+        for (int step = 0; step < 100; ++step) {
+            values.push_back(around);
+            around = std::nextafter(around, 1e30f);
+        }
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> exponent(-5, 7.5);
+    for (int k = 0; k < 1000000; ++k)
+        values.push_back(static_cast<float>((k % 2 ? -1 : 1) * std::pow(10.0, exponent(random))));
+    for (const float v : values) {
+        const double got = DrawingContext::sevenDigits(v);
+        const double expected = decadeSevenDigits(v);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << v << ": " << got << " " << expected;
     }
 }
 

@@ -28,11 +28,17 @@ QString checkSettingsInScratch(const QByteArray& bytes) {
 }
 
 const Reader kReaders[] = {
-    {"partlists", checkPartLists},         {"labelfile", checkLabelFile},
-    {"settings", checkSettingsInScratch},  {"expression", checkExpression},
-    {"pdf417payload", checkPdf417Payload}, {"sawfeed", checkSawFeed},
-    {"programlist", checkProgramList},     {"tcn", checkTcnProgram},
-    {"gcode", checkGcodeProgram},          {"cuptable", checkCupTable},
+    {"partlists", checkPartLists},
+    {"labelfile", checkLabelFile},
+    {"settings", checkSettingsInScratch},
+    {"expression", checkExpression},
+    {"pdf417payload", checkPdf417Payload},
+    {"pdf417encoder", checkPdf417Encoder},
+    {"sawfeed", checkSawFeed},
+    {"programlist", checkProgramList},
+    {"tcn", checkTcnProgram},
+    {"gcode", checkGcodeProgram},
+    {"cuptable", checkCupTable},
 };
 
 const QString kFound = QStringLiteral(VARNOOK_TEST_DATA "/fuzz-found/");

@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "JournalFixtures.h"
 #include "TestSupport.h"
@@ -407,6 +410,76 @@ void journalJob(PrintJournal& journal, int pages, int perPage) {
         job->pageOut(p);
     }
     job->jobEnded(pages, {});
+}
+
+/// Labels of a page, each with its first field.
+std::vector<JournalLabel> pageLabels(int page, const QStringList& parts) {
+    std::vector<JournalLabel> labels;
+    for (const QString& part : parts) {
+        JournalLabel l;
+        l.page = page;
+        l.place = static_cast<int>(labels.size());
+        l.fields = {part};
+        labels.push_back(l);
+    }
+    return labels;
+}
+
+TEST(Journal, AJobAndALookUpThatOutliveTheirJournalLoseNoLabelAlreadyOut) {
+    Shop shop;
+    test::FaultLog log;
+    auto journal = std::make_unique<PrintJournal>(shop.place());
+    journal->setFaultHandler(log.handler());
+    JournalJobInfo info;
+    info.program = QStringLiteral("feed");
+    info.labelContent = "{}";
+    // A job with a page out and one drawn, and a job that ended.
+    const std::shared_ptr<JobJournal> going = journal->beginJob(info);
+    going->pageDrawn(0, pageLabels(0, {"Out 1", "Out 2", "Out 3"}));
+    going->pageOut(0);
+    going->pageDrawn(1, pageLabels(1, {"Later 1", "Later 2"}));
+    const std::shared_ptr<JobJournal> done = journal->beginJob(info);
+    done->pageDrawn(0, pageLabels(0, {"Done 1", "Done 2"}));
+    done->pageOut(0);
+    done->jobEnded(1, {});
+    // A look-up on another thread waits on the journal while it closes and after.
+    const std::function<bool(int)> written = journal->labelsWritten();
+    std::atomic<bool> stop{false};
+    std::atomic<int> waits{0};
+    std::thread lookUp([&] {
+        while (!stop) {
+            written(20);
+            ++waits;
+        }
+    });
+    // Replaced by a journal on the same place, as new settings would.
+    journal = std::make_unique<PrintJournal>(shop.place());
+    const int waitsAtClose = waits;
+    // The job goes on after its journal has closed: nothing breaks, and the close said what is
+    // not recorded.
+    going->pageOut(1);
+    going->jobEnded(2, {});
+    EXPECT_TRUE(written(60000));  // at once: the journal has closed
+    while (waits < waitsAtClose + 2) QThread::yieldCurrentThread();  // it went on waiting
+    stop = true;
+    lookUp.join();
+    const QStringList told = log.lines();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains("closed while a job was still printing")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(shop.place().sqlitePath)) << told[0].toStdString();
+
+    ASSERT_TRUE(journal->flush());
+    std::vector<JournalEntry> all =
+        find(shop.place(), JournalQuery{.limit = 0, .oldestFirst = true});
+    QStringList parts;
+    for (const JournalEntry& e : all) parts.append(e.fields.value(0) + "|" + e.jobStatus);
+    // The ended job's first; the page out of the other as a job cut short.
+    EXPECT_EQ(parts, QStringList({"Done 1|", "Done 2|", "Out 1|printing", "Out 2|printing",
+                                  "Out 3|printing"}));
+    // The new journal records as the old one did.
+    journalJob(*journal, 1, 2);
+    ASSERT_TRUE(journal->flush());
+    EXPECT_EQ(find(shop.place(), JournalQuery{.limit = 0}).size(), 7u);
 }
 
 TEST(Journal, AJournalThatCannotBeWrittenKeepsItsLabelsUntilItIsBack) {

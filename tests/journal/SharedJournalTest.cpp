@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "TestSupport.h"
 #include "journal/JournalStore.h"
 #include "journal/PrintJournal.h"
+#include "journal/Reprint.h"
 
 namespace varnook {
 namespace {
@@ -155,6 +161,64 @@ TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
         ASSERT_EQ(store.search(JournalQuery{.limit = 0}, all), QString());
         EXPECT_EQ(all.size(), 7u);
     }
+}
+
+/// A saw's look-up on a worker, as the feed makes it; its result once it ends, or an empty error
+/// and no job when it has not ended within a minute.
+ReprintSet lookUp(const JournalPlace& place, const QString& key) {
+    QFutureWatcher<ReprintSet> watcher;
+    QSignalSpy done(&watcher, &QFutureWatcherBase::finished);
+    watcher.setFuture(QtConcurrent::run([place, key] { return lastLabelJobOfKey(place, key); }));
+    if (!done.wait(60000)) return {};
+    return watcher.result();
+}
+
+TEST(SharedJournal, ASawsLookUpDoesNotWaitForAServerThatDoesNotAnswer) {
+    // A server that takes the connection and never answers, though the settings would wait ten
+    // minutes for it: the look-up gives it two seconds and names the journal as the settings do.
+    test::SilentServer server;
+    ASSERT_TRUE(server.listening());
+    const JournalPlace place{
+        {},
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=journal user=shop connect_timeout=600")
+            .arg(server.port())};
+    const ReprintSet set = lookUp(place, QStringLiteral("B600DL"));
+    server.close();
+    EXPECT_TRUE(set.jobs.empty());
+    EXPECT_TRUE(set.error.contains("cannot be opened")) << set.error.toStdString();
+    EXPECT_TRUE(set.error.contains(place.name())) << set.error.toStdString();
+    EXPECT_FALSE(set.error.contains("statement_timeout")) << set.error.toStdString();
+}
+
+TEST(SharedJournal, ASawsLookUpDoesNotWaitForALockedJournal) {
+    const QString database = test::freshPgDatabase();
+    ASSERT_FALSE(database.isEmpty())
+        << "the test PostgreSQL server (scripts/pg-test-server) is not running";
+    const JournalPlace place{{}, database};
+    {
+        JournalStore store;  // the tables
+        ASSERT_EQ(store.open(place), QString());
+    }
+    // Another station holds the labels locked (a long maintenance, a stuck transaction).
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock"));
+    other.setConnectOptions(database);
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE labels IN ACCESS EXCLUSIVE MODE")));
+        const ReprintSet set = lookUp(place, QStringLiteral("B600DL"));
+        EXPECT_TRUE(set.jobs.empty());
+        EXPECT_TRUE(set.error.contains("statement timeout")) << set.error.toStdString();
+        EXPECT_TRUE(set.error.contains(place.name())) << set.error.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    // Free again: the key is looked up (and is not there).
+    EXPECT_EQ(lookUp(place, QStringLiteral("B600DL")).error,
+              "No label of key B600DL in the print journal");
 }
 
 }  // namespace

@@ -122,19 +122,21 @@ TEST(FeedCommand, AReprintRecordPrintsTheKeysLastLabelAsItWasPrinted) {
 }
 
 TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoesOn) {
-    // A loopback port that takes connections and never answers: the shared journal is down.
+    // A loopback port that takes connections and never answers: the shared journal is down. The
+    // writer gives it the two seconds the settings say (the look-up gives it as much, whatever
+    // they say).
     test::SilentServer server;
     ASSERT_TRUE(server.listening());
     test::TempHome home;
     test::writeFeedHome(home, 1);
     const QString watched = home.file("in/saw.txt");
-    home.write(
-        "QUORLB.INI",
-        QStringLiteral("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=%1\n"
-                       "[Journal]\nDatabase=host=127.0.0.1 port=%2 dbname=journal user=shop\n")
-            .arg(watched)
-            .arg(server.port())
-            .toUtf8());
+    home.write("QUORLB.INI",
+               QStringLiteral("[CommSpecs]\nCSVFromFileScan= 1\nDataMethod= 1\nFileScanPath=%1\n"
+                              "[Journal]\nDatabase=host=127.0.0.1 port=%2 dbname=journal user=shop "
+                              "connect_timeout=2\n")
+                   .arg(watched)
+                   .arg(server.port())
+                   .toUtf8());
     QProcess feed;
     test::startFeed(feed, home);
     QString err;
@@ -161,8 +163,9 @@ TEST(FeedCommand, AReprintWhileTheJournalsServerDoesNotAnswerFailsAndTheFeedGoes
     EXPECT_TRUE(lineWith("reprint of key PRG1", "cannot be looked up until it is back"))
         << err.toStdString();
     EXPECT_TRUE(lineWith("1 label, 1 page", "last Q0002")) << err.toStdString();
-    EXPECT_FALSE(err.contains("connect_timeout"))
-        << err.toStdString();  // the journal as the settings name it
+    // The journal as the settings name it, without what the look-up adds.
+    EXPECT_FALSE(err.contains("statement_timeout")) << err.toStdString();
+    EXPECT_FALSE(err.contains("tcp_user_timeout")) << err.toStdString();
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ MainWindow::~MainWindow() {
     // A job still running records into the journal: it ends before the journal does.
     delete printRunner_;
     printRunner_ = nullptr;
-    // So does a saw reprint's look-up (the feed host, a child, outlives journal_).
+    // The feed host, a child, outlives journal_: it begins no job there.
     if (feedHost_) feedHost_->setJournal(nullptr);
 }
 
