@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace varnook {
@@ -21,11 +22,14 @@ ManualWindow::ManualWindow(QWidget* parent) : QDialog(parent) {
     text_ = new QTextBrowser;
     text_->setObjectName(QStringLiteral("ManualText"));
     text_->setOpenExternalLinks(true);
-    text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures
+    text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures travel with it
     const QString manual = manualText();
     loaded_ = !manual.isEmpty();
-    text_->setSearchPaths({QStringLiteral(":/docs")});  // the manual's pictures travel with it
-    text_->setMarkdown(manual);
+    // The manual is plain Markdown: a "<Name>" in its text must show as written, where Qt's
+    // reader would take it for an HTML tag that is never closed and drop all the text after it.
+    text_->document()->setMarkdown(
+        manual, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                QTextDocument::MarkdownNoHTML));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
