@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -140,6 +143,44 @@ TEST_F(ManualWindowTest, EveryPictureOfTheManualIsFound) {
             text->loadResource(QTextDocument::ImageResource, QUrl(name)).toByteArray());
         EXPECT_FALSE(image.isNull()) << name.toStdString();
     }
+}
+
+// A picture wider than the window is scaled to fit it (no scrolling sideways to see the rest),
+// and a window wide enough shows every picture at its own size again.
+TEST_F(ManualWindowTest, PicturesFitTheWindowAndShowWholeInAWideOne) {
+    ASSERT_NE(text, nullptr);
+    QTextDocument* doc = text->document();
+    QList<std::pair<QString, QImage>> pictures;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            const QString name = format.toImageFormat().name();
+            pictures.append({name, QImage(QStringLiteral(":/docs/") + name)});
+        }
+    }
+    ASSERT_FALSE(pictures.isEmpty());
+    const auto shownWidth = [&](const QString& name) {
+        return doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QPixmap>().width();
+    };
+    manual.resize(700, 600);
+    manual.show();
+    QApplication::processEvents();
+    const int room = text->viewport()->width() - 2 * int(doc->documentMargin());
+    int narrowed = 0;
+    for (const auto& [name, image] : pictures) {
+        EXPECT_LE(shownWidth(name), room) << name.toStdString();
+        if (image.width() <= room) {
+            EXPECT_EQ(shownWidth(name), image.width()) << name.toStdString();
+        }
+        if (shownWidth(name) < image.width()) ++narrowed;
+    }
+    EXPECT_GT(narrowed, 0);  // the designer's pictures are wider than 700 pixels
+
+    manual.resize(1600, 600);
+    QApplication::processEvents();
+    for (const auto& [name, image] : pictures)
+        EXPECT_EQ(shownWidth(name), image.width()) << name.toStdString();
 }
 
 }  // namespace
