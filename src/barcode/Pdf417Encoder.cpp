@@ -335,8 +335,14 @@ void compact(std::vector<int>& out, const unsigned char* data, int length) {
 /// term is kept as an unreduced sum; only the term that feeds back is reduced. A term lives
 /// through at most k steps, gaining one product below 929 * 929 (< 2^20) at each, so k <= 512
 /// terms stay below 2^29: the inner loop is a plain multiply-add the compiler vectorises.
-__attribute__((target_clones("avx2", "default"))) void addErrorCodewords(std::vector<int>& words,
-                                                                         int level) {
+// The clones' resolver runs while the program is loaded, before a sanitizer's runtime is ready:
+// under ThreadSanitizer, whose calls it carries, it crashed every program at start.
+#if defined(__SANITIZE_THREAD__)
+#define VARNOOK_VECTOR_CLONES
+#else
+#define VARNOOK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+VARNOOK_VECTOR_CLONES void addErrorCodewords(std::vector<int>& words, int level) {
     const int k = 2 << level;
     const int n = static_cast<int>(words.size());
     std::array<std::uint32_t, 512> reversed;  // coefficient k - 1 - m at m

@@ -21,6 +21,7 @@ namespace varnook {
 namespace {
 
 constexpr QChar kFieldSeparator(0x1F);
+constexpr char kFieldSeparatorByte = 0x1F;
 /// How long a PostgreSQL server may take to answer a connection.
 constexpr int kConnectTimeoutSeconds = 10;
 /// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are
@@ -29,6 +30,9 @@ constexpr int kConnectTimeoutSeconds = 10;
 constexpr int kSchemaVersion = 3;
 /// Labels in one INSERT at most: a page of labels goes in one statement.
 constexpr int kRowsPerInsert = 32;
+/// Pages of the write-ahead log (4 KB each) that are merged into the file while a job is being
+/// written; below it, the log is merged when the writer is idle (mergeLog).
+constexpr int kBusyLogPages = 16384;
 
 std::atomic<int> connectionCount{0};
 
@@ -246,6 +250,9 @@ QString JournalStore::connect() {
             if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
                 sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
             if (!sqlite_) return fail(QStringLiteral("cannot be used (no SQLite connection)"));
+            // Merging the log every 1,000 pages took an eighth of the writer's time during a job.
+            sqlite3_wal_autocheckpoint(sqlite_, kBusyLogPages);
+            q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(8 << 20));
         }
     }
     return makeSchema();
@@ -448,6 +455,7 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction())
         return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    unmerged_ = true;
     QSqlQuery q(db);
     const auto failed = [&](QSqlQuery& query) {
         const QString why = sqlError(query.lastError());
@@ -597,7 +605,15 @@ bool JournalStore::insertSqliteLabels(const std::vector<JournalPage*>& pages,
                 sqlite3_bind_int(st, at + 4, label.place + 1);
                 sqlite3_bind_int(st, at + 5, label.copies);
                 bindText(st, at + 6, labelKey(job, label), texts[r * 3]);
-                bindText(st, at + 7, journalFieldText(labelFields(job, label)), texts[r * 3 + 1]);
+                // The table's own UTF-8, joined as journalFieldText joins them.
+                QByteArray& bytes = texts[r * 3 + 1];
+                const PartTable* table = tableOf(job, label);
+                if (table) bytes = table->joinedFields(label.row, kFieldSeparatorByte);
+                if (table && QByteArrayView(bytes).isValidUtf8())
+                    sqlite3_bind_text(st, at + 7, bytes.constData(), static_cast<int>(bytes.size()),
+                                      SQLITE_STATIC);
+                else
+                    bindText(st, at + 7, journalFieldText(labelFields(job, label)), bytes);
                 if (const std::optional<qint64> original = reprintOf(job, label))
                     sqlite3_bind_int64(st, at + 8, *original);
                 else
@@ -639,12 +655,19 @@ bool JournalStore::insertSqliteLabels(const std::vector<JournalPage*>& pages,
     return true;
 }
 
+void JournalStore::mergeLog() {
+    if (!sqlite_ || !unmerged_) return;
+    unmerged_ = false;
+    sqlite3_wal_checkpoint_v2(sqlite_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 QString JournalStore::inTransaction(const QString& doing,
                                     const std::function<bool(QSqlQuery&)>& body) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction())
         return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    unmerged_ = true;
     QSqlQuery q(db);
     if (!body(q)) {
         const QString why = sqlError(q.lastError());
@@ -701,6 +724,7 @@ void JournalStore::catchUpText() {
 
 QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
+    unmerged_ = true;
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.prepare(QStringLiteral("UPDATE jobs SET pages_out = ?, status = ? WHERE id = ?"));
     q.addBindValue(pagesOut);

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "barcode/BarcodeReader.h"
+#include "base/PoolTask.h"
 
 namespace varnook {
 
@@ -101,13 +102,12 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
             QImage raster = printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10);
             reading->bytes = raster.sizeInBytes();
             pendingBytes_ += reading->bytes;
-            auto task = std::make_shared<std::packaged_task<bool()>>(
-                [raster = std::move(raster), designerNumber, carried = symbol.data] {
-                    const std::optional<QByteArray> read = readBack(raster, designerNumber);
-                    return read && readsAsCarried(*read, carried, designerNumber);
-                });
-            reading->read = task->get_future().share();
-            readerPool().start([task] { (*task)(); });
+            reading->read = runOnPool(readerPool(), [raster = std::move(raster), designerNumber,
+                                                     carried = symbol.data] {
+                                const std::optional<QByteArray> read =
+                                    readBack(raster, designerNumber);
+                                return read && readsAsCarried(*read, carried, designerNumber);
+                            }).share();
         }
     }
     reading->key = std::move(key);

@@ -1,9 +1,10 @@
 #include "printing/Pdf417Ahead.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <deque>
+
+#include "base/PoolTask.h"
 
 namespace varnook {
 
@@ -12,7 +13,7 @@ bool LabelPdf417Sets::encoding(const QByteArray& key, const QByteArray&, int, do
     const auto it =
         std::find_if(sets_.begin(), sets_.end(), [&](const auto& set) { return set.first == key; });
     if (it == sets_.end()) return false;
-    e = it->second.result();  // a set met again on a later label shares the future
+    e = it->second.get();  // a set met again on a later label shares the future
     sets_.erase(it);
     return true;
 }
@@ -24,7 +25,7 @@ public:
     /// The sets asked for lately, so that a part met again a few labels on is not encoded again.
     struct Recent {
         QByteArray lastKey;
-        std::deque<std::pair<QByteArray, QFuture<Pdf417Encoding>>> sets;
+        std::deque<std::pair<QByteArray, std::shared_future<Pdf417Encoding>>> sets;
     };
     static constexpr size_t kRecent = 256;
 
@@ -38,10 +39,11 @@ public:
             if (known != recent_.sets.end()) {
                 out.sets_.push_back(*known);
             } else {
-                out.sets_.emplace_back(
-                    key, QtConcurrent::run(&pool_, [content, allowed, aspect, preferences] {
-                        return encodePdf417(pdf417Payload(content), allowed, aspect, preferences);
-                    }));
+                out.sets_.emplace_back(key,
+                                       runOnPool(pool_, [content, allowed, aspect, preferences] {
+                                           return encodePdf417(pdf417Payload(content), allowed,
+                                                               aspect, preferences);
+                                       }).share());
                 recent_.sets.push_back(out.sets_.back());
                 if (recent_.sets.size() > kRecent) recent_.sets.pop_front();
             }
@@ -60,7 +62,7 @@ private:
 Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests,
                          MakePrograms programs)
     : requests_(std::move(requests)), programs_(std::move(programs)) {
-    // A set's first symbol is made on the encoder's thread, the others on zint's own pool.
+    // Each set's symbols are made one after another on the encoder's thread.
     encoders_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     thread_ = std::thread([this, gather, labels] { run(gather, labels); });
 }

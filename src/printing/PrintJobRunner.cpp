@@ -1,11 +1,12 @@
 #include "printing/PrintJobRunner.h"
 
-#include <QFutureWatcher>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QScopeGuard>
+
+#include "base/PoolTask.h"
 
 namespace varnook {
 
@@ -17,7 +18,7 @@ PrintJobRunner::PrintJobRunner(QObject* parent) : QObject(parent) {
 
 PrintJobRunner::~PrintJobRunner() {
     abort();
-    if (running_) future_.waitForFinished();
+    if (running_) future_.wait();
     // A large preview's pages are many small blocks: give the freed memory back to the system
     // when the window that held them closes.
     pages_ = PageDocument();
@@ -146,19 +147,24 @@ void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     pages_ = PageDocument();
     result_ = PrintJobResult();
     finalDocument_.reset();
-    future_ = QtConcurrent::run(&thread_, std::move(work));
-    auto* watcher = new QFutureWatcher<PrintJobResult>(this);
     // wait() may have finished this job already and a next one be running: that one is not ours.
-    connect(watcher, &QFutureWatcher<PrintJobResult>::finished, this, [this, watcher, job = job_] {
-        watcher->deleteLater();
-        if (job == job_) finishJob();
+    future_ = runOnPool(thread_, [this, work = std::move(work), job = job_] {
+        // Told to the UI thread however the job ends, before its result is set.
+        const auto told = qScopeGuard([this, job] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, job] {
+                    if (job == job_) finishJob();
+                },
+                Qt::QueuedConnection);
+        });
+        return work();
     });
-    watcher->setFuture(future_);
 }
 
 void PrintJobRunner::finishJob() {
     if (!running_) return;
-    result_ = future_.result();
+    result_ = future_.get();
     // Every page, also those whose hand-over is still on its way.
     if (finalDocument_) {
         const PageDocument& all = *finalDocument_;
@@ -179,7 +185,7 @@ void PrintJobRunner::finishJob() {
 
 void PrintJobRunner::wait() {
     if (!running_) return;
-    future_.waitForFinished();
+    future_.wait();
     finishJob();
 }
 

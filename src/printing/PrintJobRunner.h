@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "printing/PrintJob.h"
@@ -65,7 +65,7 @@ private:
     bool running_ = false;
     int job_ = 0;
     std::shared_ptr<PageDocument> finalDocument_;  // written by the worker, read after it ended
-    QFuture<PrintJobResult> future_;
+    std::future<PrintJobResult> future_;
     PageDocument pages_;  // UI thread
     PrintJobResult result_;
 };

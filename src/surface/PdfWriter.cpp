@@ -35,14 +35,34 @@ inline long long roundToInteger(double v) {
     return v >= 0 ? static_cast<long long>(v + 0.5) : -static_cast<long long>(-v + 0.5);
 }
 
+/// Two digits a step: "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/// Writes n's digits so that they end just before end; returns where they begin.
+char* digitsBefore(char* end, unsigned long long n) {
+    while (n >= 100) {
+        const auto pair = static_cast<unsigned>(n % 100) * 2;
+        n /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (n >= 10) {
+        const auto pair = static_cast<unsigned>(n) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + n);
+    }
+    return end;
+}
+
 void appendDigits(std::string& out, unsigned long long n) {
     char buffer[24];
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    char* const end = buffer + sizeof buffer;
+    const char* const p = digitsBefore(end, n);
     out.append(p, static_cast<size_t>(end - p));
 }
 
@@ -57,37 +77,70 @@ void appendInt(std::string& out, long long n) {
 
 }  // namespace
 
-void appendPdfNumber(std::string& out, double value, int decimals) {
-    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000};
-    decimals = std::clamp(decimals, 0, 4);
-    if (!(value == value)) value = 0;  // NaN
-    value = std::clamp(value, -1e9, 1e9);
-    const long long scale = kScale[decimals];
-    long long n = roundToInteger(value * static_cast<double>(scale));
+namespace {
+
+/// A number given in units of 10^-Decimals, written with at most that many decimals: no
+/// trailing zeros, no trailing point, no zero before the point. The divisors are constants, so
+/// no division instruction is needed.
+template <int Decimals>
+void appendScaled(std::string& out, long long n) {
+    static constexpr long long kScale = Decimals == 0   ? 1
+                                        : Decimals == 1 ? 10
+                                        : Decimals == 2 ? 100
+                                        : Decimals == 3 ? 1000
+                                                        : 10000;
     if (n == 0) {
         out += '0';
         return;
     }
-    if (n < 0) {
-        out += '-';
-        n = -n;
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = n < 0;
+    const auto magnitude = static_cast<unsigned long long>(negative ? -n : n);
+    const unsigned long long whole = magnitude / kScale;
+    auto fraction = static_cast<unsigned>(magnitude % kScale);
+    if (fraction != 0) {
+        int digits = Decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
     }
-    const long long whole = n / scale;
-    long long fraction = n % scale;
-    if (whole != 0) appendDigits(out, static_cast<unsigned long long>(whole));
-    if (fraction == 0) return;
-    int digits = decimals;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
+    if (whole != 0) p = digitsBefore(p, whole);
+    if (negative) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+}
+
+}  // namespace
+
+void appendPdfHundredths(std::string& out, qint32 hundredths) {
+    appendScaled<2>(out, hundredths);
+}
+
+void appendPdfNumber(std::string& out, double value, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    decimals = std::clamp(decimals, 0, 4);
+    if (!(value == value)) value = 0;  // NaN
+    value = std::clamp(value, -1e9, 1e9);
+    const long long n = roundToInteger(value * kScale[decimals]);
+    switch (decimals) {
+        case 0:
+            return appendScaled<0>(out, n);
+        case 1:
+            return appendScaled<1>(out, n);
+        case 2:
+            return appendScaled<2>(out, n);
+        case 3:
+            return appendScaled<3>(out, n);
+        default:
+            return appendScaled<4>(out, n);
     }
-    out += '.';
-    char buffer[4];
-    for (int i = digits - 1; i >= 0; --i) {
-        buffer[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    out.append(buffer, static_cast<size_t>(digits));
 }
 
 namespace {
@@ -677,14 +730,19 @@ struct PdfWriter::Impl {
     /// Places a symbol with its origin at x, y (hundredths of a twip). Placements in a row share
     /// one saved state and move by the difference, which is short and compresses well.
     void place(char kind, int number, qint32 x, qint32 y) {
-        Ops o{content};
+        const auto hundredths = [this](qint32 v) {
+            appendPdfHundredths(content, v);
+            content += ' ';
+        };
         if (!placing) {
             content += "q 1 0 0 1 ";
-            o.n(x / 100.0).n(y / 100.0);
+            hundredths(x);
+            hundredths(y);
             placing = true;
         } else {
             content += "1 0 0 1 ";
-            o.n((x - placedX) / 100.0).n((y - placedY) / 100.0);
+            hundredths(x - placedX);
+            hundredths(y - placedY);
         }
         placedX = x;
         placedY = y;
@@ -792,7 +850,7 @@ struct PdfWriter::Impl {
     void writePolylineSymbol(int number, qint32 pen, QRgb color) {
         std::string form;
         appendColor(form, QColor(color), "RG", grey);
-        appendPdfNumber(form, pen / 100.0);
+        appendPdfHundredths(form, pen);
         form += " w\n";
         qint32 left = 0, top = 0, right = 0, bottom = 0;
         for (size_t i = 0; i < scratch.size(); i += 2) {
@@ -800,7 +858,10 @@ struct PdfWriter::Impl {
             right = std::max(right, scratch[i]);
             top = std::min(top, scratch[i + 1]);
             bottom = std::max(bottom, scratch[i + 1]);
-            Ops{form}.n(scratch[i] / 100.0).n(scratch[i + 1] / 100.0).op(i == 0 ? "m" : "l");
+            appendPdfHundredths(form, scratch[i]);
+            form += ' ';
+            appendPdfHundredths(form, scratch[i + 1]);
+            form += i == 0 ? " m\n" : " l\n";
         }
         form += 'S';
         // Room for the pen, its square caps and miter joins (limit 2) around the points.
