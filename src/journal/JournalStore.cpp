@@ -16,6 +16,8 @@
 #include <atomic>
 #include <optional>
 
+#include "journal/PgConnection.h"
+
 namespace varnook {
 
 namespace {
@@ -224,7 +226,9 @@ QString JournalStore::connect() {
             // A server that takes the connection and never answers would hold the caller for ever
             // (a search, a reprint at the saw): it counts as down after a while, unless told
             // otherwise.
-            QString options = place.connection;
+            QString why;
+            QString options = pgKeywordString(place.connection, &why);  // the driver takes no URL
+            if (!why.isEmpty()) return fail(why);
             if (!options.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
                 options += QStringLiteral(" connect_timeout=%1").arg(kConnectTimeoutSeconds);
             db.setConnectOptions(options);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/Paths.h"
+#include "journal/PgConnection.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 
@@ -100,6 +101,10 @@ QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& en
 JournalPlace lookupPlace(const JournalPlace& place) {
     JournalPlace quick = place;
     if (quick.postgres()) {
+        // A URL becomes keywords first; one that cannot be read is left for the open to refuse.
+        QString why;
+        if (const QString keywords = pgKeywordString(place.connection, &why); why.isEmpty())
+            quick.connection = keywords;
         // libpq takes the last of a keyword given twice. tcp_user_timeout ends a connection
         // whose server went away in the middle of the look-up.
         quick.connection += QStringLiteral(" connect_timeout=%1 tcp_user_timeout=%2")
