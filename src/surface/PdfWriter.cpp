@@ -79,19 +79,19 @@ void appendInt(std::string& out, long long n) {
 
 namespace {
 
-/// A number given in units of 10^-Decimals, written with at most that many decimals: no
-/// trailing zeros, no trailing point, no zero before the point. The divisors are constants, so
-/// no division instruction is needed.
+/// A number given in units of 10^-Decimals, written at out with at most that many decimals: no
+/// trailing zeros, no trailing point, no zero before the point; returns the end. The divisors
+/// are constants, so no division instruction is needed. At most 24 characters.
 template <int Decimals>
-void appendScaled(std::string& out, long long n) {
+char* putScaled(char* out, long long n) {
     static constexpr long long kScale = Decimals == 0   ? 1
                                         : Decimals == 1 ? 10
                                         : Decimals == 2 ? 100
                                         : Decimals == 3 ? 1000
                                                         : 10000;
     if (n == 0) {
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
     char buffer[32];
     char* const end = buffer + sizeof buffer;
@@ -114,16 +114,24 @@ void appendScaled(std::string& out, long long n) {
     }
     if (whole != 0) p = digitsBefore(p, whole);
     if (negative) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
+    const auto length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
-}  // namespace
-
-void appendPdfHundredths(std::string& out, qint32 hundredths) {
-    appendScaled<2>(out, hundredths);
+/// A whole number written at out; returns the end. At most 20 characters.
+char* putInt(char* out, long long n) {
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = digitsBefore(end, static_cast<unsigned long long>(n < 0 ? -n : n));
+    if (n < 0) *--p = '-';
+    const auto length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
-void appendPdfNumber(std::string& out, double value, int decimals) {
+/// appendPdfNumber's text written at out; returns the end. At most 24 characters.
+char* putPdfNumber(char* out, double value, int decimals) {
     static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
     decimals = std::clamp(decimals, 0, 4);
     if (!(value == value)) value = 0;  // NaN
@@ -131,16 +139,28 @@ void appendPdfNumber(std::string& out, double value, int decimals) {
     const long long n = roundToInteger(value * kScale[decimals]);
     switch (decimals) {
         case 0:
-            return appendScaled<0>(out, n);
+            return putScaled<0>(out, n);
         case 1:
-            return appendScaled<1>(out, n);
+            return putScaled<1>(out, n);
         case 2:
-            return appendScaled<2>(out, n);
+            return putScaled<2>(out, n);
         case 3:
-            return appendScaled<3>(out, n);
+            return putScaled<3>(out, n);
         default:
-            return appendScaled<4>(out, n);
+            return putScaled<4>(out, n);
     }
+}
+
+}  // namespace
+
+void appendPdfHundredths(std::string& out, qint32 hundredths) {
+    char text[32];
+    out.append(text, static_cast<size_t>(putScaled<2>(text, hundredths) - text));
+}
+
+void appendPdfNumber(std::string& out, double value, int decimals) {
+    char text[32];
+    out.append(text, static_cast<size_t>(putPdfNumber(text, value, decimals) - text));
 }
 
 namespace {
@@ -151,8 +171,10 @@ namespace {
 struct Ops {
     std::string& s;
     Ops& n(double v) {
-        appendPdfNumber(s, v, 2);
-        s += ' ';
+        char text[32];
+        char* end = putPdfNumber(text, v, 2);
+        *end++ = ' ';
+        s.append(text, static_cast<size_t>(end - text));
         return *this;
     }
     Ops& op(const char* word) {
@@ -730,26 +752,34 @@ struct PdfWriter::Impl {
     /// Places a symbol with its origin at x, y (hundredths of a twip). Placements in a row share
     /// one saved state and move by the difference, which is short and compresses well.
     void place(char kind, int number, qint32 x, qint32 y) {
-        const auto hundredths = [this](qint32 v) {
-            appendPdfHundredths(content, v);
-            content += ' ';
+        // Written into one buffer and appended once: a page places thousands of symbols.
+        char text[96];
+        char* p = text;
+        const auto put = [&p](const char* literal, size_t length) {
+            std::memcpy(p, literal, length);
+            p += length;
+        };
+        const auto hundredths = [&p](qint32 v) {
+            p = putScaled<2>(p, v);
+            *p++ = ' ';
         };
         if (!placing) {
-            content += "q 1 0 0 1 ";
+            put("q 1 0 0 1 ", 10);
             hundredths(x);
             hundredths(y);
             placing = true;
         } else {
-            content += "1 0 0 1 ";
+            put("1 0 0 1 ", 8);
             hundredths(x - placedX);
             hundredths(y - placedY);
         }
         placedX = x;
         placedY = y;
-        content += "cm /";
-        content += kind;
-        appendInt(content, number);
-        content += " Do\n";
+        put("cm /", 4);
+        *p++ = kind;
+        p = putInt(p, number);
+        put(" Do\n", 4);
+        content.append(text, static_cast<size_t>(p - text));
     }
     /// Ends a row of placements: back to the page's own coordinates and state.
     void endPlacing() {
