@@ -28,8 +28,8 @@ constexpr char kFieldSeparatorByte = 0x1F;
 constexpr int kConnectTimeoutSeconds = 10;
 /// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are
 /// written; 3 keeps each job's label ids and print times in its row instead of indexing the
-/// labels by job and time.
-constexpr int kSchemaVersion = 3;
+/// labels by job and time; 4 indexes the keys with the text (label_keys).
+constexpr int kSchemaVersion = 4;
 /// Labels in one INSERT at most: a page of labels goes in one statement.
 constexpr int kRowsPerInsert = 32;
 /// Pages of the write-ahead log (4 KB each) that are merged into the file while a job is being
@@ -177,6 +177,7 @@ void JournalStore::close() {
     finalizeStatements();  // the driver cannot close a connection with statements left
     sqlite_ = nullptr;
     rangesInJobs_ = false;
+    keysInTable_ = false;
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -317,8 +318,11 @@ QString JournalStore::makeSchema() {
             << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
     } else {
         statements
+            // The keys of the labels indexed so far (text_indexed), added with their words.
+            << QStringLiteral("DROP INDEX IF EXISTS labels_key")
             << QStringLiteral(
-                   "CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
+                   "CREATE TABLE IF NOT EXISTS label_keys (key TEXT NOT NULL COLLATE NOCASE, id "
+                   "INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID")
             // The first label printed at or after a time, the last before it (date searches).
             << QStringLiteral(
                    "CREATE INDEX IF NOT EXISTS jobs_last_printed ON jobs (last_printed, "
@@ -344,7 +348,7 @@ QString JournalStore::makeSchema() {
                    "WHEN old.id <= (SELECT value FROM journal_state WHERE name = 'text_indexed') "
                    "BEGIN "
                    "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, "
-                   "old.fields); END");
+                   "old.fields); DELETE FROM label_keys WHERE key = old.key AND id = old.id; END");
     }
     QSqlQuery q(db);
     // A journal made by this version is used as it is: opening it to read writes nothing.
@@ -353,13 +357,14 @@ QString JournalStore::makeSchema() {
         version = q.value(0).toInt();
     q.finish();
     if (!pg && version == kSchemaVersion) {
-        rangesInJobs_ = true;
+        rangesInJobs_ = keysInTable_ = true;
         return {};
     }
     // The layout before, when it cannot be changed now (a journal only to be read, or another
     // program writing): it works as it is, and is changed when it is next opened to write.
     const auto asBefore = [&](const QString& error) {
-        if (pg || version != 2) return error;
+        if (pg || (version != 2 && version != 3)) return error;
+        rangesInJobs_ = version == 3;
         return QString();
     };
     if (!db.transaction())
@@ -389,7 +394,7 @@ QString JournalStore::makeSchema() {
     }
     q.finish();
     if (!pg) {
-        const QString why = migrate(q);
+        const QString why = migrate(q, version);
         if (!why.isEmpty()) {
             q.finish();
             db.rollback();
@@ -403,6 +408,15 @@ QString JournalStore::makeSchema() {
             return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
         }
     }
+    // The keys of the labels indexed before, from a layout that indexed them as written.
+    if (!pg && version < 4 &&
+        !q.exec(QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
+                               "labels WHERE id <= (SELECT value FROM journal_state WHERE name = "
+                               "'text_indexed') AND key IS NOT NULL AND key <> ''"))) {
+        const QString why = sqlError(q.lastError());
+        db.rollback();
+        return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
+    }
     if (!pg && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
         const QString why = sqlError(q.lastError());
         db.rollback();
@@ -413,11 +427,11 @@ QString JournalStore::makeSchema() {
         db.rollback();
         return asBefore(fail(QStringLiteral("cannot be written (%1)").arg(why)));
     }
-    rangesInJobs_ = !pg;
+    rangesInJobs_ = keysInTable_ = !pg;
     return {};
 }
 
-QString JournalStore::migrate(QSqlQuery& q) {
+QString JournalStore::migrate(QSqlQuery& q, int version) {
     // A new journal: the tables are made as they are now.
     if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
                                "'jobs'")) ||
@@ -426,6 +440,8 @@ QString JournalStore::migrate(QSqlQuery& q) {
         return {};
     }
     q.finish();
+    // Layout 3 and later keep the jobs' ranges.
+    if (version >= 3) return {};
     QStringList columns;
     if (!q.exec(QStringLiteral("PRAGMA table_info(jobs)"))) return sqlError(q.lastError());
     while (q.next()) columns << q.value(1).toString();
@@ -713,6 +729,15 @@ QString JournalStore::indexText(int batch, int* indexed) {
         q.addBindValue(from);
         q.addBindValue(to);
         if (!q.exec()) return false;
+        if (keysInTable_) {
+            q.prepare(
+                QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
+                               "labels WHERE id > ? "
+                               "AND id <= ? AND key IS NOT NULL AND key <> ''"));
+            q.addBindValue(from);
+            q.addBindValue(to);
+            if (!q.exec()) return false;
+        }
         q.prepare(QStringLiteral("UPDATE journal_state SET value = ? WHERE name = 'text_indexed'"));
         q.addBindValue(to);
         return q.exec();
@@ -798,8 +823,17 @@ QString JournalStore::search(const JournalQuery& query,
         values << query.job;
     }
     if (!query.key.isEmpty()) {
-        where << (pg ? QStringLiteral("lower(l.key) = lower(?)")
-                     : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        if (keysInTable_) {
+            // The labels indexed so far through label_keys, those after them read directly.
+            where << QStringLiteral(
+                "l.id IN (SELECT id FROM label_keys WHERE key = ? UNION ALL SELECT id FROM labels "
+                "WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed') AND key "
+                "= ? COLLATE NOCASE)");
+            values << query.key;
+        } else {
+            where << (pg ? QStringLiteral("lower(l.key) = lower(?)")
+                         : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        }
         values << query.key;
     }
     if (!query.text.isEmpty()) {
