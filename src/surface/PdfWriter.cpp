@@ -491,6 +491,8 @@ struct PdfWriter::Impl {
     // Graphics state of the page being written, so that unchanged settings are not repeated.
     QRgb strokeRgb = 0, fillRgb = 0;
     bool strokeKnown = false, fillKnown = false;
+    std::vector<QRgb> colorRgb;  ///< the page's colours, by index
+    std::vector<int> colorAlpha;
     double lineWidth = -1;
     bool placing = false;  // in a row of symbol placements (see place())
     qint32 placedX = 0, placedY = 0;
@@ -629,15 +631,17 @@ struct PdfWriter::Impl {
         strokeKnown = fillKnown = false;
         lineWidth = -1;
     }
-    void setStroke(const QColor& color) {
-        if (strokeKnown && strokeRgb == color.rgb()) return;
-        strokeRgb = color.rgb();
+    void setStroke(const QColor& color) { setStroke(color, color.rgb()); }
+    void setStroke(const QColor& color, QRgb rgb) {
+        if (strokeKnown && strokeRgb == rgb) return;
+        strokeRgb = rgb;
         strokeKnown = true;
         appendColor(content, color, "RG", grey);
     }
-    void setFill(const QColor& color) {
-        if (fillKnown && fillRgb == color.rgb()) return;
-        fillRgb = color.rgb();
+    void setFill(const QColor& color) { setFill(color, color.rgb()); }
+    void setFill(const QColor& color, QRgb rgb) {
+        if (fillKnown && fillRgb == rgb) return;
+        fillRgb = rgb;
         fillKnown = true;
         appendColor(content, color, "rg", grey);
     }
@@ -669,6 +673,13 @@ struct PdfWriter::Impl {
         o.s += " cm\n";
         o.op("2 J 0 j 2 M");
         placing = false;
+        // Each colour's value and alpha once a page: figures ask for them thousands of times.
+        colorRgb.clear();
+        colorAlpha.clear();
+        for (const QColor& c : page.colors) {
+            colorRgb.push_back(c.rgb());
+            colorAlpha.push_back(c.alpha());
+        }
         for (const PageOp& op : page.ops)
             std::visit([&](const auto& item) { draw(page, item); }, op);
         endPlacing();
@@ -698,9 +709,9 @@ struct PdfWriter::Impl {
     // ---- Figures, polylines, paths
 
     void draw(const Page& page, const FigureOp& op) {
-        const bool stroked = op.penWidth > 0 && page.color(op.penColor).alpha() > 0;
+        const bool stroked = op.penWidth > 0 && colorAlpha[op.penColor] > 0;
         const bool filled = op.brush == BrushStyle::Solid && op.figure != Figure::Line &&
-                            page.color(op.brushColor).alpha() > 0;
+                            colorAlpha[op.brushColor] > 0;
         if (!stroked && !filled) return;
         Ops o{content};
         const double left = std::min(op.x1, op.x2), top = std::min(op.y1, op.y2);
@@ -710,10 +721,10 @@ struct PdfWriter::Impl {
             return;
         endPlacing();
         if (stroked) {
-            setStroke(page.color(op.penColor));
+            setStroke(page.color(op.penColor), colorRgb[op.penColor]);
             setLineWidth(op.penWidth);
         }
-        if (filled) setFill(page.color(op.brushColor));
+        if (filled) setFill(page.color(op.brushColor), colorRgb[op.brushColor]);
         switch (op.figure) {
             case Figure::Line:
                 o.n(op.x1).n(op.y1).op("m").n(op.x2).n(op.y2).op("l");
@@ -735,8 +746,8 @@ struct PdfWriter::Impl {
         key.width = hundredths(width);
         key.height = hundredths(height);
         key.penWidth = stroked ? hundredths(op.penWidth) : 0;
-        key.pen = stroked ? page.color(op.penColor).rgb() : 0;
-        key.brush = filled ? page.color(op.brushColor).rgb() : 0;
+        key.pen = stroked ? colorRgb[op.penColor] : 0;
+        key.brush = filled ? colorRgb[op.brushColor] : 0;
         key.stroked = stroked;
         key.filled = filled;
         auto it = symbols.find(key);
@@ -821,10 +832,10 @@ struct PdfWriter::Impl {
 
     void draw(const Page& page, const PolylineOp& op) {
         const QPolygonF& points = page.points(op);
-        if (points.size() < 2 || page.color(op.color).alpha() == 0) return;
+        if (points.size() < 2 || colorAlpha[op.color] == 0) return;
         if (points.size() >= kMinSymbolPoints && placePolylineSymbol(page, op, points)) return;
         endPlacing();
-        setStroke(page.color(op.color));
+        setStroke(page.color(op.color), colorRgb[op.color]);
         setLineWidth(op.penWidth);
         Ops o{content};
         o.n(points[0].x()).n(points[0].y()).op("m");
@@ -840,7 +851,7 @@ struct PdfWriter::Impl {
         quint64 hash = 1469598103934665603ull;
         auto mix = [&hash](quint64 v) { hash = (hash ^ v) * 1099511628211ull; };
         const qint32 pen = hundredths(op.penWidth);
-        const QRgb color = page.color(op.color).rgb();
+        const QRgb color = colorRgb[op.color];
         mix(static_cast<quint32>(pen));
         mix(color);
         for (const QPointF& p : points) {
