@@ -159,45 +159,68 @@ QImage dotModuleImage(const BarcodeSymbol& symbol, const DotLayout& layout, doub
 QImage printedRaster(const BarcodeSymbol& symbol, const DotLayout& layout, double shave,
                      int quietModules) {
     const int quiet = quietModules * layout.moduleDots;
+    const int dotsAcross = layout.dots.width();
     const bool linear = symbol.modules.isNull();
     // Every row of a plain linear symbol is the same: a few do for a reader.
     const int height = linear ? std::min(layout.dots.height(), 8) : layout.dots.height();
-    QImage raster(layout.dots.width() + 2 * quiet, height + 2 * quiet, QImage::Format_Grayscale8);
-    raster.fill(255);
+    QImage raster(dotsAcross + 2 * quiet, height + 2 * quiet, QImage::Format_Grayscale8);
+    // One pointer for the whole raster: scanLine() would check for a shared copy at every call.
+    uchar* const bits = raster.bits();
+    const qsizetype stride = raster.bytesPerLine();
+    const auto lineBytes = static_cast<size_t>(stride);  // padding too: equal rasters, equal bytes
+    const auto symbolLine = [&](int y) { return bits + (quiet + y) * stride + quiet; };
     // A dot is dark when the symbol covers its centre.
-    const auto darken = [&](int y, double from, double to) {
-        uchar* line = raster.scanLine(quiet + y);
-        const int first = static_cast<int>(std::ceil(from - 0.5)),
-                  last = static_cast<int>(std::ceil(to - 0.5));
-        for (int x = std::max(0, first); x < std::min(layout.dots.width(), last); ++x)
-            line[quiet + x] = 0;
+    const auto darken = [&](uchar* line, double from, double to) {
+        const int first = std::max(0, static_cast<int>(std::ceil(from - 0.5))),
+                  last = std::min(dotsAcross, static_cast<int>(std::ceil(to - 0.5)));
+        if (last > first) std::memset(line + first, 0, static_cast<size_t>(last - first));
     };
     if (linear) {
+        for (int y = 0; y < raster.height(); ++y) std::memset(bits + y * stride, 255, lineBytes);
         const double scale = layout.dots.height() > 0 ? double(height) / layout.dots.height() : 1;
         for (const DotBar& b : linearDotBars(symbol, layout, shave)) {
             const int top = static_cast<int>(std::floor(b.top * scale)),
                       bottom = std::max(top + 1, static_cast<int>(std::ceil(b.bottom * scale)));
-            for (int y = top; y < std::min(bottom, height); ++y) darken(y, b.from, b.to);
+            for (int y = std::max(0, top); y < std::min(bottom, height); ++y)
+                darken(symbolLine(y), b.from, b.to);
         }
         return raster;
     }
+    // Each row's line is made once and copied down the row's dots; every other line is light.
     const int lines = linesPerRow(symbol);
-    for (int row = 0; row < rowsOf(symbol); ++row) {
+    const int sub = shave > 0 ? shaveSubdivision(shave) : 1;
+    const int rowDots = std::max(1, layout.rowDots);
+    const int rows = std::min(rowsOf(symbol), (height + rowDots - 1) / rowDots);
+    const int dark = std::min(height, rows * rowDots);
+    const int modulesAcross = symbol.modules.width();
+    for (int y = -quiet; y < 0; ++y) std::memset(symbolLine(y) - quiet, 255, lineBytes);
+    for (int row = 0; row < rows; ++row) {
         const uchar* in = symbol.modules.constScanLine(row * lines);
-        const int y = row * layout.rowDots;
-        forEachRun(in, symbol.modules.width(), [&](int from, int to) {
-            const double dotFrom = from * layout.moduleDots, dotTo = to * layout.moduleDots;
-            const double end =
-                shave > 0
-                    ? std::lround(shavedEnd(dotFrom, dotTo, shave) * shaveSubdivision(shave)) /
-                          double(shaveSubdivision(shave))
-                    : dotTo;
-            darken(y, dotFrom, end);
-        });
-        for (int k = 1; k < layout.rowDots; ++k)
-            std::memcpy(raster.scanLine(quiet + y + k), raster.scanLine(quiet + y),
-                        static_cast<size_t>(raster.bytesPerLine()));
+        const int y = row * rowDots;
+        uchar* line = symbolLine(y);
+        if (shave <= 0) {
+            // Whole dots: each module's dots straight from its bit, no runs to look for (a
+            // branch a module would be mispredicted at every bar).
+            int x = 0;
+            for (int m = 0; m < modulesAcross && x < dotsAcross; ++m) {
+                const auto dot = static_cast<uchar>(-((in[m >> 3] >> (7 - (m & 7))) & 1));
+                for (const int end = std::min(dotsAcross, x + layout.moduleDots); x < end; ++x)
+                    line[x] = dot;
+            }
+            std::memset(line - quiet, 255, static_cast<size_t>(quiet));
+            std::memset(line + x, 255, lineBytes - static_cast<size_t>(quiet + x));
+        } else {
+            std::memset(line - quiet, 255, lineBytes);
+            forEachRun(in, modulesAcross, [&](int from, int to) {
+                const double dotFrom = from * layout.moduleDots, dotTo = to * layout.moduleDots;
+                darken(line, dotFrom,
+                       std::lround(shavedEnd(dotFrom, dotTo, shave) * sub) / double(sub));
+            });
+        }
+        for (int k = y + 1; k < std::min(dark, y + rowDots); ++k)
+            std::memcpy(symbolLine(k) - quiet, line - quiet, lineBytes);
     }
+    for (int y = dark; y < height + quiet; ++y) std::memset(symbolLine(y) - quiet, 255, lineBytes);
     return raster;
 }
 

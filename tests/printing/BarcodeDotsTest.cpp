@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <cmath>
+#include <cstring>
 
 #include "TestSupport.h"
 #include "barcode/BarcodeDots.h"
@@ -277,6 +278,100 @@ TEST(BarcodeDots, LayoutRoundsModulesDownAndTheCornerToTheNearestDot) {
     EXPECT_EQ(shaveSubdivision(0.5), 2);
     EXPECT_EQ(shaveSubdivision(1.25), 4);
     EXPECT_EQ(shaveSubdivision(0.3), 4);
+}
+
+/// The printed raster made the plain way: every dot of every line looked at on its own, the
+/// whole raster light first.
+QImage rasterDotByDot(const BarcodeSymbol& symbol, const DotLayout& layout, double shave,
+                      int quietModules) {
+    const int quiet = quietModules * layout.moduleDots;
+    const bool linear = symbol.modules.isNull();
+    const int height = linear ? std::min(layout.dots.height(), 8) : layout.dots.height();
+    QImage raster(layout.dots.width() + 2 * quiet, height + 2 * quiet, QImage::Format_Grayscale8);
+    raster.fill(255);
+    const auto darken = [&](int y, double from, double to) {
+        const int first = static_cast<int>(std::ceil(from - 0.5)),
+                  last = static_cast<int>(std::ceil(to - 0.5));
+        for (int x = std::max(0, first); x < std::min(layout.dots.width(), last); ++x)
+            raster.setPixel(quiet + x, quiet + y, 0);
+    };
+    if (linear) {
+        const double scale = layout.dots.height() > 0 ? double(height) / layout.dots.height() : 1;
+        for (const DotBar& b : linearDotBars(symbol, layout, shave)) {
+            const int top = static_cast<int>(std::floor(b.top * scale)),
+                      bottom = std::max(top + 1, static_cast<int>(std::ceil(b.bottom * scale)));
+            for (int y = top; y < std::min(bottom, height); ++y) darken(y, b.from, b.to);
+        }
+        return raster;
+    }
+    const int rows = symbol.rows > 0 ? symbol.rows : symbol.modules.height();
+    const int lines = symbol.rows > 0 ? std::max(1, symbol.modules.height() / symbol.rows) : 1;
+    const int sub = shaveSubdivision(shave);
+    const int width = symbol.modules.width();
+    const auto dark = [&](int m, int row) {
+        return symbol.modules.pixelIndex(m, row * lines) == 0;
+    };
+    for (int row = 0; row < rows; ++row)
+        for (int m = 0; m < width;) {
+            if (!dark(m, row)) {
+                ++m;
+                continue;
+            }
+            const int from = m;
+            while (m < width && dark(m, row)) ++m;
+            const double dotFrom = from * layout.moduleDots, dotTo = m * layout.moduleDots;
+            const double end =
+                shave > 0
+                    ? std::lround(
+                          std::max(dotFrom + std::min(1.0, dotTo - dotFrom), dotTo - shave) * sub) /
+                          double(sub)
+                    : dotTo;
+            for (int k = 0; k < layout.rowDots; ++k) darken(row * layout.rowDots + k, dotFrom, end);
+        }
+    return raster;
+}
+
+TEST(BarcodeDots, ThePrintedRasterIsTheDotByDotRaster) {
+    Preferences prefs;
+    std::vector<std::pair<std::string, BarcodeSymbol>> symbols;
+    for (const char* ecl : {"", "40"}) {
+        prefs.ecl = ecl;
+        for (const QByteArray& content :
+             {QByteArray("*%00KITCHEN 12 WEST WALL^*"), QByteArray(700, 'x') + "N10 G1 X12.5"}) {
+            const Pdf417Encoding e = encodePdf417(pdf417Payload(content), 3, 2.0, prefs);
+            ASSERT_EQ(e.status, 1);
+            for (const BarcodeSymbol& s : e.symbols)
+                symbols.emplace_back("PDF417 ecl \"" + std::string(ecl) + "\"", s);
+        }
+    }
+    for (const auto& [number, data] : std::vector<std::pair<int, QByteArray>>{
+             {9, "%11B600DL-17"}, {8, "ABC-123"}, {34, "ABC123"}, {36, "Tallimo 7"}}) {
+        symbols.emplace_back("linear " + std::to_string(number), encodeLinearBarcode(number, data));
+        ASSERT_TRUE(symbols.back().second.ok()) << number;
+    }
+    for (const auto& [what, symbol] : symbols)
+        for (const double dpi : {203.0, 300.0, 600.0})
+            for (const QRectF box : {QRectF(733, 417, 3607, 1913), QRectF(0, 0, 5000, 700)})
+                for (const double shave : {0.0, 0.25, 0.5, 1.0, 1.3, 3.0})
+                    for (const int quiet : {0, 2, 10}) {
+                        const DotLayout layout = dotLayout(symbol, box, dpi);
+                        const QImage made = printedRaster(symbol, layout, shave, quiet);
+                        const QImage plain = rasterDotByDot(symbol, layout, shave, quiet);
+                        const std::string where =
+                            what + QString(" at %1 dpi, %2 wide, shave %3, quiet %4")
+                                       .arg(dpi)
+                                       .arg(box.width())
+                                       .arg(shave)
+                                       .arg(quiet)
+                                       .toStdString();
+                        ASSERT_EQ(made.size(), plain.size()) << where;
+                        ASSERT_EQ(made.format(), QImage::Format_Grayscale8) << where;
+                        int differ = 0;
+                        for (int y = 0; y < made.height(); ++y)
+                            differ += std::memcmp(made.constScanLine(y), plain.constScanLine(y),
+                                                  static_cast<size_t>(made.width())) != 0;
+                        EXPECT_EQ(differ, 0) << where << ": lines that differ";
+                    }
 }
 
 }  // namespace
