@@ -99,15 +99,18 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
             if ((*it)->key == key) reading->read = (*it)->read;
         if (!reading->read.valid()) {
             // A quiet zone of ten modules: what a linear symbol needs, more than a 2D one does.
-            QImage raster = printedRaster(symbol, layout, shave, designerNumber == 0 ? 2 : 10);
-            reading->bytes = raster.sizeInBytes();
+            const int quietModules = designerNumber == 0 ? 2 : 10;
+            const qint64 quiet = 2LL * quietModules * layout.moduleDots;
+            reading->bytes = (layout.dots.width() + quiet + 3) * (layout.dots.height() + quiet);
             pendingBytes_ += reading->bytes;
-            reading->read = runOnPool(readerPool(), [raster = std::move(raster), designerNumber,
-                                                     carried = symbol.data] {
-                                const std::optional<QByteArray> read =
-                                    readBack(raster, designerNumber);
-                                return read && readsAsCarried(*read, carried, designerNumber);
-                            }).share();
+            // The raster is made on the reader's thread: still in its cache when the reader
+            // goes over it, where one made here would be long out of it.
+            reading->read =
+                runOnPool(readerPool(), [symbol, layout, shave, quietModules, designerNumber] {
+                    const QImage raster = printedRaster(symbol, layout, shave, quietModules);
+                    const std::optional<QByteArray> read = readBack(raster, designerNumber);
+                    return read && readsAsCarried(*read, symbol.data, designerNumber);
+                }).share();
         }
     }
     reading->key = std::move(key);

@@ -32,9 +32,8 @@ private:
 };
 
 /// Every barcode of a job read back at the target resolution: each symbol as the printer prints it
-/// (printedRaster), decoded with the barcode reader and compared with what it carries. The job's
-/// thread draws the raster; the reading runs on other threads while the job goes on, and
-/// finish() waits for it.
+/// (printedRaster), decoded with the barcode reader and compared with what it carries. The raster
+/// is made and read on other threads while the job goes on, and finish() waits for them.
 class BarcodeVerification {
 public:
     explicit BarcodeVerification(double dpi);
