@@ -79,6 +79,34 @@ QString pgServerDir() {
     return QStringLiteral(VARNOOK_PG_DIR);
 }
 
+OwnPgServer::~OwnPgServer() {
+    script(QStringLiteral("stop"));
+}
+
+bool OwnPgServer::script(const QString& command) const {
+    QProcess p;
+    p.start(QStringLiteral(VARNOOK_PG_SCRIPT), {command, dir_.path()});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool OwnPgServer::start() {
+    return script(QStringLiteral("start"));
+}
+
+bool OwnPgServer::down() {
+    return script(QStringLiteral("down"));
+}
+
+bool OwnPgServer::up() {
+    return script(QStringLiteral("up"));
+}
+
+QString OwnPgServer::connection() const {
+    QFile file(dir_.path() + "/connection");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 QString freshPgDatabase() {
     QFile file(pgServerDir() + "/connection");
     if (!file.open(QIODevice::ReadOnly)) return {};

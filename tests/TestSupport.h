@@ -115,6 +115,21 @@ QString freshPgDatabase();
 /// The test run's PostgreSQL server: its folder for scripts/pg-test-server.
 QString pgServerDir();
 
+/// A PostgreSQL server of the test's own (scripts/pg-test-server in a temporary folder), to stop
+/// and start again; stopped and removed however the test ends.
+class OwnPgServer {
+public:
+    ~OwnPgServer();
+    bool start();
+    bool down();                 ///< stops it, keeping its data: a server gone away
+    bool up();                   ///< starts it again on the same data and socket
+    QString connection() const;  ///< its libpq connection string, once started
+
+private:
+    bool script(const QString& command) const;
+    QTemporaryDir dir_;
+};
+
 /// Where the test run's CUPS queue "Labels" writes its jobs.
 QString cupsOutput();
 /// Removes the queue's last output; call before printing.

@@ -231,6 +231,8 @@ int runReprintCommand(const QStringList& arguments) {
     {
         JournalStore store;
         QString error = store.open(place);
+        // Keys are indexed with the words, once the writer is idle: commands end before that.
+        if (error.isEmpty() && !query.key.isEmpty()) store.catchUpText();
         if (error.isEmpty()) error = store.search(query, entries);
         if (!error.isEmpty()) {
             say(QStringLiteral("varnook reprint: ") + error);

@@ -263,12 +263,14 @@ namespace {
 
 /// Points as the surface would read them back from their text (seven significant digits),
 /// handed over as numbers.
+double sevenDigitsOf(float v);
+
 QPolygonF pagePolyline(const std::vector<QPointF>& points) {
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(points.size()));
+    QPolygonF line(static_cast<qsizetype>(points.size()));
+    QPointF* out = line.data();
     for (const QPointF& p : points)
-        line.append(
-            QPointF(DrawingContext::sevenDigits(p.x()), DrawingContext::sevenDigits(p.y())));
+        *out++ = QPointF(sevenDigitsOf(static_cast<float>(p.x())),
+                         sevenDigitsOf(static_cast<float>(p.y())));
     return line;
 }
 
@@ -351,13 +353,16 @@ constexpr std::array<Binade, kBinades> kBinadeTable = [] {
     return t;
 }();
 
-}  // namespace
+/// Beyond the table's range: the text round trip itself. Rare, and kept out of the way of the
+/// common path, which then is small enough to go inline into the loops over points.
+[[gnu::noinline]] double sevenDigitsByText(float v) {
+    return leadingNumber(singleNumberText(v));
+}
 
-double DrawingContext::sevenDigits(double value) {
-    const auto v = static_cast<float>(value);
+inline double sevenDigitsOf(float v) {
     const float magnitude = std::fabs(v);
     if (magnitude == 0) return 0;  // common in programs, and the text round trip is slow
-    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return leadingNumber(singleNumberText(v));
+    if (!(magnitude >= 1e-4f && magnitude < 1e7f)) return sevenDigitsByText(v);
     // Rounded to seven significant digits: 10^(6 - exponent) takes the digits before the point.
     // The exponent from the binade, and one comparison with the decade boundary inside it.
     static constexpr double kPowers[] = {1e-0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
@@ -369,6 +374,12 @@ double DrawingContext::sevenDigits(double value) {
     const int exponent = b.exponent + (b.next != 0 && m >= b.next ? 1 : 0);
     const double scale = kPowers[6 - exponent];
     return std::nearbyint(static_cast<double>(v) * scale) / scale;
+}
+
+}  // namespace
+
+double DrawingContext::sevenDigits(double value) {
+    return sevenDigitsOf(static_cast<float>(value));
 }
 
 QString DrawingContext::polylineText(const std::vector<QPointF>& points) {

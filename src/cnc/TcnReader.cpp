@@ -68,6 +68,14 @@ double numberOfKey(QStringView key) {
     return leadingNumber(spaced);
 }
 
+/// QStringView::trimmed, without its call where neither end can be a space (a character above
+/// the space and below 128, as nearly every parameter is).
+QStringView trimmedText(QStringView text) {
+    const auto plain = [](QChar c) { return c.unicode() > u' ' && c.unicode() < 128; };
+    if (!text.isEmpty() && plain(text.front()) && plain(text.back())) return text;
+    return text.trimmed();
+}
+
 double variableValue(QChar letter, const Variables& variables) {
     const char16_t c = letter.toLower().unicode();
     // A to S: variables 1 to 19; other letters have no value.
@@ -77,7 +85,7 @@ double variableValue(QChar letter, const Variables& variables) {
 
 /// Arithmetic: the variables put in place by their first letter, then the expression evaluator.
 double arithmeticValue(QStringView text, const Variables& variables) {
-    text = text.trimmed();
+    text = trimmedText(text);
     double value = 0;
     if (readPlainNumber(text, &value)) return value;
     if (text.isEmpty()) return 0;
@@ -242,7 +250,7 @@ struct TcnReader::Block {
 };
 
 double TcnReader::evaluateValue(QStringView text, const Variables& variables) {
-    text = text.trimmed();
+    text = trimmedText(text);
     if (text.startsWith(QLatin1Char('='))) text = text.mid(1);
     double value = 0;
     if (readPlainNumber(text, &value)) return value;
@@ -460,52 +468,10 @@ void TcnReader::readLine(QStringView line) {
 
 void TcnReader::readBlockParameters(QStringView line, Block& b) {
     const Variables& vars = context_->programVariables;
-    // The text after the first "{" or "}" up to the next one.
-    QStringView p;
-    {
-        const char16_t* d = line.utf16();
-        const qsizetype n = line.size();
-        qsizetype open = 0;
-        while (open < n && d[open] != u'{' && d[open] != u'}') ++open;
-        qsizetype close = open + 1;
-        while (close < n && d[close] != u'{' && d[close] != u'}') ++close;
-        if (open < n) p = line.mid(open + 1, close - open - 1);
-    }
     const auto value = [&](QStringView text) {
         return static_cast<float>(evaluateValue(text, vars));
     };
-    qsizetype i = 0;
-    while (i < p.size()) {
-        // Fields at spaces; "#" counts as a space.
-        while (i < p.size() &&
-               (p[i] == QLatin1Char(' ') || p[i] == QLatin1Char('#') || p[i] == QLatin1Char('\t')))
-            ++i;
-        const qsizetype start = i;
-        while (i < p.size() && p[i] != QLatin1Char(' ') && p[i] != QLatin1Char('#') &&
-               p[i] != QLatin1Char('\t'))
-            ++i;
-        const QStringView field = p.mid(start, i - start);
-        qsizetype equals = 0;
-        while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
-        if (equals == field.size()) continue;
-        const QStringView keyText = field.left(equals);
-        int key = 0;
-        qsizetype digit = 0;
-        while (digit < keyText.size() && digit < 7 && isDigit(keyText[digit]))
-            key = key * 10 + (keyText[digit++].unicode() - u'0');
-        if (digit == 0 || digit < keyText.size()) {
-            double keyValue = 0;  // not a plain whole number: "1.0", "+2", "3e1"
-            if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
-            if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue))
-                continue;
-            key = static_cast<int>(keyValue);
-        } else if (key > 100000) {
-            continue;
-        }
-        QStringView text = field.mid(equals + 1);
-        qsizetype next = 0;
-        while (next < text.size() && text[next] != QLatin1Char('=')) ++next;
-        text = text.left(next);
+    forEachBlockParameter(line, [&](int key, QStringView text) {
         switch (key) {
             case 1:
                 b.x = value(text);
@@ -614,7 +580,7 @@ void TcnReader::readBlockParameters(QStringView line, Block& b) {
             default:
                 break;  // tools and numbers the drawing does not use
         }
-    }
+    });
     if (b.relative) {
         b.x += lastX_;
         b.y += lastY_;

@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <cmath>
 
+#include "base/Numbers.h"
 #include "cnc/DrawingContext.h"
+#include "cnc/ProgramNumbers.h"
 
 namespace varnook {
 
@@ -49,6 +52,13 @@ public:
     /// A text that cannot be evaluated is 0.
     static double evaluateValue(QStringView text,
                                 const std::array<float, DrawingContext::kVariables>& variables);
+
+    /// Calls f(key, text) for each parameter of a block line, in order: the fields at spaces ("#"
+    /// and tabs count as spaces) of the text after the line's first "{" or "}" up to the next
+    /// one, each "key=value" whose key is a whole number from 0 to 100000; the value ends at a
+    /// second "=". Each field is read in one pass.
+    template <typename F>
+    static void forEachBlockParameter(QStringView line, F&& f);
 
     /// The reader state, for tests.
     bool programActive() const { return programActive_; }
@@ -93,6 +103,47 @@ private:
     bool reportedPasted_ = false;
     qsizetype pasted_ = 0;  ///< characters text variables pasted into this drawing's lines
 };
+
+template <typename F>
+void TcnReader::forEachBlockParameter(QStringView line, F&& f) {
+    const char16_t* d = line.utf16();
+    const qsizetype n = line.size();
+    const auto brace = [](char16_t c) { return c == u'{' || c == u'}'; };
+    const auto space = [](char16_t c) { return c == u' ' || c == u'#' || c == u'\t'; };
+    qsizetype i = 0;
+    while (i < n && !brace(d[i])) ++i;
+    ++i;
+    while (i < n) {
+        while (i < n && space(d[i])) ++i;
+        if (i >= n || brace(d[i])) break;
+        const qsizetype start = i;
+        qsizetype equals = -1, second = -1;
+        for (; i < n && !space(d[i]) && !brace(d[i]); ++i) {
+            if (d[i] != u'=') continue;
+            if (equals < 0)
+                equals = i;
+            else if (second < 0)
+                second = i;
+        }
+        if (equals < 0) continue;
+        const QStringView keyText = line.mid(start, equals - start);
+        int key = 0;
+        qsizetype digit = 0;
+        while (digit < keyText.size() && digit < 7 && keyText[digit] >= u'0' &&
+               keyText[digit] <= u'9')
+            key = key * 10 + (keyText[digit++].unicode() - u'0');
+        if (digit == 0 || digit < keyText.size()) {
+            double keyValue = 0;  // not a plain whole number: "1.0", "+2", "3e1"
+            if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
+            if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue))
+                continue;
+            key = static_cast<int>(keyValue);
+        } else if (key > 100000) {
+            continue;
+        }
+        f(key, line.mid(equals + 1, (second < 0 ? i : second) - equals - 1));
+    }
+}
 
 /// Draws a whole TCN program through the context: a fresh reader state, every line in order,
 /// until the label's figures are spent (DrawingContext::cutShort).

@@ -16,19 +16,25 @@
 #include <atomic>
 #include <optional>
 
+#include "journal/PgConnection.h"
+
 namespace varnook {
 
 namespace {
 
 constexpr QChar kFieldSeparator(0x1F);
+constexpr char kFieldSeparatorByte = 0x1F;
 /// How long a PostgreSQL server may take to answer a connection.
 constexpr int kConnectTimeoutSeconds = 10;
 /// The SQLite journal's layout (PRAGMA user_version): 2 indexes the text after the rows are
 /// written; 3 keeps each job's label ids and print times in its row instead of indexing the
-/// labels by job and time.
-constexpr int kSchemaVersion = 3;
+/// labels by job and time; 4 indexes the keys with the text (label_keys).
+constexpr int kSchemaVersion = 4;
 /// Labels in one INSERT at most: a page of labels goes in one statement.
 constexpr int kRowsPerInsert = 32;
+/// Pages of the write-ahead log (4 KB each) that are merged into the file while a job is being
+/// written; below it, the log is merged when the writer is idle (mergeLog).
+constexpr int kBusyLogPages = 16384;
 
 std::atomic<int> connectionCount{0};
 
@@ -171,6 +177,7 @@ void JournalStore::close() {
     finalizeStatements();  // the driver cannot close a connection with statements left
     sqlite_ = nullptr;
     rangesInJobs_ = false;
+    keysInTable_ = false;
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -220,7 +227,9 @@ QString JournalStore::connect() {
             // A server that takes the connection and never answers would hold the caller for ever
             // (a search, a reprint at the saw): it counts as down after a while, unless told
             // otherwise.
-            QString options = place.connection;
+            QString why;
+            QString options = pgKeywordString(place.connection, &why);  // the driver takes no URL
+            if (!why.isEmpty()) return fail(why);
             if (!options.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
                 options += QStringLiteral(" connect_timeout=%1").arg(kConnectTimeoutSeconds);
             db.setConnectOptions(options);
@@ -246,6 +255,9 @@ QString JournalStore::connect() {
             if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
                 sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
             if (!sqlite_) return fail(QStringLiteral("cannot be used (no SQLite connection)"));
+            // Merging the log every 1,000 pages took an eighth of the writer's time during a job.
+            sqlite3_wal_autocheckpoint(sqlite_, kBusyLogPages);
+            q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(8 << 20));
         }
     }
     return makeSchema();
@@ -306,8 +318,11 @@ QString JournalStore::makeSchema() {
             << QStringLiteral("CREATE INDEX IF NOT EXISTS labels_key ON labels (lower(key))");
     } else {
         statements
+            // The keys of the labels indexed so far (text_indexed), added with their words.
+            << QStringLiteral("DROP INDEX IF EXISTS labels_key")
             << QStringLiteral(
-                   "CREATE INDEX IF NOT EXISTS labels_key ON labels (key COLLATE NOCASE)")
+                   "CREATE TABLE IF NOT EXISTS label_keys (key TEXT NOT NULL COLLATE NOCASE, id "
+                   "INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID")
             // The first label printed at or after a time, the last before it (date searches).
             << QStringLiteral(
                    "CREATE INDEX IF NOT EXISTS jobs_last_printed ON jobs (last_printed, "
@@ -333,7 +348,7 @@ QString JournalStore::makeSchema() {
                    "WHEN old.id <= (SELECT value FROM journal_state WHERE name = 'text_indexed') "
                    "BEGIN "
                    "INSERT INTO labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, "
-                   "old.fields); END");
+                   "old.fields); DELETE FROM label_keys WHERE key = old.key AND id = old.id; END");
     }
     QSqlQuery q(db);
     // A journal made by this version is used as it is: opening it to read writes nothing.
@@ -342,13 +357,14 @@ QString JournalStore::makeSchema() {
         version = q.value(0).toInt();
     q.finish();
     if (!pg && version == kSchemaVersion) {
-        rangesInJobs_ = true;
+        rangesInJobs_ = keysInTable_ = true;
         return {};
     }
     // The layout before, when it cannot be changed now (a journal only to be read, or another
     // program writing): it works as it is, and is changed when it is next opened to write.
     const auto asBefore = [&](const QString& error) {
-        if (pg || version != 2) return error;
+        if (pg || (version != 2 && version != 3)) return error;
+        rangesInJobs_ = version == 3;
         return QString();
     };
     if (!db.transaction())
@@ -378,7 +394,7 @@ QString JournalStore::makeSchema() {
     }
     q.finish();
     if (!pg) {
-        const QString why = migrate(q);
+        const QString why = migrate(q, version);
         if (!why.isEmpty()) {
             q.finish();
             db.rollback();
@@ -392,6 +408,15 @@ QString JournalStore::makeSchema() {
             return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
         }
     }
+    // The keys of the labels indexed before, from a layout that indexed them as written.
+    if (!pg && version < 4 &&
+        !q.exec(QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
+                               "labels WHERE id <= (SELECT value FROM journal_state WHERE name = "
+                               "'text_indexed') AND key IS NOT NULL AND key <> ''"))) {
+        const QString why = sqlError(q.lastError());
+        db.rollback();
+        return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
+    }
     if (!pg && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
         const QString why = sqlError(q.lastError());
         db.rollback();
@@ -402,11 +427,11 @@ QString JournalStore::makeSchema() {
         db.rollback();
         return asBefore(fail(QStringLiteral("cannot be written (%1)").arg(why)));
     }
-    rangesInJobs_ = !pg;
+    rangesInJobs_ = keysInTable_ = !pg;
     return {};
 }
 
-QString JournalStore::migrate(QSqlQuery& q) {
+QString JournalStore::migrate(QSqlQuery& q, int version) {
     // A new journal: the tables are made as they are now.
     if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
                                "'jobs'")) ||
@@ -415,6 +440,8 @@ QString JournalStore::migrate(QSqlQuery& q) {
         return {};
     }
     q.finish();
+    // Layout 3 and later keep the jobs' ranges.
+    if (version >= 3) return {};
     QStringList columns;
     if (!q.exec(QStringLiteral("PRAGMA table_info(jobs)"))) return sqlError(q.lastError());
     while (q.next()) columns << q.value(1).toString();
@@ -448,6 +475,7 @@ QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction())
         return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    unmerged_ = true;
     QSqlQuery q(db);
     const auto failed = [&](QSqlQuery& query) {
         const QString why = sqlError(query.lastError());
@@ -597,7 +625,15 @@ bool JournalStore::insertSqliteLabels(const std::vector<JournalPage*>& pages,
                 sqlite3_bind_int(st, at + 4, label.place + 1);
                 sqlite3_bind_int(st, at + 5, label.copies);
                 bindText(st, at + 6, labelKey(job, label), texts[r * 3]);
-                bindText(st, at + 7, journalFieldText(labelFields(job, label)), texts[r * 3 + 1]);
+                // The table's own UTF-8, joined as journalFieldText joins them.
+                QByteArray& bytes = texts[r * 3 + 1];
+                const PartTable* table = tableOf(job, label);
+                if (table) bytes = table->joinedFields(label.row, kFieldSeparatorByte);
+                if (table && QByteArrayView(bytes).isValidUtf8())
+                    sqlite3_bind_text(st, at + 7, bytes.constData(), static_cast<int>(bytes.size()),
+                                      SQLITE_STATIC);
+                else
+                    bindText(st, at + 7, journalFieldText(labelFields(job, label)), bytes);
                 if (const std::optional<qint64> original = reprintOf(job, label))
                     sqlite3_bind_int64(st, at + 8, *original);
                 else
@@ -639,12 +675,19 @@ bool JournalStore::insertSqliteLabels(const std::vector<JournalPage*>& pages,
     return true;
 }
 
+void JournalStore::mergeLog() {
+    if (!sqlite_ || !unmerged_) return;
+    unmerged_ = false;
+    sqlite3_wal_checkpoint_v2(sqlite_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 QString JournalStore::inTransaction(const QString& doing,
                                     const std::function<bool(QSqlQuery&)>& body) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction())
         return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    unmerged_ = true;
     QSqlQuery q(db);
     if (!body(q)) {
         const QString why = sqlError(q.lastError());
@@ -686,6 +729,15 @@ QString JournalStore::indexText(int batch, int* indexed) {
         q.addBindValue(from);
         q.addBindValue(to);
         if (!q.exec()) return false;
+        if (keysInTable_) {
+            q.prepare(
+                QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
+                               "labels WHERE id > ? "
+                               "AND id <= ? AND key IS NOT NULL AND key <> ''"));
+            q.addBindValue(from);
+            q.addBindValue(to);
+            if (!q.exec()) return false;
+        }
         q.prepare(QStringLiteral("UPDATE journal_state SET value = ? WHERE name = 'text_indexed'"));
         q.addBindValue(to);
         return q.exec();
@@ -701,6 +753,7 @@ void JournalStore::catchUpText() {
 
 QString JournalStore::endJob(qint64 jobId, int pagesOut, const QString& status) {
     if (!isOpen()) return fail(QStringLiteral("is not open"));
+    unmerged_ = true;
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.prepare(QStringLiteral("UPDATE jobs SET pages_out = ?, status = ? WHERE id = ?"));
     q.addBindValue(pagesOut);
@@ -770,8 +823,17 @@ QString JournalStore::search(const JournalQuery& query,
         values << query.job;
     }
     if (!query.key.isEmpty()) {
-        where << (pg ? QStringLiteral("lower(l.key) = lower(?)")
-                     : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        if (keysInTable_) {
+            // The labels indexed so far through label_keys, those after them read directly.
+            where << QStringLiteral(
+                "l.id IN (SELECT id FROM label_keys WHERE key = ? UNION ALL SELECT id FROM labels "
+                "WHERE id > (SELECT value FROM journal_state WHERE name = 'text_indexed') AND key "
+                "= ? COLLATE NOCASE)");
+            values << query.key;
+        } else {
+            where << (pg ? QStringLiteral("lower(l.key) = lower(?)")
+                         : QStringLiteral("l.key = ? COLLATE NOCASE"));
+        }
         values << query.key;
     }
     if (!query.text.isEmpty()) {

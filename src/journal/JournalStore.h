@@ -112,6 +112,10 @@ public:
     /// Indexes every label not in the word index yet (a journal written by commands only, which
     /// end before it is idle). Quietly does nothing when another program holds the journal.
     void catchUpText();
+    /// SQLite: copies what was written since the last time from the write-ahead log into the
+    /// journal file, unless a reader holds it (the log is merged only when the writer is idle, or
+    /// when it grows past a bound).
+    void mergeLog();
     /// Removes labels printed before cutoff, at most batch of them; removed tells how many.
     QString prune(const QDateTime& cutoff, int batch, int* removed);
 
@@ -129,7 +133,7 @@ private:
     QString inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body);
     QString connect();
     QString makeSchema();
-    QString migrate(QSqlQuery& q);
+    QString migrate(QSqlQuery& q, int version);
     /// SQLite: the labels of the pages, straight through the driver's connection.
     bool insertSqliteLabels(const std::vector<JournalPage*>& pages,
                             const std::vector<qint64>& jobIds, QString& why);
@@ -144,6 +148,10 @@ private:
     /// The layout keeps each job's label ids and print times in its jobs row (SQLite from layout
     /// 3), which then serve the job and date searches in place of two indexes on labels.
     bool rangesInJobs_ = false;
+    /// The index keys are in label_keys, added with the words when the writer is idle (SQLite from
+    /// layout 4): indexing them as the labels were written took half of a label's time.
+    bool keysInTable_ = false;
+    bool unmerged_ = false;  // written since the log was last merged
 };
 
 /// The journal's own text of a record's fields (unit separators between them) and back.

@@ -582,6 +582,11 @@ void PrintJournal::Writer::run() {
             lock.lock();
             if (!indexError.isEmpty()) break;
         }
+        if (items_.empty() && !stopping_) {
+            lock.unlock();
+            store.mergeLog();
+            lock.lock();
+        }
         if (last) break;
     }
     const int left = keptLabels_;

@@ -4,12 +4,22 @@
 #include <map>
 
 #include "base/Paths.h"
+#include "journal/PgConnection.h"
 #include "labeldoc/LabelFile.h"
 #include "labeldoc/LabelSettings.h"
 
 namespace varnook {
 
 ReprintSet reprintJobs(JournalStore& store, const std::vector<JournalEntry>& entries) {
+    return reprintJobs(
+        [&store](qint64 labelFile, QByteArray& content) {
+            return store.labelContent(labelFile, content);
+        },
+        entries);
+}
+
+ReprintSet reprintJobs(const std::function<QString(qint64, QByteArray&)>& labelContent,
+                       const std::vector<JournalEntry>& entries) {
     ReprintSet set;
     // One job per label content and field set, in the order of their first label.
     std::map<std::pair<qint64, QStringList>, size_t> jobOf;
@@ -19,7 +29,7 @@ ReprintSet reprintJobs(JournalStore& store, const std::vector<JournalEntry>& ent
         auto it = jobOf.find(key);
         if (it == jobOf.end()) {
             QByteArray content;
-            if (QString error = store.labelContent(e.labelFile, content); !error.isEmpty()) {
+            if (QString error = labelContent(e.labelFile, content); !error.isEmpty()) {
                 set.error = error;
                 set.jobs.clear();
                 return set;
@@ -88,10 +98,13 @@ QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& en
     return {};
 }
 
-ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
-                             const std::function<bool(int)>& labelsWritten) {
+JournalPlace lookupPlace(const JournalPlace& place) {
     JournalPlace quick = place;
     if (quick.postgres()) {
+        // A URL becomes keywords first; one that cannot be read is left for the open to refuse.
+        QString why;
+        if (const QString keywords = pgKeywordString(place.connection, &why); why.isEmpty())
+            quick.connection = keywords;
         // libpq takes the last of a keyword given twice. tcp_user_timeout ends a connection
         // whose server went away in the middle of the look-up.
         quick.connection += QStringLiteral(" connect_timeout=%1 tcp_user_timeout=%2")
@@ -103,16 +116,25 @@ ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
             quick.connection +=
                 QStringLiteral(" options='-c statement_timeout=%1'").arg(kLookupStatementMs);
     }
+    return quick;
+}
+
+QString lookupError(QString error, const JournalPlace& place) {
+    return error.replace(lookupPlace(place).name(), place.name());
+}
+
+ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
+                             const std::function<bool(int)>& labelsWritten) {
     ReprintSet set;
     JournalStore store;
     JournalEntry last;
     // Connected first: a server that is down is told at once, without waiting for the writer.
-    if (set.error = store.open(quick); set.error.isEmpty()) {
+    if (set.error = store.open(lookupPlace(place)); set.error.isEmpty()) {
         if (labelsWritten) labelsWritten(kLookupWriterWaitMs);
         set.error = lastLabelOfKey(store, key, last);
     }
-    if (set.error.isEmpty()) return reprintJobs(store, {last});
-    set.error.replace(quick.name(), place.name());  // the journal as the settings name it
+    if (set.error.isEmpty()) set = reprintJobs(store, {last});
+    set.error = lookupError(set.error, place);  // the journal as the settings name it
     return set;
 }
 

@@ -30,6 +30,9 @@ struct ReprintSet {
 /// The jobs that print entries again: one per stored label content and field set, each job's rows
 /// in the order the entries are given.
 ReprintSet reprintJobs(JournalStore& store, const std::vector<JournalEntry>& entries);
+/// The same with the label contents from content (the stored content of an id, or an error line).
+ReprintSet reprintJobs(const std::function<QString(qint64 labelFile, QByteArray& content)>& content,
+                       const std::vector<JournalEntry>& entries);
 
 /// The print job of a reprint: base gives what a job of this run takes from the settings
 /// (preferences, machine fields, CNC folder, offset); the label, its settings and the rows come
@@ -40,12 +43,18 @@ PrintJobInput reprintInput(const ReprintJob& job, PrintJobInput base);
 /// The label a saw's reprint record asks for: the newest of that key, or an error line.
 QString lastLabelOfKey(JournalStore& store, const QString& key, JournalEntry& entry);
 
+/// The journal for a short look-up that cannot wait long (a reprint at the saw, the label a window
+/// shows): a PostgreSQL server that does not answer counts as down after kLookupTimeoutSeconds
+/// (libpq's shortest connect_timeout), whatever the connection string says, and a statement after
+/// kLookupStatementMs. Its name() differs: lookupError gives an error line of it as the place
+/// names it.
+JournalPlace lookupPlace(const JournalPlace& place);
+QString lookupError(QString error, const JournalPlace& place);
+
 /// The same from a connection of its own, for any thread: the reprint job of the key's last label,
-/// or the error line. A reprint at the saw cannot wait long: a PostgreSQL server that does not
-/// answer counts as down after kLookupTimeoutSeconds (libpq's shortest connect_timeout), whatever
-/// the connection string says, and a statement after kLookupStatementMs. Once connected,
-/// labelsWritten (when given) waits up to kLookupWriterWaitMs for the labels this run handed to
-/// its journal's writer, so a label printed a moment ago is found.
+/// or the error line, through lookupPlace. Once connected, labelsWritten (when given) waits up to
+/// kLookupWriterWaitMs for the labels this run handed to its journal's writer, so a label printed
+/// a moment ago is found.
 ReprintSet lastLabelJobOfKey(const JournalPlace& place, const QString& key,
                              const std::function<bool(int timeoutMs)>& labelsWritten = {});
 constexpr int kLookupTimeoutSeconds = 2;

@@ -213,6 +213,22 @@ QStringList PartTable::fields(int row) const {
     return list;
 }
 
+QByteArray PartTable::joinedFields(int row, char separator) const {
+    QByteArray text;
+    if (row < 0 || row >= rowCount()) return text;
+    const Row& r = rows_[static_cast<size_t>(row)];
+    text.reserve(r.size + fieldCount_);
+    int count = 0;
+    forEachField(r, [&](int, const char* data, qsizetype length) {
+        if (count++ > 0) text += separator;
+        text.append(data, length);
+        return true;
+    });
+    for (; count < fieldCount_; ++count)
+        if (count > 0) text += separator;
+    return text;
+}
+
 void PartTable::compactIfWasteful() {
     if (unusedBytes_ < (1 << 20) || unusedBytes_ < pool_.size() / 2) return;
     QByteArray pool;

@@ -46,6 +46,8 @@ public:
     void setField(int row, int k, const QString& text);
     /// Every field of a row (fieldCount() of them), split once.
     QStringList fields(int row) const;
+    /// The same in UTF-8, separator between them (the print journal's text of a record).
+    QByteArray joinedFields(int row, char separator) const;
     /// The length of a field in characters.
     int fieldLength(int row, int k) const;
 

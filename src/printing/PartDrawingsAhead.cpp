@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "labeldoc/LabelDocument.h"
 #include "printing/CompiledLabel.h"
@@ -67,30 +68,102 @@ void SurfaceState::applyTo(PrintSurface& s) const {
     number(s.penWidth, penWidth);
 }
 
+// ---- SurfaceStyle
+
+namespace {
+
+/// Equal to the bit, so that a mark (NaN) equals itself.
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+/// Equal colours: the same spec and values, or both invalid.
+bool sameColor(const QColor& a, const QColor& b) {
+    return a == b || (!a.isValid() && !b.isValid());
+}
+
+}  // namespace
+
+bool SurfaceStyle::isOn(const PrintSurface& s) const {
+    return s.font.family == font.family && s.font.family.isNull() == font.family.isNull() &&
+           sameBits(s.font.size, font.size) && s.font.bold == font.bold &&
+           s.font.italic == font.italic && s.font.underline == font.underline &&
+           sameColor(s.textColor, textColor) && s.textAlign == textAlign &&
+           s.brushStyle == brushStyle && sameColor(s.penColor, penColor) &&
+           sameColor(s.brushColor, brushColor) && sameBits(s.penWidth, penWidth);
+}
+
+SurfaceStyle SurfaceStyle::of(const PrintSurface& s) {
+    SurfaceStyle style;
+    style.font = s.font;
+    style.textColor = s.textColor;
+    style.textAlign = s.textAlign;
+    style.brushStyle = s.brushStyle;
+    style.penColor = s.penColor;
+    style.brushColor = s.brushColor;
+    style.penWidth = s.penWidth;
+    return style;
+}
+
+void SurfaceStyle::applyTo(PrintSurface& s) const {
+    const auto color = [](QColor& target, const QColor& value) {
+        if (value.isValid()) target = value;
+    };
+    if (!std::isnan(font.size)) s.font = font;
+    color(s.textColor, textColor);
+    if (textAlign != static_cast<TextAlign>(0xFF)) s.textAlign = textAlign;
+    if (brushStyle != static_cast<BrushStyle>(0xFF)) s.brushStyle = brushStyle;
+    color(s.penColor, penColor);
+    color(s.brushColor, brushColor);
+    if (!std::isnan(penWidth)) s.penWidth = penWidth;
+}
+
 // ---- CallRecorder
 
 void CallRecorder::begin() {
-    calls_.clear();
+    drawing_ = AheadDrawing();
     SurfaceState::clear(*this);
 }
 
 AheadDrawing CallRecorder::take() {
-    AheadDrawing d;
-    d.calls = std::move(calls_);
-    calls_.clear();
+    AheadDrawing d = std::move(drawing_);
+    drawing_ = AheadDrawing();
     d.end = SurfaceState::of(*this);
     return d;
 }
 
-SurfaceCall& CallRecorder::add(SurfaceCall::Kind kind) {
-    SurfaceCall& call = calls_.emplace_back();
+SurfaceCall& CallRecorder::add(SurfaceCall::Kind kind, std::uint32_t item) {
+    // Styles change seldom within a drawing: a call names the last one unless it changed.
+    std::vector<SurfaceStyle>& styles = drawing_.styles;
+    if (styles.empty() || !lastStyle_.isOn(*this)) {
+        lastStyle_ = SurfaceStyle::of(*this);
+        styles.push_back(lastStyle_);
+    }
+    SurfaceCall& call = drawing_.calls.emplace_back();
     call.kind = kind;
-    call.state = SurfaceState::of(*this);
+    call.style = static_cast<std::uint32_t>(styles.size() - 1);
+    call.item = item;
+    call.currentX = currentX;
+    call.currentY = currentY;
+    call.x1 = x1;
+    call.y1 = y1;
+    call.x2 = x2;
+    call.y2 = y2;
     return call;
 }
 
+namespace {
+
+template <typename T>
+std::uint32_t indexOfNew(std::vector<T>& table) {
+    return static_cast<std::uint32_t>(table.size() - 1);
+}
+
+}  // namespace
+
 void CallRecorder::printText(const QString& text) {
-    add(SurfaceCall::Kind::Text).text = text;
+    drawing_.texts.push_back(text);
+    add(SurfaceCall::Kind::Text, indexOfNew(drawing_.texts));
 }
 
 void CallRecorder::drawFigure(Figure figure) {
@@ -98,21 +171,23 @@ void CallRecorder::drawFigure(Figure figure) {
 }
 
 void CallRecorder::drawPolyline(const QString& points) {
-    add(SurfaceCall::Kind::PolylineText).text = points;
+    drawing_.texts.push_back(points);
+    add(SurfaceCall::Kind::PolylineText, indexOfNew(drawing_.texts));
 }
 
 void CallRecorder::drawPolyline(const QPolygonF& points) {
-    add(SurfaceCall::Kind::Polyline).points = points;
+    drawing_.polylines.push_back(points);
+    add(SurfaceCall::Kind::Polyline, indexOfNew(drawing_.polylines));
 }
 
 void CallRecorder::fillPath(const QPainterPath& path, const QColor& color) {
-    SurfaceCall& call = add(SurfaceCall::Kind::Path);
-    call.path = path;
-    call.color = color;
+    drawing_.paths.emplace_back(path, color);
+    add(SurfaceCall::Kind::Path, indexOfNew(drawing_.paths));
 }
 
 void CallRecorder::drawPicture(std::shared_ptr<const QImage> picture) {
-    add(SurfaceCall::Kind::Picture).picture = std::move(picture);
+    drawing_.pictures.push_back(std::move(picture));
+    add(SurfaceCall::Kind::Picture, indexOfNew(drawing_.pictures));
 }
 
 // ---- LabelDrawings
@@ -126,26 +201,40 @@ bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors,
 
 void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors,
                    DrawingContext& drawing) {
+    const auto number = [](double& target, double value) {
+        if (!std::isnan(value)) target = value;
+    };
+    // No surface call changes the surface's style, so a style is set again only when it changes.
+    std::uint32_t style = std::numeric_limits<std::uint32_t>::max();
     for (const SurfaceCall& call : d.calls) {
-        call.state.applyTo(surface);
+        if (call.style != style) {
+            style = call.style;
+            d.styles[style].applyTo(surface);
+        }
+        number(surface.currentX, call.currentX);
+        number(surface.currentY, call.currentY);
+        number(surface.x1, call.x1);
+        number(surface.y1, call.y1);
+        number(surface.x2, call.x2);
+        number(surface.y2, call.y2);
         switch (call.kind) {
             case SurfaceCall::Kind::Text:
-                surface.printText(call.text);
+                surface.printText(d.texts[call.item]);
                 break;
             case SurfaceCall::Kind::Figure:
                 surface.drawFigure(call.figure);
                 break;
             case SurfaceCall::Kind::PolylineText:
-                surface.drawPolyline(call.text);
+                surface.drawPolyline(d.texts[call.item]);
                 break;
             case SurfaceCall::Kind::Polyline:
-                surface.drawPolyline(call.points);
+                surface.drawPolyline(d.polylines[call.item]);
                 break;
             case SurfaceCall::Kind::Path:
-                surface.fillPath(call.path, call.color);
+                surface.fillPath(d.paths[call.item].first, d.paths[call.item].second);
                 break;
             case SurfaceCall::Kind::Picture:
-                surface.drawPicture(call.picture);
+                surface.drawPicture(d.pictures[call.item]);
                 break;
         }
     }
@@ -156,13 +245,18 @@ void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& er
 }
 
 size_t recordedBytes(const AheadDrawing& d) {
-    size_t bytes = sizeof(AheadDrawing) + d.calls.capacity() * sizeof(SurfaceCall);
-    for (const SurfaceCall& call : d.calls) {
-        bytes +=
-            static_cast<size_t>(call.text.size() + call.state.font.family.size()) * sizeof(QChar);
-        bytes += static_cast<size_t>(call.points.size()) * sizeof(QPointF);
-        bytes += static_cast<size_t>(call.path.elementCount()) * sizeof(QPainterPath::Element);
-    }
+    size_t bytes =
+        sizeof(AheadDrawing) + d.calls.capacity() * sizeof(SurfaceCall) +
+        d.styles.capacity() * sizeof(SurfaceStyle) + d.texts.capacity() * sizeof(QString) +
+        d.polylines.capacity() * sizeof(QPolygonF) + d.paths.capacity() * sizeof(d.paths.front()) +
+        d.pictures.capacity() * sizeof(d.pictures.front());
+    for (const SurfaceStyle& style : d.styles)
+        bytes += static_cast<size_t>(style.font.family.size()) * sizeof(QChar);
+    for (const QString& text : d.texts) bytes += static_cast<size_t>(text.size()) * sizeof(QChar);
+    for (const QPolygonF& points : d.polylines)
+        bytes += static_cast<size_t>(points.size()) * sizeof(QPointF);
+    for (const auto& path : d.paths)
+        bytes += static_cast<size_t>(path.first.elementCount()) * sizeof(QPainterPath::Element);
     for (const QString& e : d.errors) bytes += static_cast<size_t>(e.size()) * sizeof(QChar);
     return bytes;
 }

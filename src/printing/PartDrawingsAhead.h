@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cnc/DrawingContext.h"
@@ -45,23 +47,51 @@ struct SurfaceState {
     void applyTo(PrintSurface& s) const;
 };
 
-/// One call a part drawing made on its surface, with the state it read.
+/// The part of the surface state a drawing sets seldom: font, colours, alignment, brush and pen.
+/// Unset fields hold the marks SurfaceState uses; equal styles (NaN equal to NaN) are kept once.
+struct SurfaceStyle {
+    SurfaceFont font{QString(), std::numeric_limits<double>::quiet_NaN()};
+    QColor textColor;
+    TextAlign textAlign = static_cast<TextAlign>(0xFF);
+    BrushStyle brushStyle = static_cast<BrushStyle>(0xFF);
+    QColor penColor;
+    QColor brushColor;
+    double penWidth = std::numeric_limits<double>::quiet_NaN();
+
+    /// Whether a surface's style fields hold this style, to the bit.
+    bool isOn(const PrintSurface& s) const;
+    static SurfaceStyle of(const PrintSurface& s);
+    /// Sets the fields this style holds on a surface; unset ones stay as they are there.
+    void applyTo(PrintSurface& s) const;
+};
+
+/// One call a part drawing made on its surface: what it was, the style it read (an index into
+/// its drawing's styles), the positions it read (NaN where unset) and its text, points, path or
+/// picture (an index into the drawing's table of that kind). Small and without members of its
+/// own to free: a drawing makes thousands of them.
 struct SurfaceCall {
     enum class Kind : std::uint8_t { Text, Figure, PolylineText, Polyline, Path, Picture };
     Kind kind = Kind::Figure;
     Figure figure = Figure::Line;
-    SurfaceState state;
-    QString text;  ///< Text, PolylineText
-    QPolygonF points;
-    QPainterPath path;
-    QColor color;  ///< Path
-    std::shared_ptr<const QImage> picture;
+    std::uint32_t style = 0;  ///< AheadDrawing::styles
+    std::uint32_t item = 0;   ///< texts (Text, PolylineText), polylines, paths or pictures
+    double currentX = std::numeric_limits<double>::quiet_NaN();
+    double currentY = std::numeric_limits<double>::quiet_NaN();
+    double x1 = std::numeric_limits<double>::quiet_NaN();
+    double y1 = std::numeric_limits<double>::quiet_NaN();
+    double x2 = std::numeric_limits<double>::quiet_NaN();
+    double y2 = std::numeric_limits<double>::quiet_NaN();
 };
 
 /// A part drawing drawn on another thread: its surface calls, error lines and the program
 /// variables it left, put on the page in its place among the label's objects.
 struct AheadDrawing {
     std::vector<SurfaceCall> calls;
+    std::vector<SurfaceStyle> styles;  ///< the calls' styles, each once
+    std::vector<QString> texts;
+    std::vector<QPolygonF> polylines;
+    std::vector<std::pair<QPainterPath, QColor>> paths;
+    std::vector<std::shared_ptr<const QImage>> pictures;
     SurfaceState end;  ///< what the drawing left set after its last call
     QStringList errors;
     std::array<float, DrawingContext::kVariables> variables{};
@@ -167,8 +197,9 @@ public:
     AheadDrawing take();
 
 private:
-    SurfaceCall& add(SurfaceCall::Kind kind);
-    std::vector<SurfaceCall> calls_;
+    SurfaceCall& add(SurfaceCall::Kind kind, std::uint32_t item = 0);
+    AheadDrawing drawing_;
+    SurfaceStyle lastStyle_;  ///< the style of drawing_.styles.back(), when there is one
 };
 
 /// Draws the part drawings of the labels ahead on threads of their own while the job's thread

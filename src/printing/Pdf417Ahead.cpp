@@ -62,7 +62,7 @@ private:
 Pdf417Ahead::Pdf417Ahead(const GatherInput& gather, int labels, LabelRequests requests,
                          MakePrograms programs)
     : requests_(std::move(requests)), programs_(std::move(programs)) {
-    // A set's first symbol is made on the encoder's thread, the others on zint's own pool.
+    // Each set's symbols are made one after another on the encoder's thread.
     encoders_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     thread_ = std::thread([this, gather, labels] { run(gather, labels); });
 }

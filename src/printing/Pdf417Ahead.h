@@ -47,8 +47,8 @@ private:
 /// Encodes the 2D sets of the labels ahead of the job: a thread of its own works out each label's
 /// contents as the job would (drawing only its 2D objects, with requests standing in for the
 /// encoder) and hands every set to a pool of encoders, so the job's thread finds its labels'
-/// symbols made, or being made, when it comes to them. zint's encoding is most of the time of a
-/// label with PDF417 sets. It keeps at most kWindow labels ahead of the job.
+/// symbols made, or being made, when it comes to them. A set's payload deflate and encoding are
+/// most of the time of a label with PDF417 sets. It keeps at most kWindow labels ahead of the job.
 class Pdf417Ahead {
 public:
     /// Draws one label's 2D objects (record, label index from 0) with sets standing in for the

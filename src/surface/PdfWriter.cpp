@@ -35,14 +35,34 @@ inline long long roundToInteger(double v) {
     return v >= 0 ? static_cast<long long>(v + 0.5) : -static_cast<long long>(-v + 0.5);
 }
 
+/// Two digits a step: "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/// Writes n's digits so that they end just before end; returns where they begin.
+char* digitsBefore(char* end, unsigned long long n) {
+    while (n >= 100) {
+        const auto pair = static_cast<unsigned>(n % 100) * 2;
+        n /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (n >= 10) {
+        const auto pair = static_cast<unsigned>(n) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + n);
+    }
+    return end;
+}
+
 void appendDigits(std::string& out, unsigned long long n) {
     char buffer[24];
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    char* const end = buffer + sizeof buffer;
+    const char* const p = digitsBefore(end, n);
     out.append(p, static_cast<size_t>(end - p));
 }
 
@@ -57,37 +77,90 @@ void appendInt(std::string& out, long long n) {
 
 }  // namespace
 
-void appendPdfNumber(std::string& out, double value, int decimals) {
-    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000};
+namespace {
+
+/// A number given in units of 10^-Decimals, written at out with at most that many decimals: no
+/// trailing zeros, no trailing point, no zero before the point; returns the end. The divisors
+/// are constants, so no division instruction is needed. At most 24 characters.
+template <int Decimals>
+char* putScaled(char* out, long long n) {
+    static constexpr long long kScale = Decimals == 0   ? 1
+                                        : Decimals == 1 ? 10
+                                        : Decimals == 2 ? 100
+                                        : Decimals == 3 ? 1000
+                                                        : 10000;
+    if (n == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = n < 0;
+    const auto magnitude = static_cast<unsigned long long>(negative ? -n : n);
+    const unsigned long long whole = magnitude / kScale;
+    auto fraction = static_cast<unsigned>(magnitude % kScale);
+    if (fraction != 0) {
+        int digits = Decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    if (whole != 0) p = digitsBefore(p, whole);
+    if (negative) *--p = '-';
+    const auto length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+/// A whole number written at out; returns the end. At most 20 characters.
+char* putInt(char* out, long long n) {
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = digitsBefore(end, static_cast<unsigned long long>(n < 0 ? -n : n));
+    if (n < 0) *--p = '-';
+    const auto length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+/// appendPdfNumber's text written at out; returns the end. At most 24 characters.
+char* putPdfNumber(char* out, double value, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
     decimals = std::clamp(decimals, 0, 4);
     if (!(value == value)) value = 0;  // NaN
     value = std::clamp(value, -1e9, 1e9);
-    const long long scale = kScale[decimals];
-    long long n = roundToInteger(value * static_cast<double>(scale));
-    if (n == 0) {
-        out += '0';
-        return;
+    const long long n = roundToInteger(value * kScale[decimals]);
+    switch (decimals) {
+        case 0:
+            return putScaled<0>(out, n);
+        case 1:
+            return putScaled<1>(out, n);
+        case 2:
+            return putScaled<2>(out, n);
+        case 3:
+            return putScaled<3>(out, n);
+        default:
+            return putScaled<4>(out, n);
     }
-    if (n < 0) {
-        out += '-';
-        n = -n;
-    }
-    const long long whole = n / scale;
-    long long fraction = n % scale;
-    if (whole != 0) appendDigits(out, static_cast<unsigned long long>(whole));
-    if (fraction == 0) return;
-    int digits = decimals;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
-    }
-    out += '.';
-    char buffer[4];
-    for (int i = digits - 1; i >= 0; --i) {
-        buffer[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    out.append(buffer, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
+void appendPdfHundredths(std::string& out, qint32 hundredths) {
+    char text[32];
+    out.append(text, static_cast<size_t>(putScaled<2>(text, hundredths) - text));
+}
+
+void appendPdfNumber(std::string& out, double value, int decimals) {
+    char text[32];
+    out.append(text, static_cast<size_t>(putPdfNumber(text, value, decimals) - text));
 }
 
 namespace {
@@ -98,8 +171,10 @@ namespace {
 struct Ops {
     std::string& s;
     Ops& n(double v) {
-        appendPdfNumber(s, v, 2);
-        s += ' ';
+        char text[32];
+        char* end = putPdfNumber(text, v, 2);
+        *end++ = ' ';
+        s.append(text, static_cast<size_t>(end - text));
         return *this;
     }
     Ops& op(const char* word) {
@@ -416,6 +491,8 @@ struct PdfWriter::Impl {
     // Graphics state of the page being written, so that unchanged settings are not repeated.
     QRgb strokeRgb = 0, fillRgb = 0;
     bool strokeKnown = false, fillKnown = false;
+    std::vector<QRgb> colorRgb;  ///< the page's colours, by index
+    std::vector<int> colorAlpha;
     double lineWidth = -1;
     bool placing = false;  // in a row of symbol placements (see place())
     qint32 placedX = 0, placedY = 0;
@@ -554,15 +631,17 @@ struct PdfWriter::Impl {
         strokeKnown = fillKnown = false;
         lineWidth = -1;
     }
-    void setStroke(const QColor& color) {
-        if (strokeKnown && strokeRgb == color.rgb()) return;
-        strokeRgb = color.rgb();
+    void setStroke(const QColor& color) { setStroke(color, color.rgb()); }
+    void setStroke(const QColor& color, QRgb rgb) {
+        if (strokeKnown && strokeRgb == rgb) return;
+        strokeRgb = rgb;
         strokeKnown = true;
         appendColor(content, color, "RG", grey);
     }
-    void setFill(const QColor& color) {
-        if (fillKnown && fillRgb == color.rgb()) return;
-        fillRgb = color.rgb();
+    void setFill(const QColor& color) { setFill(color, color.rgb()); }
+    void setFill(const QColor& color, QRgb rgb) {
+        if (fillKnown && fillRgb == rgb) return;
+        fillRgb = rgb;
         fillKnown = true;
         appendColor(content, color, "rg", grey);
     }
@@ -594,6 +673,13 @@ struct PdfWriter::Impl {
         o.s += " cm\n";
         o.op("2 J 0 j 2 M");
         placing = false;
+        // Each colour's value and alpha once a page: figures ask for them thousands of times.
+        colorRgb.clear();
+        colorAlpha.clear();
+        for (const QColor& c : page.colors) {
+            colorRgb.push_back(c.rgb());
+            colorAlpha.push_back(c.alpha());
+        }
         for (const PageOp& op : page.ops)
             std::visit([&](const auto& item) { draw(page, item); }, op);
         endPlacing();
@@ -623,9 +709,9 @@ struct PdfWriter::Impl {
     // ---- Figures, polylines, paths
 
     void draw(const Page& page, const FigureOp& op) {
-        const bool stroked = op.penWidth > 0 && page.color(op.penColor).alpha() > 0;
+        const bool stroked = op.penWidth > 0 && colorAlpha[op.penColor] > 0;
         const bool filled = op.brush == BrushStyle::Solid && op.figure != Figure::Line &&
-                            page.color(op.brushColor).alpha() > 0;
+                            colorAlpha[op.brushColor] > 0;
         if (!stroked && !filled) return;
         Ops o{content};
         const double left = std::min(op.x1, op.x2), top = std::min(op.y1, op.y2);
@@ -635,10 +721,10 @@ struct PdfWriter::Impl {
             return;
         endPlacing();
         if (stroked) {
-            setStroke(page.color(op.penColor));
+            setStroke(page.color(op.penColor), colorRgb[op.penColor]);
             setLineWidth(op.penWidth);
         }
-        if (filled) setFill(page.color(op.brushColor));
+        if (filled) setFill(page.color(op.brushColor), colorRgb[op.brushColor]);
         switch (op.figure) {
             case Figure::Line:
                 o.n(op.x1).n(op.y1).op("m").n(op.x2).n(op.y2).op("l");
@@ -660,8 +746,8 @@ struct PdfWriter::Impl {
         key.width = hundredths(width);
         key.height = hundredths(height);
         key.penWidth = stroked ? hundredths(op.penWidth) : 0;
-        key.pen = stroked ? page.color(op.penColor).rgb() : 0;
-        key.brush = filled ? page.color(op.brushColor).rgb() : 0;
+        key.pen = stroked ? colorRgb[op.penColor] : 0;
+        key.brush = filled ? colorRgb[op.brushColor] : 0;
         key.stroked = stroked;
         key.filled = filled;
         auto it = symbols.find(key);
@@ -677,21 +763,34 @@ struct PdfWriter::Impl {
     /// Places a symbol with its origin at x, y (hundredths of a twip). Placements in a row share
     /// one saved state and move by the difference, which is short and compresses well.
     void place(char kind, int number, qint32 x, qint32 y) {
-        Ops o{content};
+        // Written into one buffer and appended once: a page places thousands of symbols.
+        char text[96];
+        char* p = text;
+        const auto put = [&p](const char* literal, size_t length) {
+            std::memcpy(p, literal, length);
+            p += length;
+        };
+        const auto hundredths = [&p](qint32 v) {
+            p = putScaled<2>(p, v);
+            *p++ = ' ';
+        };
         if (!placing) {
-            content += "q 1 0 0 1 ";
-            o.n(x / 100.0).n(y / 100.0);
+            put("q 1 0 0 1 ", 10);
+            hundredths(x);
+            hundredths(y);
             placing = true;
         } else {
-            content += "1 0 0 1 ";
-            o.n((x - placedX) / 100.0).n((y - placedY) / 100.0);
+            put("1 0 0 1 ", 8);
+            hundredths(x - placedX);
+            hundredths(y - placedY);
         }
         placedX = x;
         placedY = y;
-        content += "cm /";
-        content += kind;
-        appendInt(content, number);
-        content += " Do\n";
+        put("cm /", 4);
+        *p++ = kind;
+        p = putInt(p, number);
+        put(" Do\n", 4);
+        content.append(text, static_cast<size_t>(p - text));
     }
     /// Ends a row of placements: back to the page's own coordinates and state.
     void endPlacing() {
@@ -733,10 +832,10 @@ struct PdfWriter::Impl {
 
     void draw(const Page& page, const PolylineOp& op) {
         const QPolygonF& points = page.points(op);
-        if (points.size() < 2 || page.color(op.color).alpha() == 0) return;
+        if (points.size() < 2 || colorAlpha[op.color] == 0) return;
         if (points.size() >= kMinSymbolPoints && placePolylineSymbol(page, op, points)) return;
         endPlacing();
-        setStroke(page.color(op.color));
+        setStroke(page.color(op.color), colorRgb[op.color]);
         setLineWidth(op.penWidth);
         Ops o{content};
         o.n(points[0].x()).n(points[0].y()).op("m");
@@ -752,7 +851,7 @@ struct PdfWriter::Impl {
         quint64 hash = 1469598103934665603ull;
         auto mix = [&hash](quint64 v) { hash = (hash ^ v) * 1099511628211ull; };
         const qint32 pen = hundredths(op.penWidth);
-        const QRgb color = page.color(op.color).rgb();
+        const QRgb color = colorRgb[op.color];
         mix(static_cast<quint32>(pen));
         mix(color);
         for (const QPointF& p : points) {
@@ -792,7 +891,7 @@ struct PdfWriter::Impl {
     void writePolylineSymbol(int number, qint32 pen, QRgb color) {
         std::string form;
         appendColor(form, QColor(color), "RG", grey);
-        appendPdfNumber(form, pen / 100.0);
+        appendPdfHundredths(form, pen);
         form += " w\n";
         qint32 left = 0, top = 0, right = 0, bottom = 0;
         for (size_t i = 0; i < scratch.size(); i += 2) {
@@ -800,7 +899,10 @@ struct PdfWriter::Impl {
             right = std::max(right, scratch[i]);
             top = std::min(top, scratch[i + 1]);
             bottom = std::max(bottom, scratch[i + 1]);
-            Ops{form}.n(scratch[i] / 100.0).n(scratch[i + 1] / 100.0).op(i == 0 ? "m" : "l");
+            appendPdfHundredths(form, scratch[i]);
+            form += ' ';
+            appendPdfHundredths(form, scratch[i + 1]);
+            form += i == 0 ? " m\n" : " l\n";
         }
         form += 'S';
         // Room for the pen, its square caps and miter joins (limit 2) around the points.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSizeF>
+#include <QtGlobal>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ struct Page;
 /// and a zero before the point dropped ("12", "-3.5", ".25"). Values beyond a billion are clamped,
 /// NaN is written as 0: a PDF never gets a number its readers refuse.
 void appendPdfNumber(std::string& out, double value, int decimals = 2);
+/// The same text as appendPdfNumber(out, hundredths / 100.0, 2), from the hundredths.
+void appendPdfHundredths(std::string& out, qint32 hundredths);
 
 /// A PDF 1.4 written page by page onto a device: each page's content stream goes out when the
 /// page is added and is dropped; what needs the whole job (fonts with every glyph used, the page

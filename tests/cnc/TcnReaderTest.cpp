@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
+#include "base/Numbers.h"
+#include "cnc/ProgramNumbers.h"
 #include "cnc/TcnReader.h"
 #include "surface/OpsWriter.h"
 #include "surface/PageDocument.h"
@@ -595,6 +601,99 @@ TEST(TcnReader, OddInputNeverFails) {
         d.read(QString::fromLatin1(program));
     }
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+/// How block parameters were split before: the text between the first two braces, its fields
+/// at spaces, each key read by the full parser and each value cut at a second "=".
+std::vector<std::pair<int, QString>> bracesFieldsParameters(QStringView line) {
+    std::vector<std::pair<int, QString>> out;
+    QStringView p;
+    qsizetype start = 0;
+    for (int field = 1; start <= line.size(); ++field) {
+        qsizetype end = start;
+        while (end < line.size() && line[end] != QLatin1Char('{') && line[end] != QLatin1Char('}'))
+            ++end;
+        if (field == 2) {
+            p = line.mid(start, end - start);
+            break;
+        }
+        start = end + 1;
+    }
+    qsizetype i = 0;
+    while (i < p.size()) {
+        while (i < p.size() &&
+               (p[i] == QLatin1Char(' ') || p[i] == QLatin1Char('#') || p[i] == QLatin1Char('\t')))
+            ++i;
+        const qsizetype from = i;
+        while (i < p.size() && p[i] != QLatin1Char(' ') && p[i] != QLatin1Char('#') &&
+               p[i] != QLatin1Char('\t'))
+            ++i;
+        const QStringView field = p.mid(from, i - from);
+        qsizetype equals = 0;
+        while (equals < field.size() && field[equals] != QLatin1Char('=')) ++equals;
+        if (equals == field.size()) continue;
+        double keyValue = 0;
+        const QStringView keyText = field.left(equals);
+        if (!readPlainNumber(keyText, &keyValue)) keyValue = leadingNumber(keyText.toString());
+        if (!(keyValue >= 0 && keyValue <= 100000) || keyValue != std::floor(keyValue)) continue;
+        QStringView text = field.mid(equals + 1);
+        qsizetype next = 0;
+        while (next < text.size() && text[next] != QLatin1Char('=')) ++next;
+        out.emplace_back(static_cast<int>(keyValue), text.left(next).toString());
+    }
+    return out;
+}
+
+TEST(TcnReader, BlockParametersSplitAsBefore) {
+    std::vector<QString> lines = {
+        "W#81{ ::WTh #1=12 #2=-3.5 #3=12 }W",
+        "W#81 #1=12",
+        "W#81{ #1=12",
+        "W#81{#1=1}#2=2}",
+        "W#81{{ #1=1 }W",
+        "}#1=5{",
+        "W#81{ #1==5 #2=3=4 #=7 #x=1 #1.0=8 #+2=9 #0000001=3 }W",
+        "W#81{ #12345678=1 #100000=2 #100001=3 #3e1=4 #-1=5 #1.5=6 }W",
+        "W#81{\t#1=1\t#2=2}",
+        "W#81{ # # #1= #2 }W",
+        "",
+        "{",
+        "}",
+        "{}",
+        "W#81{ 1=2 }W",
+    };
+    std::mt19937 random(3);
+    const char* const keys[] = {"1",  "2",       "31",       "1002", "8517", "1.0",
+                                "+2", "0000001", "12345678", "3e1",  "",     "x",
+                                "-1", "100000",  "100001",   "01.50"};
+    const char* const values[] = {"12", "-3.5", "l-5", "", "=", "5.", "1=2", "a b", "{", "}"};
+    const char* const separators[] = {" ", "#", "\t", "  ", "# ", ""};
+    const char* const ends[] = {" }W", "}W", "", " }W }", " {x}", "{"};
+    for (int k = 0; k < 20000; ++k) {
+        QString line = random() % 2 ? QStringLiteral("W#81{ ::WTh") : QStringLiteral("W#81");
+        const int fields = static_cast<int>(random() % 7);
+        for (int f = 0; f < fields; ++f)
+            line += QLatin1String(separators[random() % std::size(separators)]) +
+                    QLatin1String(keys[random() % std::size(keys)]) +
+                    QLatin1String(random() % 4   ? "="
+                                  : random() % 2 ? "=="
+                                                 : "") +
+                    QLatin1String(values[random() % std::size(values)]);
+        line += QLatin1String(ends[random() % std::size(ends)]);
+        lines.push_back(line);
+    }
+    for (const QString& line : lines) {
+        std::vector<std::pair<int, QString>> got;
+        TcnReader::forEachBlockParameter(
+            line, [&](int key, QStringView text) { got.emplace_back(key, text.toString()); });
+        ASSERT_EQ(got, bracesFieldsParameters(line)) << line.toStdString();
+    }
 }
 
 }  // namespace

@@ -288,6 +288,7 @@ void expectLayout2Finds(const JournalPlace& place, const QDateTime& start,
               QStringList({"Drawer front", "Door right"}));
     EXPECT_EQ(found(JournalQuery{.from = start.addSecs(5 * 3600)}), newer);
     EXPECT_EQ(found(JournalQuery{.key = QStringLiteral("k4")}), QStringList({"Back"}));
+    EXPECT_EQ(found(JournalQuery{.key = QStringLiteral("k2")}), QStringList({"Door right"}));
     EXPECT_EQ(found(JournalQuery{.text = QStringLiteral("door")}),
               newer + QStringList({"Door right", "Door left"}));
     EXPECT_EQ(found(JournalQuery{.text = QStringLiteral("drawer")}), QStringList({"Drawer front"}));
@@ -321,7 +322,7 @@ TEST(Journal, AJournalOfTheLayoutBeforeIsChangedInPlaceAndFindsWhatItHeld) {
     writeJournalOfLayout2(path, start);
     const JournalPlace place{path, {}};
     expectLayout2Finds(place, start);
-    EXPECT_EQ(userVersion(path), 3);
+    EXPECT_EQ(userVersion(path), 4);
     // Written on in its new layout: a new job, and the jobs written before are found as before.
     writeLabels(place, {QStringLiteral("Door top")});
     EXPECT_EQ(firstFields(find(place, JournalQuery{.job = 3})), QStringList({"Door top"}));
@@ -347,7 +348,48 @@ TEST(Journal, AJournalOfTheLayoutBeforeThatAnotherProgramWritesIsSearchedAsItIs)
     QSqlDatabase::removeDatabase(name);
     EXPECT_EQ(userVersion(path), 2);
     expectLayout2Finds(JournalPlace{path, {}}, start);  // and now it can
-    EXPECT_EQ(userVersion(path), 3);
+    EXPECT_EQ(userVersion(path), 4);
+}
+
+TEST(Journal, AKeyIsFoundBeforeAndAfterItsLabelIsIndexedAndGoesWithIt) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    writeLabels(place, {QStringLiteral("A"), QStringLiteral("B")});  // keys K1, K2
+    const auto ofKey = [&](const char* key) {
+        return firstFields(find(place, JournalQuery{.key = QString::fromLatin1(key)}));
+    };
+    EXPECT_EQ(ofKey("k2"), QStringList({"B"}));
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        int indexed = 0;
+        ASSERT_EQ(store.indexText(1, &indexed), QString());  // K1 indexed, K2 not yet
+        ASSERT_EQ(indexed, 1);
+    }
+    EXPECT_EQ(ofKey("k1"), QStringList({"A"}));
+    EXPECT_EQ(ofKey("K2"), QStringList({"B"}));
+    writeLabels(place, {QStringLiteral("C")});  // K1 again
+    EXPECT_EQ(ofKey("k1"), QStringList({"C", "A"}));
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        store.catchUpText();
+        int removed = 0;
+        ASSERT_EQ(store.prune(QDateTime::currentDateTimeUtc().addDays(1), 100, &removed),
+                  QString());
+        ASSERT_EQ(removed, 3);
+    }
+    EXPECT_EQ(ofKey("k1"), QStringList());
+    const QString name = QStringLiteral("keys");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(place.sqlitePath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM label_keys")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);  // the keys went with their labels
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST(Journal, JobsOfTwoProgramsWritingAtOnceAreFoundApart) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,6 +44,13 @@ struct Shop {
     }
     JournalPlace place() const { return JournalPlace{home.file("journal.sqlite"), {}}; }
 };
+
+/// Waits until the current label's preview (read and drawn off the window's thread) is shown.
+bool waitForPreview(ReprintWindow& window) {
+    if (!window.previewing()) return true;
+    QSignalSpy shown(&window, &ReprintWindow::previewShown);
+    return shown.wait(60000);
+}
 
 /// The window as the main window opens it, its questions answered by the test.
 struct Window {
@@ -83,16 +91,20 @@ struct Window {
         QSignalSpy searched(window.get(), &ReprintWindow::searched);
         QTest::mouseClick(find<QPushButton>("CmdSearch"), Qt::LeftButton);
         EXPECT_TRUE(searched.wait(60000));  // off the window's thread
+        EXPECT_TRUE(waitForPreview(*window));
         return window->hits().rowCount();
     }
-    /// Prints the selection and waits for the end.
+    /// Prints the selection and waits for the end; false when it did not print.
     bool print(const QString& printer) {
         find<QComboBox>("PrinterList")->setCurrentText(printer);
         QSignalSpy done(window.get(), &ReprintWindow::printed);
+        QSignalSpy notDone(window.get(), &ReprintWindow::notPrinted);
         if (!find<QPushButton>("CmdReprint")->isEnabled()) return false;
         QTest::mouseClick(find<QPushButton>("CmdReprint"), Qt::LeftButton);
-        if (done.count() == 0 && !window->printing()) return false;  // refused or cancelled
-        return done.count() > 0 || done.wait(60000);
+        if (done.count() == 0 && notDone.count() == 0 && !window->printing()) return false;
+        // Its labels may be read off the window's thread first.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.count() + notDone.count() > 0; }, 60000));
+        return done.count() > 0;
     }
     std::vector<JournalEntry> journalled(const JournalQuery& query) {
         EXPECT_TRUE(journal.flush());
@@ -114,6 +126,7 @@ TEST(ReprintWindow, FindsDoorLeftAndPrintsItAgainToAPdfFile) {
     Shop shop;
     Window w(shop);
     EXPECT_EQ(w.window->search(), 22);  // the newest labels, before anything is typed
+    ASSERT_TRUE(waitForPreview(*w.window));
     EXPECT_EQ(w.searchFor("door LEFT"), 1);
     const JournalHitsModel& hits = w.window->hits();
     EXPECT_TRUE(hits.data(hits.index(0, JournalHitsModel::kRecord), Qt::DisplayRole)
@@ -301,6 +314,7 @@ TEST(ReprintWindow, AWideSearchShowsTheNewestAndAJournalThatCannotOpenIsNamed) {
         window.status(),
         "More than 5,000 labels found: the newest are shown. Narrow the search to see the others.");
     EXPECT_EQ(window.hits().entry(0).fields.value(0), "Panel 5999");
+    ASSERT_TRUE(waitForPreview(window));
     EXPECT_FALSE(window.previewImage().isNull());
 
     // A journal that cannot be opened: the line names it, nothing is listed, nothing breaks.
@@ -345,15 +359,94 @@ TEST(ReprintWindow, AServerThatDoesNotAnswerLeavesTheWindowAnswering) {
     setup.printers = {kPdfFilePrinter};
     ReprintWindow window(setup);
     QSignalSpy searched(&window, &ReprintWindow::searched);
-    window.startSearch();
+    // Searched again and again while the server does not answer: each waits on a thread that is
+    // not one of Qt's global pool, whose threads also draw for the window's thread.
+    for (int i = 0; i < 20; ++i) window.startSearch();
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     // The window's thread is free while the server is waited for: a timer of its own fires first.
     bool answered = false;
     QTimer::singleShot(0, &window, [&] { answered = window.searching(); });
     ASSERT_TRUE(searched.wait(60000));
     server.close();
     EXPECT_TRUE(answered);
+    EXPECT_EQ(searched.size(), 1);  // the newest, once
     EXPECT_EQ(searched.takeFirst().value(0).toInt(), 0);
     EXPECT_TRUE(window.status().contains("cannot be opened")) << window.status().toStdString();
+}
+
+/// Writes a job of one label, printed with an example label, to the journal.
+void writeJob(const JournalPlace& place, const QString& exampleLabel, const QString& part) {
+    JournalStore store;
+    ASSERT_EQ(store.open(place), QString());
+    JournalJobInfo job;
+    job.program = QStringLiteral("print");
+    job.labelContent =
+        labelFileBytes(readLabelFile(test::examplesDir() + "labels/" + exampleLabel).document);
+    job.labelPath = "/shop/" + exampleLabel;
+    job.fieldNames = {QStringLiteral("Part")};
+    qint64 id = 0;
+    JournalPage page;
+    page.jobId = &id;
+    page.job = &job;
+    JournalLabel label;
+    label.fields = {part};
+    page.labels.push_back(label);
+    ASSERT_EQ(store.writePage(page), QString());
+}
+
+TEST(ReprintWindow, AJournalServerThatStopsAfterASearchLeavesTheWindowAnswering) {
+    test::OwnPgServer server;
+    ASSERT_TRUE(server.start());
+    const JournalPlace place{{}, server.connection()};
+    // Two labels of two layouts: each preview needs its own label content.
+    writeJob(place, "CABINET PARTS.LBL", "Door left");
+    writeJob(place, "SAW PIECES.LBL", "Shelf");
+    ReprintWindow::Setup setup;
+    setup.place = place;
+    setup.printers = {kPdfFilePrinter};
+    setup.choosePdfFile = [](const QString& suggested) { return suggested; };
+    ReprintWindow window(setup);
+    QStringList messages;
+    window.showMessage = [&](const QString&, const QString& text, const QStringList&) {
+        messages.append(text);
+    };
+    window.show();
+    QLabel* preview = window.findChild<QLabel*>("LabelPreview");
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(window.search(), 2);
+    ASSERT_TRUE(waitForPreview(window));
+    EXPECT_FALSE(window.previewImage().isNull());
+    EXPECT_EQ(window.hits().entry(0).fields.value(0), "Shelf");
+
+    ASSERT_TRUE(server.down());
+    // The other label: its content is read off the window's thread, which is free meanwhile.
+    window.selectRows({1});
+    EXPECT_TRUE(window.previewing());
+    EXPECT_EQ(preview->text(), QString::fromUtf8("Loading…"));
+    ASSERT_TRUE(waitForPreview(window));
+    EXPECT_EQ(preview->text(), "No preview");
+    EXPECT_TRUE(window.previewImage().isNull());
+    EXPECT_TRUE(window.status().contains("cannot be opened")) << window.status().toStdString();
+    EXPECT_TRUE(window.status().contains(place.name())) << window.status().toStdString();
+    EXPECT_FALSE(window.status().contains("statement_timeout")) << window.status().toStdString();
+
+    // Printing it: read off the window's thread too, and refused with the journal's line.
+    QSignalSpy notPrinted(&window, &ReprintWindow::notPrinted);
+    ASSERT_TRUE(window.printSelected());
+    EXPECT_TRUE(window.printing());
+    EXPECT_EQ(window.status(), QString::fromUtf8("Loading…"));
+    ASSERT_TRUE(notPrinted.wait(60000));
+    EXPECT_FALSE(window.printing());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("cannot be opened")) << messages[0].toStdString();
+    EXPECT_TRUE(window.findChild<QPushButton*>("CmdReprint")->isEnabled());
+
+    // The server back: the label shows.
+    ASSERT_TRUE(server.up());
+    window.selectRows({0});
+    window.selectRows({1});
+    ASSERT_TRUE(waitForPreview(window));
+    EXPECT_FALSE(window.previewImage().isNull());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "TestSupport.h"
@@ -93,26 +92,11 @@ TEST(SharedJournal, TwoFeedsWritingOneJournalAtOnceLoseNoLabel) {
     EXPECT_TRUE(found[0].target.startsWith(b.home.path())) << found[0].target.toStdString();
 }
 
-/// Runs the test server script on a server of the test's own.
-bool serverScript(const QString& command, const QString& dir) {
-    QProcess p;
-    p.start(QStringLiteral(VARNOOK_PG_SCRIPT), {command, dir});
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-/// A server of the test's own, stopped however the test ends.
-struct OwnServer {
-    QTemporaryDir dir;
-    ~OwnServer() { serverScript("stop", dir.path()); }
-};
-
 TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
-    OwnServer server;
-    const QTemporaryDir& dir = server.dir;
-    ASSERT_TRUE(serverScript("start", dir.path()));
-    QFile file(dir.path() + "/connection");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString database = QString::fromUtf8(file.readAll()).trimmed();
+    test::OwnPgServer server;
+    ASSERT_TRUE(server.start());
+    const QString database = server.connection();
+    ASSERT_FALSE(database.isEmpty());
     QStringList told;
     std::mutex toldLock;
     {
@@ -139,7 +123,7 @@ TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
         };
         job(3);
         ASSERT_TRUE(journal.flush());
-        ASSERT_TRUE(serverScript("down", dir.path()));
+        ASSERT_TRUE(server.down());
         job(4);
         EXPECT_FALSE(journal.flush(3000));
         EXPECT_EQ(journal.keptLabels(), 4);
@@ -149,7 +133,7 @@ TEST(SharedJournal, AServerThatGoesAwayGetsItsLabelsWhenItIsBack) {
             EXPECT_TRUE(told[0].contains("PostgreSQL")) << told[0].toStdString();
             EXPECT_TRUE(told[0].contains("printing goes on")) << told[0].toStdString();
         }
-        ASSERT_TRUE(serverScript("up", dir.path()));
+        ASSERT_TRUE(server.up());
         EXPECT_TRUE(journal.flush(20000));
         std::lock_guard lock(toldLock);
         ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();

@@ -28,6 +28,26 @@ TEST(PartTable, EditingRows) {
     EXPECT_EQ(t.field(0, 3), "");
 }
 
+TEST(PartTable, JoinedFieldsAreTheFieldsInUtf8) {
+    // Rows of a file's own lines (commas, blanks around fields, short lines, an empty one) and
+    // rows built from field texts.
+    PartTable t;
+    t.setFieldCount(4);
+    t.adoptPool(QStringLiteral("Door l\u00e9ft , 600,\t19\nShelf\n\nA,B,C,D,E\n").toUtf8());
+    const QByteArray pool = t.pool();
+    qsizetype start = 0;
+    for (qsizetype end; (end = pool.indexOf('\n', start)) >= 0; start = end + 1)
+        t.appendCsvLine(start, end);
+    t.appendRow({"Back", "", " 300 ", ""});
+    t.appendRow({});
+    t.appendCopyOfRow(0);
+    ASSERT_EQ(t.rowCount(), 7);
+    for (int r = 0; r < t.rowCount(); ++r)
+        EXPECT_EQ(t.joinedFields(r, '\x1f'), t.fields(r).join(QChar(0x1F)).toUtf8()) << r;
+    EXPECT_EQ(t.joinedFields(0, '|'), QStringLiteral("Door l\u00e9ft|600|19|").toUtf8());
+    EXPECT_EQ(t.joinedFields(7, '|'), QByteArray());
+}
+
 TEST(PartTable, SortIsStableNumericAndCaseBlind) {
     PartTable t;
     t.fill({{"10", "b", "1"}, {"9", "B", "2"}, {"100", "a", "3"}, {"x", "A", "4"}, {"9", "c", "5"}},

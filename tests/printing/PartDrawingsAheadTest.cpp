@@ -370,3 +370,62 @@ TEST(PartDrawingsAhead, ReplayKeepsThePagesPenAndSetsWhatTheDrawingSet) {
 
 }  // namespace
 }  // namespace varnook
+
+namespace varnook {
+namespace {
+
+TEST(PartDrawingsAhead, ARecordingWhoseStyleChangesReplaysAsDrawnInPlace) {
+    // Calls that change pen, brush, font, colours and alignment between them, some setting the
+    // same style again: recorded and put down, they draw what they draw in place.
+    const auto draw = [](PrintSurface& s) {
+        for (int k = 0; k < 12; ++k) {
+            s.x1 = k;
+            s.y1 = 2 * k;
+            s.x2 = 100 + k;
+            s.y2 = 50;
+            if (k % 3 == 0) s.penColor = k % 2 ? Qt::green : Qt::red;
+            if (k % 4 == 1) s.penWidth = 10 + k;
+            if (k == 5) s.brushStyle = BrushStyle::Hollow;
+            if (k == 7) s.brushColor = Qt::blue;
+            s.drawFigure(k % 2 ? Figure::Ellipse : Figure::Line);
+            if (k % 5 == 2) {
+                s.font = SurfaceFont{k > 6 ? QStringLiteral("Courier") : QStringLiteral("Arial"),
+                                     8.0 + k, k == 7};
+                s.textColor = k > 6 ? Qt::darkRed : Qt::black;
+                s.textAlign = k > 6 ? TextAlign::RightTop : TextAlign::CenterTop;
+                s.currentX = 3 * k;
+                s.currentY = 4 * k;
+                s.printText(QStringLiteral("text %1").arg(k));
+            }
+            s.drawPolyline(QPolygonF{QPointF(k, 1), QPointF(k + 5, 9)});
+        }
+        s.penColor = Qt::magenta;  // left set after the last call
+    };
+    const auto start = [](PageDocument& page) {
+        page.startDoc();
+        page.penWidth = 40;
+        page.penColor = Qt::gray;
+        page.font = SurfaceFont{QStringLiteral("Times"), 12};
+    };
+    PageDocument inPlace;
+    start(inPlace);
+    draw(inPlace);
+
+    CallRecorder recorder;
+    recorder.begin();
+    draw(recorder);
+    const AheadDrawing drawing = recorder.take();
+    EXPECT_LT(drawing.styles.size(), drawing.calls.size());
+    PageDocument replayed;
+    start(replayed);
+    DrawingContext dc(replayed);
+    QStringList errors;
+    replayDrawing(drawing, replayed, errors, dc);
+    EXPECT_EQ(test::exactOps(replayed), test::exactOps(inPlace));
+    EXPECT_EQ(replayed.penColor, inPlace.penColor);
+    EXPECT_EQ(replayed.penWidth, inPlace.penWidth);
+    EXPECT_EQ(replayed.font, inPlace.font);
+}
+
+}  // namespace
+}  // namespace varnook

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "surface/PageDocument.h"
@@ -58,6 +61,100 @@ TEST(PdfWriter, NumbersAreWrittenShort) {
         std::string out = "x";
         appendPdfNumber(out, c.value, c.decimals);
         EXPECT_EQ(out, std::string("x") + c.text) << c.value << " " << c.decimals;
+    }
+}
+
+/// How numbers were written before: the same rounding, divisions by the scale looked up.
+void divisionPdfNumber(std::string& out, double value, int decimals) {
+    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000};
+    decimals = std::clamp(decimals, 0, 4);
+    if (!(value == value)) value = 0;
+    value = std::clamp(value, -1e9, 1e9);
+    const long long scale = kScale[decimals];
+    const double scaled = value * static_cast<double>(scale);
+    long long n =
+        scaled >= 0 ? static_cast<long long>(scaled + 0.5) : -static_cast<long long>(-scaled + 0.5);
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    if (n < 0) {
+        out += '-';
+        n = -n;
+    }
+    const long long whole = n / scale;
+    long long fraction = n % scale;
+    if (whole != 0) out += std::to_string(whole);
+    if (fraction == 0) return;
+    int digits = decimals;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    out += '.';
+    char buffer[4];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out.append(buffer, static_cast<size_t>(digits));
+}
+
+TEST(PdfWriter, NumbersAreWrittenAsByDivision) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e9,
+                                  -1e9,
+                                  1e9 + 1,
+                                  1e300,
+                                  -1e300,
+                                  5e-5,
+                                  -5e-5,
+                                  4.9999e-5,
+                                  0.005,
+                                  0.015,
+                                  0.025,
+                                  -0.005,
+                                  999999999.999,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::denorm_min()};
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> exponent(-6, 10);
+    for (int k = 0; k < 200000; ++k) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        values.push_back(k % 2 ? -magnitude : magnitude);
+        // Whole twips and hundredths, as pages have them.
+        values.push_back(static_cast<double>(static_cast<int>(random() % 2000001) - 1000000) / 100);
+    }
+    for (const double v : values) {
+        for (int decimals = -1; decimals <= 5; ++decimals) {
+            std::string got = "x", expected = "x";
+            appendPdfNumber(got, v, decimals);
+            divisionPdfNumber(expected, v, decimals);
+            ASSERT_EQ(got, expected) << v << " " << decimals;
+        }
+    }
+    // Hundredths of a twip as they are, and as a hundredth of them was written.
+    std::vector<qint32> hundredths = {0,
+                                      1,
+                                      -1,
+                                      99,
+                                      -99,
+                                      100,
+                                      -100,
+                                      1000000000,
+                                      -1000000000,
+                                      std::numeric_limits<qint32>::max(),
+                                      std::numeric_limits<qint32>::min() + 1};
+    for (qint32 h = -300000; h <= 300000; ++h) hundredths.push_back(h);
+    for (int k = 0; k < 100000; ++k) hundredths.push_back(static_cast<qint32>(random()));
+    for (const qint32 h : hundredths) {
+        std::string got, expected;
+        appendPdfHundredths(got, h);
+        divisionPdfNumber(expected, h / 100.0, 2);
+        ASSERT_EQ(got, expected) << h;
     }
 }
 

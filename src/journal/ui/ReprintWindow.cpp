@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEventLoop>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -43,6 +46,19 @@ constexpr int kMostShown = 5000;
 QString labelsText(int n) {
     return n == 1 ? QObject::tr("1 label")
                   : QObject::tr("%1 labels").arg(QLocale(QLocale::English).toString(n));
+}
+
+/// The threads the window reads the journal on. Not Qt's global pool: a server that does not
+/// answer holds a thread until its timeout, and the global pool's threads also draw for the
+/// window's thread (the raster engine waits for them), so a few searches of a server that went
+/// away would freeze the window.
+QThreadPool* journalReads() {
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(4);
+        return p;
+    }();
+    return pool;
 }
 
 }  // namespace
@@ -177,6 +193,9 @@ ReprintWindow::ReprintWindow(Setup setup, QWidget* parent)
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("ReprintStatus"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long line (a journal that does not answer) wraps instead of widening the window.
+    status_->setWordWrap(true);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(status_, 1);
     auto* printerCaption = new QLabel(tr("P&rinter:"), this);
@@ -218,12 +237,76 @@ void ReprintWindow::setStatus(const QString& text) {
 }
 
 bool ReprintWindow::printing() const {
-    return runner_->running() || !pending_.empty();
+    return loadTicket_ != 0 || runner_->running() || !pending_.empty();
 }
 
-QString ReprintWindow::openStore() {
-    if (store_.isOpen()) return {};
-    return store_.open(setup_.place);
+namespace {
+
+/// What a worker read: the jobs, and the label contents it read for them.
+struct LoadedJobs {
+    ReprintSet set;
+    std::map<qint64, QByteArray> read;
+};
+
+/// The jobs of entries, with the contents known and the others read from the journal through a
+/// connection of the calling thread's own (opened only when one is missing).
+LoadedJobs loadedJobs(const JournalPlace& place, const std::vector<JournalEntry>& entries,
+                      const std::map<qint64, QByteArray>& known) {
+    LoadedJobs loaded;
+    const JournalPlace quick = lookupPlace(place);
+    JournalStore store;
+    loaded.set = reprintJobs(
+        [&](qint64 labelFile, QByteArray& content) {
+            if (const auto it = known.find(labelFile); it != known.end()) {
+                content = it->second;
+                return QString();
+            }
+            if (!store.isOpen())
+                if (QString error = store.open(quick); !error.isEmpty()) return error;
+            QString error = store.labelContent(labelFile, content);
+            if (error.isEmpty()) loaded.read[labelFile] = content;
+            return error;
+        },
+        entries);
+    loaded.set.error = lookupError(loaded.set.error, place);
+    return loaded;
+}
+
+}  // namespace
+
+std::map<qint64, QByteArray> ReprintWindow::knownContents(
+    const std::vector<JournalEntry>& entries) const {
+    std::map<qint64, QByteArray> known;
+    for (const JournalEntry& e : entries)
+        if (const auto it = contents_.find(e.labelFile); it != contents_.end()) known.insert(*it);
+    return known;
+}
+
+void ReprintWindow::loadJobs(const std::vector<JournalEntry>& entries,
+                             std::function<void(ReprintSet)> then) {
+    std::map<qint64, QByteArray> known = knownContents(entries);
+    const bool all = std::all_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+        return known.count(e.labelFile) > 0;
+    });
+    if (all) {
+        then(loadedJobs(setup_.place, entries, known).set);
+        return;
+    }
+    // A connection of its own, on the worker's thread: a server that does not answer never holds
+    // the window.
+    auto* watcher = new QFutureWatcher<LoadedJobs>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        LoadedJobs loaded = watcher->result();
+        contents_.merge(loaded.read);
+        // Told from a timer, not from within the watcher's event: what it tells may open a
+        // message box, whose own loop did not draw it from there (under X11, glib's loop).
+        QTimer::singleShot(0, this, [then, set = std::move(loaded.set)] { then(set); });
+    });
+    watcher->setFuture(QtConcurrent::run(journalReads(),
+                                         [place = setup_.place, entries, known = std::move(known)] {
+                                             return loadedJobs(place, entries, known);
+                                         }));
 }
 
 int ReprintWindow::search() {
@@ -247,9 +330,18 @@ void ReprintWindow::startSearch() {
     if (fromOn_->isChecked()) query.from = QDateTime(from_->date(), QTime(0, 0)).toUTC();
     if (toOn_->isChecked()) query.to = QDateTime(to_->date().addDays(1), QTime(0, 0)).toUTC();
     query.limit = kMostShown + 1;
-    const quint64 ticket = ++searchTicket_;
+    ++searchTicket_;
     searching_ = true;
     setStatus(tr("Searching…"));
+    nextQuery_ = query;
+    // One at a time: the newest search asked for meanwhile starts when the running one ends.
+    if (!searchRunning_) runSearch();
+}
+
+void ReprintWindow::runSearch() {
+    const JournalQuery query = nextQuery_;
+    const quint64 ticket = searchTicket_;
+    searchRunning_ = true;
     struct Found {
         std::vector<JournalEntry> entries;
         QString error;
@@ -257,14 +349,18 @@ void ReprintWindow::startSearch() {
     auto* watcher = new QFutureWatcher<Found>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();
-        if (ticket != searchTicket_) return;  // a newer search replaced it
+        searchRunning_ = false;
+        if (ticket != searchTicket_) {  // a newer search replaced it
+            runSearch();
+            return;
+        }
         searching_ = false;
         Found found = watcher->result();
         showFound(std::move(found.entries), found.error);
     });
     // A connection of its own, on the worker's thread: a connection serves the thread that opened
     // it.
-    watcher->setFuture(QtConcurrent::run([place = setup_.place, query] {
+    watcher->setFuture(QtConcurrent::run(journalReads(), [place = setup_.place, query] {
         Found found;
         JournalStore store;
         found.error = store.open(place);
@@ -287,6 +383,7 @@ void ReprintWindow::showFound(std::vector<JournalEntry> found, const QString& er
     print_->setText(tr("&Print Label"));
     if (n == 0) {
         setStatus(tr("No label found."));
+        ++previewTicket_;  // a preview still being drawn is not shown
         previewPage_.reset();
         previewImage_ = QImage();
         preview_->clear();
@@ -338,14 +435,20 @@ void ReprintWindow::showCurrent() {
     if (!e.jobStatus.isEmpty()) lines.append(tr("The job did not complete: %1").arg(e.jobStatus));
     details_->setPlainText(lines.join(QLatin1Char('\n')));
     showPreview();
-    if (!previewProblem_.isEmpty())
-        details_->appendPlainText(QStringLiteral("\n") + previewProblem_);
 }
 
 void ReprintWindow::showPreview() {
     previewProblem_.clear();
     previewPage_.reset();
     previewImage_ = QImage();
+    if (!table_->selectionModel()->currentIndex().isValid()) return;
+    ++previewTicket_;
+    preview_->setText(tr("Loading…"));
+    // One at a time: a preview asked for meanwhile starts when the one running ends.
+    if (!previewRunning_) startPreview();
+}
+
+void ReprintWindow::startPreview() {
     const QModelIndex current = table_->selectionModel()->currentIndex();
     if (!current.isValid()) return;
     if (!previewBase_) {
@@ -354,29 +457,64 @@ void ReprintWindow::showPreview() {
         previewBase_->table
             .reset();  // the journal's records take its place; the window keeps no copy of the list
     }
-    ReprintSet set;
-    set.error = openStore();
-    if (set.error.isEmpty()) set = reprintJobs(store_, {model_->entry(current.row())});
-    if (!set.error.isEmpty() || set.jobs.empty()) {
-        previewProblem_ = set.error;
-        preview_->setText(tr("No preview"));
-        return;
-    }
-    PrintJobInput input = reprintInput(set.jobs.front(), *previewBase_);
-    printLabelsAlone(input);
-    input.drawingsAhead = false;
-    auto page = std::make_unique<PageDocument>();
-    const PrintJobResult result = runPrintJob(input, *page);
-    if (page->pageCount() == 0) {
-        previewProblem_ =
-            result.failure.isEmpty() ? result.errors.join(QLatin1Char('\n')) : result.failure;
-        preview_->setText(tr("No preview"));
-        return;
-    }
-    if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
-        previewProblem_ = result.errors.join(QLatin1Char('\n'));
-    previewPage_ = std::move(page);
-    drawPreview();
+    struct Drawn {
+        LoadedJobs loaded;
+        std::shared_ptr<PageDocument> page;
+        QString problem;
+    };
+    previewRunning_ = true;
+    const quint64 ticket = previewTicket_;
+    const std::vector<JournalEntry> entries{model_->entry(current.row())};
+    auto* watcher = new QFutureWatcher<Drawn>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        previewRunning_ = false;
+        Drawn drawn = watcher->result();
+        contents_.merge(drawn.loaded.read);
+        if (ticket != previewTicket_) {  // another label was chosen meanwhile
+            startPreview();
+            return;
+        }
+        previewProblem_ = drawn.problem;
+        if (!drawn.page) {
+            preview_->setText(tr("No preview"));
+            // The journal that does not answer is named where it is seen.
+            if (!drawn.loaded.set.error.isEmpty()) setStatus(drawn.loaded.set.error);
+        } else {
+            previewPage_ = std::make_unique<PageDocument>(std::move(*drawn.page));
+            drawPreview();
+        }
+        if (!previewProblem_.isEmpty())
+            details_->appendPlainText(QStringLiteral("\n") + previewProblem_);
+        emit previewShown();
+    });
+    // Read and drawn on a worker: the label's content may have to come from a server, and its
+    // part drawings from CNC programs.
+    watcher->setFuture(QtConcurrent::run(
+        journalReads(),
+        [place = setup_.place, entries, known = knownContents(entries), base = *previewBase_] {
+            Drawn drawn;
+            drawn.loaded = loadedJobs(place, entries, known);
+            const ReprintSet& set = drawn.loaded.set;
+            if (!set.error.isEmpty() || set.jobs.empty()) {
+                drawn.problem = set.error;
+                return drawn;
+            }
+            PrintJobInput input = reprintInput(set.jobs.front(), base);
+            printLabelsAlone(input);
+            input.drawingsAhead = false;
+            auto page = std::make_shared<PageDocument>();
+            const PrintJobResult result = runPrintJob(input, *page);
+            if (page->pageCount() == 0) {
+                drawn.problem = result.failure.isEmpty() ? result.errors.join(QLatin1Char('\n'))
+                                                         : result.failure;
+                return drawn;
+            }
+            if (result.errors.size() > 1 || result.errors.value(0) != kNoErrorsReported)
+                drawn.problem = result.errors.join(QLatin1Char('\n'));
+            drawn.page = std::move(page);
+            return drawn;
+        }));
 }
 
 void ReprintWindow::drawPreview() {
@@ -421,24 +559,38 @@ bool ReprintWindow::printSelected() {
         setStatus(tr("Choose a printer."));
         return false;
     }
-    if (const QString error = openStore(); !error.isEmpty()) {
-        showMessage(tr("Reprint Labels"), error, {});
-        return false;
-    }
-    const ReprintSet set = reprintJobs(store_, entries);
+    const quint64 ticket = ++loads_;
+    loadTicket_ = ticket;
+    print_->setEnabled(false);
+    const QString before = status();
+    setStatus(tr("Loading…"));
+    loadJobs(entries, [this, ticket, target, before](ReprintSet set) {
+        if (ticket != loadTicket_) return;  // the window was closed meanwhile
+        loadTicket_ = 0;
+        // The journal that did not give the labels is named on the line too.
+        setStatus(set.error.isEmpty() ? before : set.error);
+        printJobs(set, target);
+    });
+    return true;
+}
+
+void ReprintWindow::refusePrint(const QString& text) {
+    print_->setEnabled(!table_->selectionModel()->selectedRows().isEmpty());
+    showMessage(tr("Reprint Labels"), text, {});
+    emit notPrinted();
+}
+
+void ReprintWindow::printJobs(const ReprintSet& set, PrintTarget target) {
     if (!set.error.isEmpty() || set.jobs.empty()) {
-        showMessage(tr("Reprint Labels"),
-                    set.error.isEmpty() ? tr("Nothing could be printed.") : set.error, {});
-        return false;
+        refusePrint(set.error.isEmpty() ? tr("Nothing could be printed.") : set.error);
+        return;
     }
     if (target.isPdfFile() && set.jobs.size() > 1) {
-        showMessage(tr("Reprint Labels"),
-                    tr("The selected labels were printed with %1 different label layouts; a PDF "
+        refusePrint(tr("The selected labels were printed with %1 different label layouts; a PDF "
                        "file holds labels of one. "
                        "Select labels of one layout, or print on a printer.")
-                        .arg(set.jobs.size()),
-                    {});
-        return false;
+                        .arg(set.jobs.size()));
+        return;
     }
     const PrintJobInput base = setup_.jobBase ? setup_.jobBase(target.printer) : PrintJobInput();
     std::deque<Job> jobs;
@@ -453,12 +605,16 @@ bool ReprintWindow::printSelected() {
                 QDir(folder).filePath((name.isEmpty() ? QStringLiteral("labels") : name) +
                                       QStringLiteral(" reprint.pdf"));
             target.pdfPath = setup_.choosePdfFile ? setup_.choosePdfFile(suggested) : QString();
-            if (target.pdfPath.isEmpty()) return false;
+            if (target.pdfPath.isEmpty()) {  // cancelled
+                print_->setEnabled(true);
+                emit notPrinted();
+                return;
+            }
             if (setup_.outputRefusal)
                 if (const QString refusal = setup_.outputRefusal(target.pdfPath, job.input);
                     !refusal.isEmpty()) {
-                    showMessage(tr("Reprint Labels"), refusal, {});
-                    return false;
+                    refusePrint(refusal);
+                    return;
                 }
             job.input.outputs = std::make_shared<const OutputGuard>(QStringList{target.pdfPath});
         }
@@ -474,9 +630,7 @@ bool ReprintWindow::printSelected() {
     jobErrors_.clear();
     labelsDone_ = 0;
     running_ = target;
-    print_->setEnabled(false);
     startNextJob();
-    return true;
 }
 
 void ReprintWindow::startNextJob() {
@@ -519,6 +673,15 @@ void ReprintWindow::jobFinished() {
 }
 
 void ReprintWindow::closeEvent(QCloseEvent* event) {
+    // Labels still loading are not printed: nothing has gone out yet.
+    if (loadTicket_ != 0 && !runner_->running() && pending_.empty()) {
+        loadTicket_ = 0;
+        print_->setEnabled(!table_->selectionModel()->selectedRows().isEmpty());
+        setStatus(
+            tr("The reprint was not printed: the window was closed while its labels were "
+               "loading."));
+        emit notPrinted();
+    }
     if (printing()) {
         // The labels being printed still go out; the window stays until they have.
         setStatus(tr("Wait until the reprint is done."));

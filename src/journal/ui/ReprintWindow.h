@@ -3,9 +3,10 @@
 #include <QDialog>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
-#include "journal/JournalStore.h"
+#include "journal/Reprint.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintTarget.h"
 
@@ -65,9 +66,14 @@ public:
     int search();
     /// Selects rows of the hits (from 0); the first becomes the current one.
     void selectRows(const QList<int>& rows);
-    /// Prints the selected labels on the chosen printer; false when nothing was started.
+    /// Prints the selected labels on the chosen printer; false when nothing was started. Label
+    /// contents not read yet are read off the window's thread first ("Loading…"); the print
+    /// ends with printed() or, refused or not readable, with notPrinted().
     bool printSelected();
+    /// A reprint is loading its labels or printing.
     bool printing() const;
+    /// The current label's preview is being read or drawn (off the window's thread).
+    bool previewing() const { return previewRunning_; }
 
     const JournalHitsModel& hits() const { return *model_; }
     /// The current label as the preview shows it (empty when none).
@@ -80,6 +86,11 @@ signals:
     void printed();
     /// A search's hits are shown (found: how many).
     void searched(int found);
+    /// The current label's preview, or why there is none, is shown.
+    void previewShown();
+    /// A print asked for ended without printing: refused, cancelled, or the journal did not give
+    /// its labels.
+    void notPrinted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,19 +102,33 @@ private:
         PrintTarget target;
         int labels = 0;
     };
-    QString openStore();
+    /// The jobs of entries, given on the window's thread to then: at once when every label content
+    /// was read before, else once a worker has read them.
+    void loadJobs(const std::vector<JournalEntry>& entries, std::function<void(ReprintSet)> then);
+    /// The label contents entries need that were read before.
+    std::map<qint64, QByteArray> knownContents(const std::vector<JournalEntry>& entries) const;
+    void runSearch();
     void showFound(std::vector<JournalEntry> found, const QString& error);
     void showCurrent();
     void showPreview();
+    void startPreview();
     void drawPreview();
+    void printJobs(const ReprintSet& set, PrintTarget target);
+    void refusePrint(const QString& text);
     void startNextJob();
     void jobFinished();
     void setStatus(const QString& text);
 
     Setup setup_;
-    JournalStore store_;
     quint64 searchTicket_ = 0;  // the newest search's
-    bool searching_ = false;
+    bool searching_ = false;    // a search asked for has not been shown yet
+    bool searchRunning_ = false;
+    JournalQuery nextQuery_;                 // the newest search's
+    std::map<qint64, QByteArray> contents_;  // label contents read, by their id
+    quint64 previewTicket_ = 0;              // the newest preview asked for
+    bool previewRunning_ = false;
+    quint64 loads_ = 0;
+    quint64 loadTicket_ = 0;  // the print whose labels are loading (0: none)
     JournalHitsModel* model_;
     PrintJobRunner* runner_;
     std::deque<Job> pending_;

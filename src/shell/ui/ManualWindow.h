@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
+#include <QList>
 
 class QTextBrowser;
 
@@ -17,8 +19,21 @@ public:
     /// True when the manual could be shown.
     bool hasManual() const { return loaded_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Picture {
+        QString name;  // as the manual names it
+        QImage image;  // at its own size
+        qreal indent;  // of its paragraph, in pixels
+    };
+    void findPictures();
+    void fitPictures();
+
     QTextBrowser* text_;
+    QList<Picture> pictures_;
+    int fittedWidth_ = -1;
     bool loaded_ = false;
 };
 
