@@ -149,7 +149,7 @@ int runJournalCommand(const QStringList& arguments) {
         say(QStringLiteral("varnook journal: ") + error);
         return 2;
     }
-    if (!query.text.isEmpty()) store.catchUpText();
+    if (!query.text.isEmpty() || !query.key.isEmpty()) store.catchUpText();
     if (csv) out(kCsvColumns.join(QLatin1Char(',')));
     const QString error = store.search(query, [csv](const JournalEntry& e) {
         out(csv ? entryCsv(e) : entryLine(e));

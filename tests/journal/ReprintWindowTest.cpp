@@ -338,8 +338,7 @@ TEST(ReprintWindow, SearchesOffItsThreadAndANewerSearchReplacesAnOlderOne) {
     w.find<QLineEdit>("SearchKey")->setText("T600FL");
     w.window->startSearch();
     ASSERT_TRUE(searched.wait(60000));
-    // Once both have ended, only the newer one is shown.
-    QThreadPool::globalInstance()->waitForDone();
+    // Searches run one after the other: the older one has ended, and only the newer is shown.
     QCoreApplication::processEvents();
     EXPECT_EQ(searched.count(), 1);
     EXPECT_FALSE(w.window->searching());

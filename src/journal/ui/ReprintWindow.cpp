@@ -42,6 +42,8 @@ namespace {
 
 /// The most labels a search lists; a wider search says so and shows the newest.
 constexpr int kMostShown = 5000;
+/// The most label contents the window keeps once read.
+constexpr size_t kKeptContents = 256;
 
 QString labelsText(int n) {
     return n == 1 ? QObject::tr("1 label")
@@ -282,6 +284,12 @@ std::map<qint64, QByteArray> ReprintWindow::knownContents(
     return known;
 }
 
+void ReprintWindow::keepContents(std::map<qint64, QByteArray> read) {
+    // A few layouts serve most labels; a window that met many more starts its store again.
+    if (contents_.size() + read.size() > kKeptContents) contents_.clear();
+    contents_.merge(read);
+}
+
 void ReprintWindow::loadJobs(const std::vector<JournalEntry>& entries,
                              std::function<void(ReprintSet)> then) {
     std::map<qint64, QByteArray> known = knownContents(entries);
@@ -298,7 +306,7 @@ void ReprintWindow::loadJobs(const std::vector<JournalEntry>& entries,
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then = std::move(then)] {
         watcher->deleteLater();
         LoadedJobs loaded = watcher->result();
-        contents_.merge(loaded.read);
+        keepContents(std::move(loaded.read));
         // Told from a timer, not from within the watcher's event: what it tells may open a
         // message box, whose own loop did not draw it from there (under X11, glib's loop).
         QTimer::singleShot(0, this, [then, set = std::move(loaded.set)] { then(set); });
@@ -470,7 +478,7 @@ void ReprintWindow::startPreview() {
         watcher->deleteLater();
         previewRunning_ = false;
         Drawn drawn = watcher->result();
-        contents_.merge(drawn.loaded.read);
+        keepContents(std::move(drawn.loaded.read));
         if (ticket != previewTicket_) {  // another label was chosen meanwhile
             startPreview();
             return;

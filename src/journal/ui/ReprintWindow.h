@@ -105,6 +105,7 @@ private:
     /// The jobs of entries, given on the window's thread to then: at once when every label content
     /// was read before, else once a worker has read them.
     void loadJobs(const std::vector<JournalEntry>& entries, std::function<void(ReprintSet)> then);
+    void keepContents(std::map<qint64, QByteArray> read);
     /// The label contents entries need that were read before.
     std::map<qint64, QByteArray> knownContents(const std::vector<JournalEntry>& entries) const;
     void runSearch();
