@@ -6,7 +6,7 @@
 #include <future>
 
 #include "barcode/BarcodeReader.h"
-#include "base/PoolTask.h"
+#include "base/HandOver.h"
 
 namespace varnook {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "base/PoolTask.h"
+#include "base/HandOver.h"
 
 namespace varnook {
 

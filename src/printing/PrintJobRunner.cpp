@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include "base/PoolTask.h"
+#include "base/HandOver.h"
 
 namespace varnook {
 
@@ -36,15 +36,12 @@ PrintJobResult PrintJobRunner::run(const PrintJobInput& input, int job) {
         document->compactLastPage();
         std::shared_ptr<const Page> page = document->sharedPage(index);
         const QSizeF paper = document->paperSize();
-        QMetaObject::invokeMethod(
-            this,
-            [this, page, paper, index, job] {
-                if (job != job_ || !running_ || index != pages_.pageCount()) return;
-                if (index == 0) pages_.setPaperSize(paper);
-                pages_.appendPage(page);
-                emit pageReady(index);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, page, paper, index, job] {
+            if (job != job_ || !running_ || index != pages_.pageCount()) return;
+            if (index == 0) pages_.setPaperSize(paper);
+            pages_.appendPage(page);
+            emit pageReady(index);
+        });
     };
     hooks.label = progressHooks(job).label;
     PrintJobResult result = runPrintJob(input, *document, &abort_, hooks);
@@ -103,12 +100,9 @@ PrintJobResult PrintJobRunner::whole(const PrintJobInput& input, int job,
 PrintJobProgress PrintJobRunner::progressHooks(int job) {
     PrintJobProgress hooks;
     hooks.label = [this, job](int label, int labels, const QString& program) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, label, labels, program, job] {
-                if (job == job_ && running_) emit progress(label, labels, program);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, label, labels, program, job] {
+            if (job == job_ && running_) emit progress(label, labels, program);
+        });
     };
     return hooks;
 }
@@ -151,12 +145,9 @@ void PrintJobRunner::launch(std::function<PrintJobResult()> work) {
     future_ = runOnPool(thread_, [this, work = std::move(work), job = job_] {
         // Told to the UI thread however the job ends, before its result is set.
         const auto told = qScopeGuard([this, job] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, job] {
-                    if (job == job_) finishJob();
-                },
-                Qt::QueuedConnection);
+            postTo(this, [this, job] {
+                if (job == job_) finishJob();
+            });
         });
         return work();
     });

@@ -205,10 +205,10 @@ TEST(Journal, DateJobAndIdNarrowASearch) {
     EXPECT_EQ(find(place, JournalQuery{.limit = 2}).size(), 2u);
 }
 
-/// A journal as the program before wrote it (layout 2: labels indexed by job and time), with two
-/// programs' jobs printing at once (their labels between each other's) and the words of the
-/// first three labels indexed.
-void writeJournalOfLayout2(const QString& path, const QDateTime& start) {
+/// A journal as the programs before wrote it (layout 2: labels indexed by job, time and key; 3: by
+/// key, the jobs' label ids and times in their rows), with two programs' jobs printing at once
+/// (their labels between each other's) and the words of the first three labels indexed.
+void writeJournalOfLayout(int layout, const QString& path, const QDateTime& start) {
     const QString name = QStringLiteral("layout2");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -264,6 +264,23 @@ void writeJournalOfLayout2(const QString& path, const QDateTime& start) {
         ASSERT_TRUE(
             q.exec("INSERT INTO labels_text(rowid, fields) SELECT id, fields FROM labels "
                    "WHERE id <= 3"));
+        if (layout == 3) {
+            const QStringList to3{
+                "ALTER TABLE jobs ADD COLUMN first_label INTEGER",
+                "ALTER TABLE jobs ADD COLUMN last_label INTEGER",
+                "ALTER TABLE jobs ADD COLUMN first_printed INTEGER",
+                "ALTER TABLE jobs ADD COLUMN last_printed INTEGER",
+                "UPDATE jobs SET (first_label, last_label, first_printed, last_printed) = (SELECT "
+                "MIN(id), MAX(id), MIN(printed), MAX(printed) FROM labels WHERE labels.job = "
+                "jobs.id)",
+                "DROP INDEX labels_job",
+                "DROP INDEX labels_printed",
+                "CREATE INDEX jobs_last_printed ON jobs (last_printed, first_label)",
+                "CREATE INDEX jobs_first_printed ON jobs (first_printed, last_label)",
+                "PRAGMA user_version = 3",
+            };
+            for (const QString& s : to3) ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        }
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -276,8 +293,8 @@ QStringList firstFields(const std::vector<JournalEntry>& entries) {
 
 /// What a search of that journal finds, whatever its layout; newer: labels written since, newest
 /// first, that hold "door".
-void expectLayout2Finds(const JournalPlace& place, const QDateTime& start,
-                        const QStringList& newer = {}) {
+void expectLayoutBeforeFinds(const JournalPlace& place, const QDateTime& start,
+                             const QStringList& newer = {}) {
     const auto found = [&](const JournalQuery& query) { return firstFields(find(place, query)); };
     EXPECT_EQ(found(JournalQuery{.job = 1}),
               QStringList({"Drawer front", "Door right", "Door left"}));
@@ -305,9 +322,13 @@ int userVersion(const QString& path) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
                 version = q.value(0).toInt();
+            // Layout 2 indexes the labels three ways, 3 by key, 4 not at all.
             if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN "
-                                      "('labels_job', 'labels_printed')")) &&
-                q.next() && q.value(0).toInt() != (version == 2 ? 2 : 0))
+                                      "('labels_job', 'labels_printed', 'labels_key')")) &&
+                q.next() &&
+                q.value(0).toInt() != (version == 2   ? 3
+                                       : version == 3 ? 1
+                                                      : 0))
                 version = -2;  // its indexes do not go with its layout
         }
     }
@@ -316,39 +337,47 @@ int userVersion(const QString& path) {
 }
 
 TEST(Journal, AJournalOfTheLayoutBeforeIsChangedInPlaceAndFindsWhatItHeld) {
-    test::TempHome home;
-    const QString path = home.file("journal.sqlite");
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
-    writeJournalOfLayout2(path, start);
-    const JournalPlace place{path, {}};
-    expectLayout2Finds(place, start);
-    EXPECT_EQ(userVersion(path), 4);
-    // Written on in its new layout: a new job, and the jobs written before are found as before.
-    writeLabels(place, {QStringLiteral("Door top")});
-    EXPECT_EQ(firstFields(find(place, JournalQuery{.job = 3})), QStringList({"Door top"}));
-    expectLayout2Finds(place, start, {"Door top"});
+    for (int layout : {2, 3}) {
+        SCOPED_TRACE(layout);
+        test::TempHome home;
+        const QString path = home.file("journal.sqlite");
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
+        writeJournalOfLayout(layout, path, start);
+        ASSERT_EQ(userVersion(path), layout);
+        const JournalPlace place{path, {}};
+        expectLayoutBeforeFinds(place, start);
+        EXPECT_EQ(userVersion(path), 4);
+        // Written on in its new layout: a new job, and the jobs written before are found as
+        // before.
+        writeLabels(place, {QStringLiteral("Door top")});
+        EXPECT_EQ(firstFields(find(place, JournalQuery{.job = 3})), QStringList({"Door top"}));
+        expectLayoutBeforeFinds(place, start, {"Door top"});
+    }
 }
 
 TEST(Journal, AJournalOfTheLayoutBeforeThatAnotherProgramWritesIsSearchedAsItIs) {
     test::TempHome home;
-    const QString path = home.file("journal.sqlite");
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
-    writeJournalOfLayout2(path, start);
-    const QString name = QStringLiteral("writer");
-    {
-        // Another program in the middle of writing: the layout cannot change now.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        expectLayout2Finds(JournalPlace{path, {}}, start);
-        EXPECT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+    for (int layout : {2, 3}) {
+        SCOPED_TRACE(layout);
+        const QString path = home.file(QStringLiteral("journal%1.sqlite").arg(layout));
+        writeJournalOfLayout(layout, path, start);
+        const QString name = QStringLiteral("writer");
+        {
+            // Another program in the middle of writing: the layout cannot change now.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            expectLayoutBeforeFinds(JournalPlace{path, {}}, start);
+            EXPECT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(name);
+        EXPECT_EQ(userVersion(path), layout);
+        expectLayoutBeforeFinds(JournalPlace{path, {}}, start);  // and now it can
+        EXPECT_EQ(userVersion(path), 4);
     }
-    QSqlDatabase::removeDatabase(name);
-    EXPECT_EQ(userVersion(path), 2);
-    expectLayout2Finds(JournalPlace{path, {}}, start);  // and now it can
-    EXPECT_EQ(userVersion(path), 4);
 }
 
 TEST(Journal, AKeyIsFoundBeforeAndAfterItsLabelIsIndexedAndGoesWithIt) {
@@ -388,6 +417,45 @@ TEST(Journal, AKeyIsFoundBeforeAndAfterItsLabelIsIndexedAndGoesWithIt) {
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM label_keys")) && q.next());
         EXPECT_EQ(q.value(0).toInt(), 0);  // the keys went with their labels
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST(Journal, AJournalThatAProgramOfTheLayoutBeforeWroteOnKeepsNoKeyOfALabelItPruned) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    writeLabels(place, {QStringLiteral("A"), QStringLiteral("B")});  // keys K1, K2
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        store.catchUpText();
+    }
+    const QString name = QStringLiteral("before");
+    const auto orphans = [&] {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM label_keys WHERE id NOT IN "
+                                          "(SELECT id FROM labels)")) &&
+                    q.next());
+        return q.value(0).toInt();
+    };
+    {
+        // A program of layout 2 opened it (its trigger knows no label_keys) and pruned label 1.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(place.sqlitePath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* s :
+             {"DROP TRIGGER labels_text_remove",
+              "CREATE TRIGGER labels_text_remove AFTER DELETE ON labels WHEN old.id <= (SELECT "
+              "value FROM journal_state WHERE name = 'text_indexed') BEGIN INSERT INTO "
+              "labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END",
+              "PRAGMA user_version = 2", "DELETE FROM labels WHERE id = 1"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s;
+        ASSERT_EQ(orphans(), 1);
+        const std::vector<JournalEntry> k2 = find(place, JournalQuery{.key = QStringLiteral("k2")});
+        EXPECT_EQ(firstFields(k2), QStringList({"B"}));
+        EXPECT_EQ(orphans(), 0);
     }
     QSqlDatabase::removeDatabase(name);
 }
