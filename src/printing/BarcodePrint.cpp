@@ -104,12 +104,20 @@ void BarcodeVerification::check(const QString& object, const BarcodeSymbol& symb
             reading->bytes = (layout.dots.width() + quiet + 3) * (layout.dots.height() + quiet);
             pendingBytes_ += reading->bytes;
             // The raster is made on the reader's thread: still in its cache when the reader
-            // goes over it, where one made here would be long out of it.
+            // goes over it, where one made here would be long out of it. The reader gets a
+            // symbol of its own (a few KB): no count shared with the job's copy inside Qt.
+            BarcodeSymbol dots;
+            dots.modules = symbol.modules.copy();
+            dots.size = symbol.size;
+            dots.moduleCount = symbol.moduleCount;
+            dots.rows = symbol.rows;
+            dots.bars = symbol.bars;
             reading->read =
-                runOnPool(readerPool(), [symbol, layout, shave, quietModules, designerNumber] {
-                    const QImage raster = printedRaster(symbol, layout, shave, quietModules);
+                runOnPool(readerPool(), [dots = std::move(dots), layout, shave, quietModules,
+                                         designerNumber, carried = symbol.data] {
+                    const QImage raster = printedRaster(dots, layout, shave, quietModules);
                     const std::optional<QByteArray> read = readBack(raster, designerNumber);
-                    return read && readsAsCarried(*read, symbol.data, designerNumber);
+                    return read && readsAsCarried(*read, carried, designerNumber);
                 }).share();
         }
     }
