@@ -408,11 +408,14 @@ QString JournalStore::makeSchema() {
             return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));
         }
     }
-    // The keys of the labels indexed before, from a layout that indexed them as written.
+    // The keys of the labels indexed before, from a layout that indexed them as written; keys of
+    // labels that a program of that layout pruned go.
     if (!pg && version < 4 &&
-        !q.exec(QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
-                               "labels WHERE id <= (SELECT value FROM journal_state WHERE name = "
-                               "'text_indexed') AND key IS NOT NULL AND key <> ''"))) {
+        (!q.exec(QStringLiteral("INSERT OR IGNORE INTO label_keys (key, id) SELECT key, id FROM "
+                                "labels WHERE id <= (SELECT value FROM journal_state WHERE name = "
+                                "'text_indexed') AND key IS NOT NULL AND key <> ''")) ||
+         !q.exec(QStringLiteral("DELETE FROM label_keys WHERE NOT EXISTS (SELECT 1 FROM labels "
+                                "WHERE labels.id = label_keys.id)")))) {
         const QString why = sqlError(q.lastError());
         db.rollback();
         return asBefore(fail(QStringLiteral("cannot be used (%1)").arg(why)));

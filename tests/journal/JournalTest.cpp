@@ -421,6 +421,45 @@ TEST(Journal, AKeyIsFoundBeforeAndAfterItsLabelIsIndexedAndGoesWithIt) {
     QSqlDatabase::removeDatabase(name);
 }
 
+TEST(Journal, AJournalThatAProgramOfTheLayoutBeforeWroteOnKeepsNoKeyOfALabelItPruned) {
+    test::TempHome home;
+    const JournalPlace place{home.file("journal.sqlite"), {}};
+    writeLabels(place, {QStringLiteral("A"), QStringLiteral("B")});  // keys K1, K2
+    {
+        JournalStore store;
+        ASSERT_EQ(store.open(place), QString());
+        store.catchUpText();
+    }
+    const QString name = QStringLiteral("before");
+    const auto orphans = [&] {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM label_keys WHERE id NOT IN "
+                                          "(SELECT id FROM labels)")) &&
+                    q.next());
+        return q.value(0).toInt();
+    };
+    {
+        // A program of layout 2 opened it (its trigger knows no label_keys) and pruned label 1.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(place.sqlitePath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* s :
+             {"DROP TRIGGER labels_text_remove",
+              "CREATE TRIGGER labels_text_remove AFTER DELETE ON labels WHEN old.id <= (SELECT "
+              "value FROM journal_state WHERE name = 'text_indexed') BEGIN INSERT INTO "
+              "labels_text(labels_text, rowid, fields) VALUES ('delete', old.id, old.fields); END",
+              "PRAGMA user_version = 2", "DELETE FROM labels WHERE id = 1"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s;
+        ASSERT_EQ(orphans(), 1);
+        const std::vector<JournalEntry> k2 = find(place, JournalQuery{.key = QStringLiteral("k2")});
+        EXPECT_EQ(firstFields(k2), QStringList({"B"}));
+        EXPECT_EQ(orphans(), 0);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 TEST(Journal, JobsOfTwoProgramsWritingAtOnceAreFoundApart) {
     test::TempHome home;
     const JournalPlace place{home.file("journal.sqlite"), {}};
