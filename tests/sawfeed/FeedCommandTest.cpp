@@ -708,7 +708,7 @@ TEST(FeedCommand, OneFeedPerHomeAndSettingsNeverWritten) {
     // Once it has stopped, the next feed runs.
     Feed next({"--home", h.home.path(), "--label", h.label(), "--pdf-dir", h.out});
     ASSERT_TRUE(next.waitFor("varnook feed: file scan")) << next.err().toStdString();
-    EXPECT_EQ(next.stop(), 0);
+    EXPECT_EQ(next.stop(), 0) << next.err().toStdString();
 }
 
 TEST(FeedCommand, SecondSignalAbortsAndNamesEveryRecordNotPrinted) {
