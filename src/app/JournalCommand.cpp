@@ -43,7 +43,8 @@ QString localTime(const QDateTime& utc) {
 /// "2027-01-02T14:30:00"), local time.
 QDateTime sinceTime(const QString& text) {
     const QString t = text.trimmed();
-    const QDate day = QDate::fromString(t, Qt::ISODate);
+    // Qt's ISO date reading stops after the day, so a time after it would be dropped unseen.
+    const QDate day = t.size() == 10 ? QDate::fromString(t, Qt::ISODate) : QDate();
     if (day.isValid()) return QDateTime(day, QTime(0, 0)).toUTC();
     QString iso = t;
     iso.replace(QLatin1Char(' '), QLatin1Char('T'));

@@ -68,6 +68,7 @@ TEST(JournalCommand, ListsEveryLabelPrintedAsCsv) {
         {{"--since", "2000-01-01"}, 22},
         {{"--since", QDateTime::currentDateTime().addDays(1).toString("yyyy-MM-dd")}, 0},
         {{"--since", QDateTime::currentDateTime().addSecs(-3600).toString("yyyy-MM-dd HH:mm")}, 22},
+        {{"--since", QDateTime::currentDateTime().addSecs(3600).toString("yyyy-MM-dd HH:mm")}, 0},
     };
     for (const Case& c : cases) {
         const CommandRun r = varnook(shop.args("journal", QStringList{"--csv"} + c.options));
