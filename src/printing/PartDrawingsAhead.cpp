@@ -9,6 +9,15 @@
 
 namespace varnook {
 
+namespace {
+
+/// Sets a number a drawing set; a mark (NaN) leaves the surface's own.
+void number(double& target, double value) {
+    if (!std::isnan(value)) target = value;
+}
+
+}  // namespace
+
 // ---- SurfaceState
 
 SurfaceState SurfaceState::of(const PrintSurface& s) {
@@ -41,9 +50,6 @@ void SurfaceState::clear(PrintSurface& s) {
 }
 
 void SurfaceState::applyTo(PrintSurface& s) const {
-    const auto number = [](double& target, double value) {
-        if (!std::isnan(value)) target = value;
-    };
     style.applyTo(s);
     number(s.currentX, currentX);
     number(s.currentY, currentY);
@@ -186,9 +192,6 @@ bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors,
 
 void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors,
                    DrawingContext& drawing) {
-    const auto number = [](double& target, double value) {
-        if (!std::isnan(value)) target = value;
-    };
     // No surface call changes the surface's style, so a style is set again only when it changes.
     std::uint32_t style = std::numeric_limits<std::uint32_t>::max();
     for (const SurfaceCall& call : d.calls) {
