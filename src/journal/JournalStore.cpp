@@ -468,17 +468,23 @@ QString JournalStore::migrate(QSqlQuery& q, int version) {
     return {};
 }
 
+QString JournalStore::beginWrite(QSqlDatabase& db) {
+    if (!isOpen()) return fail(QStringLiteral("is not open"));
+    db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
+    unmerged_ = true;
+    return {};
+}
+
 QString JournalStore::writePage(JournalPage& page) {
     std::vector<JournalPage*> one{&page};
     return writePages(one);
 }
 
 QString JournalStore::writePages(const std::vector<JournalPage*>& pages) {
-    if (!isOpen()) return fail(QStringLiteral("is not open"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction())
-        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
-    unmerged_ = true;
+    QSqlDatabase db;
+    if (QString error = beginWrite(db); !error.isEmpty()) return error;
     QSqlQuery q(db);
     const auto failed = [&](QSqlQuery& query) {
         const QString why = sqlError(query.lastError());
@@ -686,11 +692,8 @@ void JournalStore::mergeLog() {
 
 QString JournalStore::inTransaction(const QString& doing,
                                     const std::function<bool(QSqlQuery&)>& body) {
-    if (!isOpen()) return fail(QStringLiteral("is not open"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction())
-        return fail(QStringLiteral("cannot be written (%1)").arg(sqlError(db.lastError())));
-    unmerged_ = true;
+    QSqlDatabase db;
+    if (QString error = beginWrite(db); !error.isEmpty()) return error;
     QSqlQuery q(db);
     if (!body(q)) {
         const QString why = sqlError(q.lastError());

@@ -11,6 +11,7 @@
 #include "partdata/PartTable.h"
 #include "printing/JobJournal.h"
 
+class QSqlDatabase;
 class QSqlQuery;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -130,6 +131,8 @@ private:
     QString fail(const QString& what) const;
     /// Runs body in one transaction; a statement that fails (body gives false) rolls it back and
     /// gives "cannot be <doing> (why)".
+    /// Begins a write transaction on db, the store's connection; an error line if it cannot.
+    QString beginWrite(QSqlDatabase& db);
     QString inTransaction(const QString& doing, const std::function<bool(QSqlQuery&)>& body);
     QString connect();
     QString makeSchema();

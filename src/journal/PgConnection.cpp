@@ -48,9 +48,6 @@ QString pgKeywordString(const QString& connection, QString* error) {
         if (error) *error = QStringLiteral("the connection URL cannot be read: %1").arg(why);
         return QString();
     };
-    const auto decode = [&](const QString& part, QString& decoded) {
-        return percentDecoded(part, decoded);
-    };
     QStringList pairs;
     QString rest = text.mid(at);
     QString query;
@@ -64,8 +61,8 @@ QString pgKeywordString(const QString& connection, QString* error) {
     if (atSign >= 0) {
         const QString userSpec = rest.left(atSign);
         const qsizetype colon = userSpec.indexOf(QLatin1Char(':'));
-        QString user, password;
-        if (!decode(userSpec.left(colon < 0 ? userSpec.size() : colon), user))
+        QString user;
+        if (!percentDecoded(userSpec.left(colon < 0 ? userSpec.size() : colon), user))
             return bad(QStringLiteral("a bad %-escape in the user name"));
         if (!user.isEmpty()) pairs << keyword(QStringLiteral("user"), user);
         // A password is refused before a connection is made; it is never passed on from here.
@@ -90,14 +87,14 @@ QString pgKeywordString(const QString& connection, QString* error) {
             while (end < hostSpec.size() && hostSpec[end] != QLatin1Char(':') &&
                    hostSpec[end] != QLatin1Char(','))
                 ++end;
-            if (!decode(hostSpec.mid(i, end - i), host))
+            if (!percentDecoded(hostSpec.mid(i, end - i), host))
                 return bad(QStringLiteral("a bad %-escape in a host"));
             i = end;
         }
         if (i < hostSpec.size() && hostSpec[i] == QLatin1Char(':')) {
             qsizetype end = i + 1;
             while (end < hostSpec.size() && hostSpec[end] != QLatin1Char(',')) ++end;
-            if (!decode(hostSpec.mid(i + 1, end - i - 1), port))
+            if (!percentDecoded(hostSpec.mid(i + 1, end - i - 1), port))
                 return bad(QStringLiteral("a bad %-escape in a port"));
             anyPort = anyPort || !port.isEmpty();
             i = end;
@@ -120,7 +117,7 @@ QString pgKeywordString(const QString& connection, QString* error) {
     if (anyPort) pairs << keyword(QStringLiteral("port"), ports.join(QLatin1Char(',')));
     if (dbAt >= 0) {
         QString dbname;
-        if (!decode(rest.mid(dbAt + 1), dbname))
+        if (!percentDecoded(rest.mid(dbAt + 1), dbname))
             return bad(QStringLiteral("a bad %-escape in the database name"));
         if (!dbname.isEmpty()) pairs << keyword(QStringLiteral("dbname"), dbname);
     }
@@ -128,7 +125,8 @@ QString pgKeywordString(const QString& connection, QString* error) {
         for (const QString& param : query.split(QLatin1Char('&'))) {
             const qsizetype eq = param.indexOf(QLatin1Char('='));
             QString name, value;
-            if (eq <= 0 || !decode(param.left(eq), name) || !decode(param.mid(eq + 1), value))
+            if (eq <= 0 || !percentDecoded(param.left(eq), name) ||
+                !percentDecoded(param.mid(eq + 1), value))
                 return bad(QStringLiteral("the parameter \"%1\" is not name=value").arg(param));
             if (name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
                 return bad(QStringLiteral("it holds a password"));
