@@ -59,20 +59,20 @@ char* digitsBefore(char* end, unsigned long long n) {
     return end;
 }
 
-void appendDigits(std::string& out, unsigned long long n) {
+/// A whole number written at out; returns the end. At most 20 characters.
+char* putInt(char* out, long long n) {
     char buffer[24];
     char* const end = buffer + sizeof buffer;
-    const char* const p = digitsBefore(end, n);
-    out.append(p, static_cast<size_t>(end - p));
+    char* p = digitsBefore(end, static_cast<unsigned long long>(n < 0 ? -n : n));
+    if (n < 0) *--p = '-';
+    const auto length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
 void appendInt(std::string& out, long long n) {
-    if (n < 0) {
-        out += '-';
-        appendDigits(out, static_cast<unsigned long long>(-n));
-    } else {
-        appendDigits(out, static_cast<unsigned long long>(n));
-    }
+    char text[24];
+    out.append(text, static_cast<size_t>(putInt(text, n) - text));
 }
 
 }  // namespace
@@ -114,17 +114,6 @@ char* putScaled(char* out, long long n) {
     }
     if (whole != 0) p = digitsBefore(p, whole);
     if (negative) *--p = '-';
-    const auto length = static_cast<size_t>(end - p);
-    std::memcpy(out, p, length);
-    return out + length;
-}
-
-/// A whole number written at out; returns the end. At most 20 characters.
-char* putInt(char* out, long long n) {
-    char buffer[24];
-    char* const end = buffer + sizeof buffer;
-    char* p = digitsBefore(end, static_cast<unsigned long long>(n < 0 ? -n : n));
-    if (n < 0) *--p = '-';
     const auto length = static_cast<size_t>(end - p);
     std::memcpy(out, p, length);
     return out + length;
