@@ -9,63 +9,54 @@
 
 namespace varnook {
 
+namespace {
+
+/// Sets a number a drawing set; a mark (NaN) leaves the surface's own.
+void number(double& target, double value) {
+    if (!std::isnan(value)) target = value;
+}
+
+}  // namespace
+
 // ---- SurfaceState
 
 SurfaceState SurfaceState::of(const PrintSurface& s) {
     SurfaceState state;
-    state.font = s.font;
-    state.textColor = s.textColor;
+    state.style = SurfaceStyle::of(s);
     state.currentX = s.currentX;
     state.currentY = s.currentY;
-    state.textAlign = s.textAlign;
     state.x1 = s.x1;
     state.y1 = s.y1;
     state.x2 = s.x2;
     state.y2 = s.y2;
-    state.brushStyle = s.brushStyle;
-    state.penColor = s.penColor;
-    state.brushColor = s.brushColor;
-    state.penWidth = s.penWidth;
     return state;
 }
 
 void SurfaceState::clear(PrintSurface& s) {
     const SurfaceState unset;
-    s.font = unset.font;
-    s.textColor = unset.textColor;
+    s.font = unset.style.font;
+    s.textColor = unset.style.textColor;
     s.currentX = unset.currentX;
     s.currentY = unset.currentY;
-    s.textAlign = unset.textAlign;
+    s.textAlign = unset.style.textAlign;
     s.x1 = unset.x1;
     s.y1 = unset.y1;
     s.x2 = unset.x2;
     s.y2 = unset.y2;
-    s.brushStyle = unset.brushStyle;
-    s.penColor = unset.penColor;
-    s.brushColor = unset.brushColor;
-    s.penWidth = unset.penWidth;
+    s.brushStyle = unset.style.brushStyle;
+    s.penColor = unset.style.penColor;
+    s.brushColor = unset.style.brushColor;
+    s.penWidth = unset.style.penWidth;
 }
 
 void SurfaceState::applyTo(PrintSurface& s) const {
-    const auto number = [](double& target, double value) {
-        if (!std::isnan(value)) target = value;
-    };
-    const auto color = [](QColor& target, const QColor& value) {
-        if (value.isValid()) target = value;
-    };
-    if (!std::isnan(font.size)) s.font = font;
-    color(s.textColor, textColor);
+    style.applyTo(s);
     number(s.currentX, currentX);
     number(s.currentY, currentY);
-    if (textAlign != static_cast<TextAlign>(0xFF)) s.textAlign = textAlign;
     number(s.x1, x1);
     number(s.y1, y1);
     number(s.x2, x2);
     number(s.y2, y2);
-    if (brushStyle != static_cast<BrushStyle>(0xFF)) s.brushStyle = brushStyle;
-    color(s.penColor, penColor);
-    color(s.brushColor, brushColor);
-    number(s.penWidth, penWidth);
 }
 
 // ---- SurfaceStyle
@@ -201,9 +192,6 @@ bool LabelDrawings::replayNext(PrintSurface& surface, QStringList& errors,
 
 void replayDrawing(const AheadDrawing& d, PrintSurface& surface, QStringList& errors,
                    DrawingContext& drawing) {
-    const auto number = [](double& target, double value) {
-        if (!std::isnan(value)) target = value;
-    };
     // No surface call changes the surface's style, so a style is set again only when it changes.
     std::uint32_t style = std::numeric_limits<std::uint32_t>::max();
     for (const SurfaceCall& call : d.calls) {

@@ -22,33 +22,8 @@
 
 namespace varnook {
 
-/// The surface state a drawing call reads. A field a drawing never set holds a mark (NaN, an
-/// invalid colour, an unknown enumerator), so that a replay leaves the page's own value there:
-/// a part drawing inherits pen and colours from the objects drawn before it.
-struct SurfaceState {
-    SurfaceFont font{QString(), std::numeric_limits<double>::quiet_NaN()};
-    QColor textColor;
-    double currentX = std::numeric_limits<double>::quiet_NaN();
-    double currentY = std::numeric_limits<double>::quiet_NaN();
-    TextAlign textAlign = static_cast<TextAlign>(0xFF);
-    double x1 = std::numeric_limits<double>::quiet_NaN();
-    double y1 = std::numeric_limits<double>::quiet_NaN();
-    double x2 = std::numeric_limits<double>::quiet_NaN();
-    double y2 = std::numeric_limits<double>::quiet_NaN();
-    BrushStyle brushStyle = static_cast<BrushStyle>(0xFF);
-    QColor penColor;
-    QColor brushColor;
-    double penWidth = std::numeric_limits<double>::quiet_NaN();
-
-    static SurfaceState of(const PrintSurface& s);
-    /// Marks every field unset on a surface.
-    static void clear(PrintSurface& s);
-    /// Sets the fields this state holds on a surface; unset ones stay as they are there.
-    void applyTo(PrintSurface& s) const;
-};
-
 /// The part of the surface state a drawing sets seldom: font, colours, alignment, brush and pen.
-/// Unset fields hold the marks SurfaceState uses; equal styles (NaN equal to NaN) are kept once.
+/// Unset fields hold marks, as in SurfaceState; equal styles (NaN equal to NaN) are kept once.
 struct SurfaceStyle {
     SurfaceFont font{QString(), std::numeric_limits<double>::quiet_NaN()};
     QColor textColor;
@@ -62,6 +37,25 @@ struct SurfaceStyle {
     bool isOn(const PrintSurface& s) const;
     static SurfaceStyle of(const PrintSurface& s);
     /// Sets the fields this style holds on a surface; unset ones stay as they are there.
+    void applyTo(PrintSurface& s) const;
+};
+
+/// The surface state a drawing call reads. A field a drawing never set holds a mark (NaN, an
+/// invalid colour, an unknown enumerator), so that a replay leaves the page's own value there:
+/// a part drawing inherits pen and colours from the objects drawn before it.
+struct SurfaceState {
+    SurfaceStyle style;
+    double currentX = std::numeric_limits<double>::quiet_NaN();
+    double currentY = std::numeric_limits<double>::quiet_NaN();
+    double x1 = std::numeric_limits<double>::quiet_NaN();
+    double y1 = std::numeric_limits<double>::quiet_NaN();
+    double x2 = std::numeric_limits<double>::quiet_NaN();
+    double y2 = std::numeric_limits<double>::quiet_NaN();
+
+    static SurfaceState of(const PrintSurface& s);
+    /// Marks every field unset on a surface.
+    static void clear(PrintSurface& s);
+    /// Sets the fields this state holds on a surface; unset ones stay as they are there.
     void applyTo(PrintSurface& s) const;
 };
 
