@@ -205,8 +205,8 @@ public:
         bool going;
         {
             std::lock_guard lock(mutex_);
-            going = !ended_ && (posted_ || !handed_.empty() || !drawn_.empty());
             if (ended_) return false;
+            going = posted_ || !handed_.empty() || !drawn_.empty();
             due = std::move(handed_);
             handed_.clear();
             handedLabels_ = 0;
