@@ -106,8 +106,14 @@ bool simpleArithmeticValue(QStringView text,
         double operand = 0;
         const char16_t c = text[i].unicode();
         if (isAsciiLetter(c)) {
-            const float v = variableValue(text[i], variables);
-            i = variableNameEnd(text, i);
+            const auto letter = static_cast<char16_t>(c | 0x20);
+            ++i;
+            while (i < n && (isAsciiLetter(text[i].unicode()) || isDigit(text[i].unicode()) ||
+                             text[i] == u'_'))
+                ++i;
+            // A to S: variables 1 to 19; other letters have no value.
+            const float v =
+                letter <= u's' ? variables[static_cast<size_t>(letter - u'a' + 1)] : 0.0f;
             if (!std::isfinite(v)) return false;
             operand = writtenBack(static_cast<double>(v));
         } else if (isDigit(c) || c == u'.') {

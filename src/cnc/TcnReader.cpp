@@ -76,6 +76,13 @@ QStringView trimmedText(QStringView text) {
     return text.trimmed();
 }
 
+double variableValue(QChar letter, const Variables& variables) {
+    const char16_t c = letter.toLower().unicode();
+    // A to S: variables 1 to 19; other letters have no value.
+    if (c >= u'a' && c <= u's') return variables[static_cast<size_t>(c - u'a' + 1)];
+    return 0;
+}
+
 /// Arithmetic: the variables put in place by their first letter, then the expression evaluator.
 double arithmeticValue(QStringView text, const Variables& variables) {
     text = trimmedText(text);
@@ -90,8 +97,11 @@ double arithmeticValue(QStringView text, const Variables& variables) {
             expression += text[i++];
             continue;
         }
-        expression += evaluatorNumberText(variableValue(text[i], variables));
-        i = variableNameEnd(text, i);
+        const QChar letter = text[i++];
+        while (i < text.size() &&
+               (isAsciiLetter(text[i]) || isDigit(text[i]) || text[i] == QLatin1Char('_')))
+            ++i;
+        expression += evaluatorNumberText(variableValue(letter, variables));
     }
     value = evaluateExpressionValue(expression);
     return std::isfinite(value) ? value : 0;
